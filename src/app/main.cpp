@@ -1,0 +1,14 @@
+// The Tapeloom desktop program.
+
+#include "ui/mainform.h"
+
+#include <QApplication>
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("LoomWorks"));
+    QApplication::setApplicationName(QStringLiteral("Tapeloom"));
+    Tmainform window;
+    window.show();
+    return app.exec();
+}

@@ -1,0 +1,78 @@
+#include "clicommands.h"
+
+#include "model/blocktypes.h"
+#include "model/latin1.h"
+#include "model/textnumbers.h"
+
+#include <functional>
+#include <ostream>
+
+namespace {
+
+struct TCliCommand {
+    const char* name;
+    const char* synopsis;
+    const char* description;
+    std::function<int(const std::vector<std::string>&, std::ostream&, std::ostream&)> run;
+};
+
+int BlockTypes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (!args.empty()) {
+        err << "tapeloom-cli blocktypes: unexpected argument '" << args[0] << "'\n";
+        return cliUsageError;
+    }
+    for (int type = 0; type < kBlockTypeCount; ++type) {
+        TBlockTypeFormat format = BlockTypeFormatParts(type);
+        out << type << '\t' << Latin1ToUtf8(format.name ? format.name : "") << '\t'
+            << Latin1ToUtf8(format.info ? format.info : "") << '\n';
+    }
+    return cliSuccess;
+}
+
+const std::vector<TCliCommand>& Commands() {
+    static const std::vector<TCliCommand> commands = {
+        {"blocktypes", "blocktypes",
+         "Print the block type table: number, name format, info format (TAB separated).",
+         BlockTypes},
+    };
+    return commands;
+}
+
+void PrintUsage(std::ostream& stream) {
+    stream << "Usage: tapeloom-cli COMMAND [ARGS...]\n\nCommands:\n";
+    for (const TCliCommand& command : Commands())
+        stream << "  " << command.synopsis << "\n      " << command.description << '\n';
+    stream << "\nEvery command takes --help.\n";
+}
+
+bool WantsHelp(const std::vector<std::string>& args) {
+    for (const std::string& arg : args)
+        if (arg == "--help" || arg == "-h") return true;
+    return false;
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        err << "tapeloom-cli: no command given\n";
+        PrintUsage(err);
+        return cliUsageError;
+    }
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        PrintUsage(out);
+        return cliSuccess;
+    }
+    for (const TCliCommand& command : Commands()) {
+        if (args[0] != command.name) continue;
+        std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (WantsHelp(rest)) {
+            out << "Usage: tapeloom-cli " << command.synopsis << "\n" << command.description << '\n';
+            return cliSuccess;
+        }
+        return command.run(rest, out, err);
+    }
+    err << "tapeloom-cli: unknown command '" << args[0] << "'\n";
+    PrintUsage(err);
+    return cliUsageError;
+}

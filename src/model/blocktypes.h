@@ -1,0 +1,87 @@
+#pragma once
+// The block type table: 294 display formats indexed by block type, the fixed
+// type sets the program tests against, and the RAM page type mapping.
+
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+inline constexpr int kBlockTypeCount = 294;
+inline constexpr int kMaxBlockType = kBlockTypeCount - 1;
+
+// Frequently named block types.
+enum TBlockTypeId : int {
+    btNone = 0,
+    btProgramHeader = 1,
+    btProgramLineHeader = 2,
+    btNumberArrayHeader = 3,
+    btCharArrayHeader = 4,
+    btCodeHeader = 5,
+    btScreenHeader = 6,
+    btBrokenHeader = 8,
+    btFirstSection = 9,
+    btScreenSection = 10,
+    btLastSection = 17,
+    btStandardData = 18,
+    btCustomData = 19,
+    btBrokenStandardData = 20,
+    btBrokenCustomData = 21,
+    btFragmentData = 22,
+    btPureDataAddition = 23,
+    btPictureData = 64,
+    btScreenWithBorder = 65,
+    btTurboDataAddition = 66,
+    btCustomHeader = 75,
+    btVersionInfo = 112,
+    btFileType = 125,
+    btFileInfo = 126,
+    btMetaBlock = 159,
+};
+
+struct TBlockTypeFormat {
+    const char* name; // nullptr: the type has no format
+    const char* info; // nullptr: no info part
+};
+
+bool IsValidBlockType(int type);
+// The raw table entry; both parts are nullptr outside 0..293.
+TBlockTypeFormat BlockTypeFormatParts(int type);
+// Name format + character 0 + info format (or the name format alone; empty
+// for a type without a format).
+std::string BlockTypeFormat(int type);
+bool BlockTypeHasFormat(int type);
+
+// A fixed set of block types, tested by value.
+class TBlockTypeSet {
+public:
+    constexpr TBlockTypeSet() = default;
+    TBlockTypeSet(std::initializer_list<int> members);
+    // Inclusive range helper for building sets.
+    static TBlockTypeSet Range(int first, int last);
+    TBlockTypeSet operator+(const TBlockTypeSet& other) const;
+    bool Contains(int type) const;
+
+private:
+    unsigned long long bits_[5] = {};
+};
+
+// The program's named type sets.
+const TBlockTypeSet& ProgramHeaderTypes();
+const TBlockTypeSet& ProgramLineHeaderTypes();
+const TBlockTypeSet& CodeHeaderTypes();
+const TBlockTypeSet& ScreenHeaderTypes();
+const TBlockTypeSet& FileHeaderTypes();
+const TBlockTypeSet& AdditionTypes();
+const TBlockTypeSet& ScreenDataTypes();
+const TBlockTypeSet& JoinableTypes();
+const TBlockTypeSet& TapeBlockTypes();
+const TBlockTypeSet& ModifiableTypes();
+const TBlockTypeSet& UnusedTypes(); // types without a format
+
+// Picture file type of a "Picture data" item's type text (compared without
+// regard to case): GIF 1, JPG 2, BMP 3, KOL 4, PNG 5, SEV 6, KOT 7, else 0.
+int PictureTypeCode(std::string_view text);
+
+// RAM page n (0..63) is type n + 24 below 8 and n + 166 from 8 on.
+int RamPageBlockType(int page);   // -1 outside 0..63
+int RamPageOfBlockType(int type); // -1 for a type that is no RAM page

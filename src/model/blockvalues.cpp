@@ -1,0 +1,255 @@
+#include "blockvalues.h"
+
+#include "textnumbers.h"
+
+#include <algorithm>
+
+std::int64_t TBlockArg::Number() const {
+    if (IsNumber()) return std::get<std::int64_t>(value_);
+    return ParseDecimal(std::get<std::string>(value_)).value_or(0);
+}
+
+std::string TBlockArg::Text() const {
+    if (IsNumber()) return DecimalText(std::get<std::int64_t>(value_));
+    return std::get<std::string>(value_);
+}
+
+std::string SanitizeText(std::string_view text) {
+    std::string result(text);
+    for (char& c : result) {
+        auto code = static_cast<unsigned char>(c);
+        if (code < 32 && code != 13) c = '?';
+    }
+    return result;
+}
+
+namespace {
+
+bool IsSpecifierChar(char c) {
+    return c == '.' || (c >= '0' && c <= '9') || c == 'd' || c == 's' || c == 'x';
+}
+
+struct TFormatPart {
+    bool specifier = false;
+    std::string_view text; // the literal, or the whole specifier including "%"
+    char kind() const { return text.back(); }
+};
+
+// Specifiers are "%" followed by the longest run of ". 0-9 d s x"; a lone "%"
+// belongs to the literal around it.
+std::vector<TFormatPart> SplitFormat(std::string_view format) {
+    std::vector<TFormatPart> parts;
+    std::size_t literalStart = 0;
+    std::size_t i = 0;
+    auto flushLiteral = [&](std::size_t end) {
+        if (end > literalStart)
+            parts.push_back({false, format.substr(literalStart, end - literalStart)});
+    };
+    while (i < format.size()) {
+        if (format[i] == '%' && i + 1 < format.size() && IsSpecifierChar(format[i + 1])) {
+            std::size_t end = i + 1;
+            while (end < format.size() && IsSpecifierChar(format[end])) ++end;
+            flushLiteral(i);
+            parts.push_back({true, format.substr(i, end - i)});
+            i = end;
+            literalStart = end;
+        } else {
+            ++i;
+        }
+    }
+    flushLiteral(format.size());
+    return parts;
+}
+
+struct TSpecifier {
+    int width = 0;
+    int precision = -1;
+    bool leftAlign = false;
+};
+
+TSpecifier ReadWidthAndPrecision(std::string_view spec) {
+    TSpecifier result;
+    std::size_t i = 1;
+    if (i < spec.size() && spec[i] == '-') {
+        result.leftAlign = true;
+        ++i;
+    }
+    while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9')
+        result.width = std::min(result.width * 10 + (spec[i++] - '0'), 1000);
+    if (i < spec.size() && spec[i] == '.') {
+        result.precision = 0;
+        ++i;
+        while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9')
+            result.precision = std::min(result.precision * 10 + (spec[i++] - '0'), 1000);
+    }
+    return result;
+}
+
+std::string Padded(std::string text, const TSpecifier& spec) {
+    if (static_cast<int>(text.size()) < spec.width) {
+        std::string blanks(static_cast<std::size_t>(spec.width) - text.size(), ' ');
+        text = spec.leftAlign ? text + blanks : blanks + text;
+    }
+    return text;
+}
+
+bool AllOf(std::string_view text, bool (*accept)(char)) {
+    return std::all_of(text.begin(), text.end(), accept);
+}
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+} // namespace
+
+std::string FormatDisplayText(std::string_view format, const TBlockArgs& args) {
+    std::string result;
+    std::size_t nextArg = 0;
+    for (const TFormatPart& part : SplitFormat(format)) {
+        if (!part.specifier) {
+            result += part.text;
+            continue;
+        }
+        // Spans such as "%4.4" without a conversion letter are shown as written.
+        char kind = part.kind();
+        if (kind != 'd' && kind != 'x' && kind != 's') {
+            result += part.text;
+            continue;
+        }
+        TSpecifier spec = ReadWidthAndPrecision(part.text.substr(0, part.text.size() - 1));
+        const TBlockArg* arg = nextArg < args.size() ? &args[nextArg] : nullptr;
+        ++nextArg;
+        if (kind == 's') {
+            std::string text = arg ? SanitizeText(arg->Text()) : std::string();
+            if (spec.precision >= 0 && static_cast<int>(text.size()) > spec.precision)
+                text.resize(static_cast<std::size_t>(spec.precision));
+            result += Padded(std::move(text), spec);
+        } else {
+            std::int64_t number = arg ? arg->Number() : 0;
+            int digits = std::max(spec.precision, 1);
+            std::string text = kind == 'd' ? DecimalText(number, digits) : HexText(number, digits);
+            result += Padded(std::move(text), spec);
+        }
+    }
+    return result;
+}
+
+TParsedValues ParseBlockValues(std::string_view format, std::string_view text) {
+    TParsedValues result;
+    std::string withSeparator;
+    if (format.find(kFieldSeparator) != std::string_view::npos &&
+        text.find(kFieldSeparator) == std::string_view::npos) {
+        withSeparator.assign(text);
+        withSeparator += kFieldSeparator;
+        text = withSeparator;
+    }
+
+    std::vector<TFormatPart> parts = SplitFormat(format);
+    std::string_view rest = text;
+    // Walk every part, not only while text remains: an empty "%s" at the end
+    // is a valid value.
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        const TFormatPart& part = parts[p];
+        if (!part.specifier) {
+            if (rest.substr(0, part.text.size()) != part.text) return result;
+            rest.remove_prefix(part.text.size());
+            continue;
+        }
+        char kind = part.kind();
+        if (kind == 'd' || kind == 'x') {
+            while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+            std::size_t n = 0;
+            if (kind == 'd') {
+                while (n < rest.size() && (IsDigit(rest[n]) || rest[n] == '-')) ++n;
+                if (n < 1 || n > 10) return result;
+                result.values.emplace_back(rest.substr(0, n));
+            } else {
+                while (n < rest.size() && IsHexDigit(rest[n])) ++n;
+                if (n < 1 || n > 4) return result;
+                std::string value(rest.substr(0, n));
+                for (char& c : value)
+                    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+                result.values.push_back(std::move(value));
+            }
+            rest.remove_prefix(n);
+        } else if (kind == 's') {
+            if (p + 1 < parts.size() && !parts[p + 1].specifier) {
+                std::size_t at = rest.rfind(parts[p + 1].text);
+                if (at == std::string_view::npos) return result;
+                result.values.emplace_back(rest.substr(0, at));
+                rest.remove_prefix(at);
+            } else if (p + 1 == parts.size()) {
+                result.values.emplace_back(rest);
+                rest = {};
+            } else {
+                // "%s" directly followed by another specifier cannot be split.
+                return result;
+            }
+        } else {
+            return result;
+        }
+    }
+    result.ok = rest.empty();
+    return result;
+}
+
+TFormattedValues FormatBlockValues(const TBlockValues& values, std::string_view format) {
+    TFormattedValues result;
+    std::size_t nextValue = 0;
+    for (const TFormatPart& part : SplitFormat(format)) {
+        if (!part.specifier) {
+            result.text += part.text;
+            continue;
+        }
+        if (nextValue >= values.size()) return result;
+        const std::string& value = values[nextValue++];
+        switch (part.kind()) {
+        case 'd': {
+            std::string_view digits = TrimBlanks(value);
+            // A minus sign is accepted because the parser reads one back.
+            std::string_view unsigned_part = digits;
+            if (!unsigned_part.empty() && unsigned_part.front() == '-') unsigned_part.remove_prefix(1);
+            if (unsigned_part.empty() || !AllOf(unsigned_part, IsDigit)) return result;
+            result.text += digits;
+            break;
+        }
+        case 'x': {
+            std::string_view digits = TrimBlanks(value);
+            if (digits.empty() || !AllOf(digits, IsHexDigit)) return result;
+            result.text += digits;
+            break;
+        }
+        case 's':
+            result.text += value;
+            break;
+        default:
+            return result;
+        }
+    }
+    result.ok = nextValue == values.size();
+    return result;
+}
+
+std::string JoinBlockValues(const TBlockValues& values) {
+    std::string joined;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0) joined += kValueSeparator;
+        joined += values[i];
+    }
+    return joined;
+}
+
+TBlockValues SplitBlockValues(std::string_view joined) {
+    TBlockValues values;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t at = joined.find(kValueSeparator, start);
+        if (at == std::string_view::npos) {
+            values.emplace_back(joined.substr(start));
+            return values;
+        }
+        values.emplace_back(joined.substr(start, at - start));
+        start = at + 1;
+    }
+}

@@ -1,0 +1,12 @@
+#pragma once
+// The common CRC-32 (IEEE 802.3, reflected, initial all ones, final complement).
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+std::uint32_t Crc32(std::span<const std::uint8_t> data);
+// Continues a CRC over more data; start with 0.
+std::uint32_t Crc32Update(std::uint32_t crc, std::span<const std::uint8_t> data);
+// 8 upper-case hex digits, or empty when there is no data.
+std::string Crc32Text(std::span<const std::uint8_t> data);

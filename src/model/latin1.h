@@ -1,0 +1,7 @@
+#pragma once
+// Core texts are single-byte (Latin-1); output edges want UTF-8.
+
+#include <string>
+#include <string_view>
+
+std::string Latin1ToUtf8(std::string_view text);

@@ -1,0 +1,139 @@
+#include "tapeheader.h"
+
+#include "textnumbers.h"
+
+namespace {
+int Word(std::span<const std::uint8_t> data, std::size_t at) {
+    return data[at] | (data[at + 1] << 8);
+}
+
+// A stored flag or parity value: a number 0..255.
+bool ByteValue(const TBlockValues& values, std::size_t at, std::uint8_t& byte) {
+    if (at >= values.size()) return false;
+    auto number = ParseDecimal(values[at]);
+    if (!number || *number < 0 || *number > 255) return false;
+    byte = static_cast<std::uint8_t>(*number);
+    return true;
+}
+} // namespace
+
+bool DecodeTapeHeader(std::span<const std::uint8_t> data, TTapeHeader& header) {
+    if (data.size() != 17) return false;
+    header.type = data[0];
+    std::string name(reinterpret_cast<const char*>(data.data() + 1), 10);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    header.name = SanitizeText(name);
+    header.length = Word(data, 11);
+    header.param1 = Word(data, 13);
+    header.param2 = Word(data, 15);
+    return true;
+}
+
+char ArrayVariableLetter(int param1) { return static_cast<char>(((param1 >> 8) & 0x1F) | 0x60); }
+
+std::uint8_t XorOf(std::span<const std::uint8_t> data) {
+    std::uint8_t x = 0;
+    for (std::uint8_t byte : data) x ^= byte;
+    return x;
+}
+
+int AddStandardTapeBlock(TSpectrumFile& file, std::span<const std::uint8_t> bytes, int pause) {
+    if (bytes.size() < 2)
+        return file.AddDataBlock(btFragmentData, false, TByteBuffer(bytes.begin(), bytes.end()),
+                                 pause);
+    std::uint8_t flag = bytes.front();
+    std::uint8_t checksum = bytes.back();
+    std::span<const std::uint8_t> data = bytes.subspan(1, bytes.size() - 2);
+    bool checksumRight = checksum == (XorOf(data) ^ flag);
+    TByteBuffer buffer(data.begin(), data.end());
+
+    TTapeHeader header;
+    if (flag == 0 && DecodeTapeHeader(data, header)) {
+        const std::string& name = header.name;
+        int type;
+        TBlockArgs args;
+        if (!checksumRight) {
+            type = btBrokenHeader;
+            args = {name, header.type, header.length, header.param1, header.param2, checksum};
+        } else if (header.type == 0) {
+            int vars = std::max(0, header.length - header.param2);
+            if (header.param1 >= 32768) {
+                type = btProgramHeader;
+                args = {name, header.param2, vars};
+            } else {
+                type = btProgramLineHeader;
+                args = {name, header.param1, header.param2, vars};
+            }
+        } else if (header.type == 1 || header.type == 2) {
+            std::string variable(1, ArrayVariableLetter(header.param1));
+            variable += header.type == 1 ? "()" : "$()";
+            type = header.type == 1 ? btNumberArrayHeader : btCharArrayHeader;
+            args = {name, variable, header.length};
+        } else if (header.type == 3) {
+            if (header.param1 == 16384 && header.length == 6912) {
+                type = btScreenHeader;
+                args = {name};
+            } else {
+                type = btCodeHeader;
+                args = {name, header.param1, header.length};
+            }
+        } else {
+            type = btCustomHeader;
+            args = {name, header.type, header.length, header.param1, header.param2};
+        }
+        return file.AddDataBlock(type, false, std::move(buffer), pause, args);
+    }
+    if (flag == 255) {
+        if (checksumRight) return file.AddDataBlock(btStandardData, false, std::move(buffer), pause);
+        return file.AddDataBlock(btBrokenStandardData, false, std::move(buffer), pause, {checksum});
+    }
+    if (checksumRight)
+        return file.AddDataBlock(btCustomData, false, std::move(buffer), pause, {flag});
+    return file.AddDataBlock(btBrokenCustomData, false, std::move(buffer), pause,
+                             {flag, checksum});
+}
+
+TTapeBlockEncoding EncodeTapeBlock(const TSpectrumFile& file, int index) {
+    TTapeBlockEncoding encoding;
+    TBlockValuesResult block = file.GetBlockValues(index);
+    encoding.data = file.GetBlockData(index);
+    std::uint8_t x = XorOf(encoding.data);
+    int type = block.type;
+    if ((type >= 1 && type <= 6) || type == btCustomHeader) {
+        if (encoding.data.size() != 17) return encoding;
+        encoding.flag = 0;
+        encoding.checksum = x;
+        encoding.ok = true;
+    } else if (type == btBrokenHeader) {
+        encoding.flag = 0;
+        encoding.ok = block.ok && ByteValue(block.values, 5, encoding.checksum);
+    } else if (type >= btFirstSection && type <= btStandardData) {
+        encoding.flag = 255;
+        encoding.checksum = 255 ^ x;
+        encoding.ok = true;
+    } else if (type == btCustomData) {
+        encoding.ok = block.ok && ByteValue(block.values, 0, encoding.flag);
+        encoding.checksum = encoding.flag ^ x;
+    } else if (type == btBrokenStandardData) {
+        encoding.flag = 255;
+        encoding.ok = block.ok && ByteValue(block.values, 0, encoding.checksum);
+    } else if (type == btBrokenCustomData) {
+        encoding.ok = block.ok && ByteValue(block.values, 0, encoding.flag) &&
+                      ByteValue(block.values, 1, encoding.checksum);
+    } else if (type == btFragmentData) {
+        encoding.hasFlagAndChecksum = false;
+        encoding.ok = true;
+    }
+    return encoding;
+}
+
+TTapeBlockBytes TapeBlockBytes(const TSpectrumFile& file, int index) {
+    TTapeBlockBytes result;
+    TTapeBlockEncoding encoding = EncodeTapeBlock(file, index);
+    if (!encoding.ok) return result;
+    result.ok = true;
+    if (encoding.hasFlagAndChecksum) result.bytes.push_back(encoding.flag);
+    result.bytes.insert(result.bytes.end(), encoding.data.begin(), encoding.data.end());
+    if (encoding.hasFlagAndChecksum) result.bytes.push_back(encoding.checksum);
+    return result;
+}

@@ -1,0 +1,57 @@
+#include "textnumbers.h"
+
+#include <charconv>
+
+std::string_view TrimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+    return text;
+}
+
+std::optional<std::int64_t> ParseDecimal(std::string_view text) {
+    text = TrimBlanks(text);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    if (text.empty()) return std::nullopt;
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
+int DecimalOr(std::string_view text, int fallback) {
+    auto value = ParseDecimal(text);
+    if (!value || *value < INT32_MIN || *value > INT32_MAX) return fallback;
+    return static_cast<int>(*value);
+}
+
+namespace {
+std::string ZeroFilled(std::string digits, bool negative, int minDigits) {
+    if (static_cast<int>(digits.size()) < minDigits)
+        digits.insert(0, static_cast<std::size_t>(minDigits) - digits.size(), '0');
+    if (negative) digits.insert(0, 1, '-');
+    return digits;
+}
+} // namespace
+
+std::string DecimalText(std::int64_t value, int minDigits) {
+    char buffer[32];
+    bool negative = value < 0;
+    std::uint64_t magnitude =
+        negative ? static_cast<std::uint64_t>(0) - static_cast<std::uint64_t>(value)
+                 : static_cast<std::uint64_t>(value);
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude);
+    (void)error;
+    return ZeroFilled(std::string(buffer, end), negative, minDigits);
+}
+
+std::string HexText(std::int64_t value, int minDigits) {
+    char buffer[32];
+    std::uint64_t bits = value < 0 ? static_cast<std::uint32_t>(value)
+                                   : static_cast<std::uint64_t>(value);
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, bits, 16);
+    (void)error;
+    std::string digits(buffer, end);
+    for (char& c : digits)
+        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    return ZeroFilled(std::move(digits), false, minDigits);
+}

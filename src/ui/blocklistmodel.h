@@ -1,0 +1,33 @@
+#pragma once
+// The block report as a Qt table model: rows are produced on demand from the
+// block file (nothing is cached but the row count the view has been told).
+
+#include "model/blocklistview.h"
+
+#include <QAbstractTableModel>
+
+class TSpectrumFile;
+class TSpectrumBlockImages;
+
+class TBlockListModel : public QAbstractTableModel, public TBlockListView {
+    Q_OBJECT
+public:
+    TBlockListModel(TSpectrumFile& file, TSpectrumBlockImages* images, QObject* parent = nullptr);
+    ~TBlockListModel() override;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    // TBlockListView
+    void SuspendUpdates() override;
+    void SetItemCount(int count) override;
+    void ResumeUpdates() override;
+
+private:
+    TSpectrumFile& file_;
+    TSpectrumBlockImages* images_;
+    int shownRows_ = 0;
+    bool resetting_ = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// One icon per block type (294), drawn at the size of the display scaling.
+
+#include <QIcon>
+#include <QVector>
+
+enum TIconScaling { ics_small, ics_medium, ics_large };
+
+class TSpectrumBlockImages {
+public:
+    TSpectrumBlockImages();
+    QIcon Icon(int blockType) const;
+    TIconScaling IconScaling() const { return scaling_; }
+    void SetIconScaling(TIconScaling scaling);
+    int IconSize() const;
+
+private:
+    TIconScaling scaling_ = ics_small;
+    mutable QVector<QIcon> icons_;
+};

@@ -1,0 +1,16 @@
+# Fails when a file of the core (model, formats, editors, shell) includes a Qt header.
+set(found "")
+foreach(dir model formats editors shell)
+  file(GLOB_RECURSE files "${SOURCE_DIR}/${dir}/*.h" "${SOURCE_DIR}/${dir}/*.cpp"
+       "${SOURCE_DIR}/${dir}/*.inc")
+  foreach(f ${files})
+    file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q[A-Za-z]|qt)")
+    if(lines)
+      list(APPEND found "${f}: ${lines}")
+    endif()
+  endforeach()
+endforeach()
+if(found)
+  message(FATAL_ERROR "Qt headers in the core:\n${found}")
+endif()
+message(STATUS "core includes no Qt header")
