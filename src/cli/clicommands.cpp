@@ -1,8 +1,6 @@
 #include "clicommands.h"
 
-#include "model/blocktypes.h"
-#include "model/latin1.h"
-#include "model/textnumbers.h"
+#include "clicommandset.h"
 
 #include <functional>
 #include <ostream>
@@ -16,24 +14,17 @@ struct TCliCommand {
     std::function<int(const std::vector<std::string>&, std::ostream&, std::ostream&)> run;
 };
 
-int BlockTypes(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    if (!args.empty()) {
-        err << "tapeloom-cli blocktypes: unexpected argument '" << args[0] << "'\n";
-        return cliUsageError;
-    }
-    for (int type = 0; type < kBlockTypeCount; ++type) {
-        TBlockTypeFormat format = BlockTypeFormatParts(type);
-        out << type << '\t' << Latin1ToUtf8(format.name ? format.name : "") << '\t'
-            << Latin1ToUtf8(format.info ? format.info : "") << '\n';
-    }
-    return cliSuccess;
-}
-
 const std::vector<TCliCommand>& Commands() {
     static const std::vector<TCliCommand> commands = {
+        {"list", "list FILE [--json] [--member NAME]",
+         "Load FILE as the Open action does and print its block report.", RunListCommand},
+        {"convert", "convert IN OUT [--type N] [--force]",
+         "Load IN and save its blocks to OUT in the type of OUT's name (or file type N).",
+         RunConvertCommand},
+        {"types", "types", "Print the file type table.", RunTypesCommand},
         {"blocktypes", "blocktypes",
          "Print the block type table: number, name format, info format (TAB separated).",
-         BlockTypes},
+         RunBlockTypesCommand},
     };
     return commands;
 }

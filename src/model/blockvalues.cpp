@@ -231,6 +231,14 @@ TFormattedValues FormatBlockValues(const TBlockValues& values, std::string_view 
     return result;
 }
 
+TFormattedValues FormatJoinedBlockValues(std::string_view joined, std::string_view format) {
+    if (joined.empty()) {
+        TFormattedValues none = FormatBlockValues({}, format);
+        if (none.ok) return none;
+    }
+    return FormatBlockValues(SplitBlockValues(joined), format);
+}
+
 std::string JoinBlockValues(const TBlockValues& values) {
     std::string joined;
     for (std::size_t i = 0; i < values.size(); ++i) {

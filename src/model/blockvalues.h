@@ -65,6 +65,10 @@ struct TFormattedValues {
 // The inverse of ParseBlockValues: every value inserted as written.
 TFormattedValues FormatBlockValues(const TBlockValues& values, std::string_view format);
 
+// FormatBlockValues on values joined by the value separator. An empty text is
+// no value at all for a format without specifiers, else one empty value.
+TFormattedValues FormatJoinedBlockValues(std::string_view joined, std::string_view format);
+
 std::string JoinBlockValues(const TBlockValues& values);
 // An empty text is one empty value.
 TBlockValues SplitBlockValues(std::string_view joined);

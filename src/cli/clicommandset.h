@@ -1,0 +1,13 @@
+#pragma once
+// The commands of tapeloom-cli, each in the file of its own job.
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+using TCliArgs = std::vector<std::string>;
+
+int RunBlockTypesCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
+int RunTypesCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
+int RunListCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
+int RunConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);

@@ -1,0 +1,191 @@
+// The file commands: list a file's blocks, convert a file to another format.
+
+#include "clicommands.h"
+#include "clicommandset.h"
+
+#include "model/filetypes.h"
+#include "model/latin1.h"
+#include "model/listcolumns.h"
+#include "model/loadsave.h"
+#include "model/textnumbers.h"
+#include "shell/fileio.h"
+#include "shell/openfile.h"
+
+#include <algorithm>
+#include <ostream>
+
+namespace {
+
+// Report texts on one line: a backslash doubled, a CR as \r, Latin-1 as UTF-8.
+std::string ReportText(std::string_view text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\\') escaped += "\\\\";
+        else if (c == '\r') escaped += "\\r";
+        else escaped += c;
+    }
+    return Latin1ToUtf8(escaped);
+}
+
+std::string JsonString(std::string_view text) {
+    std::string json = "\"";
+    for (char c : Latin1ToUtf8(text)) {
+        auto code = static_cast<unsigned char>(c);
+        if (c == '"') json += "\\\"";
+        else if (c == '\\') json += "\\\\";
+        else if (c == '\r') json += "\\r";
+        else if (c == '\n') json += "\\n";
+        else if (c == '\t') json += "\\t";
+        else if (code < 0x20) json += "\\u00" + HexText(code, 2);
+        else json += c;
+    }
+    return json + "\"";
+}
+
+struct TParsedOptions {
+    std::vector<std::string> positional;
+    std::vector<std::pair<std::string, std::string>> valued; // --name value
+    std::vector<std::string> flags;
+    std::string error;
+};
+
+TParsedOptions ParseOptions(const TCliArgs& args, const std::vector<std::string>& valuedNames,
+                            const std::vector<std::string>& flagNames) {
+    TParsedOptions parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string& arg = args[i];
+        if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+            std::string name = arg.substr(2);
+            if (std::find(valuedNames.begin(), valuedNames.end(), name) != valuedNames.end()) {
+                if (i + 1 >= args.size()) {
+                    parsed.error = "option " + arg + " needs a value";
+                    return parsed;
+                }
+                parsed.valued.emplace_back(name, args[++i]);
+            } else if (std::find(flagNames.begin(), flagNames.end(), name) != flagNames.end()) {
+                parsed.flags.push_back(name);
+            } else {
+                parsed.error = "unknown option " + arg;
+                return parsed;
+            }
+        } else {
+            parsed.positional.push_back(arg);
+        }
+    }
+    return parsed;
+}
+
+bool HasFlag(const TParsedOptions& options, const std::string& name) {
+    return std::find(options.flags.begin(), options.flags.end(), name) != options.flags.end();
+}
+
+const std::string* ValueOf(const TParsedOptions& options, const std::string& name) {
+    for (const auto& [key, value] : options.valued)
+        if (key == name) return &value;
+    return nullptr;
+}
+
+// Answers the not-convertible question from the --force switch, remembering it was asked.
+class TConvertPrompt : public TPrompt {
+public:
+    explicit TConvertPrompt(bool force) : force_(force) {}
+    void ShowMessage(std::string_view) override {}
+    TPromptAnswer Ask(std::string_view, TPromptButtons) override {
+        asked = true;
+        return force_ ? TPromptAnswer::Yes : TPromptAnswer::Cancel;
+    }
+    bool asked = false;
+
+private:
+    bool force_;
+};
+
+void PrintReport(const TSpectrumFile& file, bool json, std::ostream& out) {
+    if (json) {
+        static const char* const kFields[] = {"name", "info",   "length", "address",
+                                              "skip", "expand", "crc",    "pause"};
+        out << "[";
+        for (int i = 0; i < file.Count(); ++i) {
+            TListRow row = file.FillListItem(i);
+            out << (i ? ",\n " : "\n ") << "{\"no\":" << JsonString(row.caption)
+                << ",\"type\":" << row.imageIndex;
+            for (std::size_t f = 0; f < row.subItems.size(); ++f)
+                out << ",\"" << kFields[f] << "\":" << JsonString(row.subItems[f]);
+            out << "}";
+        }
+        out << (file.Count() ? "\n]\n" : "]\n");
+        return;
+    }
+    for (std::size_t c = 0; c < kListColumns.size(); ++c)
+        out << (c ? "\t" : "") << kListColumns[c].caption;
+    out << '\n';
+    for (int i = 0; i < file.Count(); ++i) {
+        TListRow row = file.FillListItem(i);
+        out << ReportText(row.caption);
+        for (const std::string& item : row.subItems) out << '\t' << ReportText(item);
+        out << '\n';
+    }
+}
+
+} // namespace
+
+int RunListCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
+    TParsedOptions options = ParseOptions(args, {"member"}, {"json"});
+    if (!options.error.empty() || options.positional.size() != 1) {
+        err << "tapeloom-cli list: " << (options.error.empty() ? "expects one FILE" : options.error)
+            << "\nUsage: tapeloom-cli list FILE [--json] [--member NAME]\n";
+        return cliUsageError;
+    }
+    TSpectrumFile file;
+    TOpenResult opened = OpenFileIntoList(file, options.positional[0], TLoadOptions{});
+    if (opened.type == 0) {
+        err << opened.message << '\n';
+        return cliFileError;
+    }
+    PrintReport(file, HasFlag(options, "json"), out);
+    return cliSuccess;
+}
+
+int RunConvertCommand(const TCliArgs& args, std::ostream&, std::ostream& err) {
+    TParsedOptions options = ParseOptions(args, {"type", "member"}, {"force"});
+    const char* usage = "Usage: tapeloom-cli convert IN OUT [--type N] [--force]\n";
+    if (!options.error.empty() || options.positional.size() != 2) {
+        err << "tapeloom-cli convert: "
+            << (options.error.empty() ? "expects IN and OUT" : options.error) << '\n'
+            << usage;
+        return cliUsageError;
+    }
+    int forcedType = 0;
+    if (const std::string* text = ValueOf(options, "type")) {
+        forcedType = DecimalOr(*text, 0);
+        if (!IsValidFileType(forcedType)) {
+            err << "tapeloom-cli convert: --type takes a file type from 1 to 88\n" << usage;
+            return cliUsageError;
+        }
+    }
+    const std::string& input = options.positional[0];
+    const std::string& output = options.positional[1];
+    TSpectrumFile file;
+    TOpenResult opened = OpenFileIntoList(file, input, TLoadOptions{});
+    if (opened.type == 0) {
+        err << opened.message << '\n';
+        return cliFileError;
+    }
+    TConvertPrompt prompt(HasFlag(options, "force"));
+    TSaveOutcome saved = forcedType ? SaveAsFileType(file, output, forcedType, prompt)
+                                    : SaveToStream(file, output, 0, prompt);
+    if (saved.type == 0) {
+        if (prompt.asked) {
+            err << kNotConvertibleQuestion << '\n';
+            return cliNotConvertible;
+        }
+        err << saved.message << '\n';
+        return cliFileError;
+    }
+    std::string error;
+    if (!WriteFileAtomically(output, saved.bytes, error)) {
+        err << error << '\n';
+        return cliFileError;
+    }
+    return cliSuccess;
+}

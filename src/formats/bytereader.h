@@ -1,0 +1,58 @@
+#pragma once
+// Bounds-checked little-endian reading of a file held in memory, and the
+// matching writer. Readers never index the input directly.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TByteReader {
+public:
+    explicit TByteReader(std::span<const std::uint8_t> data) : data_(data) {}
+
+    std::size_t Size() const { return data_.size(); }
+    std::size_t Position() const { return position_; }
+    std::size_t Remaining() const { return data_.size() - position_; }
+    bool AtEnd() const { return position_ >= data_.size(); }
+    bool Has(std::size_t count) const { return count <= Remaining(); }
+    // Moves to an absolute position; false (and no move) beyond the end.
+    bool Seek(std::size_t position);
+    bool Skip(std::size_t count);
+
+    // Each read fails without moving when the input is too short.
+    std::optional<std::uint8_t> U8();
+    std::optional<std::uint16_t> U16();
+    std::optional<std::uint32_t> U24();
+    std::optional<std::uint32_t> U32();
+    std::optional<std::int32_t> I32();
+    std::optional<std::span<const std::uint8_t>> Bytes(std::size_t count);
+    std::optional<std::string> Text(std::size_t count);
+    // The rest of the input.
+    std::span<const std::uint8_t> Rest() const { return data_.subspan(position_); }
+    std::span<const std::uint8_t> Data() const { return data_; }
+
+private:
+    std::span<const std::uint8_t> data_;
+    std::size_t position_ = 0;
+};
+
+class TByteWriter {
+public:
+    explicit TByteWriter(std::vector<std::uint8_t>& out) : out_(out) {}
+    void U8(std::uint8_t value) { out_.push_back(value); }
+    void U16(std::uint16_t value);
+    void U24(std::uint32_t value);
+    void U32(std::uint32_t value);
+    void I32(std::int32_t value) { U32(static_cast<std::uint32_t>(value)); }
+    void Bytes(std::span<const std::uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
+    void Text(std::string_view text) { out_.insert(out_.end(), text.begin(), text.end()); }
+    void Zeros(std::size_t count) { out_.insert(out_.end(), count, 0); }
+    std::size_t Size() const { return out_.size(); }
+    std::vector<std::uint8_t>& Buffer() { return out_; }
+
+private:
+    std::vector<std::uint8_t>& out_;
+};

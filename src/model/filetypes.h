@@ -1,0 +1,106 @@
+#pragma once
+// The 88 file types: filter descriptions, extensions, category masks, and the
+// file-dialog filter and pattern texts built from them.
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr int kFileTypeCount = 88;
+
+// Category bits of a file type's mask.
+enum TFileCategory : unsigned {
+    fcSupportedEntry = 0x0001, // filter builder flag: the "All supported files" entry
+    fcSnapshot = 0x0002,
+    fcTape = 0x0004,
+    fcDisk = 0x0008,
+    fcMicrodrive = 0x0010,
+    fcPicture = 0x0020,
+    fcScreen = 0x0040,
+    fcCharacterSet = 0x0080,
+    fcBasicProgram = 0x0100,
+    fcBasin = 0x0200,
+    fcText = 0x0400,
+    fcArchive = 0x0800,
+    fcSpectrum = 0x1000,
+    fcAllFilesEntry = 0x2000, // filter builder flag: "All files (*.*)"
+};
+
+// Frequently named file types.
+enum TFileTypeId : int {
+    ftNone = 0,
+    ftTap = 1,
+    ftTzx = 2,
+    ftPzx = 3,
+    ftZ80 = 4,
+    ftSna = 5,
+    ftSzx = 6,
+    ftMdr = 10,
+    ftScr = 11,
+    ftMlt = 12,
+    ftDsk = 21,
+    ftImg = 25,
+    ftCsw = 29,
+    ftWarajevo = 38,
+    ftLmf = 56,
+};
+
+struct TFileTypeEntry {
+    int number;
+    const char* description;
+    std::vector<std::string> extensions; // lower case, without dot
+    unsigned mask;
+    bool offeredByOpen;
+    bool hasWriter; // a writer exists for the type in the program's design
+};
+
+bool IsValidFileType(int type);
+// Entry 1..88; an empty entry (number 0) otherwise.
+const TFileTypeEntry& FileTypeEntry(int type);
+
+// The extension of a file name, lower case, without the dot ("" when none).
+std::string ExtensionOfName(std::string_view fileName);
+// The first type, in number order, whose extensions hold the name's extension; 0 if none.
+int FileTypeOfName(std::string_view fileName);
+// The OR of the masks of every type holding the name's extension.
+unsigned CategoriesOfName(std::string_view fileName);
+bool IsArchiveName(std::string_view fileName);
+// Whether the name's extension is one of the type's extensions.
+bool NameFitsFileType(std::string_view fileName, int type);
+
+using TFileTypeSet = std::set<int>;
+
+// The filter text of a file dialog: "desc|patterns|desc|patterns...".
+std::string BuildFilter(const TFileTypeSet& types, unsigned flags, bool openFlagFilter);
+// "*.ext;*.ext..." of every wanted type ("*.*" alone with fcAllFilesEntry).
+std::string BuildPatterns(const TFileTypeSet& types, unsigned flags);
+
+// What a file dialog is prepared with.
+struct TFileDialogSetup {
+    std::string proposedName;
+    std::string filter;
+    int filterIndex = 1; // 1-based
+    std::string defaultExtension;
+};
+
+class TSpectrumFileName;
+TFileDialogSetup PrepareFileDialog(const TSpectrumFileName& name, const TFileTypeSet& types,
+                                   unsigned flags);
+
+// The type sets and flags the program's dialogs use.
+const TFileTypeSet& SaveAsFileTypes();
+inline constexpr unsigned kOpenDialogFlags = 0x1801;
+inline constexpr unsigned kArchiveMemberFlags = 0x1001;
+
+// The filter description without everything from its first "(" on.
+std::string FileTypeShortDescription(int type);
+
+class TSpectrumFile;
+// The "FILE TYPE" item, and with withInfo the "FILE INFO" item, for a file type.
+void AddFileInfoItems(TSpectrumFile& file, int fileType, std::string_view crcText, bool withInfo,
+                      std::int64_t size);
+// The same followed by a "  Version" item.
+void AddFileInfoItems(TSpectrumFile& file, int fileType, std::string_view crcText, bool withInfo,
+                      std::int64_t size, std::string_view versionText);

@@ -1,0 +1,16 @@
+#pragma once
+// A progress display that long loads, saves and comparisons drive.
+
+#include <cstdint>
+
+class TProgress {
+public:
+    virtual ~TProgress() = default;
+    virtual void SetMaximum(std::int64_t maximum) = 0;
+    virtual void SetPosition(std::int64_t position) = 0;
+};
+
+// Progress only when a display was given.
+inline void ReportProgress(TProgress* progress, std::int64_t position) {
+    if (progress) progress->SetPosition(position);
+}

@@ -1,0 +1,97 @@
+#include "fileio.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+std::string SystemError(const std::string& what, const std::string& path) {
+    return what + " \"" + path + "\": " + std::strerror(errno);
+}
+} // namespace
+
+TFileReadResult ReadWholeFile(const std::string& path) {
+    TFileReadResult result;
+    std::error_code code;
+    if (std::filesystem::is_directory(path, code)) {
+        result.error = "\"" + path + "\" is a folder, not a file.";
+        return result;
+    }
+    std::FILE* stream = std::fopen(path.c_str(), "rb");
+    if (!stream) {
+        result.error = SystemError("Cannot open", path);
+        return result;
+    }
+    std::uint8_t chunk[65536];
+    while (true) {
+        std::size_t got = std::fread(chunk, 1, sizeof chunk, stream);
+        result.bytes.insert(result.bytes.end(), chunk, chunk + got);
+        if (result.bytes.size() > kMaxReadableFileSize) {
+            std::fclose(stream);
+            result.bytes.clear();
+            result.error = "\"" + path + "\" is too large to be a Spectrum file.";
+            return result;
+        }
+        if (got < sizeof chunk) break;
+    }
+    bool failed = std::ferror(stream) != 0;
+    std::fclose(stream);
+    if (failed) {
+        result.bytes.clear();
+        result.error = SystemError("Cannot read", path);
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                         std::string& error) {
+    std::string pattern = path + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int descriptor = mkstemp(name.data());
+    if (descriptor < 0) {
+        error = SystemError("Cannot create a temporary file for", path);
+        return false;
+    }
+    std::string temporary(name.data());
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = SystemError("Cannot write", path);
+            ::close(descriptor);
+            ::unlink(temporary.c_str());
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    // Keep the permissions of the file being replaced; new files get the usual 0666 & ~umask.
+    struct stat existing {};
+    if (::stat(path.c_str(), &existing) == 0) {
+        ::fchmod(descriptor, existing.st_mode & 07777);
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(descriptor, 0666 & ~mask);
+    }
+    bool synced = ::fsync(descriptor) == 0;
+    bool closed = ::close(descriptor) == 0;
+    if (!synced || !closed) {
+        error = SystemError("Cannot write", path);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+        error = SystemError("Cannot replace", path);
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    return true;
+}

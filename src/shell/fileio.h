@@ -1,0 +1,25 @@
+#pragma once
+// Whole files in and out of memory. A save writes a temporary file beside the
+// target and renames it over the target, so a failed save never destroys the
+// existing file.
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+// The most a file may hold to be read into memory (512 MiB).
+inline constexpr std::uintmax_t kMaxReadableFileSize = 512ull * 1024 * 1024;
+
+struct TFileReadResult {
+    bool ok = false;
+    std::vector<std::uint8_t> bytes;
+    std::string error; // why it could not be read
+};
+
+TFileReadResult ReadWholeFile(const std::string& path);
+
+// Writes bytes to path atomically; on failure the error text says why and any
+// existing file at path is unchanged.
+bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
+                         std::string& error);
