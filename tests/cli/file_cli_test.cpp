@@ -1,0 +1,113 @@
+#include "cli/clicommands.h"
+#include "formats/tape/lmfformat.h"
+#include "shell/fileio.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class CliFiles : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("tapeloom-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+    }
+    void TearDown() override { fs::remove_all(folder); }
+
+    std::string Path(const std::string& name) const { return (folder / name).string(); }
+
+    int Run(const std::vector<std::string>& args) {
+        out.str("");
+        err.str("");
+        return RunCli(args, out, err);
+    }
+
+    std::string WriteSampleLmf(const std::string& name) {
+        TSpectrumFile file;
+        file.AddDataBlock(btCustomData, false, TByteBuffer{'a', '\\', 'c'}, 1000, {7});
+        file.AddDataBlock(btStandardData, false, TByteBuffer{1, 2, 3}, -1);
+        file.AddItem(btTurboDataAddition, true, {2168, 667, 735, 855, 1710, 3223, 8});
+        file.AddItem(51, false, {"Caf\xE9\r"});
+        TByteBuffer bytes;
+        EXPECT_EQ(SaveLMF(file, bytes, false, nullptr), lmfOk);
+        std::string error;
+        EXPECT_TRUE(WriteFileAtomically(Path(name), bytes, error)) << error;
+        return Path(name);
+    }
+
+    fs::path folder;
+    std::ostringstream out, err;
+};
+
+TEST_F(CliFiles, TypesTable) {
+    ASSERT_EQ(Run({"types"}), cliSuccess);
+    std::istringstream lines(out.str());
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 88u);
+    EXPECT_EQ(rows[0], "1\tSimple tape files (*.tap;*.blk)\ttap;blk\t0x1004\tyes\tyes");
+    EXPECT_EQ(rows[38], "39\tARJ-compressed files (*.arj)\tarj\t0x0800\tno\tno");
+    EXPECT_EQ(rows[59], "60\tHexadecimal file (*.hex)\thex\t0x0000\tyes\tno");
+}
+
+TEST_F(CliFiles, ConvertLmfIsByteIdentical) {
+    std::string in = WriteSampleLmf("a.lmf");
+    ASSERT_EQ(Run({"convert", in, Path("b.lmf")}), cliSuccess) << err.str();
+    TFileReadResult a = ReadWholeFile(in), b = ReadWholeFile(Path("b.lmf"));
+    ASSERT_TRUE(a.ok && b.ok);
+    EXPECT_EQ(a.bytes, b.bytes);
+    // An explicit file type writes that type whatever the name.
+    ASSERT_EQ(Run({"convert", in, Path("c.bin"), "--type", "56"}), cliSuccess) << err.str();
+    EXPECT_EQ(ReadWholeFile(Path("c.bin")).bytes, a.bytes);
+}
+
+TEST_F(CliFiles, ListReport) {
+    std::string in = WriteSampleLmf("a.lmf");
+    ASSERT_EQ(Run({"list", in}), cliSuccess) << err.str();
+    std::istringstream lines(out.str());
+    std::vector<std::string> rows;
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(rows[0], "No.:\tBlock type/name:\tAdditional info:\tLength:\tAddress:\tSkip:\tExpand:\tCRC:\tPause:");
+    EXPECT_EQ(rows[1].substr(0, 15), "0001\tFILE TYPE\t");
+    EXPECT_EQ(rows[4], "0003\t  Custom data\tFlag:7\t3\t\t\t\t" + std::string("74E15ABF") + "\t1000");
+    EXPECT_EQ(rows[5].substr(0, 24), "0004\t  Standard data\t\t3\t");
+    EXPECT_EQ(rows[7], "0005\t  Text\t\"Caf\xC3\xA9\\r\"\t\t\t\t\t\t");
+
+    ASSERT_EQ(Run({"list", in, "--json"}), cliSuccess);
+    EXPECT_NE(out.str().find("{\"no\":\"0003\",\"type\":19,\"name\":\"  Custom data\",\"info\":\"Flag:7\""),
+              std::string::npos);
+    EXPECT_NE(out.str().find("\"info\":\"\\\"Caf\xC3\xA9\\r\\\"\""), std::string::npos);
+}
+
+TEST_F(CliFiles, ErrorsAndExitCodes) {
+    EXPECT_EQ(Run({"list"}), cliUsageError);
+    EXPECT_EQ(Run({"list", "a", "b"}), cliUsageError);
+    EXPECT_EQ(Run({"list", Path("missing.lmf")}), cliFileError);
+    EXPECT_FALSE(err.str().empty());
+    EXPECT_EQ(Run({"convert", "only-one"}), cliUsageError);
+    EXPECT_EQ(Run({"convert", "a", "b", "--type", "99"}), cliUsageError);
+    EXPECT_EQ(Run({"convert", "a", "b", "--bogus"}), cliUsageError);
+
+    std::string in = WriteSampleLmf("a.lmf");
+    EXPECT_EQ(Run({"convert", in, Path("x.z80")}), cliFileError);
+    EXPECT_EQ(err.str(), "*.z80-files cannot be saved directly! Try saving to another file format.\n");
+    EXPECT_FALSE(fs::exists(Path("x.z80")));
+
+    // A corrupt file gives the format's message; nothing is written.
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(Path("bad.lmf"), TByteBuffer(50, 'x'), error));
+    EXPECT_EQ(Run({"convert", Path("bad.lmf"), Path("out.lmf")}), cliFileError);
+    EXPECT_EQ(err.str(), LmfMessage(lmfBadSignature) + "\n");
+    EXPECT_FALSE(fs::exists(Path("out.lmf")));
+}
+
+} // namespace

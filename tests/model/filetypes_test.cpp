@@ -1,0 +1,147 @@
+#include "model/filetypes.h"
+#include "model/formatregistry.h"
+#include "model/spectrumfile.h"
+#include "model/spectrumfilename.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace {
+
+std::vector<std::string> FilterItems(const std::string& filter) {
+    std::vector<std::string> items;
+    std::stringstream stream(filter);
+    for (std::string item; std::getline(stream, item, '|');) items.push_back(item);
+    return items;
+}
+
+TEST(FileTypes, TableShape) {
+    EXPECT_EQ(FileTypeEntry(1).description, std::string("Simple tape files (*.tap;*.blk)"));
+    EXPECT_EQ(FileTypeEntry(25).extensions, (std::vector<std::string>{"img", "dsk"}));
+    EXPECT_EQ(FileTypeEntry(19).mask, 0x1300u);
+    EXPECT_FALSE(FileTypeEntry(39).offeredByOpen);
+    EXPECT_TRUE(FileTypeEntry(12).hasWriter);
+    EXPECT_FALSE(FileTypeEntry(4).hasWriter);
+    EXPECT_EQ(FileTypeEntry(88).description, std::string("FZX character sets (*.fzx)"));
+    EXPECT_EQ(FileTypeEntry(0).number, 0);
+    EXPECT_EQ(FileTypeEntry(89).number, 0);
+}
+
+TEST(FileTypes, TypeOfName) {
+    const std::pair<const char*, int> cases[] = {
+        {"game.tap", 1},   {"GAME.TAP", 1},        {"x.tapw", 38}, {"/a.b/c.dsk", 21},
+        {"x.img", 25},     {"basic.$B", 26},       {"x.z80", 4},   {"x.cti", 66},
+        {"noextension", 0}, {"x.unknown", 0},      {"/dir.tap/file", 0}, {"x.", 0},
+    };
+    for (const auto& [name, type] : cases) EXPECT_EQ(FileTypeOfName(name), type) << name;
+    EXPECT_EQ(CategoriesOfName("x.dsk"), 0x1008u);
+    EXPECT_EQ(CategoriesOfName("x.bas"), 0x1300u);
+    EXPECT_TRUE(IsArchiveName("x.ZIP"));
+    EXPECT_FALSE(IsArchiveName("x.tap"));
+    EXPECT_TRUE(NameFitsFileType("x.dsk", 25));
+    EXPECT_FALSE(NameFitsFileType("x.tap", 25));
+}
+
+TEST(FileTypes, OpenFilter) {
+    std::string filter = BuildFilter({}, kOpenDialogFlags, true);
+    std::vector<std::string> items = FilterItems(filter);
+    ASSERT_GE(items.size(), 4u);
+    EXPECT_EQ(items[0].rfind("All supported files (", 0), 0u);
+    EXPECT_EQ(filter.find("All files"), std::string::npos);
+    EXPECT_EQ(filter.find("All microdrive files"), std::string::npos); // one microdrive type only
+    EXPECT_NE(filter.find("All tape files (*.tap;*.blk;*.tzx;*.tsx;*.pzx;*.csw;*.tapw)"),
+              std::string::npos);
+    // Archives not offered by Open stay out.
+    EXPECT_EQ(filter.find("ARJ-compressed"), std::string::npos);
+    ASSERT_EQ(items.size() % 2, 0u);
+    for (std::size_t i = 1; i < items.size(); i += 2) EXPECT_LT(items[i].size(), 250u) << items[i - 1];
+    // Long lists leave patterns out, but every type keeps its own entry.
+    EXPECT_EQ(items[1].find("*.fzx"), std::string::npos);
+    EXPECT_NE(filter.find("FZX character sets (*.fzx)|*.fzx"), std::string::npos);
+    // Two-extension types list both patterns.
+    EXPECT_NE(filter.find("Simple tape files (*.tap;*.blk)|*.tap;*.blk"), std::string::npos);
+}
+
+TEST(FileTypes, GroupsOnlyForTwoOrMoreTypes) {
+    // A set with one tape type and two screen types: no tape group, one screen group.
+    std::string filter = BuildFilter({1, 11, 12}, 0, true);
+    EXPECT_EQ(filter.find("All tape files"), std::string::npos);
+    EXPECT_EQ(FilterItems(filter)[0], "All screen files (*.scr;*.mlt)");
+    EXPECT_EQ(BuildFilter({1}, 0x2000, true), "Simple tape files (*.tap;*.blk)|*.tap;*.blk|All files (*.*)|*.*");
+    // Without the Open flag filter, types Open does not offer are listed.
+    EXPECT_NE(BuildFilter({39}, 0, false).find("ARJ"), std::string::npos);
+    EXPECT_EQ(BuildFilter({39}, 0, true), "");
+}
+
+TEST(FileTypes, Patterns) {
+    EXPECT_EQ(BuildPatterns({1, 29}, 0), "*.tap;*.blk;*.csw");
+    EXPECT_EQ(BuildPatterns({}, 0x2000), "*.*");
+    std::string spectrum = BuildPatterns({}, kArchiveMemberFlags);
+    EXPECT_NE(spectrum.find("*.z80"), std::string::npos);
+    EXPECT_EQ(spectrum.find("*.zip"), std::string::npos);
+}
+
+TEST(FileTypes, DialogPreparation) {
+    TSpectrumFileName name;
+    name.Assign("/home/u/games/jetpac.tzx", false, 0);
+    TFileDialogSetup save = PrepareFileDialog(name, SaveAsFileTypes(), 0);
+    EXPECT_EQ(save.proposedName, "/home/u/games/jetpac");
+    EXPECT_EQ(save.defaultExtension, "tzx");
+    std::vector<std::string> items = FilterItems(save.filter);
+    ASSERT_GE(items.size(), static_cast<std::size_t>(save.filterIndex * 2));
+    EXPECT_EQ(items[static_cast<std::size_t>(save.filterIndex * 2 - 2)],
+              "Complex tape files (*.tzx;*.tsx)");
+
+    TSpectrumFileName archived;
+    archived.Assign("games/jetpac.tap", true, 0);
+    TFileDialogSetup open = PrepareFileDialog(archived, {}, kOpenDialogFlags);
+    EXPECT_EQ(open.proposedName, "jetpac");
+    EXPECT_EQ(open.filterIndex, 1);
+    EXPECT_EQ(open.defaultExtension, "tap");
+}
+
+TEST(SpectrumFileName, State) {
+    TSpectrumFileName name;
+    int changes = 0;
+    name.OnChange = [&] { ++changes; };
+    EXPECT_TRUE(name.NeedsSaveAs());
+    EXPECT_FALSE(name.HasName());
+    EXPECT_EQ(name.DisplayName(), "[<noname>]");
+    name.SetFileName("/tmp/a.tap");
+    EXPECT_EQ(name.FileType(), 1);
+    EXPECT_TRUE(name.HasName());
+    EXPECT_FALSE(name.NeedsSaveAs());
+    EXPECT_EQ(name.DisplayName(), "[/tmp/a.tap]");
+    name.SetFileName("/tmp/a.tap"); // unchanged: no notification
+    EXPECT_EQ(changes, 1);
+    name.SetFromArchive(true);
+    EXPECT_TRUE(name.NeedsSaveAs());
+    EXPECT_EQ(name.DisplayName(), "[{ZIP}a.tap]");
+    name.Assign("/tmp/disk.dsk", false, 25);
+    EXPECT_EQ(name.FileType(), 25);
+    name.Assign("/tmp/x.qqq", false, 0);
+    EXPECT_EQ(name.FileType(), 0);
+    EXPECT_TRUE(name.NeedsSaveAs());
+    EXPECT_EQ(changes, 4);
+}
+
+TEST(LoadRules, ContentAndSize) {
+    TByteBuffer warajevo(0x40, 0);
+    const std::uint8_t head[12] = {0x13, 0, 0, 0, 0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
+    std::copy(std::begin(head), std::end(head), warajevo.begin());
+    EXPECT_EQ(ResolveLoadType(1, warajevo), 38);
+    TByteBuffer tap{0x13, 0, 0, 3, 'n', 'a', 'm', 'e', ' ', ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(ResolveLoadType(1, tap), 1);
+    // Offsets beyond the file are no Warajevo tape.
+    TByteBuffer shortWarajevo(warajevo.begin(), warajevo.begin() + 0x18);
+    EXPECT_EQ(ResolveLoadType(1, shortWarajevo), 1);
+    EXPECT_EQ(ResolveLoadType(1, TByteBuffer{1, 2}), 1);
+    EXPECT_EQ(ResolveLoadType(21, TByteBuffer(819200)), 25);
+    EXPECT_EQ(ResolveLoadType(21, TByteBuffer(819199)), 21);
+    EXPECT_EQ(ResolveLoadType(10, TByteBuffer(137923)), 10);
+    EXPECT_EQ(ResolveLoadType(10, TByteBuffer(137922)), 0);
+    EXPECT_EQ(ResolveLoadType(0, tap), 0);
+}
+
+} // namespace

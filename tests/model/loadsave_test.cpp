@@ -1,0 +1,47 @@
+#include "model/formatregistry.h"
+#include "model/loadsave.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SaveToStream, UnwritableTypes) {
+    TSpectrumFile file;
+    file.AddDataBlock(btStandardData, false, TByteBuffer{1, 2}, -1);
+    TFixedPrompt prompt(TPromptAnswer::Yes);
+    TSaveOutcome z80 = SaveToStream(file, "/tmp/x.z80", 0, prompt);
+    EXPECT_EQ(z80.type, 0);
+    EXPECT_TRUE(z80.bytes.empty());
+    EXPECT_EQ(z80.message, "*.z80-files cannot be saved directly! Try saving to another file format.");
+    EXPECT_EQ(SaveToStream(file, "noext", 0, prompt).type, 0);
+}
+
+TEST(SaveToStream, KnownTypeWinsOverSharedExtension) {
+    // An MGT/+D image opened from a .dsk name is written as such, not as a +3 disk.
+    TSpectrumFile file;
+    TFixedPrompt prompt(TPromptAnswer::Yes);
+    TSaveOutcome a = SaveToStream(file, "disk.dsk", 25, prompt);
+    TSaveOutcome b = SaveToStream(file, "disk.dsk", 0, prompt);
+    // Neither writer may exist yet; whichever exists must be the one the type names.
+    if (WriterOf(25)) {
+        EXPECT_EQ(a.type, 25);
+    }
+    if (WriterOf(21)) {
+        EXPECT_EQ(b.type, 21);
+    }
+    // A type the name does not fit is not used.
+    TSaveOutcome lmf = SaveToStream(file, "x.lmf", 25, prompt);
+    EXPECT_EQ(lmf.type, 56);
+}
+
+TEST(LoadFile, NoReader) {
+    for (const char* name : {"font.chr", "font.ch8", "font.ch6", "font.ch4", "font.fzx", "x.unknown", "x.mdr"}) {
+        TSpectrumFile file;
+        TLoadOutcome outcome = LoadFile(file, TByteBuffer(100, 1), name, TLoadOptions{});
+        EXPECT_EQ(outcome.type, 0) << name;
+        EXPECT_EQ(file.Count(), 0) << name;
+        EXPECT_FALSE(outcome.message.empty()) << name;
+    }
+}
+
+} // namespace
