@@ -270,11 +270,15 @@ void TSpectrumFile::ReplaceBlock(int index, std::string_view record, TByteBuffer
 
 int TSpectrumFile::InsertionNumber(int index, bool appendToPrevious) {
     // Inserting inside a group joins that group; before a group's first block
-    // the groups from here on move up by one.
+    // the groups from here on move up by one, unless the new block joins the
+    // group before it, which leaves every number as it is (shifting then
+    // would leave a gap in the numbering).
     int number = GetBlockNumber(index);
-    TBlockGroup group = GetBlockGroup(index);
-    if (group.first == index) ShiftBlockNumbers(index, +1);
-    return appendToPrevious ? number - 1 : number;
+    bool startsGroup = GetBlockGroup(index).first == index;
+    if (!startsGroup) return number;
+    if (appendToPrevious && index > 0) return number - 1;
+    ShiftBlockNumbers(index, +1);
+    return number;
 }
 
 int TSpectrumFile::AppendNumber(bool appendToPrevious) const {

@@ -1,10 +1,10 @@
 #pragma once
 // One icon per block type (294), drawn at the size of the display scaling.
 
+#include "shell/options.h"
+
 #include <QIcon>
 #include <QVector>
-
-enum TIconScaling { ics_small, ics_medium, ics_large };
 
 class TSpectrumBlockImages {
 public:

@@ -58,11 +58,18 @@ TEST(SpectrumFile, InsertNumbering) {
     EXPECT_EQ(inside.InsertDataBlock(3, btStandardData, false, Bytes("x"), -1), 3);
     EXPECT_EQ(Numbers(inside), (std::vector<int>{1, 2, 3, 3, 3, 4}));
 
-    // appendToPrevious before a group's first block joins the group before it.
+    // appendToPrevious before a group's first block joins the group before it
+    // and leaves the numbering without a gap.
     TSpectrumFile joined;
     FillNumbers(joined, {1, 2, 3});
     EXPECT_EQ(joined.InsertDataBlock(2, btStandardData, true, Bytes("x"), -1), 2);
-    EXPECT_EQ(Numbers(joined), (std::vector<int>{1, 2, 2, 4}));
+    EXPECT_EQ(Numbers(joined), (std::vector<int>{1, 2, 2, 3}));
+    // Inside a group it joins that group whatever the flag says.
+    EXPECT_EQ(joined.InsertDataBlock(2, btStandardData, true, Bytes("y"), -1), 2);
+    EXPECT_EQ(Numbers(joined), (std::vector<int>{1, 2, 2, 2, 3}));
+    // Before the first block there is no group to join.
+    EXPECT_EQ(joined.InsertDataBlock(0, btStandardData, true, Bytes("z"), -1), 1);
+    EXPECT_EQ(Numbers(joined), (std::vector<int>{1, 2, 3, 3, 3, 4}));
 }
 
 TEST(SpectrumFile, DeleteNumbering) {
