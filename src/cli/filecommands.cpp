@@ -137,7 +137,7 @@ int RunListCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
         return cliUsageError;
     }
     TSpectrumFile file;
-    TOpenResult opened = OpenFileIntoList(file, options.positional[0], TLoadOptions{});
+    TOpenResult opened = OpenFileIntoList(file, options.positional[0], TOptions{});
     if (opened.type == 0) {
         err << opened.message << '\n';
         return cliFileError;
@@ -166,7 +166,8 @@ int RunConvertCommand(const TCliArgs& args, std::ostream&, std::ostream& err) {
     const std::string& input = options.positional[0];
     const std::string& output = options.positional[1];
     TSpectrumFile file;
-    TOpenResult opened = OpenFileIntoList(file, input, TLoadOptions{});
+    // A conversion keeps the blocks as read: exploding is for viewing.
+    TOpenResult opened = OpenFileIntoList(file, input, TOptions{}, false);
     if (opened.type == 0) {
         err << opened.message << '\n';
         return cliFileError;

@@ -3,6 +3,7 @@
 // dispatcher, then the post-load steps. Shared by the window and the CLI.
 
 #include "model/formatregistry.h"
+#include "options.h"
 
 #include <string>
 
@@ -11,5 +12,13 @@ struct TOpenResult {
     std::string message; // why it failed
 };
 
-TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path,
-                             const TLoadOptions& options);
+// The loader switches the options carry.
+TLoadOptions LoadOptionsOf(const TOptions& options);
+
+// Auto-explode and auto-expand, as the options ask.
+void ApplyPostLoadSteps(TSpectrumFile& file, const TOptions& options);
+
+// Reads path into the (cleared) file and, when asked, applies the post-load
+// steps; the file ends unmodified.
+TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const TOptions& options,
+                             bool postLoadSteps = true);

@@ -1,0 +1,98 @@
+#include "groupops.h"
+
+#include "selectionops.h"
+
+bool IsSectionType(int type) { return type >= btFirstSection && type <= btStandardData; }
+
+namespace {
+bool IsRegisterType(int type) { return type >= 86 && type <= 92; }
+
+constexpr int kGroupStart = 42;
+constexpr int kGroupEnd = 43;
+constexpr int kPilotSyncStream = 245;
+constexpr int kGeneralizedData = 246;
+} // namespace
+
+bool CanAppendToPrevious(const TSpectrumFile& file, int index) {
+    if (index <= 0 || index >= file.Count()) return false;
+    if (file.GetBlockNumber(index) != file.GetBlockNumber(index - 1) + 1) return false;
+    int type = file.GetBlockType(index);
+    int previous = file.GetBlockType(index - 1);
+    if (IsSectionType(type)) return IsSectionType(previous);
+    if (IsRegisterType(type)) return IsRegisterType(previous);
+    if (AdditionTypes().Contains(type)) return TapeBlockTypes().Contains(previous);
+    if (JoinableTypes().Contains(type)) return JoinableTypes().Contains(previous);
+    return type == kGeneralizedData && previous == kPilotSyncStream;
+}
+
+bool AppendToPrevious(TSpectrumFile& file, int index) {
+    if (!CanAppendToPrevious(file, index)) return false;
+    file.ShiftBlockNumbers(index, -1);
+    return true;
+}
+
+bool CanSeparate(const TSpectrumFile& file, int index) {
+    if (index <= 0 || index >= file.Count()) return false;
+    if (file.GetBlockNumber(index) != file.GetBlockNumber(index - 1)) return false;
+    return !IsGroupedAddition(file, index);
+}
+
+bool Separate(TSpectrumFile& file, int index) {
+    if (!CanSeparate(file, index)) return false;
+    file.ShiftBlockNumbers(index, +1);
+    return true;
+}
+
+TFragmentRun GetFragmentRun(const TSpectrumFile& file, int index) {
+    TFragmentRun run;
+    if (index < 0 || index >= file.Count()) return run;
+    int number = file.GetBlockNumber(index);
+    auto inRun = [&](int i) {
+        return file.GetBlockNumber(i) == number && IsSectionType(file.GetBlockType(i));
+    };
+    run.first = index;
+    while (run.first > 0 && inRun(run.first - 1)) --run.first;
+    run.last = index - 1;
+    while (run.last + 1 < file.Count() && inRun(run.last + 1)) ++run.last;
+    if (run.last < run.first) run.last = run.first; // the block itself is no section
+    run.isRun = run.last > run.first;
+    int after = run.last + 1;
+    run.additionFollows = after < file.Count() && file.GetBlockNumber(after) == number &&
+                          AdditionTypes().Contains(file.GetBlockType(after));
+    return run;
+}
+
+TGroupRange FindGroupRange(const TSpectrumFile& file, int index) {
+    TGroupRange range;
+    if (index < 0 || index >= file.Count()) return range;
+    int balance = 0;
+    for (int i = index; i >= 0; --i) {
+        int type = file.GetBlockType(i);
+        if (type == kGroupEnd && i != index) {
+            --balance;
+        } else if (type == kGroupStart) {
+            TBlockValuesResult values = file.GetBlockValues(i);
+            if (balance == 0 && values.ok) {
+                range.startIndex = i;
+                range.title = values.values.empty() ? std::string() : values.values.front();
+                break;
+            }
+            ++balance;
+        }
+    }
+    int count = 0;
+    for (int i = index; i < file.Count(); ++i) {
+        int type = file.GetBlockType(i);
+        if (type == kGroupStart && i != index) {
+            ++count;
+        } else if (type == kGroupEnd) {
+            if (count == 0) {
+                range.endIndex = i;
+                break;
+            }
+            --count;
+        }
+    }
+    range.ok = range.startIndex >= 0 && range.endIndex >= 0 && range.startIndex < range.endIndex;
+    return range;
+}
