@@ -95,3 +95,21 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     }
     return true;
 }
+
+std::string PrivateTemporaryFolder() {
+    std::error_code code;
+    std::filesystem::path folder =
+        std::filesystem::temp_directory_path(code) / ("tapeloom-" + std::to_string(::getuid()));
+    std::filesystem::create_directories(folder, code);
+    ::chmod(folder.c_str(), 0700);
+    return folder.string();
+}
+
+bool MakeBackupCopy(const std::string& path, const std::string& backupPath, std::string& error) {
+    if (::link(path.c_str(), backupPath.c_str()) == 0) return true;
+    std::error_code code;
+    if (std::filesystem::copy_file(path, backupPath, std::filesystem::copy_options::none, code))
+        return true;
+    error = "Cannot copy \"" + path + "\" to \"" + backupPath + "\": " + code.message();
+    return false;
+}

@@ -23,3 +23,10 @@ TFileReadResult ReadWholeFile(const std::string& path);
 // existing file at path is unchanged.
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                          std::string& error);
+
+// A folder of this program's own for temporary files (created 0700 for this user).
+std::string PrivateTemporaryFolder();
+
+// A copy of path at backupPath that shares nothing the later save changes:
+// a hard link where the file system has them, else a byte copy.
+bool MakeBackupCopy(const std::string& path, const std::string& backupPath, std::string& error);

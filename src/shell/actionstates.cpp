@@ -1,0 +1,137 @@
+#include "actionstates.h"
+
+#include "actiontable.h"
+#include "model/groupops.h"
+#include "model/selectionops.h"
+
+namespace {
+
+constexpr int kPokeTrainerList = 59;
+constexpr int kTrainer = 60;
+constexpr int kPoke = 61;
+constexpr int kPulseSequence = 252;
+
+bool HasData(const TSpectrumFile& file, int row) { return !file.GetBlockData(row).empty(); }
+
+std::string PictureType(const TSpectrumFile& file, int row) {
+    if (file.GetBlockType(row) != btPictureData) return {};
+    TBlockValues values = file.GetBlockValues(row).values;
+    std::string type = values.size() > 1 ? values[1] : std::string();
+    for (char& c : type)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return type;
+}
+
+bool MultiBlockTypesAllowed(const std::vector<int>& types) {
+    int first = types.front();
+    if (first == kPokeTrainerList || first == kTrainer || first == kPoke) {
+        if (first != kPokeTrainerList || types[1] != kTrainer) return false;
+        for (std::size_t i = 2; i < types.size(); ++i)
+            if (types[i] != kTrainer && types[i] != kPoke) return false;
+        return true;
+    }
+    if (first >= 243 && first <= 248) {
+        if (first != 243 && first != 246) return false;
+        for (int type : types)
+            if (type < 243 || type > 248) return false;
+        return true;
+    }
+    for (int type : types)
+        if (type != first) return false;
+    return first != kPulseSequence;
+}
+
+} // namespace
+
+bool CanExplode(const TSpectrumFile& file, int row) {
+    if (!HasData(file, row)) return false;
+    return file.GetBlockType(row) == btMetaBlock || !GetFragmentRun(file, row).isRun;
+}
+
+bool CanImplode(const TSpectrumFile& file, int row) {
+    if (row < 0 || row >= file.Count()) return false;
+    return GetFragmentRun(file, row).isRun || FindGroupRange(file, row).ok;
+}
+
+bool CanAddTurboData(const TSpectrumFile& file, int row) {
+    return HasData(file, row) && TapeBlockTypes().Contains(file.GetBlockType(row)) &&
+           !IsGroupedAddition(file, row + 1);
+}
+
+bool IsModifiableSelection(const TSpectrumFile& file, const TBlockSelection& selection) {
+    if (!selection.IsContiguous() || selection.Last() >= file.Count()) return false;
+    int number = file.GetBlockNumber(selection.First());
+    std::vector<int> types;
+    for (int row : selection.Rows()) {
+        if (file.GetBlockNumber(row) != number) return false;
+        int type = file.GetBlockType(row);
+        if (!ModifiableTypes().Contains(type)) return false;
+        types.push_back(type);
+    }
+    return types.size() == 1 || MultiBlockTypesAllowed(types);
+}
+
+std::map<std::string, TActionState> ComputeActionStates(const TActionContext& context) {
+    std::map<std::string, TActionState> states;
+    for (const TActionDefinition& action : MainActions()) states[action.name] = {};
+    auto enable = [&](const char* name, bool enabled) { states[name].enabled = enabled; };
+    auto show = [&](const char* name, bool visible) { states[name].visible = visible; };
+
+    const TSpectrumFile& file = context.file;
+    const TBlockSelection& selection = context.selection;
+    int row = selection.First() < file.Count() ? selection.First() : -1;
+    bool selected = row >= 0;
+    bool hasBlocks = file.Count() > 0;
+    int length = file.GetBlockLength(row);
+    int type = file.GetBlockType(row);
+
+    TBlockSelection extended = selection;
+    bool contiguous = NormalizeSelection(file, extended, true, true);
+    bool modifiable = selected && IsModifiableSelection(file, selection);
+    bool screenSized = length == 6912 || length == 12288;
+    bool painter = modifiable && screenSized;
+
+    enable("FileSaveAction", file.Modified());
+    enable("FileSaveAsAction", hasBlocks);
+    enable("FileExportAsAction", hasBlocks);
+    enable("RunFileAction", file.Modified() || context.name.HasName());
+    enable("EditUndoAction", context.canUndo);
+    enable("EditRedoAction", context.canRedo);
+    enable("EditCopyAction", selected);
+    enable("EditCutAction", selected);
+    enable("EditPasteAction", context.clipboardHasBlocks);
+    enable("EditDeleteAction", selected);
+    enable("EditMoveUpAction", contiguous && extended.First() > 0);
+    enable("EditMoveDownAction", contiguous && extended.Last() < file.Count() - 1);
+    enable("EditAddTurboAction", CanAddTurboData(file, row));
+    enable("EditModifyAction", modifiable);
+    enable("EditExplodeAction", selected && CanExplode(file, row));
+    enable("EditImplodeAction", CanImplode(file, row));
+    enable("SeparateBlockAction", CanSeparate(file, row));
+    enable("AppendBlockAction", CanAppendToPrevious(file, row));
+    enable("EditSkipExpandAction", HasData(file, row));
+    bool turbo = selected && CanEditTurboData(file, selection);
+    enable("DeleteTurboAction", turbo);
+    enable("CopyTurboAction", turbo);
+    enable("CutTurboAction", turbo);
+    enable("PasteTurboAction", false);
+    show("EditQuillpadAction", modifiable && (type == 13 || type == 14));
+    show("EditKoloristAction", modifiable && (PictureType(file, row) == "KOL" || type == 282 ||
+                                              type == 284 || type == 293 || screenSized));
+    show("EditOpforgeAction", modifiable && type >= btFirstSection && type <= btFragmentData);
+    enable("ExportAsBinAction", HasData(file, row));
+    enable("ExportAsScrAction", length == 6912);
+    const std::pair<const char*, const char*> pictures[] = {
+        {"ExportAsJPGAction", "JPG"}, {"ExportAsGIFAction", "GIF"}, {"ExportAsPNGAction", "PNG"},
+        {"ExportAsBMPAction", "BMP"}, {"ExportAsKOLAction", "KOL"}, {"ExportAsKOTAction", "KOT"}};
+    std::string picture = PictureType(file, row);
+    for (const auto& [name, kind] : pictures) enable(name, selected && picture == kind);
+    enable("SendBlockToKoloristAction", painter);
+    enable("SendBlockToQuillpadAction", (selected && (type == 13 || type == 14)) || painter);
+    enable("SendBlockToGlancerAction", modifiable);
+    enable("InsertBlockInAnotherTapeloomAction", selected);
+    enable("AppendBlockToAnotherTapeloomAction", selected);
+    enable("CompareAction", hasBlocks);
+    enable("HeaderChangerAction", selection.IsContiguous());
+    return states;
+}

@@ -1,0 +1,226 @@
+#include "documentflows.h"
+
+#include "fileio.h"
+#include "formats/disk/commondisks.h"
+#include "model/loadsave.h"
+#include "openfile.h"
+
+#include <filesystem>
+
+namespace {
+
+std::string BaseName(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool HasFolder(const std::string& path) { return path.find('/') != std::string::npos; }
+
+bool FileExists(const std::string& path) {
+    std::error_code code;
+    return std::filesystem::exists(path, code);
+}
+
+// Asks through the confirmation dialog unless a Yes or OK answer is remembered.
+bool ConfirmWithRememberedAnswer(TPrompt& prompt, const std::string& question, int& remembered) {
+    remembered = RememberedAnswerBeforeOverwriting(remembered);
+    if (remembered == raYes || remembered == raOk) return true;
+    TConfirmation confirmation = prompt.Confirm(question, kConfirmationCaption, TPromptButtons::YesNo);
+    remembered = RememberAnswer(remembered, confirmation.answer, confirmation.dontAskAgain);
+    return confirmation.answer == TPromptAnswer::Yes || confirmation.answer == TPromptAnswer::Ok;
+}
+
+// Types whose files open at their first row.
+bool SelectsFirstRow(int type) {
+    return type == 15 || (type >= 34 && type <= 37) || type == 54 || type == 55 ||
+           (type >= 57 && type <= 59);
+}
+
+bool IsScreenBlock(const TSpectrumFile& file, int row, bool see6912BytesAsScreen) {
+    return file.GetBlockExpand(row) == 6912 ||
+           (see6912BytesAsScreen && file.GetBlockLength(row) == 6912) ||
+           ScreenDataTypes().Contains(file.GetBlockType(row));
+}
+
+} // namespace
+
+std::string BackupNameOf(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return path + ".bak";
+    return path.substr(0, dot) + ".bak";
+}
+
+int FindFirstScreen(const TSpectrumFile& file, bool see6912BytesAsScreen) {
+    for (int row = 0; row < file.Count(); ++row)
+        if (IsScreenBlock(file, row, see6912BytesAsScreen)) return row;
+    return -1;
+}
+
+int FindNextScreen(const TSpectrumFile& file, int from, int direction, bool see6912BytesAsScreen) {
+    int count = file.Count();
+    if (count == 0) return -1;
+    int step = direction < 0 ? -1 : 1;
+    int row = from;
+    for (int tried = 0; tried < count; ++tried) {
+        row = ((row + step) % count + count) % count;
+        if (IsScreenBlock(file, row, see6912BytesAsScreen)) return row;
+    }
+    return -1;
+}
+
+TDocument::TDocument(TSettings& settings, TFlowHost& host) : settings_(settings), host_(host) {}
+
+bool TDocument::ConfirmSaveChanges(int purpose) {
+    TPrompt& prompt = host_.Prompt();
+    if (name_.HasName() && !HasFolder(name_.FileName())) {
+        std::string question = purpose == 0
+                                   ? "The file must be saved to disk before it can be executed."
+                                   : "The file must be saved to disk, otherwise the changes are lost.";
+        question += "\r\nDo you want to save the file (it will be stored in the temp file folder)?";
+        TPromptAnswer answer = prompt.Ask(question, TPromptButtons::YesNoCancel);
+        if (answer == TPromptAnswer::Cancel) return false;
+        if (answer == TPromptAnswer::No) return true;
+        // A name from an archive or another program is only a base name here.
+        name_.Assign(PrivateTemporaryFolder() + "/" + BaseName(name_.FileName()), false,
+                     name_.FileType());
+        return Save();
+    }
+    if (!file_.Modified()) return true;
+    std::string question = name_.HasName()
+                               ? BaseName(name_.FileName()) + "\r\nhas been changed. Do you want to save it?"
+                               : "Your file has been changed. Do you want to save it?";
+    TPromptAnswer answer = prompt.Ask(question, TPromptButtons::YesNoCancel);
+    if (answer == TPromptAnswer::Cancel) return false;
+    if (answer == TPromptAnswer::No) return true;
+    return Save();
+}
+
+bool TDocument::New() {
+    if (!ConfirmSaveChanges(1)) return false;
+    file_.Clear();
+    name_.Assign("", false, 0);
+    file_.SetModified(false);
+    if (onBaseUndoPoint) onBaseUndoPoint();
+    return true;
+}
+
+bool TDocument::Open(const std::string& path, bool recordUndoPoint, TBlockSelection& selection) {
+    std::error_code code;
+    if (path.empty() || !std::filesystem::is_regular_file(path, code)) return false;
+    if (!ConfirmSaveChanges(1)) return false;
+    const TOptions& options = settings_.Options;
+    TOpenResult opened = OpenFileIntoList(file_, path, options);
+    selection.Clear();
+    if (opened.type == 0) {
+        file_.Clear();
+        name_.Assign("", false, 0);
+        file_.SetModified(false);
+        if (!opened.message.empty()) host_.Prompt().ShowMessage(opened.message);
+        if (recordUndoPoint && onBaseUndoPoint) onBaseUndoPoint();
+        return false;
+    }
+    name_.Assign(path, false, opened.type);
+    int row = SelectsFirstRow(opened.type) && file_.Count() > 0 ? 0 : -1;
+    if (options.AutoSelectFirstScreen) {
+        int screen = FindFirstScreen(file_, options.See6912BytesBlocksAsScreen);
+        if (screen >= 0) row = screen;
+    }
+    if (row >= 0) {
+        selection.Select(row);
+        selection.focused = row;
+    }
+    if (recordUndoPoint && onBaseUndoPoint) onBaseUndoPoint();
+    AddLastUsedFile(path);
+    return true;
+}
+
+bool TDocument::Save() {
+    if (name_.NeedsSaveAs()) return SaveAs();
+    if (!SaveToFile(name_.FileName(), name_.FileType())) return false;
+    file_.SetModified(false);
+    return true;
+}
+
+int TDocument::ProposedSaveType() const {
+    if (SaveAsFileTypes().count(name_.FileType())) return name_.FileType();
+    std::string disk = file_.DiskImage() ? file_.DiskImage()->LoadedText() : std::string();
+    if (disk.rfind("DSK", 0) == 0) return 21;
+    if (disk.rfind("TRD", 0) == 0) return 22;
+    if (disk.rfind("MGT", 0) == 0) return 24;
+    if (disk.rfind("IMG", 0) == 0) return 25;
+    return ftTzx;
+}
+
+std::optional<std::string> TDocument::RunSaveDialog() {
+    TSpectrumFileName proposal;
+    proposal.Assign(name_.FileName(), name_.FromArchive(), ProposedSaveType());
+    return host_.ChooseSaveName(PrepareFileDialog(proposal, SaveAsFileTypes(), 0));
+}
+
+bool TDocument::SaveAs() {
+    std::optional<std::string> chosen = RunSaveDialog();
+    if (!chosen || chosen->empty()) return false;
+    if (!SaveToFile(*chosen, 0)) return false;
+    file_.SetModified(false);
+    name_.Assign(*chosen, false, 0);
+    AddLastUsedFile(*chosen);
+    if (onBaseUndoPoint) onBaseUndoPoint();
+    return true;
+}
+
+bool TDocument::SaveACopy() {
+    std::optional<std::string> chosen = RunSaveDialog();
+    if (!chosen || chosen->empty()) return false;
+    return SaveToFile(*chosen, 0);
+}
+
+bool TDocument::SaveToFile(const std::string& path, int typeHint) {
+    TPrompt& prompt = host_.Prompt();
+    TSaveOutcome saved = SaveToStream(file_, path, typeHint, prompt);
+    if (saved.type == 0) {
+        if (!saved.message.empty()) prompt.ShowMessage(saved.message);
+        return false;
+    }
+    TOptions& options = settings_.Options;
+    if (FileExists(path)) {
+        if (options.CreateBackupFiles) {
+            std::string backup = BackupNameOf(path);
+            if (FileExists(backup)) {
+                std::string question = "There is already a backup file [" + backup +
+                                       "]. Do you want to overwrite it?";
+                if (!ConfirmWithRememberedAnswer(prompt, question, options.ConfirmOverwritingBackupFiles))
+                    return false;
+                std::error_code code;
+                if (!std::filesystem::remove(backup, code)) {
+                    prompt.ShowMessage("Old BAK file could not be deleted! File not saved.");
+                    return false;
+                }
+            }
+            // The backup is a second name for the old file, so the file itself
+            // stays in place until the new content has fully replaced it.
+            std::string error;
+            if (!MakeBackupCopy(path, backup, error)) {
+                prompt.ShowMessage("Could not rename file to BAK! File not saved.");
+                return false;
+            }
+        } else {
+            std::string question = "The file [" + path + "] already exists. Do you want to overwrite it?";
+            if (!ConfirmWithRememberedAnswer(prompt, question, options.ConfirmOverwritingFiles))
+                return false;
+        }
+    }
+    std::string error;
+    if (!WriteFileAtomically(path, saved.bytes, error)) {
+        prompt.ShowMessage("Disk writing error! File not saved.");
+        return false;
+    }
+    return true;
+}
+
+void TDocument::AddLastUsedFile(const std::string& path) {
+    std::vector<std::string>& files = settings_.LastUsedFiles;
+    std::erase(files, path);
+    files.insert(files.begin(), path);
+    if (files.size() > kMaxLastUsedFiles) files.resize(kMaxLastUsedFiles);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The current document of the main window and its flows: asking to save
+// changes, New, Open, Save, Save as, Save a copy and the safe write with its
+// backup and overwrite questions. Questions go through the prompt; the file
+// dialog through the flow's host, so the flows run the same under tests.
+
+#include "model/filetypes.h"
+#include "model/selection.h"
+#include "model/spectrumfile.h"
+#include "model/spectrumfilename.h"
+#include "model/userprompt.h"
+#include "options.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+// What the flows need from the window.
+class TFlowHost {
+public:
+    virtual ~TFlowHost() = default;
+    virtual TPrompt& Prompt() = 0;
+    // The name chosen in a save dialog prepared with setup; nothing when cancelled.
+    virtual std::optional<std::string> ChooseSaveName(const TFileDialogSetup& setup) = 0;
+};
+
+inline constexpr const char* kConfirmationCaption = "Confirmation...";
+
+class TDocument {
+public:
+    TDocument(TSettings& settings, TFlowHost& host);
+
+    TSpectrumFile& File() { return file_; }
+    const TSpectrumFile& File() const { return file_; }
+    TSpectrumFileName& Name() { return name_; }
+    const TSpectrumFileName& Name() const { return name_; }
+
+    // Called when the undo list must start again from the current state.
+    std::function<void()> onBaseUndoPoint;
+
+    // purpose 0: before running the file; 1: before discarding it. True when
+    // the flow may go on.
+    bool ConfirmSaveChanges(int purpose);
+    bool New();
+    // Opens path (after asking to save changes); selection receives the row
+    // the window selects after loading.
+    bool Open(const std::string& path, bool recordUndoPoint, TBlockSelection& selection);
+    bool Save();
+    bool SaveAs();
+    bool SaveACopy();
+    // Builds the file's bytes and writes them to path with the backup and
+    // overwrite rules; typeHint is the type the bytes are written as when the
+    // name fits it.
+    bool SaveToFile(const std::string& path, int typeHint);
+
+    // The type the Save-as dialog proposes for the current file.
+    int ProposedSaveType() const;
+    void AddLastUsedFile(const std::string& path);
+
+private:
+    std::optional<std::string> RunSaveDialog();
+
+    TSettings& settings_;
+    TFlowHost& host_;
+    TSpectrumFile file_;
+    TSpectrumFileName name_;
+};
+
+// The backup name of a file: its extension replaced by ".bak".
+std::string BackupNameOf(const std::string& path);
+
+// The first screen block (expand 6912, a 6912-byte block when asked, or a
+// screen data type), -1 when none; the next one from a row in a direction,
+// wrapping around.
+int FindFirstScreen(const TSpectrumFile& file, bool see6912BytesAsScreen);
+int FindNextScreen(const TSpectrumFile& file, int from, int direction, bool see6912BytesAsScreen);

@@ -1,0 +1,27 @@
+#include "statustexts.h"
+
+#include "formats/disk/commondisks.h"
+#include "model/filetypes.h"
+
+std::string LinesInfoText(const TSpectrumFile& file, const TBlockSelection& selection) {
+    if (selection.Count() > 1) return std::to_string(selection.Count()) + " selected";
+    return std::to_string(file.Count()) + " lines";
+}
+
+std::string ModifiedInfoText(const TSpectrumFile& file) { return file.Modified() ? "modified" : ""; }
+
+std::string FileTypeInfoText(int fileType) {
+    const TFileTypeEntry& entry = FileTypeEntry(fileType);
+    if (entry.extensions.empty()) return {};
+    return "*." + entry.extensions.front() + "-file";
+}
+
+std::string DiskInfoText(const TSpectrumFile& file) {
+    return file.DiskImage() ? file.DiskImage()->LoadedText() : std::string();
+}
+
+std::string CaptionText(const TSpectrumFileName& name, const std::string& shownName) {
+    std::string caption = kProgramCaption;
+    if (name.HasName()) caption += "[" + shownName + "]";
+    return caption;
+}

@@ -1,0 +1,283 @@
+#include "formats/tape/lmfformat.h"
+#include "shell/commandline.h"
+#include "shell/documentflows.h"
+#include "shell/fileio.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Answers questions from a script and records everything it was asked or shown.
+class TScriptedHost : public TFlowHost, public TPrompt {
+public:
+    TPrompt& Prompt() override { return *this; }
+    std::optional<std::string> ChooseSaveName(const TFileDialogSetup& setup) override {
+        dialogs.push_back(setup);
+        return saveName;
+    }
+    void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
+    TPromptAnswer Ask(std::string_view question, TPromptButtons) override {
+        questions.emplace_back(question);
+        return Next();
+    }
+    TConfirmation Confirm(std::string_view question, std::string_view caption, TPromptButtons) override {
+        questions.emplace_back(question);
+        captions.emplace_back(caption);
+        return {Next(), dontAskAgain};
+    }
+    TPromptAnswer Next() {
+        if (answers.empty()) return TPromptAnswer::Cancel;
+        TPromptAnswer answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::deque<TPromptAnswer> answers;
+    bool dontAskAgain = false;
+    std::optional<std::string> saveName;
+    std::vector<std::string> questions, captions, messages;
+    std::vector<TFileDialogSetup> dialogs;
+};
+
+class Flows : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("tapeloom-flows-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        document.onBaseUndoPoint = [this] { ++basePoints; };
+    }
+    void TearDown() override {
+        fs::permissions(folder, fs::perms::owner_all);
+        fs::remove_all(folder);
+    }
+    std::string Path(const std::string& name) const { return (folder / name).string(); }
+
+    std::string WriteLmf(const std::string& name, std::string_view data) {
+        TSpectrumFile file;
+        file.AddDataBlock(btStandardData, false, TByteBuffer(data.begin(), data.end()), -1);
+        TByteBuffer bytes;
+        EXPECT_EQ(SaveLMF(file, bytes, false, nullptr), lmfOk);
+        std::string error;
+        EXPECT_TRUE(WriteFileAtomically(Path(name), bytes, error));
+        return Path(name);
+    }
+    std::string Content(const std::string& path) {
+        TFileReadResult read = ReadWholeFile(path);
+        return std::string(read.bytes.begin(), read.bytes.end());
+    }
+    void Change() { document.File().AddDataBlock(btStandardData, false, TByteBuffer{1}, -1); }
+
+    fs::path folder;
+    TSettings settings;
+    TScriptedHost host;
+    TDocument document{settings, host};
+    TBlockSelection selection;
+    int basePoints = 0;
+};
+
+TEST_F(Flows, NewAsksToSaveChanges) {
+    Change();
+    host.answers = {TPromptAnswer::Cancel};
+    EXPECT_FALSE(document.New());
+    EXPECT_EQ(document.File().Count(), 1);
+    EXPECT_EQ(host.questions.back(), "Your file has been changed. Do you want to save it?");
+    host.answers = {TPromptAnswer::No};
+    EXPECT_TRUE(document.New());
+    EXPECT_EQ(document.File().Count(), 0);
+    EXPECT_FALSE(document.File().Modified());
+    EXPECT_EQ(basePoints, 1);
+    // Unmodified: nothing asked.
+    host.questions.clear();
+    EXPECT_TRUE(document.New());
+    EXPECT_TRUE(host.questions.empty());
+}
+
+TEST_F(Flows, OpenAndSaveWithBackup) {
+    std::string path = WriteLmf("a.lmf", "first");
+    ASSERT_TRUE(document.Open(path, true, selection));
+    EXPECT_EQ(document.Name().FileType(), ftLmf);
+    EXPECT_FALSE(document.File().Modified());
+    EXPECT_EQ(settings.LastUsedFiles.front(), path);
+    std::string original = Content(path);
+
+    // A change, then Open of another file asks about it by name.
+    Change();
+    host.answers = {TPromptAnswer::Cancel};
+    EXPECT_FALSE(document.Open(WriteLmf("b.lmf", "second"), true, selection));
+    EXPECT_EQ(host.questions.back(), "a.lmf\r\nhas been changed. Do you want to save it?");
+
+    // Save keeps the old file as a.bak.
+    ASSERT_TRUE(document.Save());
+    EXPECT_EQ(Content(Path("a.bak")), original);
+    EXPECT_NE(Content(path), original);
+    EXPECT_FALSE(document.File().Modified());
+
+    // A second save asks before replacing the backup; No keeps everything.
+    Change();
+    host.answers = {TPromptAnswer::No};
+    std::string saved = Content(path);
+    EXPECT_FALSE(document.Save());
+    EXPECT_EQ(host.questions.back(), "There is already a backup file [" + Path("a.bak") + "]. Do you want to overwrite it?");
+    EXPECT_EQ(host.captions.back(), "Confirmation...");
+    EXPECT_EQ(Content(path), saved);
+    // Yes with "Don't ask me again" is remembered, then no more questions.
+    host.answers = {TPromptAnswer::Yes};
+    host.dontAskAgain = true;
+    ASSERT_TRUE(document.Save());
+    EXPECT_EQ(Content(Path("a.bak")), saved);
+    EXPECT_EQ(settings.Options.ConfirmOverwritingBackupFiles, raYes);
+    std::size_t asked = host.questions.size();
+    Change();
+    ASSERT_TRUE(document.Save());
+    EXPECT_EQ(host.questions.size(), asked);
+}
+
+TEST_F(Flows, OverwriteQuestionWithoutBackups) {
+    settings.Options.CreateBackupFiles = false;
+    settings.Options.ConfirmOverwritingFiles = raNo; // a remembered No asks again
+    std::string path = WriteLmf("a.lmf", "first");
+    ASSERT_TRUE(document.Open(path, true, selection));
+    Change();
+    host.answers = {TPromptAnswer::No};
+    EXPECT_FALSE(document.Save());
+    EXPECT_EQ(host.questions.back(), "The file [" + path + "] already exists. Do you want to overwrite it?");
+    host.answers = {TPromptAnswer::Yes};
+    EXPECT_TRUE(document.Save());
+    EXPECT_FALSE(fs::exists(Path("a.bak")));
+}
+
+TEST_F(Flows, FailedSaveLeavesTheFileAsItWas) {
+    std::string path = WriteLmf("a.lmf", "first");
+    ASSERT_TRUE(document.Open(path, true, selection));
+    std::string original = Content(path);
+    Change();
+    settings.Options.CreateBackupFiles = false;
+    settings.Options.ConfirmOverwritingFiles = raYes;
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    auto saveFails = [&] {
+        return !document.Save() && host.messages.back() == "Disk writing error! File not saved." &&
+               document.File().Modified();
+    };
+    if (::geteuid() != 0) {
+        EXPECT_TRUE(saveFails());
+    } else {
+        // Root writes anywhere: the save runs in a child process as an ordinary user.
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            bool dropped = ::setgid(65534) == 0 && ::setuid(65534) == 0;
+            ::_exit(dropped && saveFails() ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(Content(path), original);
+    std::size_t leftovers = 0;
+    for (const auto& entry : fs::directory_iterator(folder)) leftovers += entry.path().filename() != "a.lmf";
+    EXPECT_EQ(leftovers, 0u);
+}
+
+TEST_F(Flows, FailedWriteIntoAMissingFolder) {
+    // Works as root too: the folder of the target does not exist.
+    Change();
+    host.saveName = Path("no/such/folder/x.lmf");
+    EXPECT_FALSE(document.SaveAs());
+    EXPECT_EQ(host.messages.back(), "Disk writing error! File not saved.");
+    EXPECT_TRUE(document.File().Modified());
+    EXPECT_FALSE(document.Name().HasName());
+}
+
+TEST_F(Flows, SaveAsProposesASavableType) {
+    Change();
+    host.saveName = Path("out.lmf");
+    ASSERT_TRUE(document.Save()); // no name yet: Save as
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_EQ(host.dialogs[0].defaultExtension, "tzx");
+    EXPECT_EQ(document.Name().FileName(), Path("out.lmf"));
+    EXPECT_EQ(settings.LastUsedFiles.front(), Path("out.lmf"));
+    EXPECT_EQ(basePoints, 1);
+    EXPECT_TRUE(fs::exists(Path("out.lmf")));
+
+    // A file from an archive always asks for a name.
+    document.Name().Assign("games/x.lmf", true, 0);
+    Change();
+    host.saveName = std::nullopt;
+    EXPECT_FALSE(document.Save());
+    EXPECT_EQ(host.dialogs.size(), 2u);
+    EXPECT_EQ(host.dialogs[1].proposedName, "x");
+
+    // A snapshot type that cannot be written proposes TZX.
+    document.Name().Assign(Path("game.z80"), false, 0);
+    EXPECT_EQ(document.ProposedSaveType(), ftTzx);
+    document.Name().Assign(Path("game.tap"), false, 0);
+    EXPECT_EQ(document.ProposedSaveType(), ftTap);
+}
+
+TEST_F(Flows, NameWithoutFolderIsSavedToThePrivateTemporaryFolder) {
+    document.Name().Assign("../../evil.lmf", true, ftLmf);
+    document.Name().Assign("member.lmf", false, ftLmf);
+    Change();
+    host.answers = {TPromptAnswer::Yes};
+    settings.Options.ConfirmOverwritingFiles = raYes;
+    settings.Options.ConfirmOverwritingBackupFiles = raYes;
+    ASSERT_TRUE(document.ConfirmSaveChanges(1));
+    EXPECT_EQ(host.questions.front(),
+              "The file must be saved to disk, otherwise the changes are lost.\r\n"
+              "Do you want to save the file (it will be stored in the temp file folder)?");
+    EXPECT_EQ(document.Name().FileName(), PrivateTemporaryFolder() + "/member.lmf");
+    struct stat info {};
+    ASSERT_EQ(::stat(PrivateTemporaryFolder().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    fs::remove(document.Name().FileName());
+    fs::remove(PrivateTemporaryFolder() + "/member.bak");
+}
+
+TEST_F(Flows, OpenFailureLeavesAnEmptyList) {
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(Path("bad.lmf"), TByteBuffer(60, 'x'), error));
+    fs::permissions(Path("bad.lmf"), fs::perms::owner_read);
+    EXPECT_FALSE(document.Open(Path("bad.lmf"), true, selection));
+    EXPECT_EQ(document.File().Count(), 0);
+    EXPECT_EQ(host.messages.back(), LmfMessage(lmfBadSignature));
+    // Opening never changes a file's permissions.
+    EXPECT_EQ(fs::status(Path("bad.lmf")).permissions() & fs::perms::all, fs::perms::owner_read);
+    EXPECT_FALSE(document.Open(Path("missing.lmf"), true, selection));
+}
+
+TEST_F(Flows, FirstScreenSelection) {
+    TSpectrumFile file;
+    file.AddDataBlock(btStandardData, false, TByteBuffer(100), -1);
+    file.AddDataBlock(btStandardData, false, TByteBuffer(6912), -1);
+    file.AddDataBlock(btScreenSection, false, TByteBuffer(10), -1);
+    EXPECT_EQ(FindFirstScreen(file, true), 1);
+    EXPECT_EQ(FindFirstScreen(file, false), 2);
+    EXPECT_EQ(FindNextScreen(file, 2, +1, true), 1);  // wraps around
+    EXPECT_EQ(FindNextScreen(file, 1, -1, false), 2);
+    file.SetBlockExpand(0, 6912);
+    EXPECT_EQ(FindFirstScreen(file, false), 0);
+}
+
+TEST(CommandLine, SwitchAndFile) {
+    TCommandLine line = ParseCommandLine({"/inhubdeck=yes", "/home/u/game.tap", "extra"});
+    EXPECT_TRUE(line.inHubdeck);
+    EXPECT_EQ(line.fileName, "/home/u/game.tap");
+    EXPECT_FALSE(ParseCommandLine({"/INHUBDECK=NO"}).inHubdeck);
+    EXPECT_EQ(ParseCommandLine({"/tmp/x.tzx"}).fileName, "/tmp/x.tzx");
+    EXPECT_EQ(ParseCommandLine({}).fileName, "");
+    EXPECT_EQ(BackupNameOf("/a.b/c.tap"), "/a.b/c.bak");
+    EXPECT_EQ(BackupNameOf("/a.b/c"), "/a.b/c.bak");
+}
+
+} // namespace
