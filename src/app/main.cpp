@@ -10,5 +10,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("Tapeloom"));
     Tmainform window;
     window.show();
+    window.Start(QApplication::arguments().mid(1));
     return app.exec();
 }

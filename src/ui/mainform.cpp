@@ -1,44 +1,392 @@
 #include "mainform.h"
 
 #include "blocklistmodel.h"
+#include "model/filetypes.h"
 #include "model/listcolumns.h"
+#include "qsettingsstore.h"
+#include "shell/actionstates.h"
+#include "shell/actiontable.h"
+#include "shell/commandline.h"
+#include "shell/statustexts.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTableView>
+#include <QTimer>
+#include <QToolBar>
 #include <QVBoxLayout>
 
-Tmainform::Tmainform(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Tapeloom    "));
+namespace {
+
+// Actions whose work comes with dialogs that are not part of the program yet;
+// they keep their captions and rules but stay disabled.
+const char* const kNotYetAvailable[] = {
+    "EditComposeAction",  "EditAddTurboAction", "EditModifyAction",   "EditSkipExpandAction",
+    "RunFileAction",      "CompareAction",      "ImportFileAction",   "HeaderChangerAction",
+    "EditQuillpadAction", "EditKoloristAction", "EditOpforgeAction",
+};
+
+bool Available(const std::string& name) {
+    for (const char* waiting : kNotYetAvailable)
+        if (name == waiting) return false;
+    return true;
+}
+
+struct TToolBarDefinition {
+    const char* caption;
+    Qt::ToolBarArea area;
+    std::vector<const char*> actions;
+};
+
+const std::vector<TToolBarDefinition>& ToolBars() {
+    static const std::vector<TToolBarDefinition> bars = {
+        {"Browse bar", Qt::TopToolBarArea,
+         {"FileNewAction", "FileOpenAction", "FileSaveAction", "FileSaveAsAction", "RunFileAction"}},
+        {"Edit bar", Qt::TopToolBarArea,
+         {"EditUndoAction", "EditRedoAction", "EditDeleteAction", "EditCopyAction", "EditCutAction",
+          "EditPasteAction", "EditMoveUpAction", "EditMoveDownAction"}},
+        {"Datablock bar", Qt::TopToolBarArea,
+         {"EditExplodeAction", "EditImplodeAction", "EditSkipExpandAction", "EditComposeAction",
+          "EditAddTurboAction", "EditModifyAction", "EditQuillpadAction", "EditKoloristAction",
+          "EditOpforgeAction"}},
+        {"Edit turbo bar", Qt::TopToolBarArea,
+         {"DeleteTurboAction", "CopyTurboAction", "CutTurboAction", "PasteTurboAction"}},
+        {"Options bar", Qt::TopToolBarArea, {"AdjustColumnsAction", "OptionsAction"}},
+        {"Help bar", Qt::TopToolBarArea, {"HelpContextAction"}},
+        {"Tools bar", Qt::LeftToolBarArea,
+         {"ImportFileAction", "CompareAction", "HeaderChangerAction", "AppendBlockAction",
+          "SeparateBlockAction"}},
+        {"Send bar", Qt::LeftToolBarArea,
+         {"InsertBlockInAnotherTapeloomAction", "AppendBlockToAnotherTapeloomAction"}},
+    };
+    return bars;
+}
+
+// Standard icons where the platform has a fitting one; the rest show text.
+QStyle::StandardPixmap IconOf(const std::string& name) {
+    static const std::map<std::string, QStyle::StandardPixmap> icons = {
+        {"FileNewAction", QStyle::SP_FileIcon},         {"FileOpenAction", QStyle::SP_DialogOpenButton},
+        {"FileSaveAction", QStyle::SP_DialogSaveButton}, {"EditUndoAction", QStyle::SP_ArrowBack},
+        {"EditRedoAction", QStyle::SP_ArrowForward},    {"EditDeleteAction", QStyle::SP_TrashIcon},
+        {"EditMoveUpAction", QStyle::SP_ArrowUp},       {"EditMoveDownAction", QStyle::SP_ArrowDown},
+        {"HelpContextAction", QStyle::SP_DialogHelpButton}, {"RunFileAction", QStyle::SP_MediaPlay},
+    };
+    auto found = icons.find(name);
+    return found == icons.end() ? QStyle::SP_CustomBase : found->second;
+}
+
+} // namespace
+
+Tmainform::Tmainform(SettingsStore* store, TFlowHost* host, QWidget* parent)
+    : QMainWindow(parent), qtPrompt_(this), host_(host ? host : &qtPrompt_),
+      document_(settings_, *host_), undo_(document_.File()) {
     setObjectName(QStringLiteral("mainform"));
+    if (!store) {
+        ownStore_ = std::make_unique<TQSettingsStore>();
+        store = ownStore_.get();
+    }
+    store_ = store;
+    setAcceptDrops(true);
 
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
-    fileStructureLabel_ = new QLabel(QStringLiteral("File structure:"), central);
-    layout->addWidget(fileStructureLabel_);
-
+    auto* caption = new QLabel(QStringLiteral("File structure:"), central);
+    layout->addWidget(caption);
     blocksListView_ = new QTableView(central);
     blocksListView_->setObjectName(QStringLiteral("blocksListView"));
-    listModel_ = new TBlockListModel(spectrumFile_, &blockImages_, this);
+    listModel_ = new TBlockListModel(document_.File(), &blockImages_, this);
     blocksListView_->setModel(listModel_);
     blocksListView_->setSelectionBehavior(QAbstractItemView::SelectRows);
     blocksListView_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     blocksListView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     blocksListView_->setShowGrid(true);
+    blocksListView_->setWordWrap(false);
     blocksListView_->verticalHeader()->hide();
-    blocksListView_->verticalHeader()->setDefaultSectionSize(blocksListView_->fontMetrics().height() + 4);
+    blocksListView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    blocksListView_->verticalHeader()->setDefaultSectionSize(blocksListView_->fontMetrics().height() + 6);
     blocksListView_->horizontalHeader()->setHighlightSections(false);
+    blocksListView_->setContextMenuPolicy(Qt::CustomContextMenu);
+    blocksListView_->installEventFilter(this);
     for (std::size_t column = 0; column < kListColumns.size(); ++column)
         blocksListView_->setColumnWidth(static_cast<int>(column), kListColumns[column].initialWidth);
-    fileStructureLabel_->setBuddy(blocksListView_);
+    caption->setBuddy(blocksListView_);
     layout->addWidget(blocksListView_);
-
     setCentralWidget(central);
-    resize(900, 560);
+
+    CreateActions();
+    CreateMenus();
+    CreateToolBars();
+    CreateStatusBar();
+    ConnectActions();
+
+    clipboard_ = new TBlockClipboard(this);
+    connect(clipboard_, &TBlockClipboard::availabilityChanged, this, [this] { setbuttonstates(); });
+    channel_ = new TFamilyChannel(fpTapeloom, false, this);
+    channel_->Listen();
+    connect(channel_, &TFamilyChannel::messageReceived, this, &Tmainform::HandleMessage);
+
+    document_.File().OnModified = [this](TSpectrumFile&) { RequestStateRefresh(); };
+    document_.Name().OnChange = [this] { RequestStateRefresh(); };
+    document_.onBaseUndoPoint = [this] { undo_.RecordUndoPoint(ucRestart, CurrentSelection()); };
+    undo_.OnStateChanged = [this] { RequestStateRefresh(); };
+    connect(blocksListView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { RequestStateRefresh(); });
+    connect(listModel_, &QAbstractItemModel::modelReset, this, [this] {
+        // A reset replaces the selection model's rows; keep following it.
+        RequestStateRefresh();
+    });
+
+    undo_.RecordUndoPoint(ucRestart, {});
+    resize(980, 620);
+    setbuttonstates();
 }
 
 Tmainform::~Tmainform() {
-    // The model unbinds itself from the block file before the file goes.
+    document_.File().OnModified = nullptr;
+    document_.Name().OnChange = nullptr;
+    undo_.OnStateChanged = nullptr;
     delete listModel_;
     listModel_ = nullptr;
+}
+
+QAction* Tmainform::Action(const std::string& name) const {
+    auto found = actions_.find(name);
+    return found == actions_.end() ? nullptr : found->second;
+}
+
+QLabel* Tmainform::StatusField(const QString& name) const {
+    auto found = statusFields_.find(name);
+    return found == statusFields_.end() ? nullptr : found->second;
+}
+
+void Tmainform::CreateActions() {
+    for (const TActionDefinition& definition : MainActions()) {
+        auto* action = new QAction(QString::fromLatin1(definition.caption), this);
+        action->setObjectName(QString::fromLatin1(definition.name));
+        if (*definition.shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(definition.shortcut)));
+        QString hint = QString::fromLatin1(definition.hint);
+        action->setToolTip(hint);
+        action->setStatusTip(hint);
+        QStyle::StandardPixmap icon = IconOf(definition.name);
+        if (icon != QStyle::SP_CustomBase) action->setIcon(style()->standardIcon(icon));
+        actions_[definition.name] = action;
+    }
+    Action("HelpContextAction")->setCheckable(true);
+    // Two actions share Ctrl+V; the turbo one stays disabled, so the shortcut is never ambiguous.
+    Action("PasteTurboAction")->setShortcutContext(Qt::WidgetShortcut);
+}
+
+void Tmainform::CreateMenus() {
+    menuBar()->setObjectName(QStringLiteral("Main menu bar"));
+    auto add = [this](QMenu* menu, std::initializer_list<const char*> names) {
+        for (const char* name : names) {
+            if (!*name) menu->addSeparator();
+            else menu->addAction(Action(name));
+        }
+    };
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    add(file, {"FileNewAction", "FileOpenAction"});
+    lastUsedMenu_ = file->addMenu(QStringLiteral("Last used files ..."));
+    add(file, {"", "FileSaveAction", "FileSaveAsAction", "FileExportAsAction", "", "RunFileAction", "",
+               "ExitAction"});
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    add(edit, {"EditUndoAction", "EditRedoAction", "", "EditCopyAction", "EditCutAction",
+               "EditPasteAction", "EditDeleteAction", "", "EditMoveUpAction", "EditMoveDownAction", "",
+               "EditComposeAction", "EditAddTurboAction", "EditModifyAction", "EditExplodeAction",
+               "EditImplodeAction", "SeparateBlockAction", "AppendBlockAction", "EditSkipExpandAction"});
+    QMenu* turbo = edit->addMenu(QStringLiteral("Turbo data ..."));
+    add(turbo, {"DeleteTurboAction", "CopyTurboAction", "CutTurboAction", "PasteTurboAction"});
+    add(edit, {"", "EditQuillpadAction", "EditKoloristAction", "EditOpforgeAction"});
+
+    QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
+    add(view, {"AdjustColumnsAction", "OptionsAction"});
+
+    QMenu* disk = menuBar()->addMenu(QStringLiteral("&Disk"));
+    add(disk, {"ShowDiskImageAction", "ShowDiskProperties", "SendDiskImageToGlancer"});
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
+    add(tools, {"CompareAction", "ImportFileAction", "HeaderChangerAction"});
+    QMenu* exportMenu = tools->addMenu(QStringLiteral("&Export as ..."));
+    add(exportMenu, {"ExportAsBinAction", "ExportAsScrAction", "ExportAsJPGAction", "ExportAsGIFAction",
+                     "ExportAsPNGAction", "ExportAsBMPAction", "ExportAsKOLAction", "ExportAsKOTAction"});
+    QMenu* send = tools->addMenu(QStringLiteral("&Send to ..."));
+    add(send, {"SendBlockToKoloristAction", "SendBlockToQuillpadAction", "SendBlockToGlancerAction",
+               "SendBlockToOpforgeAction", "", "InsertBlockInAnotherTapeloomAction",
+               "AppendBlockToAnotherTapeloomAction"});
+    toolbarsMenu_ = tools->addMenu(QStringLiteral("Toolbars"));
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    add(help, {"HelpContextAction", "AboutAction"});
+
+    blocksPopupMenu_ = new QMenu(this);
+    blocksPopupMenu_->setObjectName(QStringLiteral("BlocksPopupMenu"));
+    add(blocksPopupMenu_, {"EditComposeAction", "EditModifyAction", "EditQuillpadAction",
+                           "EditKoloristAction", "EditOpforgeAction", "", "EditCopyAction", "EditCutAction",
+                           "EditPasteAction", "EditDeleteAction", "", "EditExplodeAction",
+                           "EditImplodeAction", "SeparateBlockAction", "AppendBlockAction"});
+    blocksPopupMenu_->addMenu(turbo);
+    blocksPopupMenu_->addMenu(exportMenu);
+    QMenu* popupSend = blocksPopupMenu_->addMenu(QStringLiteral("&Send to ..."));
+    add(popupSend, {"SendBlockToKoloristAction", "SendBlockToQuillpadAction", "SendBlockToGlancerAction",
+                    "SendBlockToOpforgeAction"});
+    QAction* noFunction = popupSend->addAction(QStringLiteral("Send to another Tapeloom's clipboard"));
+    noFunction->setEnabled(false);
+    add(popupSend, {"InsertBlockInAnotherTapeloomAction", "AppendBlockToAnotherTapeloomAction"});
+    connect(blocksListView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        setbuttonstates();
+        blocksPopupMenu_->popup(blocksListView_->viewport()->mapToGlobal(at));
+    });
+}
+
+void Tmainform::CreateToolBars() {
+    for (const TToolBarDefinition& definition : ToolBars()) {
+        auto* bar = new QToolBar(QString::fromLatin1(definition.caption), this);
+        bar->setObjectName(QString::fromLatin1(definition.caption));
+        for (const char* name : definition.actions) bar->addAction(Action(name));
+        addToolBar(definition.area, bar);
+        toolbarsMenu_->addAction(bar->toggleViewAction());
+    }
+}
+
+void Tmainform::CreateStatusBar() {
+    for (const char* name : {"LinesInfoLabel", "ModifiedInfoLabel", "FileTypeInfoLabel", "DiskInfoLabel", "PathLabel"}) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QString::fromLatin1(name));
+        statusFields_[label->objectName()] = label;
+        if (QString::fromLatin1(name) == QStringLiteral("PathLabel")) statusBar()->addWidget(label, 1);
+        else statusBar()->addWidget(label);
+    }
+    QLabel* disk = StatusField(QStringLiteral("DiskInfoLabel"));
+    disk->setContextMenuPolicy(Qt::ActionsContextMenu);
+    disk->addAction(Action("ShowDiskImageAction"));
+    disk->addAction(Action("ShowDiskProperties"));
+    fileinfo_ProgressBar = new QProgressBar(this);
+    fileinfo_ProgressBar->setObjectName(QStringLiteral("fileinfo_ProgressBar"));
+    fileinfo_ProgressBar->setVisible(false);
+    statusBar()->addPermanentWidget(fileinfo_ProgressBar);
+}
+
+void Tmainform::RequestStateRefresh() {
+    if (refreshPending_) return;
+    refreshPending_ = true;
+    QTimer::singleShot(0, this, [this] {
+        refreshPending_ = false;
+        setbuttonstates();
+    });
+}
+
+void Tmainform::setbuttonstates() {
+    TBlockSelection selection = CurrentSelection();
+    TActionContext context{document_.File(), selection, document_.Name(), undo_.CanUndo(),
+                           undo_.CanRedo(), clipboard_ && clipboard_->HasBlocks()};
+    for (const auto& [name, state] : ComputeActionStates(context)) {
+        QAction* action = Action(name);
+        if (!action) continue;
+        action->setEnabled(state.enabled && Available(name));
+        action->setVisible(state.visible);
+    }
+    Action("EditUndoAction")->setToolTip(QString::fromLatin1(undo_.UndoHint().c_str()));
+    Action("EditUndoAction")->setStatusTip(Action("EditUndoAction")->toolTip());
+    Action("EditRedoAction")->setToolTip(QString::fromLatin1(undo_.RedoHint().c_str()));
+    Action("EditRedoAction")->setStatusTip(Action("EditRedoAction")->toolTip());
+    lastUsedMenu_->setEnabled(!settings_.LastUsedFiles.empty());
+
+    const TSpectrumFile& file = document_.File();
+    StatusField(QStringLiteral("LinesInfoLabel"))->setText(QString::fromStdString(LinesInfoText(file, selection)));
+    StatusField(QStringLiteral("ModifiedInfoLabel"))->setText(QString::fromStdString(ModifiedInfoText(file)));
+    StatusField(QStringLiteral("FileTypeInfoLabel"))
+        ->setText(QString::fromStdString(FileTypeInfoText(document_.Name().FileType())));
+    StatusField(QStringLiteral("DiskInfoLabel"))->setText(QString::fromStdString(DiskInfoText(file)));
+    QLabel* path = StatusField(QStringLiteral("PathLabel"));
+    QString fullName = QString::fromUtf8(document_.Name().FileName().c_str());
+    path->setToolTip(fullName);
+    path->setText(path->fontMetrics().elidedText(fullName, Qt::ElideMiddle, std::max(path->width(), 200)));
+    UpdateCaption();
+}
+
+void Tmainform::UpdateCaption() {
+    QString name = QString::fromUtf8(document_.Name().FileName().c_str());
+    QString shown = fontMetrics().elidedText(name, Qt::ElideMiddle, 400);
+    setWindowTitle(QString::fromUtf8(CaptionText(document_.Name(), shown.toStdString()).c_str()));
+}
+
+TBlockSelection Tmainform::CurrentSelection() const {
+    TBlockSelection selection;
+    const QModelIndexList rows = blocksListView_->selectionModel()->selectedRows();
+    for (const QModelIndex& index : rows) selection.Select(index.row());
+    QModelIndex current = blocksListView_->selectionModel()->currentIndex();
+    selection.focused = current.isValid() ? current.row() : selection.First();
+    return selection;
+}
+
+void Tmainform::ApplySelection(const TBlockSelection& selection) {
+    QItemSelectionModel* model = blocksListView_->selectionModel();
+    QItemSelection rows;
+    int columns = listModel_->columnCount() - 1;
+    // Runs of rows become one range each, so large selections stay cheap.
+    const std::vector<int>& selected = selection.Rows();
+    for (std::size_t i = 0; i < selected.size();) {
+        std::size_t j = i;
+        while (j + 1 < selected.size() && selected[j + 1] == selected[j] + 1) ++j;
+        if (selected[j] < listModel_->rowCount())
+            rows.select(listModel_->index(selected[i], 0), listModel_->index(selected[j], columns));
+        i = j + 1;
+    }
+    model->select(rows, QItemSelectionModel::ClearAndSelect);
+    int focused = selection.focused >= 0 ? selection.focused : selection.First();
+    if (focused >= 0 && focused < listModel_->rowCount()) {
+        model->setCurrentIndex(listModel_->index(focused, 0), QItemSelectionModel::NoUpdate);
+        blocksListView_->scrollTo(listModel_->index(focused, 0));
+    }
+    setbuttonstates();
+}
+
+void Tmainform::Start(const QStringList& arguments) {
+    if (started_) return;
+    started_ = true;
+    std::vector<std::string> args;
+    for (const QString& argument : arguments) args.push_back(argument.toStdString());
+    TCommandLine line = ParseCommandLine(args);
+    branch_ = line.inHubdeck ? TSettingsBranch::InHubdeck : TSettingsBranch::Normal;
+    ReadSettings();
+    if (line.inHubdeck)
+        for (QToolBar* bar : findChildren<QToolBar*>()) bar->setFloatable(true);
+    if (!line.fileName.empty()) OpenFile(QString::fromStdString(line.fileName), false);
+    setbuttonstates();
+}
+
+void Tmainform::ReadSettings() {
+    LoadSettings(*store_, branch_, settings_);
+    undo_.SetRange(settings_.Options.UndoRange);
+    blockImages_.SetIconScaling(settings_.Options.IconScaling);
+    for (std::size_t column = 0; column < settings_.BlockColumnWidths.size(); ++column)
+        blocksListView_->setColumnWidth(static_cast<int>(column), settings_.BlockColumnWidths[column]);
+    const TWindowPlacement& placement = settings_.MainWindow;
+    if (placement.Width && placement.Height) resize(*placement.Width, *placement.Height);
+    if (placement.LeftPos && placement.TopPos) move(*placement.LeftPos, *placement.TopPos);
+    if (placement.State == 2) setWindowState(Qt::WindowMaximized);
+    if (auto bars = store_->Read(SettingsBaseKey(branch_) + "Settings/Bars"))
+        restoreState(QByteArray::fromBase64(QByteArray::fromStdString(*bars)));
+    UpdateLastUsedMenu();
+}
+
+void Tmainform::WriteSettings() {
+    for (std::size_t column = 0; column < settings_.BlockColumnWidths.size(); ++column)
+        settings_.BlockColumnWidths[column] = blocksListView_->columnWidth(static_cast<int>(column));
+    TWindowPlacement& placement = settings_.MainWindow;
+    placement.State = isMaximized() ? 2 : isMinimized() ? 1 : 0;
+    placement.LeftPos = x();
+    placement.TopPos = y();
+    placement.Width = width();
+    placement.Height = height();
+    settings_.Path = QCoreApplication::applicationFilePath().toStdString();
+    SaveSettings(*store_, branch_, settings_);
+    store_->Write(SettingsBaseKey(branch_) + "Settings/Bars", saveState().toBase64().toStdString());
 }

@@ -1,28 +1,110 @@
 #pragma once
-// The program's main window: the block report of the loaded file.
+// The program's main window: the block report of the loaded file, every
+// action in menus, toolbars and the list's context menu, the file flows, the
+// editing operations with undo, and the transfers to other programs.
 
-#include "model/spectrumfile.h"
+#include "blockclipboard.h"
+#include "channel/familychannel.h"
+#include "qtprompt.h"
+#include "shell/documentflows.h"
+#include "shell/options.h"
+#include "shell/settingsstore.h"
+#include "shell/undocontroller.h"
 #include "spectrumblockimages.h"
 
 #include <QMainWindow>
 
+#include <map>
+#include <memory>
+#include <string>
+
 class QLabel;
+class QMenu;
+class QProgressBar;
 class QTableView;
 class TBlockListModel;
 
 class Tmainform : public QMainWindow {
     Q_OBJECT
 public:
-    explicit Tmainform(QWidget* parent = nullptr);
+    // store: where settings live (the user's QSettings when none is given);
+    // host: who answers questions and save dialogs (message boxes when none).
+    explicit Tmainform(SettingsStore* store = nullptr, TFlowHost* host = nullptr,
+                       QWidget* parent = nullptr);
     ~Tmainform() override;
 
-    TSpectrumFile& SpectrumFile() { return spectrumFile_; }
+    // The first activation: the command line (a file, the launcher switch), the settings.
+    void Start(const QStringList& arguments);
+
+    TSpectrumFile& SpectrumFile() { return document_.File(); }
+    TDocument& Document() { return document_; }
+    TUndoController& Undo() { return undo_; }
+    TSettings& Settings() { return settings_; }
     QTableView* blocksListView() const { return blocksListView_; }
+    QAction* Action(const std::string& name) const;
+    QLabel* StatusField(const QString& name) const;
+    TFamilyChannel* Channel() const { return channel_; }
+
+    TBlockSelection CurrentSelection() const;
+    void ApplySelection(const TBlockSelection& selection);
+    // Recomputes every action state, the status bar and the caption.
+    void setbuttonstates();
+    // Opens a file as the Open action does, without asking for the name.
+    bool OpenFile(const QString& path, bool recordUndoPoint);
+    // Files dropped on the window.
+    void DropFiles(const QStringList& paths);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    TSpectrumFile spectrumFile_;
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateStatusBar();
+    void ConnectActions();
+    void ReadSettings();
+    void WriteSettings();
+    void UpdateLastUsedMenu();
+    void UpdateCaption();
+    void RequestStateRefresh();
+
+    // Editing: record the action's undo point, run, show the result.
+    void RunEdit(const char* action, const std::function<void(TBlockSelection&)>& work);
+    void ExportSelectedBlock(int fileType);
+    void SendSelection(int programIndex, bool allRows, bool appendAtEnd);
+    void ShowInPreview(bool startIfMissing);
+    void HandleMessage(const TTransferMessage& message);
+    void ListActivated(bool doubleClick);
+    void ShowColumnMenu();
+    void DiskAction();
+    void EditOptions();
+
+    TSettings settings_;
+    TSettingsBranch branch_ = TSettingsBranch::Normal;
+    std::unique_ptr<SettingsStore> ownStore_;
+    SettingsStore* store_;
+    TQtPrompt qtPrompt_;
+    TFlowHost* host_;
+    TDocument document_;
+    TUndoController undo_;
     TSpectrumBlockImages blockImages_;
+    TTransferReceiver receiver_;
+
     TBlockListModel* listModel_ = nullptr;
     QTableView* blocksListView_ = nullptr;
-    QLabel* fileStructureLabel_ = nullptr;
+    QProgressBar* fileinfo_ProgressBar = nullptr;
+    std::map<std::string, QAction*> actions_;
+    std::map<QString, QLabel*> statusFields_;
+    QMenu* lastUsedMenu_ = nullptr;
+    QMenu* blocksPopupMenu_ = nullptr;
+    QMenu* toolbarsMenu_ = nullptr;
+    TBlockClipboard* clipboard_ = nullptr;
+    TFamilyChannel* channel_ = nullptr;
+    bool refreshPending_ = false;
+    bool started_ = false;
 };

@@ -7,14 +7,14 @@
 #include <QVector>
 
 class TSpectrumBlockImages {
-public:
+  public:
     TSpectrumBlockImages();
     QIcon Icon(int blockType) const;
     TIconScaling IconScaling() const { return scaling_; }
     void SetIconScaling(TIconScaling scaling);
     int IconSize() const;
 
-private:
+  private:
     TIconScaling scaling_ = ics_small;
     mutable QVector<QIcon> icons_;
 };

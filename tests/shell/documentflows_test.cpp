@@ -2,10 +2,10 @@
 #include "shell/commandline.h"
 #include "shell/documentflows.h"
 #include "shell/fileio.h"
+#include "support/scriptedhost.h"
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <filesystem>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,38 +14,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-// Answers questions from a script and records everything it was asked or shown.
-class TScriptedHost : public TFlowHost, public TPrompt {
-public:
-    TPrompt& Prompt() override { return *this; }
-    std::optional<std::string> ChooseSaveName(const TFileDialogSetup& setup) override {
-        dialogs.push_back(setup);
-        return saveName;
-    }
-    void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
-    TPromptAnswer Ask(std::string_view question, TPromptButtons) override {
-        questions.emplace_back(question);
-        return Next();
-    }
-    TConfirmation Confirm(std::string_view question, std::string_view caption, TPromptButtons) override {
-        questions.emplace_back(question);
-        captions.emplace_back(caption);
-        return {Next(), dontAskAgain};
-    }
-    TPromptAnswer Next() {
-        if (answers.empty()) return TPromptAnswer::Cancel;
-        TPromptAnswer answer = answers.front();
-        answers.pop_front();
-        return answer;
-    }
-
-    std::deque<TPromptAnswer> answers;
-    bool dontAskAgain = false;
-    std::optional<std::string> saveName;
-    std::vector<std::string> questions, captions, messages;
-    std::vector<TFileDialogSetup> dialogs;
-};
 
 class Flows : public ::testing::Test {
 protected:

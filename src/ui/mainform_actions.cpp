@@ -1,0 +1,408 @@
+// The main window's action handlers and its reactions to the list, keys,
+// dropped files and messages from other programs.
+
+#include "blocklistmodel.h"
+#include "mainform.h"
+#include "model/explode.h"
+#include "model/filetypes.h"
+#include "model/groupops.h"
+#include "model/listcolumns.h"
+#include "model/selectionops.h"
+#include "optionsform.h"
+#include "qtfilter.h"
+#include "shell/actiontable.h"
+#include "shell/fileio.h"
+#include "shell/statustexts.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QTableView>
+#include <QTimer>
+#include <QWhatsThis>
+
+namespace {
+
+int UndoCodeOf(const char* action) {
+    const TActionDefinition* definition = FindMainAction(action);
+    return definition ? definition->undoCode : -1;
+}
+
+// Busy caption while blocks go to another program, so it does not find us.
+class TBusyCaption {
+public:
+    explicit TBusyCaption(QWidget* window) : window_(window), caption_(window->windowTitle()) {
+        window_->setWindowTitle(QString::fromLatin1(kBusyCaption));
+    }
+    ~TBusyCaption() { window_->setWindowTitle(caption_); }
+
+private:
+    QWidget* window_;
+    QString caption_;
+};
+
+} // namespace
+
+void Tmainform::ConnectActions() {
+    auto on = [this](const char* name, auto handler) { connect(Action(name), &QAction::triggered, this, handler); };
+    TPrompt& prompt = host_->Prompt();
+
+    on("FileNewAction", [this] { document_.New(); setbuttonstates(); });
+    on("FileOpenAction", [this] {
+        std::string filter = BuildFilter({}, kOpenDialogFlags, true);
+        QString name = QFileDialog::getOpenFileName(this, QString(), QString(), ToQtFilter(filter));
+        if (!name.isEmpty()) OpenFile(name, true);
+    });
+    on("FileSaveAction", [this] { document_.Save(); setbuttonstates(); });
+    on("FileSaveAsAction", [this] {
+        if (document_.SaveAs()) UpdateLastUsedMenu();
+        setbuttonstates();
+    });
+    on("FileExportAsAction", [this] { document_.SaveACopy(); });
+    on("ExitAction", [this] { close(); });
+
+    on("EditUndoAction", [this] {
+        TUndoResult result = undo_.Undo(CurrentSelection());
+        if (result.done) ApplySelection(result.selection);
+    });
+    on("EditRedoAction", [this] {
+        TUndoResult result = undo_.Redo(CurrentSelection());
+        if (result.done) ApplySelection(result.selection);
+    });
+    on("EditCopyAction", [this, &prompt] {
+        TBlockSelection selection = CurrentSelection();
+        TSpectrumFile transfer;
+        CopySelection(document_.File(), selection, transfer, true, true);
+        QString error;
+        if (!clipboard_->Copy(transfer, &error)) prompt.ShowMessage(error.toStdString());
+    });
+    on("EditCutAction", [this, &prompt] {
+        RunEdit("EditCutAction", [this, &prompt](TBlockSelection& selection) {
+            TSpectrumFile transfer;
+            CutSelection(document_.File(), selection, transfer, true, true, true);
+            QString error;
+            if (!clipboard_->Copy(transfer, &error)) prompt.ShowMessage(error.toStdString());
+        });
+    });
+    auto paste = [this, &prompt] {
+        RunEdit("EditPasteAction", [this, &prompt](TBlockSelection& selection) {
+            TSpectrumFile transfer;
+            QString error;
+            if (clipboard_->Paste(transfer, &error)) PasteBlocks(document_.File(), selection, transfer);
+            else if (!error.isEmpty()) prompt.ShowMessage(error.toStdString());
+        });
+    };
+    on("EditPasteAction", paste);
+    on("PasteTurboAction", paste);
+    on("EditDeleteAction", [this] {
+        RunEdit("EditDeleteAction", [this](TBlockSelection& selection) {
+            DeleteSelection(document_.File(), selection, true, true);
+        });
+    });
+    on("EditMoveUpAction", [this] {
+        RunEdit("EditMoveUpAction", [this](TBlockSelection& selection) { MoveSelectionUp(document_.File(), selection); });
+    });
+    on("EditMoveDownAction", [this] {
+        RunEdit("EditMoveDownAction", [this](TBlockSelection& selection) { MoveSelectionDown(document_.File(), selection); });
+    });
+    on("EditExplodeAction", [this, &prompt] {
+        RunEdit("EditExplodeAction", [this, &prompt](TBlockSelection& selection) {
+            ExplodeSelected(document_.File(), selection, prompt);
+        });
+    });
+    on("EditImplodeAction", [this, &prompt] {
+        RunEdit("EditImplodeAction", [this, &prompt](TBlockSelection& selection) {
+            ImplodeSelected(document_.File(), selection, prompt);
+        });
+    });
+    on("SeparateBlockAction", [this] {
+        RunEdit("SeparateBlockAction", [this](TBlockSelection& selection) { Separate(document_.File(), selection.First()); });
+    });
+    on("AppendBlockAction", [this] {
+        RunEdit("AppendBlockAction", [this](TBlockSelection& selection) {
+            AppendToPrevious(document_.File(), selection.First());
+        });
+    });
+    on("DeleteTurboAction", [this] {
+        RunEdit("DeleteTurboAction", [this](TBlockSelection& selection) { DeleteTurboData(document_.File(), selection); });
+    });
+    on("CopyTurboAction", [this] {
+        TBlockSelection selection = CurrentSelection();
+        TSpectrumFile transfer;
+        CopyTurboData(document_.File(), selection, transfer);
+        clipboard_->Copy(transfer);
+    });
+    on("CutTurboAction", [this] {
+        RunEdit("CutTurboAction", [this](TBlockSelection& selection) {
+            TSpectrumFile transfer;
+            CutTurboData(document_.File(), selection, transfer);
+            clipboard_->Copy(transfer);
+        });
+    });
+
+    on("AdjustColumnsAction", [this] { ShowColumnMenu(); });
+    on("OptionsAction", [this] { EditOptions(); });
+    on("ExportAsBinAction", [this] { ExportSelectedBlock(65); });
+    on("ExportAsScrAction", [this] { ExportSelectedBlock(11); });
+    on("ExportAsJPGAction", [this] { ExportSelectedBlock(36); });
+    on("ExportAsGIFAction", [this] { ExportSelectedBlock(35); });
+    on("ExportAsPNGAction", [this] { ExportSelectedBlock(37); });
+    on("ExportAsBMPAction", [this] { ExportSelectedBlock(34); });
+    on("ExportAsKOLAction", [this] { ExportSelectedBlock(58); });
+    on("ExportAsKOTAction", [this] { ExportSelectedBlock(59); });
+    on("SendBlockToKoloristAction", [this] { SendSelection(fpKolorist, false, false); });
+    on("SendBlockToQuillpadAction", [this] { SendSelection(fpQuillpad, false, false); });
+    on("SendBlockToGlancerAction", [this] { SendSelection(fpGlancer, false, false); });
+    on("SendBlockToOpforgeAction", [this] { SendSelection(fpOpforge, false, false); });
+    on("InsertBlockInAnotherTapeloomAction", [this] { SendSelection(fpTapeloom, true, false); });
+    on("AppendBlockToAnotherTapeloomAction", [this] { SendSelection(fpTapeloom, true, true); });
+    on("ShowDiskImageAction", [this] { DiskAction(); });
+    on("ShowDiskProperties", [this] { DiskAction(); });
+    on("SendDiskImageToGlancer", [this] { DiskAction(); });
+    on("HelpContextAction", [this](bool checked) {
+        if (checked) QWhatsThis::enterWhatsThisMode();
+        else QWhatsThis::leaveWhatsThisMode();
+        Action("HelpContextAction")->setChecked(false);
+    });
+    on("AboutAction", [this] {
+        QMessageBox::about(this, QStringLiteral("About Tapeloom"),
+                           QStringLiteral("Tapeloom\n\nAn editor for ZX Spectrum tape, snapshot, disk and "
+                                          "picture files."));
+    });
+    connect(blocksListView_, &QAbstractItemView::clicked, this, [this] { ListActivated(false); });
+    connect(blocksListView_, &QAbstractItemView::doubleClicked, this, [this] { ListActivated(true); });
+}
+
+void Tmainform::RunEdit(const char* action, const std::function<void(TBlockSelection&)>& work) {
+    int code = UndoCodeOf(action);
+    TBlockSelection selection = CurrentSelection();
+    if (code >= 0) undo_.RecordUndoPoint(code, selection);
+    work(selection);
+    ApplySelection(selection);
+    setbuttonstates();
+}
+
+bool Tmainform::OpenFile(const QString& path, bool recordUndoPoint) {
+    TBlockSelection selection;
+    bool opened = document_.Open(path.toStdString(), recordUndoPoint, selection);
+    if (opened) {
+        UpdateLastUsedMenu();
+        ApplySelection(selection);
+    }
+    setbuttonstates();
+    return opened;
+}
+
+void Tmainform::UpdateLastUsedMenu() {
+    lastUsedMenu_->clear();
+    for (const std::string& file : settings_.LastUsedFiles) {
+        QString name = QString::fromStdString(file);
+        QAction* entry = lastUsedMenu_->addAction(fontMetrics().elidedText(name, Qt::ElideMiddle, 240));
+        entry->setToolTip(name);
+        connect(entry, &QAction::triggered, this, [this, name] {
+            if (!QFileInfo::exists(name)) {
+                host_->Prompt().ShowMessage("The file does not exist!");
+                return;
+            }
+            OpenFile(name, true);
+        });
+    }
+    lastUsedMenu_->addSeparator();
+    connect(lastUsedMenu_->addAction(QStringLiteral("&Clear last used files list")), &QAction::triggered, this, [this] {
+        settings_.LastUsedFiles.clear();
+        UpdateLastUsedMenu();
+        setbuttonstates();
+    });
+    lastUsedMenu_->setEnabled(!settings_.LastUsedFiles.empty());
+}
+
+void Tmainform::ExportSelectedBlock(int fileType) {
+    int row = CurrentSelection().First();
+    if (row < 0 || document_.File().GetBlockData(row).empty()) return;
+    TSpectrumFileName current = document_.Name();
+    TSpectrumFileName proposal;
+    std::string base = current.FileName();
+    std::size_t slash = base.find_last_of('/');
+    if (slash != std::string::npos) base = base.substr(slash + 1);
+    proposal.Assign(base, true, fileType);
+    std::optional<std::string> chosen = host_->ChooseSaveName(PrepareFileDialog(proposal, {fileType}, 0));
+    if (!chosen || chosen->empty()) return;
+    std::string error;
+    // Exactly the block's bytes: no skip, expand or conversion.
+    if (!WriteFileAtomically(*chosen, document_.File().GetBlockDataCopy(row), error))
+        host_->Prompt().ShowMessage("Disk writing error! File not saved.");
+}
+
+void Tmainform::SendSelection(int programIndex, bool allRows, bool appendAtEnd) {
+    TBlockSelection selection = CurrentSelection();
+    if (selection.Empty()) return;
+    std::vector<int> rows = allRows ? selection.Rows() : std::vector<int>{selection.First()};
+    std::vector<TTransferMessage> messages =
+        SelectionMessages(document_.File(), rows, programIndex, appendAtEnd);
+    if (messages.empty()) return; // nothing this program takes: done
+    TBusyCaption busy(this);
+    if (!channel_->SendMessages(programIndex, messages, true))
+        host_->Prompt().ShowMessage(ProgramNotFoundMessage(programIndex));
+}
+
+void Tmainform::ShowInPreview(bool startIfMissing) {
+    TBlockSelection selection = CurrentSelection();
+    TTransferMessage message = PreviewMessage(document_.File(), selection.First());
+    std::string target = channel_->FindOrStartProgram(fpGlancer, startIfMissing).toStdString();
+    if (target.empty()) {
+        if (startIfMissing) host_->Prompt().ShowMessage(ProgramNotFoundMessage(fpGlancer));
+        return;
+    }
+    channel_->SendMessagesTo(QString::fromStdString(target), {message});
+}
+
+void Tmainform::ListActivated(bool doubleClick) {
+    const TOptions& options = settings_.Options;
+    int row = CurrentSelection().First();
+    if (!doubleClick) {
+        if (options.MouseClick == 1) ShowInPreview(false);
+        RequestStateRefresh();
+        return;
+    }
+    if (options.ExplodeMetablocksDblClick && Action("EditExplodeAction")->isEnabled() &&
+        document_.File().GetBlockType(row) == btMetaBlock) {
+        Action("EditExplodeAction")->trigger();
+        return;
+    }
+    if (options.MouseDoubleClick == 1 && Action("EditModifyAction")->isEnabled()) Action("EditModifyAction")->trigger();
+    else if (options.MouseDoubleClick == 2) ShowInPreview(true);
+}
+
+bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == blocksListView_ && event->type() == QEvent::KeyPress) {
+        auto* key = static_cast<QKeyEvent*>(event);
+        const TOptions& options = settings_.Options;
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            int row = CurrentSelection().First();
+            if (options.ExplodeMetablocksEnter && Action("EditExplodeAction")->isEnabled() &&
+                document_.File().GetBlockType(row) == btMetaBlock)
+                Action("EditExplodeAction")->trigger();
+            else if (options.PressingENTER == 1 && Action("EditModifyAction")->isEnabled())
+                Action("EditModifyAction")->trigger();
+            else if (options.PressingENTER == 2)
+                ShowInPreview(true);
+            return true;
+        }
+        switch (key->key()) {
+        case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
+        case Qt::Key_Up: case Qt::Key_Down: {
+            bool handled = QMainWindow::eventFilter(watched, event);
+            if (options.MovingCursor == 1) QTimer::singleShot(0, this, [this] { ShowInPreview(false); });
+            RequestStateRefresh();
+            return handled;
+        }
+        default:
+            break;
+        }
+    }
+    if (event->type() == QEvent::KeyRelease && static_cast<QKeyEvent*>(event)->key() == Qt::Key_F10 &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier)
+        menuBar()->setVisible(true);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Tmainform::contextMenuEvent(QContextMenuEvent* event) {
+    if (menuBar()->isVisible()) return;
+    QMenu menu(this);
+    connect(menu.addAction(QStringLiteral("&Reactivate main menu bar")), &QAction::triggered, this,
+            [this] { menuBar()->setVisible(true); });
+    menu.exec(event->globalPos());
+}
+
+void Tmainform::ShowColumnMenu() {
+    QMenu menu(this);
+    for (std::size_t column = 0; column < kListColumns.size(); ++column) {
+        QString caption = QString::fromLatin1(kListColumns[column].caption);
+        if (caption.endsWith(QLatin1Char(':'))) caption.chop(1);
+        QAction* entry = menu.addAction(caption);
+        entry->setCheckable(true);
+        int index = static_cast<int>(column);
+        entry->setChecked(blocksListView_->columnWidth(index) > 0 && !blocksListView_->isColumnHidden(index));
+        connect(entry, &QAction::triggered, this, [this, index](bool shown) {
+            blocksListView_->setColumnHidden(index, !shown);
+            blocksListView_->setColumnWidth(index, shown ? 100 : 0);
+        });
+    }
+    menu.exec(QCursor::pos());
+}
+
+void Tmainform::DiskAction() {
+    if (!document_.ConfirmSaveChanges(1)) return;
+    if (!document_.File().DiskImage()) {
+        host_->Prompt().ShowMessage("File must be a disk format!");
+        return;
+    }
+}
+
+void Tmainform::EditOptions() {
+    TOptions options = settings_.Options;
+    if (!Toptionsform::Edit(this, options)) return;
+    bool sizeChanged = options.IconScaling != settings_.Options.IconScaling;
+    settings_.Options = options;
+    if (sizeChanged)
+        host_->Prompt().ShowMessage("You changed the display size. Change will be done\rafter restart of program!");
+    undo_.SetRange(options.UndoRange);
+    setbuttonstates();
+}
+
+void Tmainform::HandleMessage(const TTransferMessage& message) {
+    TDecodedMessage decoded = DecodeMessage(message);
+    if (decoded.ok && decoded.command == tcOpenFile) {
+        undo_.RecordUndoPoint(20, CurrentSelection());
+        // "archive|member" names wait for archive support; plain names open as files.
+        if (decoded.text.find('|') == std::string::npos) OpenFile(QString::fromStdString(decoded.text), false);
+        return;
+    }
+    TBlockSelection selection = CurrentSelection();
+    bool inserts = decoded.ok && decoded.command == tcSubCommand &&
+                   (decoded.subCommand == tsInsertReceived || decoded.subCommand == tsAppendReceived);
+    if (inserts) undo_.RecordUndoPoint(20, selection);
+    if (receiver_.Receive(message, document_.File(), selection) == TTransferReceiver::TAction::Inserted)
+        ApplySelection(selection);
+    RequestStateRefresh();
+}
+
+void Tmainform::closeEvent(QCloseEvent* event) {
+    if (!document_.ConfirmSaveChanges(1)) {
+        event->ignore();
+        return;
+    }
+    setAcceptDrops(false);
+    WriteSettings();
+    event->accept();
+}
+
+void Tmainform::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void Tmainform::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) paths << url.toLocalFile();
+    event->acceptProposedAction();
+    DropFiles(paths);
+}
+
+void Tmainform::DropFiles(const QStringList& paths) {
+    // Of several dropped files only the first is opened.
+    if (paths.isEmpty()) return;
+    const QString& path = paths.front();
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        host_->Prompt().ShowMessage("Cannot load dropped file!");
+        return;
+    }
+    OpenFile(path, true);
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The Options dialog: a page tree on the left, one page of option controls on
+// the right. It only edits a copy of the values; the caller decides what to do
+// with them after OK.
+
+#include "shell/options.h"
+
+#include <QDialog>
+
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class QStackedWidget;
+class QTreeWidget;
+class QTreeWidgetItem;
+class QWidget;
+
+class Toptionsform : public QDialog {
+    Q_OBJECT
+
+  public:
+    explicit Toptionsform(QWidget* parent = nullptr);
+
+    void SetOptions(const TOptions& options);
+    TOptions Options() const;
+
+    // Shows the dialog modally with options; on OK stores the edited values in
+    // options and returns true, otherwise leaves options alone.
+    static bool Edit(QWidget* parent, TOptions& options);
+
+  private:
+    QWidget* AddPage(const QString& caption, QTreeWidgetItem* parentItem);
+    QTreeWidgetItem* MakeEditorPage();
+    void MakeBlockPage(QTreeWidgetItem* root);
+    void MakeScreenPage(QTreeWidgetItem* root);
+    void MakeSavePage(QTreeWidgetItem* root);
+    void MakeCursorPage(QTreeWidgetItem* root);
+    void MakeLayoutPage(QTreeWidgetItem* root);
+    void MakeApplicationsPage();
+    void UpdateEnabling();
+
+    // Values without a control of their own (or a remembered answer the
+    // choice lists cannot show) come back unchanged.
+    TOptions options_;
+
+    QTreeWidget* optionsTree_ = nullptr;
+    QStackedWidget* pages_ = nullptr;
+
+    QSpinBox* undoRangeEdit_ = nullptr;
+
+    QCheckBox* autoExplodeFilesCheckBox_ = nullptr;
+    QCheckBox* pzxCompatibilityModeCheckBox_ = nullptr;
+    QCheckBox* implodeTzxGroupsCheckBox_ = nullptr;
+
+    QCheckBox* see6912BytesBlocksAsScreenCheckBox_ = nullptr;
+    QCheckBox* autoExpandCheckBox_ = nullptr;
+    QLineEdit* autoExpandValuesEdit_ = nullptr;
+    QCheckBox* autoSelectFirstScreenCheckBox_ = nullptr;
+
+    QCheckBox* createBackupFilesCheckBox_ = nullptr;
+    QComboBox* confirmOverwritingFilesComboBox_ = nullptr;
+    QComboBox* confirmOverwritingBackupFilesComboBox_ = nullptr;
+
+    QComboBox* movingCursorComboBox_ = nullptr;
+    QComboBox* pressingEnterComboBox_ = nullptr;
+    QComboBox* mouseClickComboBox_ = nullptr;
+    QComboBox* mouseDoubleClickComboBox_ = nullptr;
+    QCheckBox* explodeMetablocksEnterCheckBox_ = nullptr;
+    QCheckBox* explodeMetablocksDblClickCheckBox_ = nullptr;
+
+    QButtonGroup* iconScalingGroup_ = nullptr;
+};

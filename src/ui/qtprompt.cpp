@@ -1,0 +1,71 @@
+#include "qtprompt.h"
+
+#include "qtfilter.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QMessageBox::StandardButtons ButtonsOf(TPromptButtons buttons) {
+    switch (buttons) {
+    case TPromptButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case TPromptButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case TPromptButtons::YesCancel: return QMessageBox::Yes | QMessageBox::Cancel;
+    case TPromptButtons::Ok: return QMessageBox::Ok;
+    }
+    return QMessageBox::Ok;
+}
+
+TPromptAnswer AnswerOf(int button) {
+    switch (button) {
+    case QMessageBox::Yes: return TPromptAnswer::Yes;
+    case QMessageBox::No: return TPromptAnswer::No;
+    case QMessageBox::Ok: return TPromptAnswer::Ok;
+    default: return TPromptAnswer::Cancel;
+    }
+}
+
+} // namespace
+
+QString FromCoreText(std::string_view text) {
+    // Messages may quote file names, which are UTF-8; other texts are Latin-1.
+    QString utf8 = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    if (!utf8.contains(QChar::ReplacementCharacter)) return utf8;
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void TQtPrompt::ShowMessage(std::string_view text) {
+    QMessageBox::warning(parent_, QStringLiteral("Tapeloom"), FromCoreText(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+}
+
+TPromptAnswer TQtPrompt::Ask(std::string_view question, TPromptButtons buttons) {
+    QString text = FromCoreText(question).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return AnswerOf(QMessageBox::question(parent_, QStringLiteral("Tapeloom"), text, ButtonsOf(buttons)));
+}
+
+TConfirmation TQtPrompt::Confirm(std::string_view question, std::string_view caption,
+                                 TPromptButtons buttons) {
+    QMessageBox box(QMessageBox::Question, FromCoreText(caption), FromCoreText(question),
+                    ButtonsOf(buttons), parent_);
+    auto* dontAsk = new QCheckBox(QStringLiteral("Don't ask me again"), &box);
+    box.setCheckBox(dontAsk);
+    int button = box.exec();
+    return {AnswerOf(button), dontAsk->isChecked()};
+}
+
+std::optional<std::string> TQtPrompt::ChooseSaveName(const TFileDialogSetup& setup) {
+    QStringList filters = ToQtNameFilters(setup.filter);
+    QFileDialog dialog(parent_);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(filters);
+    if (setup.filterIndex >= 1 && setup.filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[setup.filterIndex - 1]);
+    dialog.setDefaultSuffix(QString::fromLatin1(setup.defaultExtension.c_str()));
+    dialog.selectFile(QString::fromUtf8(setup.proposedName.c_str()));
+    // The flows ask about overwriting themselves.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}

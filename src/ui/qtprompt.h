@@ -1,0 +1,28 @@
+#pragma once
+// Messages, questions and the save dialog of the flows, answered with Qt
+// dialogs. The confirmation dialog offers "Don't ask me again".
+
+#include "shell/documentflows.h"
+
+#include <QString>
+
+class QWidget;
+
+class TQtPrompt : public TPrompt, public TFlowHost {
+public:
+    explicit TQtPrompt(QWidget* parent) : parent_(parent) {}
+
+    void ShowMessage(std::string_view text) override;
+    TPromptAnswer Ask(std::string_view question, TPromptButtons buttons) override;
+    TConfirmation Confirm(std::string_view question, std::string_view caption,
+                          TPromptButtons buttons) override;
+
+    TPrompt& Prompt() override { return *this; }
+    std::optional<std::string> ChooseSaveName(const TFileDialogSetup& setup) override;
+
+private:
+    QWidget* parent_;
+};
+
+// Core texts are single-byte; file names are UTF-8.
+QString FromCoreText(std::string_view text);
