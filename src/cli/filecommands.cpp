@@ -100,6 +100,18 @@ private:
     bool force_;
 };
 
+// --member NAME picks an archive entry; without it the first readable entry loads.
+TArchiveEntryChooser MemberChooser(const TParsedOptions& options) {
+    const std::string* member = ValueOf(options, "member");
+    if (!member) return {};
+    std::string wanted = *member;
+    return [wanted](const std::vector<TArchiveEntry>& entries) -> std::optional<std::string> {
+        for (const TArchiveEntry& entry : entries)
+            if (entry.name == wanted || EntryBaseName(entry.name) == wanted) return entry.name;
+        return std::nullopt;
+    };
+}
+
 void PrintReport(const TSpectrumFile& file, bool json, std::ostream& out) {
     if (json) {
         static const char* const kFields[] = {"name", "info",   "length", "address",
@@ -137,9 +149,9 @@ int RunListCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
         return cliUsageError;
     }
     TSpectrumFile file;
-    TOpenResult opened = OpenFileIntoList(file, options.positional[0], TOptions{});
+    TOpenResult opened = OpenFileIntoList(file, options.positional[0], TOptions{}, true, MemberChooser(options));
     if (opened.type == 0) {
-        err << opened.message << '\n';
+        err << (opened.cancelled ? "no such archive member" : opened.message) << '\n';
         return cliFileError;
     }
     PrintReport(file, HasFlag(options, "json"), out);
@@ -167,9 +179,9 @@ int RunConvertCommand(const TCliArgs& args, std::ostream&, std::ostream& err) {
     const std::string& output = options.positional[1];
     TSpectrumFile file;
     // A conversion keeps the blocks as read: exploding is for viewing.
-    TOpenResult opened = OpenFileIntoList(file, input, TOptions{}, false);
+    TOpenResult opened = OpenFileIntoList(file, input, TOptions{}, false, MemberChooser(options));
     if (opened.type == 0) {
-        err << opened.message << '\n';
+        err << (opened.cancelled ? "no such archive member" : opened.message) << '\n';
         return cliFileError;
     }
     TConvertPrompt prompt(HasFlag(options, "force"));

@@ -110,8 +110,11 @@ bool TDocument::Open(const std::string& path, bool recordUndoPoint, TBlockSelect
     if (path.empty() || !std::filesystem::is_regular_file(path, code)) return false;
     if (!ConfirmSaveChanges(1)) return false;
     const TOptions& options = settings_.Options;
-    TOpenResult opened = OpenFileIntoList(file_, path, options);
+    TOpenResult opened = OpenFileIntoList(
+        file_, path, options, true,
+        [this](const std::vector<TArchiveEntry>& entries) { return host_.ChooseArchiveEntry(entries); });
     selection.Clear();
+    if (opened.cancelled) return false;
     if (opened.type == 0) {
         file_.Clear();
         name_.Assign("", false, 0);
@@ -120,7 +123,8 @@ bool TDocument::Open(const std::string& path, bool recordUndoPoint, TBlockSelect
         if (recordUndoPoint && onBaseUndoPoint) onBaseUndoPoint();
         return false;
     }
-    name_.Assign(path, false, opened.type);
+    // An entry's name is a base name only, so that it never steers a later save path.
+    name_.Assign(opened.loadedName, opened.fromArchive, opened.type);
     int row = SelectsFirstRow(opened.type) && file_.Count() > 0 ? 0 : -1;
     if (options.AutoSelectFirstScreen) {
         int screen = FindFirstScreen(file_, options.See6912BytesBlocksAsScreen);

@@ -4,6 +4,7 @@
 // backup and overwrite questions. Questions go through the prompt; the file
 // dialog through the flow's host, so the flows run the same under tests.
 
+#include "formats/archive/compressedfile.h"
 #include "model/filetypes.h"
 #include "model/selection.h"
 #include "model/spectrumfile.h"
@@ -14,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 // What the flows need from the window.
 class TFlowHost {
@@ -22,6 +24,11 @@ public:
     virtual TPrompt& Prompt() = 0;
     // The name chosen in a save dialog prepared with setup; nothing when cancelled.
     virtual std::optional<std::string> ChooseSaveName(const TFileDialogSetup& setup) = 0;
+    // The entry of a compressed archive to open; nothing when cancelled.
+    virtual std::optional<std::string> ChooseArchiveEntry(const std::vector<TArchiveEntry>& entries) {
+        if (entries.empty()) return std::nullopt;
+        return entries.front().name;
+    }
 };
 
 inline constexpr const char* kConfirmationCaption = "Confirmation...";

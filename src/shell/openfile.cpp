@@ -1,8 +1,11 @@
 #include "openfile.h"
 
 #include "fileio.h"
+#include "model/crc32.h"
 #include "model/explode.h"
+#include "model/filetypes.h"
 #include "model/loadsave.h"
+#include "model/textnumbers.h"
 
 TLoadOptions LoadOptionsOf(const TOptions& options) {
     TLoadOptions load;
@@ -16,19 +19,69 @@ void ApplyPostLoadSteps(TSpectrumFile& file, const TOptions& options) {
     if (options.AutoExpand) ApplyAutoExpand(file, options.AutoExpandValues);
 }
 
+namespace {
+
+// Loads one archive entry; false with the archive's message when it cannot be extracted.
+bool LoadEntry(TSpectrumFile& file, const std::vector<std::uint8_t>& archive, const std::string& entry,
+               const TOptions& options, TOpenResult& result) {
+    TExtractedEntry extracted = ExtractArchiveEntry(archive, entry, true);
+    if (extracted.code != aeOk) {
+        result.message = extracted.code == aePassword ? kArchivePasswordMessage : kArchiveUnreadableMessage;
+        return false;
+    }
+    file.Clear();
+    result.loadedName = EntryBaseName(entry);
+    TLoadOutcome loaded = LoadFile(file, extracted.data, result.loadedName, LoadOptionsOf(options));
+    result.type = loaded.type;
+    result.message = loaded.message;
+    return loaded.type != 0;
+}
+
+} // namespace
+
 TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const TOptions& options,
-                             bool postLoadSteps) {
+                             bool postLoadSteps, const TArchiveEntryChooser& chooser) {
     TOpenResult result;
     TFileReadResult read = ReadWholeFile(path);
     if (!read.ok) {
         result.message = read.error;
         return result;
     }
-    file.Clear();
-    TLoadOutcome loaded = LoadFile(file, read.bytes, path, LoadOptionsOf(options));
-    result.type = loaded.type;
-    result.message = loaded.message;
-    if (loaded.type == 0) {
+    if (IsArchiveName(path)) {
+        result.fromArchive = true;
+        std::vector<TArchiveEntry> entries;
+        int listed = ListArchive(read.bytes, BuildPatterns({}, kArchiveMemberFlags), false, entries);
+        if (listed != alOk) {
+            result.message = listed == alNoMatch ? kNoArchiveEntryMessage : kArchiveUnreadableMessage;
+            return result;
+        }
+        if (chooser) {
+            std::optional<std::string> entry = chooser(entries);
+            if (!entry) {
+                result.cancelled = true;
+                return result;
+            }
+            if (!LoadEntry(file, read.bytes, *entry, options, result)) {
+                file.Clear();
+                return result;
+            }
+        } else {
+            bool loaded = false;
+            for (const TArchiveEntry& entry : entries)
+                if ((loaded = LoadEntry(file, read.bytes, entry.name, options, result))) break;
+            if (!loaded) {
+                file.Clear();
+                return result;
+            }
+        }
+    } else {
+        file.Clear();
+        result.loadedName = path;
+        TLoadOutcome loaded = LoadFile(file, read.bytes, path, LoadOptionsOf(options));
+        result.type = loaded.type;
+        result.message = loaded.message;
+    }
+    if (result.type == 0) {
         if (result.message.empty()) result.message = "\"" + path + "\" could not be loaded.";
         return result;
     }

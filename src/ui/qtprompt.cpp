@@ -1,5 +1,6 @@
 #include "qtprompt.h"
 
+#include "openzipfileform.h"
 #include "qtfilter.h"
 
 #include <QCheckBox>
@@ -68,4 +69,8 @@ std::optional<std::string> TQtPrompt::ChooseSaveName(const TFileDialogSetup& set
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
     return dialog.selectedFiles().front().toStdString();
+}
+
+std::optional<std::string> TQtPrompt::ChooseArchiveEntry(const std::vector<TArchiveEntry>& entries) {
+    return TOpenZipFileForm::Choose(parent_, entries);
 }
