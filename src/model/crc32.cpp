@@ -2,25 +2,21 @@
 
 #include "textnumbers.h"
 
-#include <array>
+#include <zlib.h>
 
-namespace {
-constexpr std::array<std::uint32_t, 256> MakeTable() {
-    std::array<std::uint32_t, 256> table{};
-    for (std::uint32_t n = 0; n < 256; ++n) {
-        std::uint32_t c = n;
-        for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
-    }
-    return table;
-}
-constexpr auto kTable = MakeTable();
-} // namespace
+#include <algorithm>
 
 std::uint32_t Crc32Update(std::uint32_t crc, std::span<const std::uint8_t> data) {
-    crc = ~crc;
-    for (std::uint8_t byte : data) crc = kTable[(crc ^ byte) & 0xFF] ^ (crc >> 8);
-    return ~crc;
+    // zlib's CRC-32 is the same polynomial and conventions, and several times
+    // faster than a byte-wise table; large files are fed in pieces zlib's
+    // length type can hold.
+    uLong value = crc;
+    while (!data.empty()) {
+        std::size_t piece = std::min<std::size_t>(data.size(), 1u << 30);
+        value = crc32(value, data.data(), static_cast<uInt>(piece));
+        data = data.subspan(piece);
+    }
+    return static_cast<std::uint32_t>(value);
 }
 
 std::uint32_t Crc32(std::span<const std::uint8_t> data) { return Crc32Update(0, data); }

@@ -2,7 +2,19 @@
 
 #include "filetypes.h"
 #include "formats/bytereader.h"
+#include "formats/snapshot/achformat.h"
+#include "formats/snapshot/prgformat.h"
+#include "formats/snapshot/rawformat.h"
+#include "formats/snapshot/semformat.h"
+#include "formats/snapshot/sitformat.h"
+#include "formats/snapshot/snaformat.h"
+#include "formats/snapshot/snpformat.h"
+#include "formats/snapshot/snxformat.h"
+#include "formats/snapshot/spformat.h"
+#include "formats/snapshot/zxformat.h"
+#include "formats/tape/cswformat.h"
 #include "formats/tape/lmfformat.h"
+#include "formats/tape/tapformat.h"
 
 namespace {
 
@@ -15,7 +27,19 @@ constexpr std::size_t kPlusDImageSize = 819200;
 const std::vector<TFormatHandlers>& FormatHandlers() {
     // One line per format: file type, reader, writer.
     static const std::vector<TFormatHandlers> handlers = {
+        {ftTap, ReadTapFile, WriteTapFile},
+        {ftCsw, ReadCswFile, WriteCswFile},
         {ftLmf, ReadLmfFile, WriteLmfFile},
+        {ftSna, ReadSnaFile, WriteSnaFile},
+        {45, ReadAchFile, nullptr},
+        {46, ReadSitFile, nullptr},
+        {47, ReadSnpFile, nullptr},
+        {48, ReadPrgFile, nullptr},
+        {49, ReadZxFile, nullptr},
+        {50, ReadSpFile, nullptr},
+        {51, ReadSemFile, nullptr},
+        {52, ReadRawFile, nullptr},
+        {53, ReadSnxFile, nullptr},
     };
     return handlers;
 }

@@ -3,6 +3,7 @@
 // content rules that decide between types sharing an extension.
 
 #include "progress.h"
+#include "userprompt.h"
 #include "spectrumfile.h"
 
 #include <cstdint>
@@ -26,6 +27,9 @@ struct TReadRequest {
     std::int64_t fileSize = 0;
     TLoadOptions options;
     TProgress* progress = nullptr;
+    // Where a reader may ask the user (for example to load a damaged file
+    // anyway); none: the reader decides without asking.
+    TPrompt* prompt = nullptr;
 };
 
 struct TReadResult {

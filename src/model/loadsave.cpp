@@ -6,7 +6,7 @@
 
 TLoadOutcome LoadFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
                       std::string_view fileName, const TLoadOptions& options,
-                      TProgress* progress, bool withFileCrc) {
+                      TProgress* progress, bool withFileCrc, TPrompt* prompt) {
     TLoadOutcome outcome;
     TReadRequest request;
     request.bytes = bytes;
@@ -15,6 +15,7 @@ TLoadOutcome LoadFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
     request.fileSize = static_cast<std::int64_t>(bytes.size());
     request.options = options;
     request.progress = progress;
+    request.prompt = options.showMessages ? prompt : nullptr;
 
     TReadResult result;
     {

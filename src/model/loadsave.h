@@ -17,7 +17,8 @@ struct TLoadOutcome {
 // Blocks are appended inside one update bracket; the file ends unmodified.
 TLoadOutcome LoadFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
                       std::string_view fileName, const TLoadOptions& options,
-                      TProgress* progress = nullptr, bool withFileCrc = true);
+                      TProgress* progress = nullptr, bool withFileCrc = true,
+                      TPrompt* prompt = nullptr);
 
 struct TSaveOutcome {
     int type = 0; // the type written, 0 when the save failed or was declined

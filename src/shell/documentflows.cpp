@@ -112,7 +112,8 @@ bool TDocument::Open(const std::string& path, bool recordUndoPoint, TBlockSelect
     const TOptions& options = settings_.Options;
     TOpenResult opened = OpenFileIntoList(
         file_, path, options, true,
-        [this](const std::vector<TArchiveEntry>& entries) { return host_.ChooseArchiveEntry(entries); });
+        [this](const std::vector<TArchiveEntry>& entries) { return host_.ChooseArchiveEntry(entries); },
+        &host_.Prompt());
     selection.Clear();
     if (opened.cancelled) return false;
     if (opened.type == 0) {

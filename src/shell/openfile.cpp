@@ -23,7 +23,7 @@ namespace {
 
 // Loads one archive entry; false with the archive's message when it cannot be extracted.
 bool LoadEntry(TSpectrumFile& file, const std::vector<std::uint8_t>& archive, const std::string& entry,
-               const TOptions& options, TOpenResult& result) {
+               const TOptions& options, TPrompt* prompt, TOpenResult& result) {
     TExtractedEntry extracted = ExtractArchiveEntry(archive, entry, true);
     if (extracted.code != aeOk) {
         result.message = extracted.code == aePassword ? kArchivePasswordMessage : kArchiveUnreadableMessage;
@@ -31,7 +31,8 @@ bool LoadEntry(TSpectrumFile& file, const std::vector<std::uint8_t>& archive, co
     }
     file.Clear();
     result.loadedName = EntryBaseName(entry);
-    TLoadOutcome loaded = LoadFile(file, extracted.data, result.loadedName, LoadOptionsOf(options));
+    TLoadOutcome loaded =
+        LoadFile(file, extracted.data, result.loadedName, LoadOptionsOf(options), nullptr, true, prompt);
     result.type = loaded.type;
     result.message = loaded.message;
     return loaded.type != 0;
@@ -40,7 +41,7 @@ bool LoadEntry(TSpectrumFile& file, const std::vector<std::uint8_t>& archive, co
 } // namespace
 
 TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const TOptions& options,
-                             bool postLoadSteps, const TArchiveEntryChooser& chooser) {
+                             bool postLoadSteps, const TArchiveEntryChooser& chooser, TPrompt* prompt) {
     TOpenResult result;
     TFileReadResult read = ReadWholeFile(path);
     if (!read.ok) {
@@ -61,14 +62,14 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
                 result.cancelled = true;
                 return result;
             }
-            if (!LoadEntry(file, read.bytes, *entry, options, result)) {
+            if (!LoadEntry(file, read.bytes, *entry, options, prompt, result)) {
                 file.Clear();
                 return result;
             }
         } else {
             bool loaded = false;
             for (const TArchiveEntry& entry : entries)
-                if ((loaded = LoadEntry(file, read.bytes, entry.name, options, result))) break;
+                if ((loaded = LoadEntry(file, read.bytes, entry.name, options, prompt, result))) break;
             if (!loaded) {
                 file.Clear();
                 return result;
@@ -77,7 +78,7 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
     } else {
         file.Clear();
         result.loadedName = path;
-        TLoadOutcome loaded = LoadFile(file, read.bytes, path, LoadOptionsOf(options));
+        TLoadOutcome loaded = LoadFile(file, read.bytes, path, LoadOptionsOf(options), nullptr, true, prompt);
         result.type = loaded.type;
         result.message = loaded.message;
     }

@@ -33,4 +33,5 @@ void ApplyPostLoadSteps(TSpectrumFile& file, const TOptions& options);
 // steps; the file ends unmodified. For an archive the chooser picks the entry
 // (without one, the first entry that loads is taken).
 TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const TOptions& options,
-                             bool postLoadSteps = true, const TArchiveEntryChooser& chooser = {});
+                             bool postLoadSteps = true, const TArchiveEntryChooser& chooser = {},
+                             TPrompt* prompt = nullptr);

@@ -1,0 +1,17 @@
+#pragma once
+// ACH snapshots (Archimedes Spectrum emulator): a 256-byte register header
+// followed by all 64 KB of the address space, ROM included.
+
+#include "model/formatregistry.h"
+#include "model/spectrumfile.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+inline constexpr std::size_t kAchHeaderSize = 256;
+
+// Result codes and messages are those of SimpleSnapshotMessage.
+int LoadACH(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
+            std::int64_t fileSize);
+TReadResult ReadAchFile(TSpectrumFile& file, const TReadRequest& request);

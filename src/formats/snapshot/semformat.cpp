@@ -1,0 +1,93 @@
+// SEM snapshots (.sem): signature, memory, registers, POKE, speed factor.
+
+#include "semformat.h"
+
+#include "formats/bytereader.h"
+#include "model/filetypes.h"
+#include "simplesnapshot.h"
+#include "snapshotops.h"
+
+namespace {
+
+constexpr int kSemFileType = 51;
+constexpr std::string_view kSignature = "\x05SPEC1";
+
+// The code for an optional tail part that is not all there: nothing left
+// means the file simply ends, a partial part is a damaged read.
+int TailCode(const TByteReader& reader) {
+    return reader.AtEnd() ? semUnexpectedEnd : semReadError;
+}
+
+} // namespace
+
+int LoadSEM(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
+            std::int64_t fileSize) {
+    TUpdateGuard guard(file);
+    AddFileInfoItems(file, kSemFileType, crcText, true, fileSize);
+    TByteReader reader(bytes);
+    if (!reader.Has(kSemSignatureSize)) return semUnexpectedEnd;
+    if (*reader.Text(kSemSignatureSize) != kSignature) return semInvalidHeader;
+    if (!reader.Has(k48kMemorySize + kSemRegistersSize)) return semUnexpectedEnd;
+    std::span<const std::uint8_t> memory = *reader.Bytes(k48kMemorySize);
+    TLayoutReader s(*reader.Bytes(kSemRegistersSize));
+
+    TSnapshotRegisters r;
+    r.f = s.Byte(0);
+    r.a = s.Byte(1);
+    r.bc = s.Word(2);
+    r.de = s.Word(4);
+    r.hl = s.Word(6);
+    r.altF = s.Byte(8);
+    r.altA = s.Byte(9);
+    r.altBC = s.Word(10);
+    r.altDE = s.Word(12);
+    r.altHL = s.Word(14);
+    r.pc = s.Word(16);
+    r.sp = s.Word(18);
+    r.ix = s.Word(20);
+    r.iy = s.Word(22);
+    r.i = s.Word(24);
+    r.r = s.Word(26);
+    r.iff1 = static_cast<int>(s.Word(28));
+    r.iff2 = static_cast<int>(s.Word(30));
+    r.im = static_cast<int>(s.Word(32));
+    AddRegisterBlocks(file, r);
+
+    int code = semOk;
+    if (reader.Has(4)) {
+        unsigned address = *reader.U16();
+        unsigned value = *reader.U16();
+        file.AddItem(btPokeItem, false, {address, value});
+    } else {
+        code = TailCode(reader);
+        reader.Skip(reader.Remaining());
+    }
+    if (code == semOk) {
+        if (auto speed = reader.U16())
+            file.AddItem(btCaptionNumber, false, {"Speed factor", *speed});
+        else
+            code = TailCode(reader);
+    }
+    AddMemoryBlock(file, memory, kRamStart);
+    return code;
+}
+
+std::string SemMessage(int code) {
+    switch (code) {
+    case semOk:
+        return {};
+    case semReadError:
+        return "File read error!";
+    case semUnexpectedEnd:
+        return "Unexpected end of file!";
+    case semInvalidHeader:
+        return "Invalid header!";
+    default:
+        return "Internal error!";
+    }
+}
+
+TReadResult ReadSemFile(TSpectrumFile& file, const TReadRequest& request) {
+    int code = LoadSEM(file, request.bytes, request.crcText, request.fileSize);
+    return SnapshotReadResult(code, SemMessage(code));
+}

@@ -1,0 +1,28 @@
+#pragma once
+// SEM snapshots (SpecEmu): "\x05SPEC1", the 48 KB of RAM from 4000h, the
+// registers in 2-byte slots, one POKE and the emulation speed factor.
+
+#include "model/formatregistry.h"
+#include "model/spectrumfile.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+enum TSemResult : int {
+    semOk = 0,
+    semReadError = 1,
+    semUnexpectedEnd = 2,
+    semInvalidHeader = 3,
+};
+
+inline constexpr std::size_t kSemSignatureSize = 6;
+inline constexpr std::size_t kSemRegistersSize = 34;
+
+// A missing or cut-short POKE or speed factor still appends the memory block,
+// then reports semUnexpectedEnd or semReadError.
+int LoadSEM(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
+            std::int64_t fileSize);
+std::string SemMessage(int code);
+TReadResult ReadSemFile(TSpectrumFile& file, const TReadRequest& request);

@@ -1,0 +1,51 @@
+// SIT snapshots (.sit): 28 bytes of register words, then 65536 bytes.
+
+#include "sitformat.h"
+
+#include "formats/bytereader.h"
+#include "model/filetypes.h"
+#include "simplesnapshot.h"
+#include "snapshotops.h"
+
+namespace {
+constexpr int kSitFileType = 46;
+constexpr std::size_t kFullMemorySize = 65536;
+} // namespace
+
+int LoadSIT(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
+            std::int64_t fileSize) {
+    TUpdateGuard guard(file);
+    AddFileInfoItems(file, kSitFileType, crcText, true, fileSize);
+    TByteReader reader(bytes);
+    if (!reader.Has(kSitHeaderSize + kFullMemorySize)) return ssUnexpectedEnd;
+    TLayoutReader h(*reader.Bytes(kSitHeaderSize));
+    std::span<const std::uint8_t> memory = *reader.Bytes(kFullMemorySize);
+
+    TSnapshotRegisters r;
+    r.bc = h.Word(0);
+    r.de = h.Word(2);
+    r.hl = h.Word(4);
+    r.f = h.Byte(6);
+    r.a = h.Byte(7);
+    r.ix = h.Word(8);
+    r.iy = h.Word(10);
+    r.sp = h.Word(12);
+    r.pc = h.Word(14);
+    r.r = h.Byte(16);
+    r.i = h.Byte(17);
+    r.altBC = h.Word(18);
+    r.altDE = h.Word(20);
+    r.altHL = h.Word(22);
+    r.altF = h.Byte(24);
+    r.altA = h.Byte(25);
+    r.im = static_cast<int>(h.Byte(26));
+    AddRegisterBlocks(file, r);
+    file.AddItem(btBorderColour, false, {h.Byte(27)});
+    AddMemoryBlock(file, memory, 0);
+    return ssOk;
+}
+
+TReadResult ReadSitFile(TSpectrumFile& file, const TReadRequest& request) {
+    int code = LoadSIT(file, request.bytes, request.crcText, request.fileSize);
+    return SnapshotReadResult(code, SimpleSnapshotMessage(code));
+}

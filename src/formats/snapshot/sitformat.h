@@ -1,0 +1,17 @@
+#pragma once
+// SIT snapshots (Sinclair emulator): a 28-byte register header followed by
+// all 64 KB of the address space, ROM included.
+
+#include "model/formatregistry.h"
+#include "model/spectrumfile.h"
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+inline constexpr std::size_t kSitHeaderSize = 28;
+
+// Result codes and messages are those of SimpleSnapshotMessage.
+int LoadSIT(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
+            std::int64_t fileSize);
+TReadResult ReadSitFile(TSpectrumFile& file, const TReadRequest& request);

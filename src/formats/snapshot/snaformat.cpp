@@ -1,0 +1,225 @@
+// SNA snapshots (.sna), 48K (49179 bytes) and 128K (131103 or 147487 bytes).
+
+#include "snaformat.h"
+
+#include "formats/bytereader.h"
+#include "model/filetypes.h"
+#include "snapshotops.h"
+
+#include <array>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kSna128kTrailerSize = 4;
+constexpr int kBorderSysVar = 23624; // BORDCR: the border colour in bits 3-5
+
+struct TSnaHeader {
+    TSnapshotRegisters registers;
+    int border = 0;
+};
+
+TSnaHeader ReadHeader(TByteReader& reader) {
+    TSnaHeader h;
+    TSnapshotRegisters& r = h.registers;
+    r.i = *reader.U8();
+    r.altHL = *reader.U16();
+    r.altDE = *reader.U16();
+    r.altBC = *reader.U16();
+    r.altF = *reader.U8();
+    r.altA = *reader.U8();
+    r.hl = *reader.U16();
+    r.de = *reader.U16();
+    r.bc = *reader.U16();
+    r.iy = *reader.U16();
+    r.ix = *reader.U16();
+    std::uint8_t interrupts = *reader.U8();
+    r.iff1 = interrupts & 1;
+    r.iff2 = (interrupts >> 2) & 1;
+    r.r = *reader.U8();
+    r.f = *reader.U8();
+    r.a = *reader.U8();
+    r.sp = *reader.U16();
+    r.im = *reader.U8();
+    h.border = *reader.U8();
+    return h;
+}
+
+void WriteHeader(TByteWriter& w, const TCollectedRegisters& c, unsigned sp, int border) {
+    w.U8(static_cast<std::uint8_t>(*c.i));
+    w.U16(static_cast<std::uint16_t>(*c.altHL));
+    w.U16(static_cast<std::uint16_t>(*c.altDE));
+    w.U16(static_cast<std::uint16_t>(*c.altBC));
+    w.U8(static_cast<std::uint8_t>(*c.altF));
+    w.U8(static_cast<std::uint8_t>(*c.altA));
+    w.U16(static_cast<std::uint16_t>(*c.hl));
+    w.U16(static_cast<std::uint16_t>(*c.de));
+    w.U16(static_cast<std::uint16_t>(*c.bc));
+    w.U16(static_cast<std::uint16_t>(*c.iy));
+    w.U16(static_cast<std::uint16_t>(*c.ix));
+    w.U8(static_cast<std::uint8_t>((*c.iff1 & 1) | ((*c.iff2 & 1) * 4)));
+    w.U8(static_cast<std::uint8_t>(*c.r));
+    w.U8(static_cast<std::uint8_t>(*c.f));
+    w.U8(static_cast<std::uint8_t>(*c.a));
+    w.U16(static_cast<std::uint16_t>(sp));
+    w.U8(static_cast<std::uint8_t>(*c.im));
+    w.U8(static_cast<std::uint8_t>(border));
+}
+
+// The banks a 128K file stores after its trailer: all but 5, 2 and the paged one.
+std::vector<int> RemainingBanks(int pagedBank) {
+    std::vector<int> banks;
+    for (int bank = 0; bank < 8; ++bank)
+        if (bank != pagedBank && bank != 2 && bank != 5) banks.push_back(bank);
+    return banks;
+}
+
+int Load48k(TSpectrumFile& file, TSnaHeader header) {
+    file.AddItem(btHardwareType, false, {MachineModel(2).text});
+    std::optional<TByteBuffer> memory = CombineThreePages(file, 5, 2, 0, true);
+    if (!memory) return snaNo48kBlock;
+    unsigned sp = header.registers.sp;
+    std::optional<unsigned> pc = PopWord(*memory, sp);
+    if (!pc) return snaInvalidStackPointer;
+    header.registers.pc = *pc;
+    header.registers.sp = sp;
+    AddRegisterBlocks(file, header.registers);
+    file.AddItem(btBorderColour, false, {header.border});
+    return snaOk;
+}
+
+int Load128k(TSpectrumFile& file, TByteReader& reader, TSnaHeader header) {
+    if (!reader.Has(kSna128kTrailerSize)) return snaReadError;
+    header.registers.pc = *reader.U16();
+    int port7FFD = *reader.U8();
+    bool trDosPaged = *reader.U8() != 0;
+    file.AddItem(btHardwareType, false, {MachineModel(3).text});
+    AddRegisterBlocks(file, header.registers);
+    file.AddItem(btBorderColour, false, {header.border});
+    file.AddItem(btPort7FFD, false, {port7FFD});
+    file.AddItem(btCaptionText108, false, {kTrDosCaption, YesNoText(trDosPaged)});
+
+    int pagedBank = port7FFD & 7;
+    RetypeRamPage(file, 0, pagedBank);
+    std::vector<int> banks = RemainingBanks(pagedBank);
+    if (reader.Remaining() % kRamPageSize != 0) return snaInvalidFileSize;
+    if (reader.Remaining() / kRamPageSize != banks.size()) return snaInvalidPageCount;
+    for (int bank : banks)
+        if (!ReadRamPage(file, reader, bank)) return snaPageReadError;
+    AddPagedMemory(file, *ResolvePaging(mc128k, port7FFD, 0));
+    return snaOk;
+}
+
+// The TR-DOS byte of the trailer: 0 without an item, nothing when the first
+// such item is not a "TR-DOS paged?" Yes/No value.
+std::optional<int> TrDosByte(const TSpectrumFile& file) {
+    int index = file.FindBlockOfType(0, btCaptionText108);
+    if (index < 0) return 0;
+    TBlockValuesResult item = file.GetBlockValues(index);
+    if (!item.ok || item.values.size() != 2 || item.values[0] != kTrDosCaption) return std::nullopt;
+    return ParseYesNo(item.values[1]);
+}
+
+int Write128kTail(const TSpectrumFile& file, TByteWriter& w, const TCollectedRegisters& c) {
+    if (!c.port7FFD) return snaMissingSpecialRegisters;
+    std::optional<int> trDos = TrDosByte(file);
+    if (!trDos) return snaInternalError;
+    std::vector<int> banks = RemainingBanks(static_cast<int>(*c.port7FFD & 7));
+    std::vector<std::span<const std::uint8_t>> bankData;
+    for (int bank : banks) {
+        int index = FindRamPage(file, bank);
+        if (index < 0) return snaMissingBank;
+        if (file.GetBlockLength(index) != static_cast<int>(kRamPageSize)) return snaBankSize;
+        std::span<const std::uint8_t> data = file.GetBlockData(index);
+        if (data.size() != kRamPageSize) return snaInternalError;
+        bankData.push_back(data);
+    }
+    w.U16(static_cast<std::uint16_t>(*c.pc));
+    w.U8(static_cast<std::uint8_t>(*c.port7FFD));
+    w.U8(static_cast<std::uint8_t>(*trDos));
+    for (std::span<const std::uint8_t> data : bankData)
+        w.Bytes(data);
+    return snaOk;
+}
+
+} // namespace
+
+int LoadSNA(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
+            std::int64_t fileSize) {
+    TUpdateGuard guard(file);
+    AddFileInfoItems(file, ftSna, crcText, true, fileSize);
+    TByteReader reader(bytes);
+    if (!reader.Has(kSnaHeaderSize)) return snaUnexpectedEnd;
+    TSnaHeader header = ReadHeader(reader);
+    for (int page : {5, 2, 0})
+        if (!ReadRamPage(file, reader, page)) return snaNo48kBlock;
+    if (reader.AtEnd()) return Load48k(file, header);
+    return Load128k(file, reader, header);
+}
+
+int SaveSNA(const TSpectrumFile& file, TByteBuffer& out) {
+    TCollectedRegisters c = CollectRegisters(file, 0, file.Count() - 1);
+    if (!c.HasStandard()) return snaMissingStandardRegisters;
+    if (!c.HasSpecial()) return snaMissingSpecialRegisters;
+    TListMachine machine = MachineOfList(file, c.port7FFD.has_value());
+    if (machine == TListMachine::failure) return snaInternalError;
+    std::optional<TByteBuffer> memory = Find48kMemory(file, 0, file.Count() - 1);
+    if (!memory) return sna48kAreaMissing;
+    int border = FindBorder(file).value_or(((*memory)[kBorderSysVar - kRamStart] >> 3) & 7);
+
+    // Built aside, so that a failure leaves out untouched.
+    TByteBuffer bytes;
+    TByteWriter w(bytes);
+    if (machine == TListMachine::spectrum128k) {
+        WriteHeader(w, c, *c.sp, border);
+        w.Bytes(*memory);
+        if (int code = Write128kTail(file, w, c); code != snaOk) return code;
+    } else {
+        // The found memory is a copy: pushing PC never reaches the block list.
+        unsigned sp = *c.sp;
+        if (!PushWord(*memory, sp, *c.pc & 0xFFFF)) return snaCannotPushPc;
+        WriteHeader(w, c, sp, border);
+        w.Bytes(*memory);
+    }
+    out.insert(out.end(), bytes.begin(), bytes.end());
+    return snaOk;
+}
+
+std::string SnaMessage(int code) {
+    static const std::array<const char*, 16> messages = {
+        "",
+        "File read error!",
+        "Unexpected end of file!",
+        "Unable to build 48k block!",
+        "Invalid stack pointer!",
+        "Invalid RAM page count!",
+        "Invalid file size!",
+        "Error reading 128k RAM page!",
+        "Missing standard registers!",
+        "Missing special registers!",
+        "Cannot find 48k RAM area!",
+        "Cannot push program counter (pc) to stack!",
+        "Internal error!",
+        "File write error!",
+        "Missing RAM bank of 128k additional memory!",
+        "RAM bank of 128k additional memory must have 16k size!",
+    };
+    if (code < 0 || code >= static_cast<int>(messages.size())) return "Internal error!";
+    return messages[static_cast<std::size_t>(code)];
+}
+
+TReadResult ReadSnaFile(TSpectrumFile& file, const TReadRequest& request) {
+    TReadResult result;
+    result.code = LoadSNA(file, request.bytes, request.crcText, request.fileSize);
+    result.ok = result.code == snaOk;
+    result.message = SnaMessage(result.code);
+    return result;
+}
+
+TWriteResult WriteSnaFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
+    TWriteResult result;
+    result.code = SaveSNA(file, out);
+    result.ok = result.code == snaOk;
+    result.message = SnaMessage(result.code);
+    return result;
+}

@@ -1,0 +1,116 @@
+// SNX snapshots (.snx): "XSNA" header, then run-length packed RAM.
+
+#include "snxformat.h"
+
+#include "formats/bytereader.h"
+#include "model/filetypes.h"
+#include "simplesnapshot.h"
+#include "snapshotops.h"
+
+namespace {
+
+constexpr int kSnxFileType = 53;
+constexpr unsigned kHighestStack = 65532;
+
+// Whether count more bytes still fit into the 48 KB.
+bool Fits(const TByteBuffer& memory, std::size_t count) {
+    return count <= k48kMemorySize - memory.size();
+}
+
+} // namespace
+
+int UnpackSnxMemory(std::span<const std::uint8_t> packed, TByteBuffer& memory) {
+    memory.clear();
+    memory.reserve(k48kMemorySize);
+    TByteReader reader(packed);
+    while (!reader.AtEnd()) {
+        unsigned control = *reader.U8();
+        std::size_t count;
+        bool repeat;
+        if (control >= 0xE0) {
+            count = (control & 0x0F) + 1;
+            repeat = control >= 0xF0;
+        } else {
+            auto low = reader.U8();
+            auto flag = reader.U8();
+            if (!low || !flag) return snxUnexpectedEnd;
+            count = control * 256 + *low;
+            repeat = *flag == 0xFF;
+        }
+        if (repeat) {
+            auto value = reader.U8();
+            if (!value) return snxUnexpectedEnd;
+            if (!Fits(memory, count)) return snxInvalidSize;
+            memory.insert(memory.end(), count, *value);
+        } else {
+            auto literal = reader.Bytes(count);
+            if (!literal) return snxUnexpectedEnd;
+            if (!Fits(memory, count)) return snxInvalidSize;
+            memory.insert(memory.end(), literal->begin(), literal->end());
+        }
+    }
+    return memory.size() == k48kMemorySize ? snxOk : snxInvalidSize;
+}
+
+int LoadSNX(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
+            std::int64_t fileSize) {
+    TUpdateGuard guard(file);
+    AddFileInfoItems(file, kSnxFileType, crcText, true, fileSize);
+    TByteReader reader(bytes);
+    if (!reader.Has(kSnxHeaderSize + 1)) return snxUnexpectedEnd;
+    TLayoutReader h(*reader.Bytes(kSnxHeaderSize));
+    if (h.Byte(0) != 'X' || h.Byte(1) != 'S' || h.Byte(2) != 'N' || h.Byte(3) != 'A')
+        return snxInvalidHeader;
+    TByteBuffer memory;
+    if (int code = UnpackSnxMemory(reader.Rest(), memory); code != snxOk) return code;
+
+    TSnapshotRegisters r;
+    r.i = h.Byte(6);
+    r.altHL = h.Word(7);
+    r.altDE = h.Word(9);
+    r.altBC = h.Word(11);
+    r.altF = h.Byte(13);
+    r.altA = h.Byte(14);
+    r.hl = h.Word(15);
+    r.de = h.Word(17);
+    r.bc = h.Word(19);
+    r.iy = h.Word(21);
+    r.ix = h.Word(23);
+    r.iff1 = static_cast<int>(h.Byte(25) & 1);
+    r.iff2 = static_cast<int>((h.Byte(25) >> 2) & 1);
+    r.r = h.Byte(26);
+    r.f = h.Byte(27);
+    r.a = h.Byte(28);
+    r.sp = h.Word(29);
+    r.im = static_cast<int>(h.Byte(31));
+    if (r.sp < kRamStart || r.sp > kHighestStack) return snxInvalidStackPointer;
+    r.pc = *PopWord(memory, r.sp);
+    AddRegisterBlocks(file, r);
+    file.AddItem(btBorderColour, false, {h.Byte(32)});
+    AddMemoryBlock(file, memory, kRamStart);
+    return snxOk;
+}
+
+std::string SnxMessage(int code) {
+    switch (code) {
+    case snxOk:
+        return {};
+    case snxInvalidStackPointer:
+        return "Invalid stack pointer!";
+    case snxInvalidSize:
+        return "Invalid uncompressed size!";
+    case snxUnexpectedEnd:
+        return "Unexpected end of file!";
+    case snxReadError:
+        return "File read error!";
+    case snxInvalidHeader:
+        return "Invalid header!";
+    default:
+        return "Internal error!";
+    }
+}
+
+TReadResult ReadSnxFile(TSpectrumFile& file, const TReadRequest& request) {
+    int code = LoadSNX(file, request.bytes, request.crcText, request.fileSize);
+    return SnapshotReadResult(code, SnxMessage(code));
+}

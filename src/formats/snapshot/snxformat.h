@@ -1,0 +1,33 @@
+#pragma once
+// SNX snapshots (Specci): a 43-byte "XSNA" header with the fields of an SNA
+// header, followed by the 48 KB of RAM from 4000h packed with a run-length
+// code. PC is on the stack, as in a 48K SNA.
+
+#include "model/formatregistry.h"
+#include "model/spectrumfile.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+enum TSnxResult : int {
+    snxOk = 0,
+    snxInvalidStackPointer = 1,
+    snxInvalidSize = 2, // the unpacked memory is not exactly 48 KB
+    snxUnexpectedEnd = 3,
+    snxReadError = 4,
+    snxInvalidHeader = 5,
+};
+
+inline constexpr std::size_t kSnxHeaderSize = 43;
+
+// Unpacks the run-length code into exactly 49152 bytes; snxUnexpectedEnd for
+// a record cut short, snxInvalidSize for output that is shorter or would grow
+// past 49152 bytes. Nothing is ever written beyond that size.
+int UnpackSnxMemory(std::span<const std::uint8_t> packed, TByteBuffer& memory);
+
+int LoadSNX(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
+            std::int64_t fileSize);
+std::string SnxMessage(int code);
+TReadResult ReadSnxFile(TSpectrumFile& file, const TReadRequest& request);

@@ -1,0 +1,28 @@
+#pragma once
+// SP snapshots (the SPECTRUM emulator): a 38-byte header starting with "SP",
+// the memory length and start address and the registers, followed by 16 KB
+// or 48 KB of RAM.
+
+#include "model/formatregistry.h"
+#include "model/spectrumfile.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+enum TSpResult : int {
+    spOk = 0,
+    spReadError = 1,
+    spUnexpectedEnd = 2,
+    spBadPageSize = 3,
+    spBadSignature = 4,
+    spMemoryPastEnd = 5, // start address plus length beyond FFFFh
+};
+
+inline constexpr std::size_t kSpHeaderSize = 38;
+
+int LoadSP(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
+           std::int64_t fileSize);
+std::string SpMessage(int code);
+TReadResult ReadSpFile(TSpectrumFile& file, const TReadRequest& request);

@@ -1,0 +1,75 @@
+#pragma once
+// CSW pulse data: a run-length stream of half-wave lengths in samples (a byte
+// n > 0 is n samples, a byte 0 is followed by a 32-bit count), stored as is
+// (RLE) or as one zlib stream (Z-RLE). CSW files, TZX CSW recording blocks and
+// the PZX writer share these helpers.
+
+#include "formats/bytereader.h"
+#include "model/spectrumfile.h"
+
+#include <cstdint>
+#include <span>
+
+// Result codes of the CSW format and its helpers.
+enum TCswResult : int {
+    cswOk = 0,
+    cswDeclined = 1, // the user chose not to go on; no message
+    cswBadPulseData = 2,
+    cswUnexpectedEnd = 3,
+    cswUncompressError = 4,
+    cswReadError = 5,
+    cswIllegalCompression = 6,
+    cswPulseCountMismatch = 7,
+    cswMissingPulses = 8,
+    cswBadSignature = 9,
+    cswWriteError = 10,
+    cswBadSamplingRate = 11,
+    cswBadSignalLevel = 12,
+    cswMissingRecording = 13,
+    cswMissingSignalLevel = 14,
+};
+
+enum TCswCompression : int {
+    cswRle = 1,
+    cswZRle = 2,
+};
+
+// The most RLE bytes a number of pulses can take (5 each).
+inline constexpr std::int64_t kMaxRleBytesPerPulse = 5;
+
+struct TCswPulseCount {
+    int code = cswOk; // cswBadPulseData when a long entry is cut short
+    std::int64_t count = 0;
+};
+
+// Counts the entries of an RLE stream.
+TCswPulseCount CountCSWPulses(std::span<const std::uint8_t> rle);
+
+struct TCswUnpacked {
+    int code = cswOk;
+    std::int64_t pulses = 0;
+    TByteBuffer rle; // the unpacked RLE stream
+};
+
+// Reads byteCount bytes at the reader's position as packed pulse data and
+// counts its pulses. declaredPulses (when >= 0) is the count the container
+// states: Z-RLE data that inflates beyond what that many pulses can take
+// stops with cswPulseCountMismatch, so a lying count or a compression bomb
+// cannot demand more memory than the header allows. Without a count, or past
+// what a block can hold, inflating stops with cswUncompressError.
+TCswUnpacked UnpackCSW(TByteReader& reader, std::int64_t byteCount, int compression,
+                       std::int64_t declaredPulses = -1);
+
+// Whether a container's stated pulse count fits unpacked data: the number of
+// entries, or the RLE byte count that libspectrum (Fuse, tapeconv) writes there.
+bool CswPulseCountMatches(const TCswUnpacked& unpacked, std::int64_t declaredPulses);
+
+struct TCswPacked {
+    int code = cswOk;
+    int compression = cswRle;
+    std::int64_t pulses = 0;
+    TByteBuffer bytes;
+};
+
+// Counts the pulses and packs the stream: Z-RLE when zlib gives a result, else RLE.
+TCswPacked PackCSW(std::span<const std::uint8_t> rle);

@@ -1,0 +1,35 @@
+#pragma once
+// TAP (.tap, .blk): the simplest Spectrum tape image, a plain run of tape
+// records with a 2-byte length each. No pauses, no timing.
+
+#include "model/formatregistry.h"
+#include "model/progress.h"
+#include "model/spectrumfile.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+// Appends the file information items and one block per record. A record that
+// cannot be read stops the load with trInvalidBlockLength; the blocks read
+// before it stay.
+int LoadTAP(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
+            TProgress* progress, std::int64_t fileSize);
+
+struct TTapSaveResult {
+    int code = 0;
+    bool unconverted = false; // some blocks have no TAP form and were left out
+};
+
+// Writes every tape block of the list as a record; an exploded block (a group
+// of memory sections) becomes one record of its joined data.
+TTapSaveResult SaveTAP(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress);
+
+// The message of a result code; empty for success.
+std::string TapMessage(int code);
+
+// The .tap file type's reader and writer.
+TReadResult ReadTapFile(TSpectrumFile& file, const TReadRequest& request);
+TWriteResult WriteTapFile(const TSpectrumFile& file, TByteBuffer& out,
+                          const TWriteRequest& request);

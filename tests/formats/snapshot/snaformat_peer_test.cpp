@@ -1,0 +1,138 @@
+// SNA and SNP checked against the independent fuse-emulator-utils tools.
+// The SNA interrupt byte is read here as IFF1 in bit 0 and IFF2 in bit 2,
+// while the peer takes both from bit 2; the SNP flip-flops are stored inverted
+// at swapped offsets here, raw in the peer. Those fields are left out of the
+// comparisons; every other register must agree.
+
+#include "formats/snapshot/snaformat.h"
+#include "formats/snapshot/snapshotops.h"
+#include "simplefixtures.h"
+#include "snafixtures.h"
+#include "snapshottestutil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace snaptest;
+
+struct TSample {
+    std::string name;
+    TByteBuffer bytes;
+};
+
+std::vector<TSample> SnaSamples() {
+    std::vector<TSample> samples = {
+        {"built48k.sna", BuildSna48k(SampleRegisters(), PatternMemory(49152, 5), 3)},
+        {"built128k.sna", BuildSna128k(SampleRegisters(), SampleBanks(), 0x12, false, 1)},
+    };
+    for (const char* shared :
+         {"sna/gospeccy_fire.sna", "sna/rustzx_sound_128k.sna", "sna/peer_snapconv_tape128.sna"})
+        if (HaveSharedFile(shared))
+            samples.push_back(
+                {std::filesystem::path(shared).filename(), ReadFileBytes(SharedFile(shared))});
+    return samples;
+}
+
+// Every RAM page the list holds, by page number, and the combined memory.
+std::map<int, TByteBuffer> Memory(const TSpectrumFile& file) {
+    std::map<int, TByteBuffer> memory;
+    for (int page = 0; page < 8; ++page)
+        if (int index = FindRamPage(file, page); index >= 0)
+            memory[page] = file.GetBlockDataCopy(index);
+    memory[-1] = DataOfType(file, btStandardData);
+    return memory;
+}
+
+void ExpectSameRegisters(const TCollectedRegisters& a, const TCollectedRegisters& b) {
+    EXPECT_EQ(a.a, b.a);
+    EXPECT_EQ(a.f, b.f);
+    EXPECT_EQ(a.bc, b.bc);
+    EXPECT_EQ(a.de, b.de);
+    EXPECT_EQ(a.hl, b.hl);
+    EXPECT_EQ(a.altA, b.altA);
+    EXPECT_EQ(a.altF, b.altF);
+    EXPECT_EQ(a.altBC, b.altBC);
+    EXPECT_EQ(a.altDE, b.altDE);
+    EXPECT_EQ(a.altHL, b.altHL);
+    EXPECT_EQ(a.i, b.i);
+    EXPECT_EQ(a.r, b.r);
+    EXPECT_EQ(a.ix, b.ix);
+    EXPECT_EQ(a.iy, b.iy);
+    EXPECT_EQ(a.sp, b.sp);
+    EXPECT_EQ(a.pc, b.pc);
+    EXPECT_EQ(a.im, b.im);
+    EXPECT_EQ(a.iff2, b.iff2);
+}
+
+TEST(SnaPeer, RegistersAsSnapdumpPrintsThem) {
+    if (!HaveProgram("snapdump")) GTEST_SKIP() << "snapdump not installed";
+    TTempFolder folder;
+    for (const TSample& sample : SnaSamples()) {
+        SCOPED_TRACE(sample.name);
+        TSpectrumFile file;
+        ASSERT_EQ(LoadSNA(file, sample.bytes, "", 0), snaOk);
+        WriteFileBytes(folder / sample.name, sample.bytes);
+        TRun dump = RunProgram("snapdump " + Quote(folder / sample.name));
+        ASSERT_EQ(dump.exitCode, 0) << dump.output;
+        ExpectSnapdumpRegisters(ParseSnapdump(dump.output), CollectAll(file), {false, true});
+    }
+}
+
+TEST(SnaPeer, ThroughZ80AndBackReadsTheSame) {
+    if (!HaveProgram("snapconv")) GTEST_SKIP() << "snapconv not installed";
+    TTempFolder folder;
+    for (const TSample& sample : SnaSamples()) {
+        SCOPED_TRACE(sample.name);
+        TSpectrumFile ours;
+        ASSERT_EQ(LoadSNA(ours, sample.bytes, "", 0), snaOk);
+        std::filesystem::path in = folder / sample.name;
+        WriteFileBytes(in, sample.bytes);
+        TRun toZ80 = RunProgram("snapconv " + Quote(in) + " " + Quote(folder / "x.z80"));
+        ASSERT_EQ(toZ80.exitCode, 0) << toZ80.output;
+        TRun back =
+            RunProgram("snapconv " + Quote(folder / "x.z80") + " " + Quote(folder / "y.sna"));
+        ASSERT_EQ(back.exitCode, 0) << back.output;
+        TSpectrumFile theirs;
+        ASSERT_EQ(LoadSNA(theirs, ReadFileBytes(folder / "y.sna"), "", 0), snaOk);
+        ExpectSameRegisters(CollectAll(theirs), CollectAll(ours));
+        EXPECT_EQ(Memory(theirs), Memory(ours));
+    }
+}
+
+TEST(SnaPeer, WrittenFilesReadByTheIndependentTool) {
+    if (!HaveProgram("snapdump")) GTEST_SKIP() << "snapdump not installed";
+    TTempFolder folder;
+    for (const TSample& sample : SnaSamples()) {
+        SCOPED_TRACE(sample.name);
+        TSpectrumFile file;
+        ASSERT_EQ(LoadSNA(file, sample.bytes, "", 0), snaOk);
+        TByteBuffer out;
+        ASSERT_EQ(SaveSNA(file, out), snaOk);
+        WriteFileBytes(folder / "out.sna", out);
+        TRun dump = RunProgram("snapdump " + Quote(folder / "out.sna"));
+        ASSERT_EQ(dump.exitCode, 0) << dump.output;
+        ExpectSnapdumpRegisters(ParseSnapdump(dump.output), CollectAll(file), {false, true});
+    }
+}
+
+TEST(SnpPeer, RegistersAsSnapdumpPrintsThem) {
+    if (!HaveProgram("snapdump")) GTEST_SKIP() << "snapdump not installed";
+    TTempFolder folder;
+    for (int flipFlops = 0; flipFlops < 4; ++flipFlops) {
+        TSnapshotRegisters r = SampleRegisters();
+        r.iff1 = flipFlops & 1;
+        r.iff2 = flipFlops >> 1;
+        r.im = flipFlops % 3;
+        TByteBuffer bytes = BuildSnp(r, PatternMemory(49152, 11));
+        TSpectrumFile file;
+        ASSERT_EQ(Load(file, bytes, "x.snp"), "");
+        ExpectRegisters(CollectAll(file), r);
+        WriteFileBytes(folder / "x.snp", bytes);
+        TRun dump = RunProgram("snapdump " + Quote(folder / "x.snp"));
+        ASSERT_EQ(dump.exitCode, 0) << dump.output;
+        ExpectSnapdumpRegisters(ParseSnapdump(dump.output), CollectAll(file), {false, false});
+    }
+}
+
+} // namespace

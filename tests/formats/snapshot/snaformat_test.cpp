@@ -1,0 +1,292 @@
+#include "formats/snapshot/snaformat.h"
+
+#include "formats/snapshot/snapshotops.h"
+#include "model/filetypes.h"
+#include "model/loadsave.h"
+#include "snafixtures.h"
+#include "snapshottestutil.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace snaptest;
+
+TByteBuffer Sample48k() {
+    return BuildSna48k(SampleRegisters(), PatternMemory(49152, 5), 3);
+}
+
+TByteBuffer Sample128k(int port7FFD, bool trDos = false) {
+    return BuildSna128k(SampleRegisters(), SampleBanks(), port7FFD, trDos, 6);
+}
+
+int LoadCode(TSpectrumFile& file, const TByteBuffer& bytes) {
+    return LoadSNA(file, bytes, "00000000", static_cast<std::int64_t>(bytes.size()));
+}
+
+TEST(SnaReader, Reads48kWithPcFromTheStack) {
+    TByteBuffer bytes = Sample48k();
+    ASSERT_EQ(bytes.size(), kSna48kFileSize);
+    TSpectrumFile file;
+    ASSERT_EQ(Load(file, bytes, "game.sna"), "");
+    EXPECT_EQ(BlockTypes(file),
+              (std::vector<int>{125, 126, 103, 18, 86, 87, 88, 89, 90, 91, 92, 93}));
+    EXPECT_EQ(file.GetBlockInfo(2), "Spectrum 48k");
+    EXPECT_EQ(file.GetBlockAddress(3), 16384);
+    EXPECT_EQ(file.GetBlockLength(3), 49152);
+    EXPECT_EQ(file.GetBlockInfo(file.Count() - 1), "3");
+    // The register items show SP after PC was taken off the stack.
+    ExpectRegisters(CollectAll(file), SampleRegisters());
+    EXPECT_EQ(TByteBuffer(bytes.begin() + 27, bytes.end()), DataOfType(file, btStandardData));
+}
+
+TEST(SnaReader, Reads128kBanksInOrder) {
+    TSpectrumFile file;
+    ASSERT_EQ(LoadCode(file, Sample128k(0x13, true)), snaOk);
+    // Pages 5, 2, 3 (read as 0 and retyped), the items, the other banks, memory, paging.
+    EXPECT_EQ(BlockTypes(file),
+              (std::vector<int>{125, 126, 29,  26,  27, 103, 86, 87, 88, 89, 90, 91,
+                                92,  93,  100, 108, 24, 25,  28, 30, 31, 18, 230}));
+    EXPECT_EQ(file.GetBlockInfo(5), "Spectrum 128k");
+    EXPECT_EQ(file.GetBlockInfo(14), "13");
+    EXPECT_EQ(file.GetBlockName(15), "  TR-DOS paged?");
+    EXPECT_EQ(file.GetBlockInfo(15), "Yes");
+    EXPECT_EQ(file.GetBlockInfo(22), "0000h:ROM;  4000h:RAM 5;  8000h:RAM 2;  C000h:RAM 3");
+    ExpectRegisters(CollectAll(file), SampleRegisters());
+    std::array<TByteBuffer, 8> banks = SampleBanks();
+    for (int bank = 0; bank < 8; ++bank)
+        EXPECT_EQ(file.GetBlockDataCopy(FindRamPage(file, bank)),
+                  banks[static_cast<std::size_t>(bank)])
+            << bank;
+    TByteBuffer memory = banks[5];
+    memory.insert(memory.end(), banks[2].begin(), banks[2].end());
+    memory.insert(memory.end(), banks[3].begin(), banks[3].end());
+    EXPECT_EQ(DataOfType(file, btStandardData), memory);
+}
+
+TEST(SnaReader, BankCountFollowsThePagedBank) {
+    struct TCase {
+        int port7FFD;
+        std::size_t size;
+    };
+    for (TCase c :
+         {TCase{0x00, 131103}, TCase{0x02, 147487}, TCase{0x05, 147487}, TCase{0x17, 131103}}) {
+        TByteBuffer bytes = Sample128k(c.port7FFD);
+        EXPECT_EQ(bytes.size(), c.size);
+        TSpectrumFile file;
+        ASSERT_EQ(LoadCode(file, bytes), snaOk) << c.port7FFD;
+        TByteBuffer out;
+        ASSERT_EQ(SaveSNA(file, out), snaOk);
+        EXPECT_EQ(out, bytes) << c.port7FFD;
+    }
+}
+
+TEST(SnaReader, DamagedFiles) {
+    TByteBuffer base = Sample128k(0);
+    auto cut = [&](std::size_t size) {
+        return TByteBuffer(base.begin(), base.begin() + static_cast<std::ptrdiff_t>(size));
+    };
+    TByteBuffer longer = base;
+    longer.insert(longer.end(), 16384, 0);
+    TByteBuffer badStack = Sample48k();
+    badStack[23] = 0xFF; // SP = FFxx above 65533
+    badStack[24] = 0xFF;
+    struct TCase {
+        const char* what;
+        TByteBuffer bytes;
+        int code;
+        const char* message;
+    };
+    const TCase cases[] = {
+        {"empty", {}, snaUnexpectedEnd, "Unexpected end of file!"},
+        {"short header", cut(26), snaUnexpectedEnd, "Unexpected end of file!"},
+        {"short memory", cut(27 + 49151), snaNo48kBlock, "Unable to build 48k block!"},
+        {"short trailer", cut(49179 + 3), snaReadError, "File read error!"},
+        {"partial bank", cut(base.size() - 1), snaInvalidFileSize, "Invalid file size!"},
+        {"one bank short", cut(base.size() - 16384), snaInvalidPageCount,
+         "Invalid RAM page count!"},
+        {"one bank more", longer, snaInvalidPageCount, "Invalid RAM page count!"},
+        {"stack pointer", badStack, snaInvalidStackPointer, "Invalid stack pointer!"},
+    };
+    for (const TCase& c : cases) {
+        TSpectrumFile file;
+        EXPECT_EQ(LoadCode(file, c.bytes), c.code) << c.what;
+        EXPECT_EQ(SnaMessage(c.code), c.message);
+        EXPECT_EQ(file.GetBlockType(0), btFileType) << c.what;
+    }
+}
+
+TEST(SnaWriter, ReadAndWriteBackByteIdentically) {
+    for (const TByteBuffer& bytes : {Sample48k(), Sample128k(0x11, true), Sample128k(0x02)}) {
+        TSpectrumFile file;
+        ASSERT_EQ(LoadCode(file, bytes), snaOk);
+        auto before = ListContents(file);
+        TByteBuffer out;
+        ASSERT_EQ(SaveSNA(file, out), snaOk);
+        EXPECT_EQ(out, bytes);
+        // Pushing PC happened on a copy: the list is as it was.
+        EXPECT_EQ(ListContents(file), before);
+    }
+}
+
+TEST(SnaWriter, SharedSamplesRoundTrip) {
+    const char* samples[] = {"sna/gospeccy_fire.sna", "sna/rustzx_tape_48k.sna",
+                             "sna/rustzx_sound_128k.sna", "sna/peer_snapconv_tape128.sna"};
+    for (const char* sample : samples) {
+        if (!HaveSharedFile(sample)) GTEST_SKIP() << "missing " << sample;
+        TByteBuffer bytes = ReadFileBytes(SharedFile(sample));
+        TSpectrumFile file;
+        ASSERT_EQ(LoadCode(file, bytes), snaOk) << sample;
+        TByteBuffer out;
+        ASSERT_EQ(SaveSNA(file, out), snaOk) << sample;
+        // Only bits 0 and 2 of the interrupt byte mean something and are kept.
+        bytes[19] &= 0x05;
+        EXPECT_EQ(out, bytes) << sample;
+    }
+}
+
+TEST(SnaReader, StackBelowRamIsRefused) {
+    // This sample keeps its stack in ROM, where PC cannot be taken from.
+    if (!HaveSharedFile("sna/lsp_sp-2000.sna")) GTEST_SKIP();
+    TSpectrumFile file;
+    TByteBuffer bytes = ReadFileBytes(SharedFile("sna/lsp_sp-2000.sna"));
+    EXPECT_EQ(LoadCode(file, bytes), snaInvalidStackPointer);
+}
+
+TEST(SnaWriter, WritesFromSplitMemory) {
+    TByteBuffer bytes = Sample48k();
+    TSpectrumFile file;
+    ASSERT_EQ(LoadCode(file, bytes), snaOk);
+    int memoryIndex = file.FindBlockOfType(0, btStandardData);
+    TByteBuffer memory = file.GetBlockDataCopy(memoryIndex);
+    file.DeleteBlock(memoryIndex);
+    // Screen, system variables and program, as exploding the block leaves them.
+    std::size_t cuts[] = {0, 6912, 6912 + 768, 49152};
+    int types[] = {10, 11, 13};
+    for (int part = 0; part < 3; ++part)
+        file.InsertDataBlock(
+            memoryIndex + part, types[part], part > 0,
+            TByteBuffer(memory.begin() + static_cast<std::ptrdiff_t>(cuts[part]),
+                        memory.begin() + static_cast<std::ptrdiff_t>(cuts[part + 1])),
+            -1);
+    TByteBuffer out;
+    ASSERT_EQ(SaveSNA(file, out), snaOk);
+    EXPECT_EQ(out, bytes);
+}
+
+TEST(SnaWriter, MachineWithoutHardwareItemFollowsPortItem) {
+    for (bool with128k : {false, true}) {
+        TSpectrumFile file;
+        ASSERT_EQ(LoadCode(file, with128k ? Sample128k(0) : Sample48k()), snaOk);
+        file.DeleteBlock(file.FindBlockOfType(0, btHardwareType));
+        TByteBuffer out;
+        ASSERT_EQ(SaveSNA(file, out), snaOk);
+        EXPECT_EQ(out.size(), with128k ? 131103u : 49179u);
+    }
+}
+
+TEST(SnaWriter, BorderFromItemOrSystemVariable) {
+    TSpectrumFile file;
+    TByteBuffer memory = PatternMemory(49152, 5);
+    memory[23624 - 16384] = 0x28; // BORDCR: border 5
+    ASSERT_EQ(LoadCode(file, BuildSna48k(SampleRegisters(), memory, 9)), snaOk);
+    TByteBuffer out;
+    ASSERT_EQ(SaveSNA(file, out), snaOk); // border item "9" is no colour
+    EXPECT_EQ(out[26], 5);
+}
+
+// A 48K list of the sample, changed by edit, must fail to write with code.
+struct TWriteFailure {
+    const char* what;
+    void (*edit)(TSpectrumFile&);
+    int code;
+};
+
+void SetSp16384(TSpectrumFile& file) {
+    int index = file.FindBlockOfType(0, 88);
+    file.SetBlockInfo(index, "I :3F  R :55  IX :1357  IY :5C3A  SP :4000");
+}
+
+const TWriteFailure k48kFailures[] = {
+    {"no main set", [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, 86)); },
+     snaMissingStandardRegisters},
+    {"no IM", [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, 90)); },
+     snaMissingSpecialRegisters},
+    {"no PC", [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, 89)); },
+     snaMissingSpecialRegisters},
+    {"no memory", [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, 18)); },
+     sna48kAreaMissing},
+    {"shortened memory",
+     [](TSpectrumFile& f) { f.SetBlockData(f.FindBlockOfType(0, 18), TByteBuffer(49151, 0)); },
+     sna48kAreaMissing},
+    {"other machine",
+     [](TSpectrumFile& f) { f.SetBlockInfo(f.FindBlockOfType(0, 103), "Spectrum +3"); },
+     snaInternalError},
+    {"stack at 16384", SetSp16384, snaCannotPushPc},
+};
+
+TEST(SnaWriter, Failures48k) {
+    for (const TWriteFailure& c : k48kFailures) {
+        TSpectrumFile file;
+        ASSERT_EQ(LoadCode(file, Sample48k()), snaOk);
+        c.edit(file);
+        auto before = ListContents(file);
+        TByteBuffer out = {1, 2, 3};
+        EXPECT_EQ(SaveSNA(file, out), c.code) << c.what;
+        EXPECT_EQ(out, (TByteBuffer{1, 2, 3})) << c.what;
+        EXPECT_EQ(ListContents(file), before) << c.what;
+    }
+    EXPECT_EQ(SnaMessage(snaCannotPushPc), "Cannot push program counter (pc) to stack!");
+}
+
+const TWriteFailure k128kFailures[] = {
+    {"missing bank", [](TSpectrumFile& f) { f.DeleteBlock(FindRamPage(f, 4)); }, snaMissingBank},
+    {"short bank", [](TSpectrumFile& f) { f.SetBlockData(FindRamPage(f, 6), TByteBuffer(100, 0)); },
+     snaBankSize},
+    {"TR-DOS caption",
+     [](TSpectrumFile& f) { f.SetBlockName(f.FindBlockOfType(0, btCaptionText108), "  Other"); },
+     snaInternalError},
+    {"TR-DOS value",
+     [](TSpectrumFile& f) { f.SetBlockInfo(f.FindBlockOfType(0, btCaptionText108), "Maybe"); },
+     snaInternalError},
+    {"no port value but 128k",
+     [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, btPort7FFD)); },
+     snaMissingSpecialRegisters},
+};
+
+TEST(SnaWriter, Failures128k) {
+    for (const TWriteFailure& c : k128kFailures) {
+        TSpectrumFile file;
+        ASSERT_EQ(LoadCode(file, Sample128k(0)), snaOk);
+        c.edit(file);
+        TByteBuffer out;
+        EXPECT_EQ(SaveSNA(file, out), c.code) << c.what;
+        EXPECT_TRUE(out.empty()) << c.what;
+    }
+    EXPECT_EQ(SnaMessage(snaMissingBank), "Missing RAM bank of 128k additional memory!");
+    EXPECT_EQ(SnaMessage(snaBankSize), "RAM bank of 128k additional memory must have 16k size!");
+}
+
+TEST(SnaWriter, TrDosItemIsOptional) {
+    TByteBuffer bytes = Sample128k(0x10, true);
+    TSpectrumFile file;
+    ASSERT_EQ(LoadCode(file, bytes), snaOk);
+    file.DeleteBlock(file.FindBlockOfType(0, btCaptionText108));
+    TByteBuffer out;
+    ASSERT_EQ(SaveSNA(file, out), snaOk);
+    bytes[27 + 49152 + 3] = 0;
+    EXPECT_EQ(out, bytes);
+}
+
+TEST(SnaWriter, SaveThroughTheDispatcherLeavesTheListAlone) {
+    TSpectrumFile file;
+    ASSERT_EQ(Load(file, Sample48k(), "in.sna"), "");
+    auto before = ListContents(file);
+    TFixedPrompt prompt(TPromptAnswer::Cancel);
+    TSaveOutcome saved = SaveToStream(file, "out.sna", 0, prompt);
+    EXPECT_EQ(saved.type, ftSna);
+    EXPECT_EQ(saved.bytes, Sample48k());
+    EXPECT_EQ(ListContents(file), before);
+}
+
+} // namespace

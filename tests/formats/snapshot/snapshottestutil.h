@@ -1,0 +1,71 @@
+#pragma once
+// Shared pieces of the snapshot tests: a known register set and memory,
+// reading back what a list holds, and running the independent snapshot tools.
+
+#include "formats/snapshot/snapshotops.h"
+#include "model/spectrumfile.h"
+
+#include <filesystem>
+#include <map>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace snaptest {
+
+// Every register different, so that a swapped field shows.
+TSnapshotRegisters SampleRegisters();
+// size bytes of a pattern that differs per page and per seed.
+TByteBuffer PatternMemory(std::size_t size, unsigned seed);
+
+std::vector<int> BlockTypes(const TSpectrumFile& file);
+TCollectedRegisters CollectAll(const TSpectrumFile& file);
+// Compares every register of expected that is known (im/iff >= 0).
+void ExpectRegisters(const TCollectedRegisters& got, const TSnapshotRegisters& expected);
+// The data of the first block of type (empty when none).
+TByteBuffer DataOfType(const TSpectrumFile& file, int type);
+// Every record and data buffer of the list, to prove a list unchanged.
+std::vector<std::pair<std::string, TByteBuffer>> ListContents(const TSpectrumFile& file);
+
+// Loads bytes as a file of that name through the load dispatcher.
+std::string Load(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view name);
+
+std::filesystem::path SharedFile(std::string_view relative);
+bool HaveSharedFile(std::string_view relative);
+
+bool HaveProgram(std::string_view program);
+struct TRun {
+    int exitCode = -1;
+    std::string output;
+};
+TRun RunProgram(const std::string& command);
+std::string Quote(const std::filesystem::path& path);
+TByteBuffer ReadFileBytes(const std::filesystem::path& path);
+void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+
+// A fresh folder for one test, removed afterwards.
+class TTempFolder {
+  public:
+    TTempFolder();
+    ~TTempFolder();
+    TTempFolder(const TTempFolder&) = delete;
+    TTempFolder& operator=(const TTempFolder&) = delete;
+    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
+
+  private:
+    std::filesystem::path path_;
+};
+
+// The registers of a snapdump listing ("PC:  0x0038" lines), by name.
+std::map<std::string, unsigned> ParseSnapdump(const std::string& output);
+// Checks a snapdump listing against collected registers. The flip-flops are
+// compared only where both programs read the format's bits the same way.
+struct TIffCheck {
+    bool iff1 = true;
+    bool iff2 = true;
+};
+void ExpectSnapdumpRegisters(const std::map<std::string, unsigned>& dump,
+                             const TCollectedRegisters& got, TIffCheck iffs = {});
+
+} // namespace snaptest

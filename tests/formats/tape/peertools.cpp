@@ -1,0 +1,84 @@
+#include "peertools.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sys/wait.h>
+#include <unistd.h>
+
+bool HavePeer(std::string_view program) {
+    std::string command = "command -v " + std::string(program) + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+TPeerRun RunPeer(const std::string& command) {
+    TPeerRun run;
+    std::string full = command + " 2>&1";
+    std::FILE* pipe = popen(full.c_str(), "r");
+    if (!pipe) return run;
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        run.output.append(buffer, n);
+    int status = pclose(pipe);
+    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+std::string Quoted(const std::filesystem::path& path) {
+    std::string quoted = "'";
+    for (char c : path.string())
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return quoted + "'";
+}
+
+TByteBuffer ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return TByteBuffer(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
+}
+
+TScratchFolder::TScratchFolder() {
+    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = "tapeloom_" + std::to_string(getpid()) + "_" +
+                       (info ? std::string(info->test_suite_name()) + "_" + info->name() : "test");
+    std::replace(name.begin(), name.end(), '/', '_');
+    path_ = std::filesystem::temp_directory_path() / name;
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+}
+
+TScratchFolder::~TScratchFolder() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+std::vector<std::filesystem::path> SampleFiles(std::string_view sharedFolder,
+                                               std::string_view extension) {
+    std::vector<std::filesystem::path> files;
+    const std::filesystem::path roots[] = {
+        std::filesystem::path(TAPELOOM_TEST_DATA) / "tape",
+        std::filesystem::path(TAPELOOM_SHARED_TESTDATA) / sharedFolder,
+    };
+    for (const auto& root : roots) {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(root, error)) {
+            if (!entry.is_regular_file() || entry.path().extension() != extension) continue;
+            bool known = std::any_of(files.begin(), files.end(), [&](const auto& file) {
+                return file.filename() == entry.path().filename();
+            });
+            if (!known) files.push_back(entry.path());
+        }
+    }
+    std::sort(files.begin(), files.end(),
+              [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
+    return files;
+}

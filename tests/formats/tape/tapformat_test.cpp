@@ -1,0 +1,256 @@
+#include "formats/tape/tapformat.h"
+
+#include "formats/tape/taperecord.h"
+#include "model/filetypes.h"
+#include "model/loadsave.h"
+#include "model/tapeheader.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// One TAP record: length, flag, data, checksum (right unless one is given).
+TByteBuffer Record(std::uint8_t flag, const TByteBuffer& data, int checksum = -1) {
+    TByteBuffer out;
+    std::size_t length = data.size() + 2;
+    out.push_back(static_cast<std::uint8_t>(length & 0xFF));
+    out.push_back(static_cast<std::uint8_t>(length >> 8));
+    out.push_back(flag);
+    out.insert(out.end(), data.begin(), data.end());
+    out.push_back(checksum >= 0 ? static_cast<std::uint8_t>(checksum) : (XorOf(data) ^ flag));
+    return out;
+}
+
+TByteBuffer Header(std::uint8_t type, std::string_view name, int length, int p1, int p2) {
+    TByteBuffer data{type};
+    std::string padded(name);
+    padded.resize(10, ' ');
+    data.insert(data.end(), padded.begin(), padded.end());
+    for (int word : {length, p1, p2}) {
+        data.push_back(static_cast<std::uint8_t>(word & 0xFF));
+        data.push_back(static_cast<std::uint8_t>(word >> 8));
+    }
+    return data;
+}
+
+TByteBuffer Join(std::initializer_list<TByteBuffer> parts) {
+    TByteBuffer out;
+    for (const TByteBuffer& part : parts)
+        out.insert(out.end(), part.begin(), part.end());
+    return out;
+}
+
+std::vector<int> Types(const TSpectrumFile& file) {
+    std::vector<int> types;
+    for (int i = 0; i < file.Count(); ++i)
+        types.push_back(file.GetBlockType(i));
+    return types;
+}
+
+TEST(TapFormat, EmptyFileHasOnlyTheFileInformation) {
+    TSpectrumFile file;
+    EXPECT_EQ(LoadTAP(file, {}, "", nullptr, 0), trOk);
+    EXPECT_EQ(Types(file), (std::vector<int>{btFileType, btFileInfo}));
+    TByteBuffer out;
+    TTapSaveResult saved = SaveTAP(file, out, nullptr);
+    EXPECT_EQ(saved.code, trOk);
+    EXPECT_FALSE(saved.unconverted);
+    EXPECT_TRUE(out.empty());
+}
+
+TEST(TapFormat, ClassifiesRecordsAndWritesThemBackUnchanged) {
+    TByteBuffer tap = Join({
+        Record(0, Header(0, "prog", 150, 10, 120)),        // program with a line
+        Record(0xFF, TByteBuffer(150, 7)),                 // its data
+        Record(0, Header(1, "nums", 20, 0x8100, 0)),       // number array
+        Record(0, Header(2, "text", 8, 0xC200, 0)),        // character array
+        Record(0, Header(3, "screen", 6912, 16384, 0)),    // screen
+        Record(0, Header(3, "code", 100, 30000, 0), 0x5A), // wrong checksum
+        Record(0, TByteBuffer(18, 1)),                     // flag 0, not a header
+        Record(0x42, TByteBuffer{1, 2, 3}),                // custom flag
+        Record(0xFF, TByteBuffer{1, 2, 3}, 0),             // wrong data checksum
+        Record(0x42, TByteBuffer{1, 2, 3}, 0),             // both
+        TByteBuffer{0, 0},                                 // empty record
+        TByteBuffer{1, 0, 0x99},                           // one-byte fragment
+        Record(0xFF, TByteBuffer{}),                       // flag and checksum alone
+    });
+    TSpectrumFile file;
+    ASSERT_EQ(LoadTAP(file, tap, "", nullptr, static_cast<std::int64_t>(tap.size())), trOk);
+    EXPECT_EQ(Types(file), (std::vector<int>{btFileType, btFileInfo, btProgramLineHeader,
+                                             btStandardData, btNumberArrayHeader, btCharArrayHeader,
+                                             btScreenHeader, btBrokenHeader, btCustomData,
+                                             btCustomData, btBrokenStandardData, btBrokenCustomData,
+                                             btFragmentData, btFragmentData, btStandardData}));
+    for (int i = 2; i < file.Count(); ++i)
+        EXPECT_EQ(file.GetBlockPause(i), -1);
+    EXPECT_EQ(file.GetBlockInfo(8), "Flag:0");
+    EXPECT_EQ(file.GetBlockLength(12), 0);
+    EXPECT_EQ(file.GetBlockLength(13), 1);
+
+    TByteBuffer out;
+    TTapSaveResult saved = SaveTAP(file, out, nullptr);
+    EXPECT_EQ(saved.code, trOk);
+    EXPECT_FALSE(saved.unconverted);
+    EXPECT_EQ(out, tap);
+}
+
+TEST(TapFormat, LyingLastRecordKeepsTheBlocksBeforeIt) {
+    const TByteBuffer tails[] = {{0x20, 0, 0xFF, 1}, {0x01}, {0xFF, 0xFF}};
+    for (const TByteBuffer& tail : tails) {
+        TByteBuffer tap = Join({Record(0xFF, TByteBuffer{1, 2}), tail});
+        TSpectrumFile file;
+        EXPECT_EQ(LoadTAP(file, tap, "", nullptr, 0), trInvalidBlockLength);
+        EXPECT_EQ(Types(file), (std::vector<int>{btFileType, btFileInfo, btStandardData}));
+    }
+    EXPECT_EQ(TapMessage(trInvalidBlockLength), "Invalid block length!");
+}
+
+TEST(TapFormat, LoadsThroughTheDispatcherWithMessages) {
+    TByteBuffer truncated{0x20, 0, 0xFF};
+    TSpectrumFile file;
+    TLoadOutcome outcome = LoadFile(file, truncated, "broken.tap", TLoadOptions{});
+    EXPECT_EQ(outcome.type, 0);
+    EXPECT_EQ(outcome.message, "Invalid block length!");
+
+    TByteBuffer good = Record(0xFF, TByteBuffer{1, 2, 3});
+    TSpectrumFile loaded;
+    EXPECT_EQ(LoadFile(loaded, good, "GOOD.BLK", TLoadOptions{}).type, ftTap);
+    EXPECT_EQ(loaded.GetBlockInfo(1).find("Format:TAP/BLK"), 0u);
+}
+
+TEST(TapFormat, SavingChecksBlockLengths) {
+    const struct {
+        int type;
+        std::size_t length;
+        TBlockArgs args;
+        int code;
+    } cases[] = {
+        {btStandardData, 65533, {}, trOk},
+        {btStandardData, 65534, {}, trInvalidBlockLength},
+        {btProgramHeader, 16, {"short", 0, 0}, trInvalidHeaderLength},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.length);
+        TSpectrumFile file;
+        file.AddDataBlock(c.type, false, TByteBuffer(c.length, 1), -1, c.args);
+        TByteBuffer out;
+        TTapSaveResult saved = SaveTAP(file, out, nullptr);
+        EXPECT_EQ(saved.code, c.code);
+        if (c.code == trOk) {
+            EXPECT_EQ(out.size(), c.length + 4);
+        }
+    }
+    EXPECT_EQ(TapMessage(trInvalidHeaderLength), "Invalid header length!");
+    EXPECT_EQ(TapMessage(trInvalidBlockType), "Invalid block type!");
+    EXPECT_EQ(TapMessage(trInternalError), "Internal error!");
+    EXPECT_EQ(TapMessage(trWriteError), "File write error!");
+}
+
+TEST(TapFormat, ExplodedBlockIsSavedAsOneRecord) {
+    TSpectrumFile file;
+    file.AddDataBlock(btCodeHeader, false, Header(3, "code", 9, 16384, 0), -1, {"code", 16384, 9});
+    file.AddDataBlock(btScreenSection, false, TByteBuffer{1, 2, 3, 4}, -1);
+    file.AddDataBlock(btLastSection, true, TByteBuffer{5, 6}, -1);
+    file.AddDataBlock(btStandardData, true, TByteBuffer{7, 8, 9}, -1);
+    TByteBuffer out;
+    TTapSaveResult saved = SaveTAP(file, out, nullptr);
+    EXPECT_EQ(saved.code, trOk);
+    EXPECT_FALSE(saved.unconverted);
+    TByteBuffer expected = Join({Record(0, Header(3, "code", 9, 16384, 0)),
+                                 Record(0xFF, TByteBuffer{1, 2, 3, 4, 5, 6, 7, 8, 9})});
+    EXPECT_EQ(out, expected);
+}
+
+TEST(TapFormat, BlocksWithoutTapFormAreFlagged) {
+    struct Case {
+        const char* what;
+        std::function<void(TSpectrumFile&)> fill;
+        std::size_t written; // bytes written
+    };
+    const Case cases[] = {
+        {"data with its turbo addition",
+         [](TSpectrumFile& f) {
+             f.AddDataBlock(btStandardData, false, TByteBuffer{1}, -1);
+             f.AddItem(btTurboDataAddition, true, {});
+         },
+         0},
+        {"a lone pause",
+         [](TSpectrumFile& f) {
+             f.AddItem(253, false, {1000, "low"});
+         },
+         0},
+        {"sections followed by an addition",
+         [](TSpectrumFile& f) {
+             f.AddDataBlock(btScreenSection, false, TByteBuffer{1}, -1);
+             f.AddDataBlock(btLastSection, true, TByteBuffer{2}, -1);
+             f.AddItem(btTurboDataAddition, true, {});
+         },
+         6},
+        {"a CSW recording beside a data block",
+         [](TSpectrumFile& f) {
+             f.AddDataBlock(242, false, TByteBuffer{5}, -1, {44100, 1});
+             f.AddDataBlock(btStandardData, false, TByteBuffer{1}, -1);
+         },
+         5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSpectrumFile file;
+        c.fill(file);
+        TByteBuffer out;
+        TTapSaveResult saved = SaveTAP(file, out, nullptr);
+        EXPECT_EQ(saved.code, trOk);
+        EXPECT_TRUE(saved.unconverted);
+        EXPECT_EQ(out.size(), c.written);
+    }
+}
+
+TEST(TapFormat, FileInformationIsSkippedSilently) {
+    TSpectrumFile file;
+    AddFileInfoItems(file, ftTzx, "01234567", true, 10, "1.20");
+    file.AddDataBlock(btStandardData, false, TByteBuffer{1}, -1);
+    TByteBuffer out;
+    TTapSaveResult saved = SaveTAP(file, out, nullptr);
+    EXPECT_EQ(saved.code, trOk);
+    EXPECT_FALSE(saved.unconverted);
+    EXPECT_EQ(out, Record(0xFF, TByteBuffer{1}));
+}
+
+TEST(TapFormat, NotConvertibleListAsksBeforeSaving) {
+    TSpectrumFile file;
+    file.AddDataBlock(btStandardData, false, TByteBuffer{1}, -1);
+    file.AddDataBlock(242, false, TByteBuffer{5}, -1, {44100, 1});
+    TFixedPrompt cancel(TPromptAnswer::Cancel);
+    TSaveOutcome declined = SaveToStream(file, "x.tap", 0, cancel);
+    EXPECT_EQ(declined.type, 0);
+    EXPECT_TRUE(declined.bytes.empty());
+    EXPECT_EQ(cancel.questions, std::string(kNotConvertibleQuestion) + "\n");
+    TFixedPrompt yes(TPromptAnswer::Yes);
+    TSaveOutcome forced = SaveToStream(file, "x.tap", 0, yes);
+    EXPECT_EQ(forced.type, ftTap);
+    EXPECT_EQ(forced.bytes, Record(0xFF, TByteBuffer{1}));
+}
+
+class TCountingProgress : public TProgress {
+  public:
+    void SetMaximum(std::int64_t value) override { maximum = value; }
+    void SetPosition(std::int64_t value) override { last = value; }
+    std::int64_t maximum = -1;
+    std::int64_t last = -1;
+};
+
+TEST(TapFormat, DrivesTheProgressDisplay) {
+    TByteBuffer tap = Join({Record(0xFF, TByteBuffer{1}), Record(0xFF, TByteBuffer{2})});
+    TSpectrumFile file;
+    TCountingProgress loading;
+    LoadTAP(file, tap, "", &loading, 0);
+    EXPECT_EQ(loading.maximum, static_cast<std::int64_t>(tap.size()));
+    EXPECT_EQ(loading.last, static_cast<std::int64_t>(tap.size()));
+    TCountingProgress saving;
+    TByteBuffer out;
+    SaveTAP(file, out, &saving);
+    EXPECT_EQ(saving.maximum, file.Count() - 1);
+    EXPECT_EQ(saving.last, file.Count() - 1);
+}
+
+} // namespace
