@@ -1,6 +1,6 @@
 #include "blocktypes.h"
 
-#include <cctype>
+#include "textnumbers.h"
 
 namespace {
 const TBlockTypeFormat kBlockTypeTable[kBlockTypeCount] = {
@@ -112,14 +112,9 @@ const TBlockTypeSet& UnusedTypes() {
 
 int PictureTypeCode(std::string_view text) {
     static const char* const kNames[] = {"GIF", "JPG", "BMP", "KOL", "PNG", "SEV", "KOT"};
-    for (int i = 0; i < 7; ++i) {
-        std::string_view name = kNames[i];
-        if (name.size() != text.size()) continue;
-        bool same = true;
-        for (std::size_t k = 0; k < name.size(); ++k)
-            if (std::toupper(static_cast<unsigned char>(text[k])) != name[k]) same = false;
-        if (same) return i + 1;
-    }
+    std::string upper = AsciiUpperCase(text);
+    for (int i = 0; i < 7; ++i)
+        if (upper == kNames[i]) return i + 1;
     return 0;
 }
 

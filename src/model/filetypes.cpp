@@ -2,6 +2,7 @@
 
 #include "spectrumfile.h"
 #include "spectrumfilename.h"
+#include "textnumbers.h"
 
 #include <algorithm>
 
@@ -13,13 +14,6 @@ const std::vector<TFileTypeEntry>& Table() {
 #include "filetypetable.inc"
     };
     return table;
-}
-
-std::string LowerCase(std::string_view text) {
-    std::string result(text);
-    for (char& c : result)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return result;
 }
 
 bool HasExtension(const TFileTypeEntry& entry, const std::string& extension) {
@@ -83,7 +77,7 @@ std::string ExtensionOfName(std::string_view fileName) {
     std::string_view base = slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
     std::size_t dot = base.rfind('.');
     if (dot == std::string_view::npos) return {};
-    return LowerCase(base.substr(dot + 1));
+    return AsciiLowerCase(base.substr(dot + 1));
 }
 
 int FileTypeOfName(std::string_view fileName) {
@@ -210,7 +204,7 @@ TFileDialogSetup PrepareFileDialog(const TSpectrumFileName& name, const TFileTyp
     std::vector<std::string> items = SplitAt(setup.filter, '|');
     for (std::size_t i = 1; i < items.size(); i += 2) {
         for (const std::string& pattern : SplitAt(items[i], ';')) {
-            std::string extension = LowerCase(pattern.size() > 2 ? pattern.substr(2) : "");
+            std::string extension = AsciiLowerCase(pattern.size() > 2 ? pattern.substr(2) : "");
             if (HasExtension(current, extension)) setup.filterIndex = static_cast<int>(i / 2) + 1;
         }
     }

@@ -281,6 +281,17 @@ int TSpectrumFile::InsertionNumber(int index, bool appendToPrevious) {
     return number;
 }
 
+std::pair<int, int> TSpectrumFile::PlaceNewBlock(int index, bool appendToPrevious) {
+    if (InRange(index)) {
+        int number = InsertionNumber(index, appendToPrevious);
+        blocks_.Insert(index, {});
+        return {index, number};
+    }
+    int number = AppendNumber(appendToPrevious);
+    blocks_.Append({});
+    return {Count() - 1, number};
+}
+
 int TSpectrumFile::AppendNumber(bool appendToPrevious) const {
     // Numbers rise along the list, so the last block holds the highest one;
     // reading it instead of scanning keeps building a long list linear.
@@ -321,17 +332,7 @@ std::string BuildRecord(int type, int number, std::string_view name, std::string
 int TSpectrumFile::AddBlock(int index, int type, bool appendToPrevious, int length,
                             TByteBuffer data, int pause, const TBlockArgs& args) {
     data = FitToLength(std::move(data), length);
-    int number;
-    int at;
-    if (InRange(index)) {
-        number = InsertionNumber(index, appendToPrevious);
-        at = index;
-        blocks_.Insert(at, {});
-    } else {
-        number = AppendNumber(appendToPrevious);
-        at = Count();
-        blocks_.Append({});
-    }
+    auto [at, number] = PlaceNewBlock(index, appendToPrevious);
     std::string text = FormatDisplayText(BlockTypeFormat(type), args);
     std::size_t split = text.find(kFieldSeparator);
     std::string_view name = std::string_view(text).substr(0, split);
@@ -363,17 +364,7 @@ int TSpectrumFile::InsertBlockRecord(int index, std::string_view record, bool ap
                                      TByteBuffer data) {
     std::string normalized = NormalizeRecord(record);
     data = FitToLength(std::move(data), DecimalOr(RecordField(normalized, rfLength), 0));
-    int number;
-    int at;
-    if (InRange(index)) {
-        number = InsertionNumber(index, appendToPrevious);
-        at = index;
-        blocks_.Insert(at, {});
-    } else {
-        number = AppendNumber(appendToPrevious);
-        at = Count();
-        blocks_.Append({});
-    }
+    auto [at, number] = PlaceNewBlock(index, appendToPrevious);
     blocks_[at].record = std::move(normalized);
     blocks_[at].data = std::move(data);
     SetField(at, rfNumber, DecimalText(number));
@@ -458,14 +449,6 @@ void TSpectrumFile::CopyBlockTo(TSpectrumFile& dest, int srcIndex, int destIndex
     dest.SetModified(true);
 }
 
-namespace {
-std::string UpperCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-} // namespace
-
 void TSpectrumFile::AddFileInfoItems(std::string_view description,
                                      const std::vector<std::string>& extensions,
                                      std::string_view crcText, bool withInfo, std::int64_t size) {
@@ -474,7 +457,7 @@ void TSpectrumFile::AddFileInfoItems(std::string_view description,
     std::string formats;
     for (const std::string& extension : extensions) {
         if (!formats.empty()) formats += '/';
-        formats += UpperCase(extension);
+        formats += AsciiUpperCase(extension);
     }
     AddItem(btFileInfo, false, {formats, crcText, size});
 }

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <memory>
 #include <span>
 #include <string>
@@ -188,6 +189,8 @@ private:
     void SetField(int index, int field, std::string_view value);
     int InsertionNumber(int index, bool appendToPrevious);
     int AppendNumber(bool appendToPrevious) const;
+    // An empty item at index (or appended): its position and its block number.
+    std::pair<int, int> PlaceNewBlock(int index, bool appendToPrevious);
     void NotifyView(bool outermostBegin, bool outermostEnd);
 
     TSpectrumBlockList blocks_;

@@ -55,3 +55,17 @@ std::string HexText(std::int64_t value, int minDigits) {
         if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
     return ZeroFilled(std::move(digits), false, minDigits);
 }
+
+std::string AsciiUpperCase(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return result;
+}
+
+std::string AsciiLowerCase(std::string_view text) {
+    std::string result(text);
+    for (char& c : result)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return result;
+}

@@ -1,5 +1,5 @@
 #pragma once
-// Locale-independent conversions between numbers and text. The GUI runs with
+// Locale-independent conversions between numbers and text, and ASCII case. The GUI runs with
 // the user's locale, so nothing here may go through printf or iostreams.
 
 #include <cstdint>
@@ -23,3 +23,7 @@ std::string DecimalText(std::int64_t value, int minDigits = 1);
 // Upper-case hexadecimal digits with at least minDigits digits. Negative values
 // are written as their 32-bit two's complement.
 std::string HexText(std::int64_t value, int minDigits = 1);
+
+// Letters a-z and A-Z changed, every other byte kept.
+std::string AsciiUpperCase(std::string_view text);
+std::string AsciiLowerCase(std::string_view text);

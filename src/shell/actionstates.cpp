@@ -3,6 +3,7 @@
 #include "actiontable.h"
 #include "model/groupops.h"
 #include "model/selectionops.h"
+#include "model/textnumbers.h"
 
 namespace {
 
@@ -16,10 +17,7 @@ bool HasData(const TSpectrumFile& file, int row) { return !file.GetBlockData(row
 std::string PictureType(const TSpectrumFile& file, int row) {
     if (file.GetBlockType(row) != btPictureData) return {};
     TBlockValues values = file.GetBlockValues(row).values;
-    std::string type = values.size() > 1 ? values[1] : std::string();
-    for (char& c : type)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return type;
+    return AsciiUpperCase(values.size() > 1 ? values[1] : std::string());
 }
 
 bool MultiBlockTypesAllowed(const std::vector<int>& types) {

@@ -1,17 +1,11 @@
 #include "commandline.h"
 
-namespace {
-std::string UpperCase(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-} // namespace
+#include "model/textnumbers.h"
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     TCommandLine line;
     for (const std::string& argument : arguments) {
-        std::string upper = UpperCase(argument);
+        std::string upper = AsciiUpperCase(argument);
         if (upper.rfind("/INHUBDECK=", 0) == 0) {
             line.inHubdeck = upper.substr(11) == "YES";
             continue;

@@ -2,23 +2,11 @@
 #include "model/spectrumfile.h"
 #include "model/blocklistview.h"
 
+#include "support/blockbytes.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-TByteBuffer Bytes(std::string_view text) { return TByteBuffer(text.begin(), text.end()); }
-
-// Fields joined with the field separator.
-std::string Record(std::initializer_list<std::string_view> fields) {
-    std::string record;
-    bool first = true;
-    for (std::string_view field : fields) {
-        if (!first) record += '\0';
-        record += field;
-        first = false;
-    }
-    return record;
-}
 
 // A list whose block numbers are the given ones (standard data blocks, 2 bytes each).
 void FillNumbers(TSpectrumFile& file, std::initializer_list<int> numbers) {

@@ -1,30 +1,10 @@
 #include "model/tapeheader.h"
 
+#include "support/blockbytes.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-// flag + data + checksum; the checksum is right unless one is given.
-TByteBuffer TapeBlock(std::uint8_t flag, TByteBuffer data, int checksum = -1) {
-    TByteBuffer bytes;
-    bytes.reserve(data.size() + 2);
-    bytes.push_back(flag);
-    bytes.insert(bytes.end(), data.begin(), data.end());
-    bytes.push_back(checksum >= 0 ? static_cast<std::uint8_t>(checksum) : (XorOf(data) ^ flag));
-    return bytes;
-}
-
-TByteBuffer Header(std::uint8_t type, std::string_view name, int length, int p1, int p2) {
-    TByteBuffer data{type};
-    std::string padded(name);
-    padded.resize(10, ' ');
-    data.insert(data.end(), padded.begin(), padded.end());
-    for (int word : {length, p1, p2}) {
-        data.push_back(static_cast<std::uint8_t>(word & 0xFF));
-        data.push_back(static_cast<std::uint8_t>(word >> 8));
-    }
-    return data;
-}
 
 struct ClassifyCase {
     TByteBuffer block;
@@ -34,16 +14,16 @@ struct ClassifyCase {
 
 TEST(StandardTapeBlock, Classifies) {
     const ClassifyCase cases[] = {
-        {TapeBlock(0, Header(0, "game", 150, 10, 120)), btProgramLineHeader, {"game", "10", "120", "30"}},
-        {TapeBlock(0, Header(0, "game", 150, 32768, 120)), btProgramHeader, {"game", "120", "30"}},
-        {TapeBlock(0, Header(0, "short", 100, 32768, 120)), btProgramHeader, {"short", "120", "0"}},
-        {TapeBlock(0, Header(1, "nums", 20, 0x8100, 0)), btNumberArrayHeader, {"nums", "a()", "20"}},
-        {TapeBlock(0, Header(2, "text", 9, 0xC200, 0)), btCharArrayHeader, {"text", "b$()", "9"}},
-        {TapeBlock(0, Header(3, "scr", 6912, 16384, 32768)), btScreenHeader, {"scr"}},
-        {TapeBlock(0, Header(3, "code", 6913, 16384, 32768)), btCodeHeader, {"code", "16384", "6913"}},
-        {TapeBlock(0, Header(3, "bad", 6912, 16384, 0), 0x55), btBrokenHeader,
+        {TapeBlock(0, HeaderBytes(0, "game", 150, 10, 120)), btProgramLineHeader, {"game", "10", "120", "30"}},
+        {TapeBlock(0, HeaderBytes(0, "game", 150, 32768, 120)), btProgramHeader, {"game", "120", "30"}},
+        {TapeBlock(0, HeaderBytes(0, "short", 100, 32768, 120)), btProgramHeader, {"short", "120", "0"}},
+        {TapeBlock(0, HeaderBytes(1, "nums", 20, 0x8100, 0)), btNumberArrayHeader, {"nums", "a()", "20"}},
+        {TapeBlock(0, HeaderBytes(2, "text", 9, 0xC200, 0)), btCharArrayHeader, {"text", "b$()", "9"}},
+        {TapeBlock(0, HeaderBytes(3, "scr", 6912, 16384, 32768)), btScreenHeader, {"scr"}},
+        {TapeBlock(0, HeaderBytes(3, "code", 6913, 16384, 32768)), btCodeHeader, {"code", "16384", "6913"}},
+        {TapeBlock(0, HeaderBytes(3, "bad", 6912, 16384, 0), 0x55), btBrokenHeader,
          {"bad", "3", "6912", "16384", "0", "85"}},
-        {TapeBlock(0, Header(9, "odd", 1, 2, 3)), btCustomHeader, {"odd", "9", "1", "2", "3"}},
+        {TapeBlock(0, HeaderBytes(9, "odd", 1, 2, 3)), btCustomHeader, {"odd", "9", "1", "2", "3"}},
         {TapeBlock(0, TByteBuffer{1, 2, 3}), btCustomData, {"0"}},
         {TapeBlock(255, TByteBuffer{1, 2, 3}), btStandardData, {}},
         {TapeBlock(255, TByteBuffer{1, 2, 3}, 7), btBrokenStandardData, {"7"}},
@@ -71,7 +51,7 @@ TEST(StandardTapeBlock, Classifies) {
 
 TEST(StandardTapeBlock, ShownTexts) {
     TSpectrumFile file;
-    AddStandardTapeBlock(file, TapeBlock(0, Header(0, "game", 150, 10, 120)), -1);
+    AddStandardTapeBlock(file, TapeBlock(0, HeaderBytes(0, "game", 150, 10, 120)), -1);
     EXPECT_EQ(file.GetBlockName(0), "PROGR \"game\" LINE 10");
     EXPECT_EQ(file.GetBlockInfo(0), "Prog:120;  Vars:30");
     EXPECT_EQ(file.GetBlockLength(0), 17);

@@ -1,22 +1,11 @@
 #include "model/selectionops.h"
 #include "model/transfer.h"
 
+#include "support/blockbytes.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-TByteBuffer Bytes(std::string_view text) { return TByteBuffer(text.begin(), text.end()); }
-
-std::string Record(std::initializer_list<std::string_view> fields) {
-    std::string record;
-    bool first = true;
-    for (std::string_view field : fields) {
-        if (!first) record += '\0';
-        record += field;
-        first = false;
-    }
-    return record;
-}
 
 TEST(Transfer, ProgramTable) {
     EXPECT_EQ(FamilyPrograms()[4].registryKey, std::string("Quillpad_Second_Edition"));

@@ -5,33 +5,11 @@
 #include "model/loadsave.h"
 #include "model/tapeheader.h"
 
+#include "support/blockbytes.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-// One TAP record: length, flag, data, checksum (right unless one is given).
-TByteBuffer Record(std::uint8_t flag, const TByteBuffer& data, int checksum = -1) {
-    TByteBuffer out;
-    std::size_t length = data.size() + 2;
-    out.push_back(static_cast<std::uint8_t>(length & 0xFF));
-    out.push_back(static_cast<std::uint8_t>(length >> 8));
-    out.push_back(flag);
-    out.insert(out.end(), data.begin(), data.end());
-    out.push_back(checksum >= 0 ? static_cast<std::uint8_t>(checksum) : (XorOf(data) ^ flag));
-    return out;
-}
-
-TByteBuffer Header(std::uint8_t type, std::string_view name, int length, int p1, int p2) {
-    TByteBuffer data{type};
-    std::string padded(name);
-    padded.resize(10, ' ');
-    data.insert(data.end(), padded.begin(), padded.end());
-    for (int word : {length, p1, p2}) {
-        data.push_back(static_cast<std::uint8_t>(word & 0xFF));
-        data.push_back(static_cast<std::uint8_t>(word >> 8));
-    }
-    return data;
-}
 
 TByteBuffer Join(std::initializer_list<TByteBuffer> parts) {
     TByteBuffer out;
@@ -60,19 +38,19 @@ TEST(TapFormat, EmptyFileHasOnlyTheFileInformation) {
 
 TEST(TapFormat, ClassifiesRecordsAndWritesThemBackUnchanged) {
     TByteBuffer tap = Join({
-        Record(0, Header(0, "prog", 150, 10, 120)),        // program with a line
-        Record(0xFF, TByteBuffer(150, 7)),                 // its data
-        Record(0, Header(1, "nums", 20, 0x8100, 0)),       // number array
-        Record(0, Header(2, "text", 8, 0xC200, 0)),        // character array
-        Record(0, Header(3, "screen", 6912, 16384, 0)),    // screen
-        Record(0, Header(3, "code", 100, 30000, 0), 0x5A), // wrong checksum
-        Record(0, TByteBuffer(18, 1)),                     // flag 0, not a header
-        Record(0x42, TByteBuffer{1, 2, 3}),                // custom flag
-        Record(0xFF, TByteBuffer{1, 2, 3}, 0),             // wrong data checksum
-        Record(0x42, TByteBuffer{1, 2, 3}, 0),             // both
+        TapRecord(0, HeaderBytes(0, "prog", 150, 10, 120)),        // program with a line
+        TapRecord(0xFF, TByteBuffer(150, 7)),                 // its data
+        TapRecord(0, HeaderBytes(1, "nums", 20, 0x8100, 0)),       // number array
+        TapRecord(0, HeaderBytes(2, "text", 8, 0xC200, 0)),        // character array
+        TapRecord(0, HeaderBytes(3, "screen", 6912, 16384, 0)),    // screen
+        TapRecord(0, HeaderBytes(3, "code", 100, 30000, 0), 0x5A), // wrong checksum
+        TapRecord(0, TByteBuffer(18, 1)),                     // flag 0, not a header
+        TapRecord(0x42, TByteBuffer{1, 2, 3}),                // custom flag
+        TapRecord(0xFF, TByteBuffer{1, 2, 3}, 0),             // wrong data checksum
+        TapRecord(0x42, TByteBuffer{1, 2, 3}, 0),             // both
         TByteBuffer{0, 0},                                 // empty record
         TByteBuffer{1, 0, 0x99},                           // one-byte fragment
-        Record(0xFF, TByteBuffer{}),                       // flag and checksum alone
+        TapRecord(0xFF, TByteBuffer{}),                       // flag and checksum alone
     });
     TSpectrumFile file;
     ASSERT_EQ(LoadTAP(file, tap, "", nullptr, static_cast<std::int64_t>(tap.size())), trOk);
@@ -97,7 +75,7 @@ TEST(TapFormat, ClassifiesRecordsAndWritesThemBackUnchanged) {
 TEST(TapFormat, LyingLastRecordKeepsTheBlocksBeforeIt) {
     const TByteBuffer tails[] = {{0x20, 0, 0xFF, 1}, {0x01}, {0xFF, 0xFF}};
     for (const TByteBuffer& tail : tails) {
-        TByteBuffer tap = Join({Record(0xFF, TByteBuffer{1, 2}), tail});
+        TByteBuffer tap = Join({TapRecord(0xFF, TByteBuffer{1, 2}), tail});
         TSpectrumFile file;
         EXPECT_EQ(LoadTAP(file, tap, "", nullptr, 0), trInvalidBlockLength);
         EXPECT_EQ(Types(file), (std::vector<int>{btFileType, btFileInfo, btStandardData}));
@@ -112,7 +90,7 @@ TEST(TapFormat, LoadsThroughTheDispatcherWithMessages) {
     EXPECT_EQ(outcome.type, 0);
     EXPECT_EQ(outcome.message, "Invalid block length!");
 
-    TByteBuffer good = Record(0xFF, TByteBuffer{1, 2, 3});
+    TByteBuffer good = TapRecord(0xFF, TByteBuffer{1, 2, 3});
     TSpectrumFile loaded;
     EXPECT_EQ(LoadFile(loaded, good, "GOOD.BLK", TLoadOptions{}).type, ftTap);
     EXPECT_EQ(loaded.GetBlockInfo(1).find("Format:TAP/BLK"), 0u);
@@ -148,7 +126,7 @@ TEST(TapFormat, SavingChecksBlockLengths) {
 
 TEST(TapFormat, ExplodedBlockIsSavedAsOneRecord) {
     TSpectrumFile file;
-    file.AddDataBlock(btCodeHeader, false, Header(3, "code", 9, 16384, 0), -1, {"code", 16384, 9});
+    file.AddDataBlock(btCodeHeader, false, HeaderBytes(3, "code", 9, 16384, 0), -1, {"code", 16384, 9});
     file.AddDataBlock(btScreenSection, false, TByteBuffer{1, 2, 3, 4}, -1);
     file.AddDataBlock(btLastSection, true, TByteBuffer{5, 6}, -1);
     file.AddDataBlock(btStandardData, true, TByteBuffer{7, 8, 9}, -1);
@@ -156,8 +134,8 @@ TEST(TapFormat, ExplodedBlockIsSavedAsOneRecord) {
     TTapSaveResult saved = SaveTAP(file, out, nullptr);
     EXPECT_EQ(saved.code, trOk);
     EXPECT_FALSE(saved.unconverted);
-    TByteBuffer expected = Join({Record(0, Header(3, "code", 9, 16384, 0)),
-                                 Record(0xFF, TByteBuffer{1, 2, 3, 4, 5, 6, 7, 8, 9})});
+    TByteBuffer expected = Join({TapRecord(0, HeaderBytes(3, "code", 9, 16384, 0)),
+                                 TapRecord(0xFF, TByteBuffer{1, 2, 3, 4, 5, 6, 7, 8, 9})});
     EXPECT_EQ(out, expected);
 }
 
@@ -213,7 +191,7 @@ TEST(TapFormat, FileInformationIsSkippedSilently) {
     TTapSaveResult saved = SaveTAP(file, out, nullptr);
     EXPECT_EQ(saved.code, trOk);
     EXPECT_FALSE(saved.unconverted);
-    EXPECT_EQ(out, Record(0xFF, TByteBuffer{1}));
+    EXPECT_EQ(out, TapRecord(0xFF, TByteBuffer{1}));
 }
 
 TEST(TapFormat, NotConvertibleListAsksBeforeSaving) {
@@ -228,7 +206,7 @@ TEST(TapFormat, NotConvertibleListAsksBeforeSaving) {
     TFixedPrompt yes(TPromptAnswer::Yes);
     TSaveOutcome forced = SaveToStream(file, "x.tap", 0, yes);
     EXPECT_EQ(forced.type, ftTap);
-    EXPECT_EQ(forced.bytes, Record(0xFF, TByteBuffer{1}));
+    EXPECT_EQ(forced.bytes, TapRecord(0xFF, TByteBuffer{1}));
 }
 
 class TCountingProgress : public TProgress {
@@ -240,7 +218,7 @@ class TCountingProgress : public TProgress {
 };
 
 TEST(TapFormat, DrivesTheProgressDisplay) {
-    TByteBuffer tap = Join({Record(0xFF, TByteBuffer{1}), Record(0xFF, TByteBuffer{2})});
+    TByteBuffer tap = Join({TapRecord(0xFF, TByteBuffer{1}), TapRecord(0xFF, TByteBuffer{2})});
     TSpectrumFile file;
     TCountingProgress loading;
     LoadTAP(file, tap, "", &loading, 0);
