@@ -15,6 +15,8 @@
 #include "formats/tape/cswformat.h"
 #include "formats/tape/lmfformat.h"
 #include "formats/tape/tapformat.h"
+#include "formats/tape/tzxreader.h"
+#include "formats/tape/tzxwriter.h"
 
 namespace {
 
@@ -29,6 +31,7 @@ const std::vector<TFormatHandlers>& FormatHandlers() {
     static const std::vector<TFormatHandlers> handlers = {
         {ftTap, ReadTapFile, WriteTapFile},
         {ftCsw, ReadCswFile, WriteCswFile},
+        {ftTzx, ReadTzxFile, WriteTzxFile},
         {ftLmf, ReadLmfFile, WriteLmfFile},
         {ftSna, ReadSnaFile, WriteSnaFile},
         {45, ReadAchFile, nullptr},

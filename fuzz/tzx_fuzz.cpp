@@ -1,0 +1,29 @@
+// TZX files come from anywhere: reading any bytes must be safe, with groups
+// imploded or not, and whatever reads must be writable and readable again.
+
+#include "formats/tape/tzxreader.h"
+#include "formats/tape/tzxtables.h"
+#include "formats/tape/tzxwriter.h"
+#include "model/spectrumfile.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <span>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    std::span<const std::uint8_t> bytes(data, size);
+    for (bool implode : {false, true}) {
+        TSpectrumFile file;
+        TTzxLoadResult loaded = LoadTZX(file, bytes, "", nullptr, implode,
+                                        static_cast<std::int64_t>(size));
+        if (loaded.code != tzxOk) continue;
+        TByteBuffer out;
+        TTzxSaveResult saved = SaveTZX(file, out, nullptr);
+        if (saved.code != tzxOk) continue;
+        if (out.size() < 10) std::abort();
+        TSpectrumFile again;
+        LoadTZX(again, out, "", nullptr, implode, static_cast<std::int64_t>(out.size()));
+    }
+    return 0;
+}

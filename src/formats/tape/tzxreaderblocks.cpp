@@ -1,0 +1,671 @@
+// TZX block bodies: one reader per block ID. Every size taken from the file is
+// checked against the bytes that remain before anything is read, and a block
+// that states its own length is taken whole first, so that an odd field inside
+// it cannot carry the reader past its end.
+
+#include "tzxreaderblocks.h"
+
+#include "cswpulses.h"
+#include "model/tapeheader.h"
+#include "model/textnumbers.h"
+#include "taperecord.h"
+#include "tzxblocks.h"
+#include "tzxtables.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A fixed-size part of a body, taken whole; reads from it cannot fail.
+class TFixed {
+public:
+    explicit TFixed(std::span<const std::uint8_t> bytes) : reader_(bytes) {}
+    int U8() { return *reader_.U8(); }
+    int U16() { return *reader_.U16(); }
+    int S16() { return static_cast<std::int16_t>(*reader_.U16()); }
+    std::uint32_t U24() { return *reader_.U24(); }
+    std::uint32_t U32() { return *reader_.U32(); }
+    std::string Text(std::size_t count) { return *reader_.Text(count); }
+
+private:
+    TByteReader reader_;
+};
+
+// Takes count bytes as a fixed part; fails with code 2 when they are not all there.
+int TakeFixed(TByteReader& reader, std::size_t count, std::span<const std::uint8_t>& bytes) {
+    auto taken = reader.Bytes(count);
+    if (!taken) return tzxUnexpectedEnd;
+    bytes = *taken;
+    return tzxOk;
+}
+
+// A body whose length the block states: taken whole, or shortCode when the
+// file ends first.
+int TakeBody(TByteReader& reader, std::uint64_t length, int shortCode, TByteReader& body) {
+    if (length > reader.Remaining()) return shortCode;
+    body = TByteReader(*reader.Bytes(static_cast<std::size_t>(length)));
+    return tzxOk;
+}
+
+// A length byte and that many characters.
+int ReadTZXString(TByteReader& reader, std::string& text) {
+    auto length = reader.U8();
+    if (!length) return tzxUnexpectedEnd;
+    auto characters = reader.Text(*length);
+    if (!characters) return tzxUnexpectedEnd;
+    text = std::move(*characters);
+    return tzxOk;
+}
+
+std::string Trimmed(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\0')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\0')) text.remove_suffix(1);
+    return std::string(text);
+}
+
+std::string UpperCase(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+TByteBuffer Copy(std::span<const std::uint8_t> bytes) { return TByteBuffer(bytes.begin(), bytes.end()); }
+
+const char* BitOrderText(int generalPurpose) {
+    return (generalPurpose & 1) ? "MS bit first" : "LS bit first";
+}
+
+// --- standard-encoded data ---------------------------------------------------
+
+int ReadStandardData(TTzxReadContext& context, TByteReader& reader) {
+    std::span<const std::uint8_t> fixed;
+    if (int code = TakeFixed(reader, 2, fixed)) return code;
+    int pause = TFixed(fixed).U16();
+    TTapeRecord record = ReadTapeRecord(reader, trwWord);
+    if (!record.ok) return tzxNoData;
+    AddStandardTapeBlock(context.file, record.bytes, pause);
+    return tzxOk;
+}
+
+int ReadTurboData(TTzxReadContext& context, TByteReader& reader) {
+    std::span<const std::uint8_t> fixed;
+    if (int code = TakeFixed(reader, 15, fixed)) return code;
+    TFixed f(fixed);
+    int pilot = f.U16(), sync1 = f.U16(), sync2 = f.U16(), zero = f.U16(), one = f.U16();
+    int pilotCount = f.U16(), usedBits = f.U8(), pause = f.U16();
+    TTapeRecord record = ReadTapeRecord(reader, trwTriple);
+    if (!record.ok) return tzxNoData;
+    AddStandardTapeBlock(context.file, record.bytes, pause);
+    context.file.AddItem(btTurboDataAddition, true,
+                         {pilot, sync1, sync2, zero, one, pilotCount, usedBits}, pause);
+    return tzxOk;
+}
+
+int ReadPureData(TTzxReadContext& context, TByteReader& reader) {
+    std::span<const std::uint8_t> fixed;
+    if (int code = TakeFixed(reader, 7, fixed)) return code;
+    TFixed f(fixed);
+    int zero = f.U16(), one = f.U16(), usedBits = f.U8(), pause = f.U16();
+    TTapeRecord record = ReadTapeRecord(reader, trwTriple);
+    if (!record.ok) return tzxNoData;
+    AddStandardTapeBlock(context.file, record.bytes, pause);
+    context.file.AddItem(btPureDataAddition, true, {zero, one, usedBits}, pause);
+    return tzxOk;
+}
+
+// --- pulse-level blocks -------------------------------------------------------
+
+int ReadPureTone(TTzxReadContext& context, TByteReader& reader) {
+    std::span<const std::uint8_t> fixed;
+    if (int code = TakeFixed(reader, 4, fixed)) return code;
+    TFixed f(fixed);
+    int length = f.U16(), count = f.U16();
+    context.file.AddItem(titPureTone, false, {count, length});
+    return tzxOk;
+}
+
+int ReadPulseSequence(TTzxReadContext& context, TByteReader& reader) {
+    auto count = reader.U8();
+    if (!count) return tzxUnexpectedEnd;
+    std::span<const std::uint8_t> fixed;
+    if (int code = TakeFixed(reader, std::size_t{*count} * 2, fixed)) return code;
+    TFixed f(fixed);
+    std::vector<std::uint16_t> pulses(*count);
+    for (auto& pulse : pulses) pulse = static_cast<std::uint16_t>(f.U16());
+    context.file.AddItem(titPulseList, false, {PulseListText(pulses)});
+    return tzxOk;
+}
+
+int ReadDirectRecording(TTzxReadContext& context, TByteReader& reader) {
+    std::span<const std::uint8_t> fixed;
+    if (int code = TakeFixed(reader, 8, fixed)) return code;
+    TFixed f(fixed);
+    int tstates = f.U16(), pause = f.U16(), usedBits = f.U8();
+    std::uint32_t length = f.U24();
+    auto data = reader.Bytes(length);
+    if (!data) return tzxReadError;
+    context.file.AddDataBlock(titDirectRecording, false, Copy(*data), pause, {tstates, usedBits});
+    return tzxOk;
+}
+
+int ReadC64Rom(TTzxReadContext& context, TByteReader& reader) {
+    auto blockLength = reader.U32();
+    if (!blockLength) return tzxUnexpectedEnd;
+    TByteReader body({});
+    if (int code = TakeBody(reader, *blockLength, tzxReadError, body)) return code;
+    std::span<const std::uint8_t> fixed;
+    if (TakeFixed(body, 36, fixed)) return tzxInvalidBlockLength;
+    TFixed f(fixed);
+    TBlockArgs args;
+    for (int i = 0; i < 8; ++i) args.emplace_back(f.U16());
+    int xorBit = f.U8();
+    args.emplace_back(xorBit <= 1 ? DecimalText(xorBit) : std::string("none"));
+    for (int i = 0; i < 6; ++i) args.emplace_back(f.U16());
+    args.emplace_back(f.U8()); // used bits
+    int generalPurpose = f.U8();
+    args.emplace_back(BitOrderText(generalPurpose));
+    int pause = f.U16();
+    auto data = body.Bytes(f.U24());
+    if (!data) return tzxReadError;
+    context.file.AddDataBlock(titC64Rom, false, Copy(*data), pause, args);
+    return tzxOk;
+}
+
+int ReadC64Turbo(TTzxReadContext& context, TByteReader& reader) {
+    auto blockLength = reader.U32();
+    if (!blockLength) return tzxUnexpectedEnd;
+    TByteReader body({});
+    if (int code = TakeBody(reader, *blockLength, tzxReadError, body)) return code;
+    std::span<const std::uint8_t> fixed;
+    if (TakeFixed(body, 18, fixed)) return tzxInvalidBlockLength;
+    TFixed f(fixed);
+    int zero = f.U16(), one = f.U16(), additional = f.U8(), leadInCount = f.U16();
+    int leadInByte = f.U8(), usedBits = f.U8(), generalPurpose = f.U8();
+    int trailingCount = f.U16(), trailingByte = f.U8(), pause = f.U16();
+    auto data = body.Bytes(f.U24());
+    if (!data) return tzxReadError;
+    context.file.AddDataBlock(titC64Turbo, false, Copy(*data), pause,
+                              {zero, one, additional & 3,
+                               (additional & 4) ? "after the byte" : "before the byte",
+                               (additional >> 3) & 1, leadInCount, leadInByte, usedBits,
+                               BitOrderText(generalPurpose), trailingCount, trailingByte});
+    return tzxOk;
+}
+
+int ReadCswRecording(TTzxReadContext& context, TByteReader& reader) {
+    auto blockLength = reader.U32();
+    if (!blockLength) return tzxUnexpectedEnd;
+    TByteReader body({});
+    if (int code = TakeBody(reader, *blockLength, tzxUnexpectedEnd, body)) return code;
+    std::span<const std::uint8_t> fixed;
+    if (TakeFixed(body, 10, fixed)) return tzxInvalidBlockLength;
+    TFixed f(fixed);
+    int pause = f.U16();
+    std::uint32_t rate = f.U24();
+    int compression = f.U8();
+    std::uint32_t declared = f.U32();
+    if (compression != cswRle && compression != cswZRle) return tzxUnknownCswCompression;
+    TCswUnpacked unpacked =
+        UnpackCSW(body, static_cast<std::int64_t>(body.Remaining()), compression, declared);
+    if (unpacked.code != cswOk || !CswPulseCountMatches(unpacked, declared))
+        return tzxCswReadError;
+    context.file.AddDataBlock(titCswRecording, false, std::move(unpacked.rle), pause,
+                              {rate, unpacked.pulses});
+    return tzxOk;
+}
+
+// Symbol definitions of a generalized data block: flags and maxPulses lengths each.
+int ReadSymbols(TTzxReadContext& context, TByteReader& body, int type, int count, int maxPulses) {
+    std::span<const std::uint8_t> fixed;
+    if (TakeFixed(body, static_cast<std::size_t>(count) * (1 + 2 * std::size_t(maxPulses)), fixed))
+        return tzxUnexpectedEnd;
+    TFixed f(fixed);
+    for (int i = 0; i < count; ++i) {
+        int flags = f.U8();
+        std::vector<int> lengths(static_cast<std::size_t>(maxPulses));
+        for (int& length : lengths) length = f.U16();
+        while (!lengths.empty() && lengths.back() == 0) lengths.pop_back();
+        std::string text;
+        for (int length : lengths) {
+            if (!text.empty()) text += ", ";
+            text += DecimalText(length);
+        }
+        context.file.AddItem(type, true, {i, TzxPolarityText(flags), text});
+    }
+    return tzxOk;
+}
+
+int ReadGeneralizedData(TTzxReadContext& context, TByteReader& reader) {
+    auto blockLength = reader.U32();
+    if (!blockLength) return tzxUnexpectedEnd;
+    TByteReader body({});
+    if (int code = TakeBody(reader, *blockLength, tzxUnexpectedEnd, body)) return code;
+    std::span<const std::uint8_t> fixed;
+    if (TakeFixed(body, 14, fixed)) return tzxInvalidBlockLength;
+    TFixed f(fixed);
+    int pause = f.U16();
+    std::uint32_t totp = f.U32();
+    int npp = f.U8(), asp = f.U8();
+    std::uint32_t totd = f.U32();
+    int npd = f.U8(), asd = f.U8();
+    if (asp == 0) asp = 256;
+    if (asd == 0) asd = 256;
+    if (totp > 0) {
+        context.file.AddItem(titPilotSync, false, {totp, npp}, pause);
+        if (int code = ReadSymbols(context, body, titPilotSymbol, asp, npp)) return code;
+        std::span<const std::uint8_t> stream;
+        if (TakeFixed(body, std::size_t{totp} * 3, stream)) return tzxUnexpectedEnd;
+        TFixed s(stream);
+        std::string text;
+        text.reserve(std::size_t{totp} * 4);
+        for (std::uint32_t i = 0; i < totp; ++i) {
+            int symbol = s.U8(), repeats = s.U16();
+            if (i > 0) text += ", ";
+            text += "#" + DecimalText(symbol);
+            if (repeats != 1) text += " *" + DecimalText(repeats);
+        }
+        context.file.AddItem(titPilotStream, true, {text});
+    }
+    if (totd > 0) {
+        int nb = 0;
+        while ((1 << nb) < asd) ++nb;
+        std::uint64_t bits = std::uint64_t{totd} * static_cast<std::uint64_t>(nb);
+        std::uint64_t dataSize = (bits + 7) / 8;
+        context.file.AddItem(titDataPart, totp > 0,
+                             {totd, npd, static_cast<std::int64_t>(bits), nb}, pause);
+        if (int code = ReadSymbols(context, body, titDataSymbol, asd, npd)) return code;
+        // The symbols read so far and the data must fill the block exactly.
+        if (body.Position() + dataSize != *blockLength) return tzxUnexpectedEnd;
+        auto data = body.Bytes(static_cast<std::size_t>(dataSize));
+        if (!data) return tzxUnexpectedEnd;
+        context.file.AddDataBlock(titDataStream, true, Copy(*data), -1);
+    }
+    return tzxOk;
+}
+
+// --- control and information blocks -------------------------------------------
+
+int ReadPause(TTzxReadContext& context, TByteReader& reader) {
+    auto pause = reader.U16();
+    if (!pause) return tzxUnexpectedEnd;
+    if (*pause == 0)
+        context.file.AddItem(titStopTape, false, {});
+    else
+        context.file.AddItem(titPause, false, {*pause});
+    return tzxOk;
+}
+
+int ReadStringItem(TTzxReadContext& context, TByteReader& reader, int type) {
+    std::string text;
+    if (int code = ReadTZXString(reader, text)) return code;
+    context.file.AddItem(type, false, {text});
+    return tzxOk;
+}
+
+int ReadJump(TTzxReadContext& context, TByteReader& reader) {
+    auto offset = reader.U16();
+    if (!offset) return tzxUnexpectedEnd;
+    context.file.AddItem(titJump, false,
+                         {context.file.NextBlockNumber() + static_cast<std::int16_t>(*offset)});
+    return tzxOk;
+}
+
+int ReadLoopStart(TTzxReadContext& context, TByteReader& reader) {
+    auto count = reader.U16();
+    if (!count) return tzxUnexpectedEnd;
+    context.file.AddItem(titLoopStart, false, {*count});
+    return tzxOk;
+}
+
+int ReadCallSequence(TTzxReadContext& context, TByteReader& reader) {
+    auto count = reader.U16();
+    if (!count) return tzxUnexpectedEnd;
+    std::span<const std::uint8_t> fixed;
+    if (TakeFixed(reader, std::size_t{*count} * 2, fixed)) return tzxUnexpectedEnd;
+    TFixed f(fixed);
+    int base = context.file.NextBlockNumber();
+    for (int i = 0; i < *count; ++i) context.file.AddItem(titCall, i > 0, {base + f.S16()});
+    return tzxOk;
+}
+
+int ReadSelect(TTzxReadContext& context, TByteReader& reader) {
+    // The length field is not trusted: writers in the wild get it wrong, and
+    // the entries end themselves.
+    if (!reader.Skip(2)) return tzxUnexpectedEnd;
+    TByteReader& body = reader;
+    auto count = body.U8();
+    if (!count) return tzxUnexpectedEnd;
+    int base = context.file.NextBlockNumber();
+    for (int i = 0; i < *count; ++i) {
+        auto offset = body.U16();
+        std::string title;
+        if (!offset || ReadTZXString(body, title)) return tzxUnexpectedEnd;
+        context.file.AddItem(titSelect, i > 0, {base + static_cast<std::int16_t>(*offset), title});
+    }
+    return tzxOk;
+}
+
+int ReadStopIf48k(TTzxReadContext& context, TByteReader& reader) {
+    auto length = reader.U32();
+    if (!length) return tzxUnexpectedEnd;
+    TByteReader body({});
+    if (int code = TakeBody(reader, *length, tzxUnexpectedEnd, body)) return code;
+    context.file.AddItem(titStopIf48k, false, {});
+    return tzxOk;
+}
+
+int ReadSignalLevel(TTzxReadContext& context, TByteReader& reader) {
+    auto length = reader.U32();
+    if (!length) return tzxUnexpectedEnd;
+    TByteReader body({});
+    if (int code = TakeBody(reader, *length, tzxUnexpectedEnd, body)) return code;
+    auto level = body.U8();
+    if (!level) return tzxUnexpectedEnd;
+    if (*level > 1) return tzxInvalidSignalLevel;
+    context.file.AddItem(titSignalLevel, false, {*level ? "high" : "low"});
+    return tzxOk;
+}
+
+int ReadMessage(TTzxReadContext& context, TByteReader& reader) {
+    auto time = reader.U8();
+    if (!time) return tzxUnexpectedEnd;
+    std::string text;
+    if (int code = ReadTZXString(reader, text)) return code;
+    context.file.AddItem(titMessage, false, {text, *time});
+    return tzxOk;
+}
+
+int ReadArchiveInfo(TTzxReadContext& context, TByteReader& reader) {
+    // The length field is not trusted: writers in the wild get it wrong, and
+    // the entries end themselves.
+    if (!reader.Skip(2)) return tzxUnexpectedEnd;
+    TByteReader& body = reader;
+    auto count = body.U8();
+    if (!count) return tzxUnexpectedEnd;
+    for (int i = 0; i < *count; ++i) {
+        auto id = body.U8();
+        std::string text;
+        if (!id || ReadTZXString(body, text)) return tzxUnexpectedEnd;
+        context.file.AddItem(titArchiveInfo, i > 0, {TzxArchiveName(*id), text});
+    }
+    return tzxOk;
+}
+
+int ReadHardwareType(TTzxReadContext& context, TByteReader& reader) {
+    auto count = reader.U8();
+    if (!count) return tzxUnexpectedEnd;
+    std::span<const std::uint8_t> fixed;
+    if (TakeFixed(reader, std::size_t{*count} * 3, fixed)) return tzxUnexpectedEnd;
+    TFixed f(fixed);
+    for (int i = 0; i < *count; ++i) {
+        int type = f.U8(), id = f.U8(), relation = f.U8();
+        TTzxHardwareNames names = TzxHardwareNames(type, id, context.newGeneration);
+        context.file.AddItem(titHardware, i > 0, {names.type, names.id, TzxRelationText(relation)});
+    }
+    return tzxOk;
+}
+
+int ReadEmulationInfo(TTzxReadContext& context, TByteReader& reader) {
+    std::span<const std::uint8_t> fixed;
+    if (int code = TakeFixed(reader, 8, fixed)) return code;
+    TFixed f(fixed);
+    int flags = f.U16(), refresh = f.U8(), frequency = f.U16();
+    auto yesNo = [flags](int bit) { return (flags >> bit) & 1 ? "Yes" : "No"; };
+    context.file.AddItem(titRRegister, false, {yesNo(0)});
+    context.file.AddItem(titLdir, false, {yesNo(1)});
+    context.file.AddItem(titVideoSync, false, {TzxVideoSyncText(flags >> 3)});
+    bool first = true;
+    for (const TTzxEmulationFlag& flag : TzxEmulationFlags()) {
+        std::string text = flag.width == 2 ? TzxVideoSyncText(flags >> flag.bit) : yesNo(flag.bit);
+        context.file.AddItem(titEmulation, !first, {flag.name, text});
+        first = false;
+    }
+    context.file.AddItem(titEmulation, true, {kTzxRefreshDelayName, DecimalText(refresh)});
+    context.file.AddItem(titEmulation, true, {kTzxInterruptFrequencyName, DecimalText(frequency)});
+    return tzxOk;
+}
+
+// The POKE trainer list of the older block set.
+int ReadPokes(TTzxReadContext& context, TByteReader& body) {
+    std::string title;
+    if (ReadTZXString(body, title)) return tzxReadError;
+    context.file.AddItem(titPokeList, false, {title});
+    auto trainers = body.U8();
+    if (!trainers) return tzxReadError;
+    for (int t = 1; t <= *trainers; ++t) {
+        std::string name;
+        if (ReadTZXString(body, name)) return tzxReadError;
+        context.file.AddItem(titTrainer, true, {t, name});
+        auto pokes = body.U8();
+        if (!pokes) return tzxReadError;
+        std::span<const std::uint8_t> fixed;
+        if (TakeFixed(body, std::size_t{*pokes} * 5, fixed)) return tzxReadError;
+        TFixed f(fixed);
+        for (int p = 0; p < *pokes; ++p) {
+            int flags = f.U8(), address = f.U16(), value = f.U8(), old = f.U8();
+            std::string page = (flags & 8) ? "?" : DecimalText(flags & 7);
+            std::string valueText = (flags & 16) ? "?" : DecimalText(value);
+            std::string oldText = (flags & 32) ? "?" : DecimalText(old);
+            context.file.AddItem(titPoke, true, {address, valueText, page, oldText});
+        }
+    }
+    return body.AtEnd() ? tzxOk : tzxReadError;
+}
+
+int ReadCustomInfo(TTzxReadContext& context, TByteReader& reader) {
+    std::span<const std::uint8_t> fixed;
+    if (int code = TakeFixed(reader, kCustomIdSize + 4, fixed)) return code;
+    TFixed f(fixed);
+    std::string identification = Trimmed(f.Text(kCustomIdSize));
+    TByteReader body({});
+    if (int code = TakeBody(reader, f.U32(), tzxUnexpectedEnd, body)) return code;
+    std::string upper = UpperCase(identification);
+    if (!context.newGeneration) {
+        if (upper == "POKES") return ReadPokes(context, body);
+        if (upper == "INSTRUCTIONS") {
+            context.file.AddDataBlock(titInstructions, false, Copy(body.Rest()), -1);
+            return tzxOk;
+        }
+        if (upper == "SPECTRUM SCREEN") {
+            std::string description;
+            if (ReadTZXString(body, description)) return tzxReadError;
+            auto border = body.U8();
+            auto screen = body.Bytes(kSpectrumScreenSize);
+            if (!border || !screen || !body.AtEnd()) return tzxReadError;
+            if (description.empty()) description = "Loading Screen";
+            context.file.AddDataBlock(titScreen, false, Copy(*screen), -1, {description, *border});
+            return tzxOk;
+        }
+        if (upper == "QUILPAD DOCUMENT") {
+            std::string title;
+            if (ReadTZXString(body, title)) return tzxReadError;
+            if (title.empty()) title = "Instructions";
+            context.file.AddDataBlock(titQuilpadText, false, Copy(body.Rest()), -1, {title});
+            return tzxOk;
+        }
+        if (upper == "PICTURE") {
+            auto pictureType = body.U8();
+            if (!pictureType) return tzxReadError;
+            if (*pictureType > 2) return tzxInvalidPictureType;
+            std::string description;
+            if (ReadTZXString(body, description)) return tzxReadError;
+            if (description.empty()) description = "Inlay Card";
+            static constexpr const char* kTypes[] = {"GIF", "JPG", "BMP"};
+            context.file.AddDataBlock(titPicture, false, Copy(body.Rest()), -1,
+                                      {description, kTypes[*pictureType]});
+            return tzxOk;
+        }
+    }
+    context.file.AddDataBlock(titCustomInfo, false, Copy(body.Rest()), -1, {identification});
+    return tzxOk;
+}
+
+int ReadSnapshot(TTzxReadContext& context, TByteReader& reader) {
+    std::span<const std::uint8_t> fixed;
+    if (int code = TakeFixed(reader, 4, fixed)) return code;
+    TFixed f(fixed);
+    int type = f.U8();
+    auto data = reader.Bytes(f.U24());
+    if (!data) return tzxReadError;
+    const char* text = type == 0 ? "Z80" : type == 1 ? "SNA" : "unknown";
+    context.file.AddDataBlock(titSnapshot, false, Copy(*data), -1, {text});
+    return tzxOk;
+}
+
+std::string MsxName(std::span<const std::uint8_t> data) {
+    std::string name(data.begin() + 10, data.begin() + 16);
+    while (!name.empty() && name.back() == ' ') name.pop_back();
+    return name;
+}
+
+int ReadKansasCity(TTzxReadContext& context, TByteReader& reader) {
+    auto blockLength = reader.U32();
+    if (!blockLength) return tzxUnexpectedEnd;
+    TByteReader body({});
+    if (int code = TakeBody(reader, *blockLength, tzxUnexpectedEnd, body)) return code;
+    std::span<const std::uint8_t> fixed;
+    if (TakeFixed(body, 12, fixed)) return tzxInvalidBlockLength;
+    TFixed f(fixed);
+    int pause = f.U16(), pilot = f.U16(), pilotCount = f.U16(), zero = f.U16(), one = f.U16();
+    int bitConfig = f.U8(), byteConfig = f.U8();
+    std::span<const std::uint8_t> data = body.Rest();
+    int zeroPulses = (bitConfig >> 4) ? (bitConfig >> 4) : 16;
+    int onePulses = (bitConfig & 15) ? (bitConfig & 15) : 16;
+    int leadingBits = (byteConfig >> 6) & 3, leadingValue = (byteConfig >> 5) & 1;
+    int trailingBits = (byteConfig >> 3) & 3, trailingValue = (byteConfig >> 2) & 1;
+    int msFirst = byteConfig & 1;
+    bool msx = zeroPulses == 2 && onePulses == 4 && leadingBits == 1 && leadingValue == 0 &&
+               trailingBits == 2 && trailingValue == 1 && msFirst == 0;
+    if (!msx) {
+        context.file.AddDataBlock(titKcsCustom, false, Copy(data), pause,
+                                  {zero, one, pilot, pilotCount, zeroPulses, onePulses, leadingBits,
+                                   leadingValue, trailingBits, trailingValue,
+                                   BitOrderText(msFirst)});
+        return tzxOk;
+    }
+    int msxType = 0;
+    if (data.size() == 16) {
+        for (int candidate : {1, 2, 3}) {
+            static constexpr std::uint8_t kMarks[] = {0, 0xD0, 0xEA, 0xD3};
+            if (std::all_of(data.begin(), data.begin() + 10,
+                            [&](std::uint8_t b) { return b == kMarks[candidate]; }))
+                msxType = candidate;
+        }
+    }
+    bool typed = msxType != 0;
+    std::string speed = "custom speed";
+    if (zero == 1458 && one == 729 && pilot == one && pilotCount == (typed ? 30720 : 7680))
+        speed = "1200 baud";
+    else if (zero == 729 && one == 365 && pilot == one && pilotCount == (typed ? 63488 : 15872))
+        speed = "2400 baud";
+    if (typed) {
+        static constexpr const char* kTypes[] = {"", "binary data", "ASCII text", "tokenized BASIC"};
+        context.file.AddDataBlock(titMsxHeader, false, Copy(data), pause,
+                                  {kTypes[msxType], MsxName(data), speed, zero, one, pilot,
+                                   pilotCount});
+    } else {
+        context.file.AddDataBlock(titMsxData, false, Copy(data), pause,
+                                  {speed, zero, one, pilot, pilotCount});
+    }
+    return tzxOk;
+}
+
+int ReadGlue(TTzxReadContext& context, TByteReader& reader) {
+    std::span<const std::uint8_t> fixed;
+    if (int code = TakeFixed(reader, 9, fixed)) return code;
+    TFixed f(fixed);
+    if (f.Text(6) != kTzxSignature.substr(1) || f.U8() != kTzxSignatureEnd) return tzxBadSignature;
+    context.file.AddItem(titSkip, false, {});
+    return tzxOk;
+}
+
+int ReadExtensionRule(TTzxReadContext& context, std::uint8_t id, TByteReader& reader) {
+    auto length = reader.U32();
+    if (!length) return tzxUnexpectedEnd;
+    TByteReader body({});
+    if (int code = TakeBody(reader, *length, tzxReadError, body)) return code;
+    context.file.AddDataBlock(titExtensionRule, false, Copy(body.Rest()), -1, {int{id}});
+    context.versionMismatch = true;
+    return tzxOk;
+}
+
+} // namespace
+
+bool TzxIdKnown(std::uint8_t id, bool newGeneration) {
+    switch (id) {
+    case tzxC64RomData:
+    case tzxC64TurboData:
+    case tzxEmulationInfo:
+    case tzxSnapshot:
+        return !newGeneration;
+    case tzxCswRecording:
+    case tzxGeneralizedData:
+    case tzxSignalLevel:
+    case tzxKansasCity:
+        return newGeneration;
+    case tzxStandardData:
+    case tzxTurboData:
+    case tzxPureTone:
+    case tzxPulseSequence:
+    case tzxPureData:
+    case tzxDirectRecording:
+    case tzxPause:
+    case tzxGroupStart:
+    case tzxGroupEnd:
+    case tzxJump:
+    case tzxLoopStart:
+    case tzxLoopEnd:
+    case tzxCallSequence:
+    case tzxReturn:
+    case tzxSelect:
+    case tzxStopIf48k:
+    case tzxText:
+    case tzxMessage:
+    case tzxArchiveInfo:
+    case tzxHardwareType:
+    case tzxCustomInfo:
+    case tzxGlue:
+        return true;
+    default:
+        return false;
+    }
+}
+
+int ReadTzxBlock(TTzxReadContext& context, std::uint8_t id, TByteReader& reader) {
+    if (!TzxIdKnown(id, context.newGeneration)) return ReadExtensionRule(context, id, reader);
+    switch (id) {
+    case tzxStandardData: return ReadStandardData(context, reader);
+    case tzxTurboData: return ReadTurboData(context, reader);
+    case tzxPureTone: return ReadPureTone(context, reader);
+    case tzxPulseSequence: return ReadPulseSequence(context, reader);
+    case tzxPureData: return ReadPureData(context, reader);
+    case tzxDirectRecording: return ReadDirectRecording(context, reader);
+    case tzxC64RomData: return ReadC64Rom(context, reader);
+    case tzxC64TurboData: return ReadC64Turbo(context, reader);
+    case tzxCswRecording: return ReadCswRecording(context, reader);
+    case tzxGeneralizedData: return ReadGeneralizedData(context, reader);
+    case tzxPause: return ReadPause(context, reader);
+    case tzxGroupStart: return ReadStringItem(context, reader, titGroupStart);
+    case tzxGroupEnd: context.file.AddItem(titGroupEnd, false, {}); return tzxOk;
+    case tzxJump: return ReadJump(context, reader);
+    case tzxLoopStart: return ReadLoopStart(context, reader);
+    case tzxLoopEnd: context.file.AddItem(titLoopEnd, false, {}); return tzxOk;
+    case tzxCallSequence: return ReadCallSequence(context, reader);
+    case tzxReturn: context.file.AddItem(titReturn, false, {}); return tzxOk;
+    case tzxSelect: return ReadSelect(context, reader);
+    case tzxStopIf48k: return ReadStopIf48k(context, reader);
+    case tzxSignalLevel: return ReadSignalLevel(context, reader);
+    case tzxText: return ReadStringItem(context, reader, titText);
+    case tzxMessage: return ReadMessage(context, reader);
+    case tzxArchiveInfo: return ReadArchiveInfo(context, reader);
+    case tzxHardwareType: return ReadHardwareType(context, reader);
+    case tzxEmulationInfo: return ReadEmulationInfo(context, reader);
+    case tzxCustomInfo: return ReadCustomInfo(context, reader);
+    case tzxSnapshot: return ReadSnapshot(context, reader);
+    case tzxKansasCity: return ReadKansasCity(context, reader);
+    case tzxGlue: return ReadGlue(context, reader);
+    default: return ReadExtensionRule(context, id, reader);
+    }
+}

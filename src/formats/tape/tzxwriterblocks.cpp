@@ -1,0 +1,634 @@
+// TZX writer, block by block: which TZX block a block (or a block group)
+// becomes, and the writers of the blocks that stand alone.
+
+#include "tzxwriterblocks.h"
+
+#include "cswpulses.h"
+#include "lmfformat.h"
+#include "model/groupops.h"
+#include "model/tapeheader.h"
+#include "model/textnumbers.h"
+#include "taperecord.h"
+#include "tzxblocks.h"
+#include "tzxtables.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace {
+
+bool IsHeaderType(int type) {
+    return (type >= btProgramHeader && type <= btScreenHeader) || type == btBrokenHeader ||
+           type == btCustomHeader;
+}
+
+// Codes of the tape record writer in TZX terms.
+int TapeRecordCode(int code) {
+    switch (code) {
+    case trOk: return tzxOk;
+    case trInvalidBlockType: return tzxInvalidBlockType;
+    case trInvalidHeaderLength: return tzxInvalidHeaderLength;
+    case trWriteError: return tzxWriteError;
+    case trInvalidBlockLength: return tzxInvalidBlockLength;
+    default: return tzxInternalError;
+    }
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A pause field: the block's own, or the fallback when it has none or it does not fit.
+int PauseOr(const TSpectrumFile& file, int index, int fallback) {
+    int pause = file.GetBlockPause(index);
+    return InRange(pause, 0, 65535) ? pause : fallback;
+}
+
+// A number that must fit its field; code 8 otherwise.
+bool FieldValue(const TBlockValues& values, int n, std::int64_t fallback, std::int64_t high,
+                std::int64_t& out) {
+    out = ValueOr(values, n, fallback);
+    return InRange(out, 0, high);
+}
+
+// --- standard data --------------------------------------------------------------
+
+struct TRecordSource {
+    bool header = false;
+    bool raw = false;
+    std::uint8_t flag = 0;
+    std::uint8_t checksum = 0;
+    std::span<const std::uint8_t> data;
+};
+
+int RecordOfBlock(const TSpectrumFile& file, int index, TRecordSource& source) {
+    int type = file.GetBlockType(index);
+    if (!TapeBlockTypes().Contains(type)) return tzxInvalidBlockType;
+    if (IsHeaderType(type) && file.GetBlockData(index).size() != 17) return tzxInvalidHeaderLength;
+    if (!file.GetBlockValues(index).ok) return tzxInternalError;
+    TTapeBlockEncoding encoding = EncodeTapeBlock(file, index);
+    if (!encoding.ok) return tzxInternalError;
+    source.header = IsHeaderType(type);
+    source.raw = !encoding.hasFlagAndChecksum;
+    source.flag = encoding.flag;
+    source.checksum = encoding.checksum;
+    source.data = encoding.data;
+    return tzxOk;
+}
+
+int WriteStandard(const TRecordSource& source, int pause, TTzxWriteState& state) {
+    state.writer.U8(tzxStandardData);
+    state.writer.U16(static_cast<std::uint16_t>(pause));
+    return TapeRecordCode(WriteTapeRecord(state.out, source.flag, source.checksum, source.raw,
+                                          trwWord, source.data));
+}
+
+// Data with its turbo or pure data addition: the timing from the addition.
+int WriteWithAddition(const TRecordSource& source, const TSpectrumFile& file, int addition,
+                      TTzxWriteState& state) {
+    int type = file.GetBlockType(addition);
+    TBlockValuesResult values = file.GetBlockValues(addition);
+    if (type != btTurboDataAddition && type != btPureDataAddition) return tzxInvalidAddition;
+    if (!values.ok) return tzxInternalError;
+    int pause = PauseOr(file, addition, kStdPause);
+    const TBlockValues& v = values.values;
+    std::int64_t field[7];
+    if (type == btTurboDataAddition) {
+        const std::int64_t defaults[7] = {kStdPilotPulse, kStdSync1, kStdSync2, kStdZeroPulse,
+                                          kStdOnePulse,
+                                          source.header ? kStdHeaderPilotCount : kStdDataPilotCount,
+                                          kStdUsedBits};
+        for (int n = 0; n < 7; ++n)
+            if (!FieldValue(v, n + 1, defaults[n], n == 6 ? 255 : 65535, field[n]))
+                return tzxInternalError;
+        state.writer.U8(tzxTurboData);
+        for (int n = 0; n < 6; ++n) state.writer.U16(static_cast<std::uint16_t>(field[n]));
+        state.writer.U8(static_cast<std::uint8_t>(field[6]));
+    } else {
+        const std::int64_t defaults[3] = {kStdZeroPulse, kStdOnePulse, kStdUsedBits};
+        for (int n = 0; n < 3; ++n)
+            if (!FieldValue(v, n + 1, defaults[n], n == 2 ? 255 : 65535, field[n]))
+                return tzxInternalError;
+        state.writer.U8(tzxPureData);
+        state.writer.U16(static_cast<std::uint16_t>(field[0]));
+        state.writer.U16(static_cast<std::uint16_t>(field[1]));
+        state.writer.U8(static_cast<std::uint8_t>(field[2]));
+    }
+    state.writer.U16(static_cast<std::uint16_t>(pause));
+    return TapeRecordCode(WriteTapeRecord(state.out, source.flag, source.checksum, source.raw,
+                                          trwTriple, source.data));
+}
+
+// --- other single blocks ------------------------------------------------------------
+
+int WriteDirectRecording(const TSpectrumFile& file, int index, const TBlockValues& v,
+                         TTzxWriteState& state) {
+    std::int64_t tstates, usedBits;
+    if (!FieldValue(v, 1, 79, 65535, tstates) || !FieldValue(v, 2, 8, 255, usedBits))
+        return tzxInternalError;
+    std::span<const std::uint8_t> data = file.GetBlockData(index);
+    if (data.size() > 0xFFFFFF) return tzxInvalidBlockLength;
+    state.writer.U8(tzxDirectRecording);
+    state.writer.U16(static_cast<std::uint16_t>(tstates));
+    state.writer.U16(static_cast<std::uint16_t>(PauseOr(file, index, 0)));
+    state.writer.U8(static_cast<std::uint8_t>(usedBits));
+    state.writer.U24(static_cast<std::uint32_t>(data.size()));
+    state.writer.Bytes(data);
+    return tzxOk;
+}
+
+int BitOrderValue(std::string_view text) { return text == "MS bit first" ? 1 : 0; }
+
+int WriteC64Rom(const TSpectrumFile& file, int index, const TBlockValues& v,
+                TTzxWriteState& state) {
+    static constexpr std::int64_t kDefaults[16] = {616, 0,    1176, 896, 616, 896, 896, 616,
+                                                   255, 1176, 896,  1176, 616, 616, 0,  8};
+    std::int64_t field[16];
+    for (int n = 0; n < 16; ++n) {
+        bool isByte = n == 8 || n == 15;
+        if (!FieldValue(v, n + 1, kDefaults[n], isByte ? 255 : 65535, field[n]))
+            return tzxInternalError;
+    }
+    std::span<const std::uint8_t> data = file.GetBlockData(index);
+    if (data.size() > 0xFFFFFF) return tzxInvalidBlockLength;
+    state.writer.U8(tzxC64RomData);
+    state.writer.U32(static_cast<std::uint32_t>(data.size() + 36));
+    for (int n = 0; n < 8; ++n) state.writer.U16(static_cast<std::uint16_t>(field[n]));
+    state.writer.U8(static_cast<std::uint8_t>(field[8]));
+    for (int n = 9; n < 15; ++n) state.writer.U16(static_cast<std::uint16_t>(field[n]));
+    state.writer.U8(static_cast<std::uint8_t>(field[15]));
+    state.writer.U8(static_cast<std::uint8_t>(BitOrderValue(ValueText(v, 17))));
+    state.writer.U16(static_cast<std::uint16_t>(PauseOr(file, index, 0)));
+    state.writer.U24(static_cast<std::uint32_t>(data.size()));
+    state.writer.Bytes(data);
+    state.oldGeneration = true;
+    return tzxOk;
+}
+
+int WriteC64Turbo(const TSpectrumFile& file, int index, const TBlockValues& v,
+                  TTzxWriteState& state) {
+    std::int64_t zero, one, count, bit, leadInCount, leadInByte, usedBits, trailCount, trailByte;
+    if (!FieldValue(v, 1, 0, 65535, zero) || !FieldValue(v, 2, 0, 65535, one) ||
+        !FieldValue(v, 3, 0, 255, count) || !FieldValue(v, 5, 0, 255, bit) ||
+        !FieldValue(v, 6, 0, 65535, leadInCount) || !FieldValue(v, 7, 0, 255, leadInByte) ||
+        !FieldValue(v, 8, 8, 255, usedBits) || !FieldValue(v, 10, 0, 65535, trailCount) ||
+        !FieldValue(v, 11, 0, 255, trailByte))
+        return tzxInternalError;
+    int position = ValueText(v, 4) == "after the byte" ? 1 : 0;
+    std::span<const std::uint8_t> data = file.GetBlockData(index);
+    if (data.size() > 0xFFFFFF) return tzxInvalidBlockLength;
+    state.writer.U8(tzxC64TurboData);
+    state.writer.U32(static_cast<std::uint32_t>(data.size() + 18));
+    state.writer.U16(static_cast<std::uint16_t>(zero));
+    state.writer.U16(static_cast<std::uint16_t>(one));
+    state.writer.U8(static_cast<std::uint8_t>((position * 4) | (count & 3) | (bit == 1 ? 8 : 0)));
+    state.writer.U16(static_cast<std::uint16_t>(leadInCount));
+    state.writer.U8(static_cast<std::uint8_t>(leadInByte));
+    state.writer.U8(static_cast<std::uint8_t>(usedBits));
+    state.writer.U8(static_cast<std::uint8_t>(BitOrderValue(ValueText(v, 9))));
+    state.writer.U16(static_cast<std::uint16_t>(trailCount));
+    state.writer.U8(static_cast<std::uint8_t>(trailByte));
+    state.writer.U16(static_cast<std::uint16_t>(PauseOr(file, index, 0)));
+    state.writer.U24(static_cast<std::uint32_t>(data.size()));
+    state.writer.Bytes(data);
+    state.oldGeneration = true;
+    return tzxOk;
+}
+
+int WriteCsw(const TSpectrumFile& file, int index, const TBlockValues& v, TTzxWriteState& state) {
+    std::int64_t rate;
+    if (!FieldValue(v, 1, -1, 0xFFFFFF, rate)) return tzxInternalError;
+    TCswPacked packed = PackCSW(file.GetBlockData(index));
+    if (packed.code != cswOk) return tzxCswWriteError;
+    if (packed.compression != cswRle && packed.compression != cswZRle)
+        return tzxUnknownCswCompression;
+    if (packed.bytes.size() + 10 > 0xFFFFFFFFu || packed.pulses > 0xFFFFFFFF)
+        return tzxCswWriteError;
+    state.writer.U8(tzxCswRecording);
+    state.writer.U32(static_cast<std::uint32_t>(packed.bytes.size() + 10));
+    state.writer.U16(static_cast<std::uint16_t>(PauseOr(file, index, 0)));
+    state.writer.U24(static_cast<std::uint32_t>(rate));
+    state.writer.U8(static_cast<std::uint8_t>(packed.compression));
+    state.writer.U32(static_cast<std::uint32_t>(packed.pulses));
+    state.writer.Bytes(packed.bytes);
+    state.Need(tvn120);
+    return tzxOk;
+}
+
+int WriteKansasCity(const TSpectrumFile& file, int index, int type, const TBlockValues& v,
+                    TTzxWriteState& state) {
+    std::int64_t zero, one, pilot, count;
+    int bitConfig = 0x24, byteConfig = 0x54, pause = kStdPause;
+    if (type == titMsxHeader || type == titMsxData) {
+        int from = type == titMsxHeader ? 4 : 2;
+        if (!FieldValue(v, from, 1458, 65535, zero) || !FieldValue(v, from + 1, 729, 65535, one) ||
+            !FieldValue(v, from + 2, 729, 65535, pilot) ||
+            !FieldValue(v, from + 3, type == titMsxHeader ? 30720 : 7680, 65535, count))
+            return tzxInternalError;
+        pause = PauseOr(file, index, 1200);
+    } else {
+        std::int64_t zeroPulses, onePulses;
+        if (!FieldValue(v, 1, 1458, 65535, zero) || !FieldValue(v, 2, 729, 65535, one) ||
+            !FieldValue(v, 3, 729, 65535, pilot) || !FieldValue(v, 4, 24000, 65535, count) ||
+            !FieldValue(v, 5, 8, 255, zeroPulses) || !FieldValue(v, 6, 16, 255, onePulses))
+            return tzxInternalError;
+        bitConfig = static_cast<int>((zeroPulses >= 16 ? 0 : zeroPulses) * 16 +
+                                     (onePulses >= 16 ? 0 : onePulses));
+        byteConfig = static_cast<int>((ValueOr(v, 7, 1) & 3) * 64 + (ValueOr(v, 8, 0) & 1) * 32 +
+                                      (ValueOr(v, 9, 2) & 3) * 8 + (ValueOr(v, 10, 1) & 1) * 4 +
+                                      BitOrderValue(ValueText(v, 11)));
+        pause = PauseOr(file, index, kStdPause);
+    }
+    std::span<const std::uint8_t> data = file.GetBlockData(index);
+    if (data.size() + 12 > 0xFFFFFFFFu) return tzxInvalidBlockLength;
+    state.writer.U8(tzxKansasCity);
+    state.writer.U32(static_cast<std::uint32_t>(data.size() + 12));
+    state.writer.U16(static_cast<std::uint16_t>(pause));
+    state.writer.U16(static_cast<std::uint16_t>(pilot));
+    state.writer.U16(static_cast<std::uint16_t>(count));
+    state.writer.U16(static_cast<std::uint16_t>(zero));
+    state.writer.U16(static_cast<std::uint16_t>(one));
+    state.writer.U8(static_cast<std::uint8_t>(bitConfig));
+    state.writer.U8(static_cast<std::uint8_t>(byteConfig));
+    state.writer.Bytes(data);
+    state.Need(tvn121);
+    return tzxOk;
+}
+
+// A custom info block: the identification padded to 16, the body's length, the body.
+void WriteCustomStart(TTzxWriteState& state, std::string_view identification,
+                      std::size_t& lengthAt) {
+    state.writer.U8(tzxCustomInfo);
+    std::string padded(identification);
+    padded.resize(kCustomIdSize, ' ');
+    state.writer.Text(padded);
+    lengthAt = state.out.size();
+    state.writer.U32(0);
+}
+
+int FinishCustom(TTzxWriteState& state, std::size_t lengthAt) {
+    std::uint64_t length = state.out.size() - lengthAt - 4;
+    if (length > 0xFFFFFFFFu) return tzxInvalidBlockLength;
+    PatchLength(state.out, lengthAt, length, 4);
+    return tzxOk;
+}
+
+int WriteCustom(const TSpectrumFile& file, int index, int type, const TBlockValues& v,
+                TTzxWriteState& state) {
+    std::span<const std::uint8_t> data = file.GetBlockData(index);
+    std::size_t lengthAt = 0;
+    switch (type) {
+    case titCustomInfo: {
+        std::string name = ValueText(v, 1);
+        if (name.size() > kCustomIdSize) return tzxInvalidCustomId;
+        // Under 1.13 these identifications are read as trainers, screens and
+        // so on: a plain custom block with one of them needs 1.20.
+        std::string upper = name;
+        for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        for (std::string_view meant : {kCustomPokes, kCustomInstructions, kCustomQuilpad,
+                                       kCustomPicture, kCustomScreen}) {
+            std::string meantUpper(meant);
+            for (char& c : meantUpper)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            if (upper == meantUpper) state.Need(tvn120);
+        }
+        WriteCustomStart(state, name, lengthAt);
+        break;
+    }
+    case titInstructions:
+        WriteCustomStart(state, kCustomInstructions, lengthAt);
+        break;
+    case titQuilpadText: {
+        WriteCustomStart(state, kCustomQuilpad, lengthAt);
+        std::string title = ValueText(v, 1);
+        if (int code = WriteTZXString(state.writer, title == "Instructions" ? "" : title))
+            return code;
+        break;
+    }
+    case titPicture: {
+        // The reader knows GIF, JPG and BMP; all three go back as they came.
+        std::string kind = ValueText(v, 2);
+        int code = SameIgnoringCase(kind, "GIF")   ? 0
+                   : SameIgnoringCase(kind, "JPG") ? 1
+                   : SameIgnoringCase(kind, "BMP") ? 2
+                                                   : -1;
+        if (code < 0) return tzxInvalidPictureType;
+        WriteCustomStart(state, kCustomPicture, lengthAt);
+        state.writer.U8(static_cast<std::uint8_t>(code));
+        std::string description = ValueText(v, 1);
+        if (int result = WriteTZXString(state.writer, description == "Inlay Card" ? "" : description))
+            return result;
+        break;
+    }
+    case titScreen: {
+        std::int64_t border;
+        if (!FieldValue(v, 2, 7, 255, border)) return tzxInternalError;
+        WriteCustomStart(state, kCustomScreen, lengthAt);
+        std::string description = ValueText(v, 1);
+        if (int code =
+                WriteTZXString(state.writer, description == "Loading Screen" ? "" : description))
+            return code;
+        state.writer.U8(static_cast<std::uint8_t>(border));
+        break;
+    }
+    default:
+        return tzxInternalError;
+    }
+    state.writer.Bytes(data);
+    if (type != titCustomInfo) state.oldGeneration = true;
+    return FinishCustom(state, lengthAt);
+}
+
+int WriteSnapshot(const TSpectrumFile& file, int index, const TBlockValues& v,
+                  TTzxWriteState& state) {
+    std::string kind = ValueText(v, 1);
+    int type = kind == "Z80" ? 0 : kind == "SNA" ? 1 : -1;
+    if (type < 0) return tzxInvalidSnapshotType;
+    std::span<const std::uint8_t> data = file.GetBlockData(index);
+    if (data.size() > 0xFFFFFF) return tzxInvalidBlockLength;
+    state.writer.U8(tzxSnapshot);
+    state.writer.U8(static_cast<std::uint8_t>(type));
+    state.writer.U24(static_cast<std::uint32_t>(data.size()));
+    state.writer.Bytes(data);
+    state.oldGeneration = true;
+    return tzxOk;
+}
+
+int WriteExtensionRule(const TSpectrumFile& file, int index, const TBlockValues& v,
+                       TTzxWriteState& state) {
+    std::string text(TrimBlanks(ValueText(v, 1)));
+    int id = 0;
+    if (text.empty() || text.size() > 2) return tzxInternalError;
+    for (char c : text) {
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return tzxInternalError;
+        id = id * 16 + (std::isdigit(static_cast<unsigned char>(c))
+                            ? c - '0'
+                            : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
+    }
+    std::span<const std::uint8_t> data = file.GetBlockData(index);
+    if (data.size() > 0xFFFFFFFFu) return tzxInvalidBlockLength;
+    state.writer.U8(static_cast<std::uint8_t>(id));
+    state.writer.U32(static_cast<std::uint32_t>(data.size()));
+    state.writer.Bytes(data);
+    if (id == tzxCswRecording || id == tzxGeneralizedData || id == tzxSignalLevel)
+        state.Need(tvn120);
+    if (id == tzxKansasCity) state.Need(tvn121);
+    return tzxOk;
+}
+
+int WriteMetaBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
+    std::span<const std::uint8_t> data = file.GetBlockData(index);
+    if (data.empty() || state.metaDepth >= kMaxMetaDepth) return tzxInvalidMetaBlock;
+    TSpectrumFile content;
+    if (LoadLMF(content, data, "", nullptr, false, static_cast<std::int64_t>(data.size())) !=
+        lmfOk)
+        return tzxInvalidMetaBlock;
+    ++state.metaDepth;
+    int code = WriteTZXItems(content, state, nullptr);
+    --state.metaDepth;
+    return code;
+}
+
+int WriteJump(const TSpectrumFile& file, int index, const TBlockValues& v, TTzxWriteState& state) {
+    auto target = ParseDecimal(ValueText(v, 1));
+    if (!target) return tzxInternalError;
+    std::int64_t offset = *target - file.GetBlockNumber(index);
+    if (!InRange(offset, -32768, 32767)) return tzxInternalError;
+    state.writer.U8(tzxJump);
+    state.writer.U16(static_cast<std::uint16_t>(offset));
+    return tzxOk;
+}
+
+} // namespace
+
+std::string ValueText(const TBlockValues& values, int n) {
+    if (n < 1 || n > static_cast<int>(values.size())) return {};
+    return values[static_cast<std::size_t>(n - 1)];
+}
+
+std::int64_t ValueOr(const TBlockValues& values, int n, std::int64_t fallback) {
+    auto number = ParseDecimal(ValueText(values, n));
+    return number ? *number : fallback;
+}
+
+void PatchLength(TByteBuffer& out, std::size_t at, std::uint64_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out[at + static_cast<std::size_t>(i)] =
+        static_cast<std::uint8_t>(value >> (8 * i));
+}
+
+int WriteTZXString(TByteWriter& writer, std::string_view text) {
+    if (text.size() > 255) return tzxStringTooLong;
+    writer.U8(static_cast<std::uint8_t>(text.size()));
+    writer.Text(text);
+    return tzxOk;
+}
+
+int WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
+    int type = file.GetBlockType(index);
+    switch (type) {
+    case btFileType:
+    case btFileInfo:
+    case btVersionInfo:
+        return tzxOk;
+    case titSkip:
+        // The glue of joined files is kept: dropping it would shift the
+        // distances that jumps, calls and selections count in blocks.
+        state.writer.U8(tzxGlue);
+        state.writer.Text(kTzxSignature.substr(1));
+        state.writer.U8(kTzxSignatureEnd);
+        state.writer.U8(kTzxMajorVersion);
+        state.writer.U8(kTzxMinor120);
+        return tzxOk;
+    case btMetaBlock:
+        return WriteMetaBlock(file, index, state);
+    default:
+        break;
+    }
+    if (TapeBlockTypes().Contains(type)) {
+        TRecordSource source;
+        if (int code = RecordOfBlock(file, index, source)) return code;
+        return WriteStandard(source, PauseOr(file, index, kStdPause), state);
+    }
+    TBlockValuesResult values = file.GetBlockValues(index);
+    if (!values.ok) {
+        // A type without a TZX form is left out whatever its values say.
+        bool known = (type >= titPause && type <= titScreen && type != titSkip) ||
+                     (type >= titCswRecording && type <= titLevelPause) ||
+                     (type >= titMsxHeader && type <= titExtensionRule);
+        if (!known) {
+            state.unconverted = true;
+            return tzxOk;
+        }
+        return tzxInternalError;
+    }
+    const TBlockValues& v = values.values;
+    TByteWriter& w = state.writer;
+    switch (type) {
+    case titPause: {
+        std::int64_t ms;
+        if (!FieldValue(v, 1, -1, 65535, ms)) return tzxInternalError;
+        w.U8(tzxPause);
+        w.U16(static_cast<std::uint16_t>(ms));
+        return tzxOk;
+    }
+    case titStopTape:
+        w.U8(tzxPause);
+        w.U16(0);
+        return tzxOk;
+    case titLevelPause: {
+        // TZX has no pause with a level of its own: the plain pause stays.
+        std::int64_t ms;
+        if (!FieldValue(v, 1, -1, 65535, ms)) return tzxInternalError;
+        w.U8(tzxPause);
+        w.U16(static_cast<std::uint16_t>(ms));
+        state.level = true;
+        return tzxOk;
+    }
+    case titPureTone: {
+        std::int64_t length = ValueOr(v, 2, -1), count;
+        if (!InRange(length, 0, 65535)) return tzxPulseDuration;
+        if (!FieldValue(v, 1, -1, 65535, count)) return tzxInternalError;
+        w.U8(tzxPureTone);
+        w.U16(static_cast<std::uint16_t>(length));
+        w.U16(static_cast<std::uint16_t>(count));
+        return tzxOk;
+    }
+    case titPulse:
+        return WritePulseItems(file, index, index, state);
+    case titPulseList:
+        return WritePulseListText(ValueText(v, 1), state);
+    case titDirectRecording:
+        return WriteDirectRecording(file, index, v, state);
+    case titC64Rom:
+        return WriteC64Rom(file, index, v, state);
+    case titC64Turbo:
+        return WriteC64Turbo(file, index, v, state);
+    case titGroupStart:
+        w.U8(tzxGroupStart);
+        return WriteTZXString(w, ValueText(v, 1));
+    case titGroupEnd:
+        w.U8(tzxGroupEnd);
+        return tzxOk;
+    case titJump:
+        return WriteJump(file, index, v, state);
+    case titLoopStart: {
+        std::int64_t count;
+        if (!FieldValue(v, 1, -1, 65535, count)) return tzxInternalError;
+        w.U8(tzxLoopStart);
+        w.U16(static_cast<std::uint16_t>(count));
+        return tzxOk;
+    }
+    case titLoopEnd:
+        w.U8(tzxLoopEnd);
+        return tzxOk;
+    case titCall:
+        return WriteCalls(file, index, index, state);
+    case titReturn:
+        w.U8(tzxReturn);
+        return tzxOk;
+    case titSelect:
+        return WriteSelects(file, index, index, state);
+    case titStopIf48k:
+        w.U8(tzxStopIf48k);
+        w.U32(0);
+        return tzxOk;
+    case titText:
+        w.U8(tzxText);
+        return WriteTZXString(w, ValueText(v, 1));
+    case titMessage: {
+        std::int64_t time;
+        if (!FieldValue(v, 2, 0, 255, time)) return tzxInternalError;
+        w.U8(tzxMessage);
+        w.U8(static_cast<std::uint8_t>(time));
+        return WriteTZXString(w, ValueText(v, 1));
+    }
+    case titArchiveInfo:
+        return WriteArchiveInfo(file, index, index, state);
+    case titHardware:
+        return WriteHardwareInfo(file, index, index, state);
+    case titEmulation:
+        return WriteEmulationInfo(file, index, index, state);
+    case titCustomInfo:
+    case titInstructions:
+    case titQuilpadText:
+    case titPicture:
+    case titScreen:
+        return WriteCustom(file, index, type, v, state);
+    case titSnapshot:
+        return WriteSnapshot(file, index, v, state);
+    case titPokeList:
+        return WritePokes(file, index, index, state);
+    case titCswRecording:
+        return WriteCsw(file, index, v, state);
+    case titSignalLevel: {
+        std::string level = ValueText(v, 1);
+        if (level != "low" && level != "high") return tzxInvalidSignalLevel;
+        w.U8(tzxSignalLevel);
+        w.U32(1);
+        w.U8(level == "high" ? 1 : 0);
+        state.Need(tvn120);
+        return tzxOk;
+    }
+    case titMsxHeader:
+    case titMsxData:
+    case titKcsCustom:
+        return WriteKansasCity(file, index, type, v, state);
+    case titExtensionRule:
+        return WriteExtensionRule(file, index, v, state);
+    case titPilotSync:
+    case titDataPart:
+        return WriteGeneralized(file, index, index, state);
+    default:
+        state.unconverted = true;
+        return tzxOk;
+    }
+}
+
+int WriteTzxGroup(const TSpectrumFile& file, const TBlockGroup& group, TTzxWriteState& state) {
+    // An exploded data block: its sections joined again, with the timing of
+    // an addition that follows them.
+    TFragmentRun run = GetFragmentRun(file, group.first);
+    if (run.isRun && run.first == group.first) {
+        TByteBuffer joined;
+        for (int i = run.first; i <= run.last; ++i) {
+            std::span<const std::uint8_t> data = file.GetBlockData(i);
+            joined.insert(joined.end(), data.begin(), data.end());
+        }
+        TRecordSource source;
+        source.flag = 255;
+        source.checksum = static_cast<std::uint8_t>(255 ^ XorOf(joined));
+        source.data = joined;
+        if (run.last == group.last) return WriteStandard(source, PauseOr(file, run.last, kStdPause), state);
+        if (run.last + 1 == group.last && AdditionTypes().Contains(file.GetBlockType(group.last)))
+            return WriteWithAddition(source, file, group.last, state);
+        state.unconverted = true;
+        return WriteStandard(source, PauseOr(file, run.last, kStdPause), state);
+    }
+    int firstType = file.GetBlockType(group.first);
+    if (group.last == group.first + 1 && AdditionTypes().Contains(file.GetBlockType(group.last))) {
+        if (!TapeBlockTypes().Contains(firstType)) {
+            state.unconverted = true;
+            return tzxOk;
+        }
+        TRecordSource source;
+        if (int code = RecordOfBlock(file, group.first, source)) return code;
+        return WriteWithAddition(source, file, group.last, state);
+    }
+    switch (firstType) {
+    case titPulse: return WritePulseItems(file, group.first, group.last, state);
+    case titCall: return WriteCalls(file, group.first, group.last, state);
+    case titSelect: return WriteSelects(file, group.first, group.last, state);
+    case titArchiveInfo: return WriteArchiveInfo(file, group.first, group.last, state);
+    case titHardware: return WriteHardwareInfo(file, group.first, group.last, state);
+    case titEmulation: return WriteEmulationInfo(file, group.first, group.last, state);
+    case titPokeList: return WritePokes(file, group.first, group.last, state);
+    case titPilotSync:
+    case titDataPart: return WriteGeneralized(file, group.first, group.last, state);
+    default:
+        state.unconverted = true;
+        return tzxOk;
+    }
+}
