@@ -9,8 +9,11 @@
 #include "formats/snapshot/sitformat.h"
 #include "formats/snapshot/snaformat.h"
 #include "formats/snapshot/snpformat.h"
+#include "formats/snapshot/sltformat.h"
 #include "formats/snapshot/snxformat.h"
 #include "formats/snapshot/spformat.h"
+#include "formats/snapshot/szxformat.h"
+#include "formats/snapshot/z80format.h"
 #include "formats/snapshot/zxformat.h"
 #include "formats/tape/cswformat.h"
 #include "formats/tape/lmfformat.h"
@@ -32,6 +35,9 @@ const std::vector<TFormatHandlers>& FormatHandlers() {
         {ftTap, ReadTapFile, WriteTapFile},
         {ftCsw, ReadCswFile, WriteCswFile},
         {ftTzx, ReadTzxFile, WriteTzxFile},
+        {ftZ80, ReadZ80File, nullptr},
+        {44, ReadSltFile, nullptr},
+        {ftSzx, ReadSzxFile, nullptr},
         {ftLmf, ReadLmfFile, WriteLmfFile},
         {ftSna, ReadSnaFile, WriteSnaFile},
         {45, ReadAchFile, nullptr},

@@ -1,0 +1,30 @@
+#pragma once
+// SLT files: a Z80 snapshot (version 2 or 3) followed by "SLT", a table of
+// level data and loading screens, and their packed data. Read only.
+
+#include "model/formatregistry.h"
+#include "model/spectrumfile.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+enum TSltResult : int {
+    sltOk = 0,
+    sltReadError = 1,
+    sltUnexpectedEnd = 2,
+    sltNoSnapshot = 3,
+    sltUncompressError = 4,
+    sltInvalidSignature = 5,
+};
+
+// The most bytes one level or screen may unpack to: these files target a
+// 128K machine, so anything near this limit is a broken file.
+inline constexpr std::size_t kMaxSltLevelSize = 4 * 1024 * 1024;
+
+int LoadSLT(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
+            std::int64_t fileSize);
+std::string SltMessage(int code);
+
+TReadResult ReadSltFile(TSpectrumFile& file, const TReadRequest& request);

@@ -1,0 +1,40 @@
+#pragma once
+// Z80 snapshots: a 30-byte register header, then either the packed or plain
+// 48 KB (version 1) or an extension naming the hardware followed by 16 KB
+// pages, each packed or stored (versions 2 and 3). Read only.
+
+#include "model/formatregistry.h"
+#include "model/spectrumfile.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+class TByteReader;
+
+enum TZ80Result : int {
+    z80Ok = 0,
+    z80ReadError = 1,
+    z80UnexpectedEnd = 2,
+    z80UnpackError = 3,
+    z80DecodeError = 4,
+};
+
+inline constexpr std::size_t kZ80HeaderSize = 30;
+
+// The readers of each version, from the reader's position. With earlyStop the
+// pages end as soon as the machine's set of pages was seen (an SLT file's
+// level data follow). Blocks appended before a failure stay.
+int ReadZ80Version3(TSpectrumFile& file, TByteReader& reader, bool earlyStop);
+int ReadZ80Version2(TSpectrumFile& file, TByteReader& reader, bool earlyStop);
+int ReadZ80Version1(TSpectrumFile& file, TByteReader& reader);
+
+// Appends the file information items and the snapshot, trying version 3,
+// then 2, then 1; the result is that of the last one tried.
+int ReadZ80Snapshot(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                    std::string_view crcText, std::int64_t fileSize);
+
+std::string Z80Message(int code);
+
+TReadResult ReadZ80File(TSpectrumFile& file, const TReadRequest& request);
