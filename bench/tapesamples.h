@@ -1,0 +1,14 @@
+#pragma once
+// Large tape images for the benchmarks: a TAP file of many header and data
+// records with pseudo-random content, and a CSW file of a long recording.
+
+#include "model/spectrumfile.h"
+
+#include <cstdint>
+
+// blocks header/data pairs, each data record dataSize bytes.
+TByteBuffer MakeLargeTap(int blocks, int dataSize, std::uint32_t seed = 1);
+
+// A version 2 Z-RLE file of about pulses pulses, shaped like a tape signal
+// (pilot tones, bit pulses of two lengths, long pauses).
+TByteBuffer MakeLargeCsw(std::int64_t pulses, std::uint32_t seed = 1);
