@@ -25,6 +25,9 @@ const std::vector<TCliCommand>& Commands() {
         {"blocktypes", "blocktypes",
          "Print the block type table: number, name format, info format (TAB separated).",
          RunBlockTypesCommand},
+        {"basic", "basic FILE ROW",
+         "Load FILE as list does and print the BASIC listing of the block at 0-based ROW.",
+         RunBasicCommand},
     };
     return commands;
 }

@@ -11,3 +11,4 @@ int RunBlockTypesCommand(const TCliArgs& args, std::ostream& out, std::ostream& 
 int RunTypesCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
 int RunListCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
 int RunConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
+int RunBasicCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);

@@ -1,6 +1,10 @@
 #include "formatregistry.h"
 
 #include "filetypes.h"
+#include "formats/basic/basformat.h"
+#include "formats/basic/basinformat.h"
+#include "formats/basic/documentformat.h"
+#include "formats/basic/pokformat.h"
 #include "formats/bytereader.h"
 #include "formats/snapshot/achformat.h"
 #include "formats/snapshot/prgformat.h"
@@ -38,6 +42,14 @@ const std::vector<TFormatHandlers>& FormatHandlers() {
         {ftZ80, ReadZ80File, nullptr},
         {44, ReadSltFile, nullptr},
         {ftSzx, ReadSzxFile, nullptr},
+        {15, ReadDocumentFile, nullptr},
+        {16, ReadPokFile, nullptr},
+        {17, ReadBscFile, WriteBscFile},
+        {18, ReadBsdFile, nullptr},
+        {19, ReadBasFile, WriteBasFile},
+        {54, ReadDocumentFile, nullptr},
+        {55, ReadDocumentFile, nullptr},
+        {57, ReadDocumentFile, nullptr},
         {ftLmf, ReadLmfFile, WriteLmfFile},
         {ftSna, ReadSnaFile, WriteSnaFile},
         {45, ReadAchFile, nullptr},

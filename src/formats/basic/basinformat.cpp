@@ -1,0 +1,165 @@
+// BSC and BSD files: a 17-byte tape header followed by its data.
+
+#include "basinformat.h"
+
+#include "basicblocks.h"
+#include "formats/bytereader.h"
+#include "model/filetypes.h"
+#include "model/tapeheader.h"
+#include "model/textnumbers.h"
+
+#include <iterator>
+
+namespace {
+
+constexpr int ftBsc = 17;
+constexpr int ftBsd = 18;
+constexpr std::size_t kScreenLength = 6912;
+
+bool IsFileInfoItem(int type) {
+    return type == btFileType || type == btFileInfo || type == btVersionInfo;
+}
+
+TByteBuffer TapeBlock(std::uint8_t flag, std::span<const std::uint8_t> data) {
+    TByteBuffer block;
+    block.reserve(data.size() + 2);
+    block.push_back(flag);
+    block.insert(block.end(), data.begin(), data.end());
+    block.push_back(static_cast<std::uint8_t>(flag ^ XorOf(data)));
+    return block;
+}
+
+int ReadBasin(TSpectrumFile& file, const TReadRequest& request, int fileType, bool array) {
+    TUpdateGuard guard(file);
+    AddFileInfoItems(file, fileType, request.crcText, true, request.fileSize);
+    TByteReader reader(request.bytes);
+    auto header = reader.Bytes(kBasinHeaderSize);
+    if (!header) return bsUnexpectedEnd;
+    if (array && (*header)[0] != 1 && (*header)[0] != 2) return bsMissingArrayIndicator;
+    std::size_t length = (*header)[11] | ((*header)[12] << 8);
+    std::span<const std::uint8_t> data = reader.Rest();
+    if (length != data.size()) return bsUnmatchingLength;
+    AddStandardTapeBlock(file, TapeBlock(0, *header), -1);
+    // A header for no data at all stands alone.
+    if (!data.empty()) AddStandardTapeBlock(file, TapeBlock(255, data), -1);
+    return bsOk;
+}
+
+TReadResult ReadResult(int code) {
+    TReadResult result;
+    result.code = code;
+    result.ok = code == bsOk;
+    result.message = BasinMessage(code);
+    return result;
+}
+
+const TBlockTypeSet& CodeBodyTypes() {
+    static const TBlockTypeSet types = TBlockTypeSet::Range(9, 22) + TBlockTypeSet{142, 143};
+    return types;
+}
+
+struct TBscWriter {
+    const TSpectrumFile& file;
+    TByteBuffer& out;
+    bool found = false;
+    bool notConvertible = false;
+
+    int Write() {
+        for (int i = 0; i < file.Count(); ++i) {
+            int type = file.GetBlockType(i);
+            if (IsFileInfoItem(type)) continue;
+            if (type == btCodeHeader || type == btScreenHeader) {
+                int code = CodeSection(i);
+                if (code != bsOk) return code;
+            } else if (type >= btStandardData && type <= btFragmentData) {
+                return bsBodiesWithoutHeaders;
+            } else {
+                notConvertible = true;
+                // The data of a header left out goes with it.
+                if (IsTapeFileHeaderType(type)) {
+                    TBlockBody body = FindHeaderBody(file, i, CodeBodyTypes());
+                    if (body.found) i = body.last;
+                }
+            }
+        }
+        return bsOk;
+    }
+
+    int CodeSection(int& i) {
+        if (found) return bsTooManyCodeSections;
+        found = true;
+        int type = file.GetBlockType(i);
+        std::span<const std::uint8_t> header = file.GetBlockData(i);
+        if (header.size() != kBasinHeaderSize) return bsWrongHeaderSize;
+        std::size_t expected = kScreenLength;
+        if (type == btCodeHeader) {
+            TBlockValuesResult values = file.GetBlockValues(i);
+            if (!values.ok || values.values.size() < 3) return bsInternalError;
+            std::optional<std::int64_t> address = ParseDecimal(values.values[1]);
+            std::optional<std::int64_t> length = ParseDecimal(values.values[2]);
+            if (!address || !length || *address < 0 || *address > 65535 || *length < 0 ||
+                *length > 65535)
+                return bsBadCodeAddress;
+            expected = static_cast<std::size_t>(*length);
+        }
+        TBlockBody body = FindHeaderBody(file, i, CodeBodyTypes());
+        if (!body.found) return bsMissingCodeBody;
+        if (body.data.size() != expected) return bsByteHeaderMismatch;
+        out.insert(out.end(), header.begin(), header.end());
+        out.insert(out.end(), body.data.begin(), body.data.end());
+        i = body.last;
+        return bsOk;
+    }
+};
+
+} // namespace
+
+std::string BasinMessage(int code) {
+    static const char* const kMessages[] = {
+        "",
+        "Unexpected end of file!",
+        "File read error!",
+        "Unmatching data length!",
+        "Missing array indicator in header!",
+        "Basic header mismatch!",
+        "Missing Basic body!",
+        "Wrong header size!",
+        "Internal error!",
+        "Basic program too big!",
+        "There are bodies without headers!",
+        "Byte header mismatch!",
+        "Missing CODE or SCREEN$ body!",
+        "File write error!",
+        "Bad CODE address or length!",
+        "Too many Basic programs (max. 1 allowed)!",
+        "Too many CODE sections (max. 1 allowed)!",
+    };
+    if (code < 0 || code >= static_cast<int>(std::size(kMessages))) return "Internal error!";
+    return kMessages[code];
+}
+
+bool IsTapeFileHeaderType(int type) {
+    return (type >= btProgramHeader && type <= btScreenHeader) || type == btBrokenHeader ||
+           type == btCustomHeader;
+}
+
+TReadResult ReadBscFile(TSpectrumFile& file, const TReadRequest& request) {
+    return ReadResult(ReadBasin(file, request, ftBsc, false));
+}
+
+TReadResult ReadBsdFile(TSpectrumFile& file, const TReadRequest& request) {
+    return ReadResult(ReadBasin(file, request, ftBsd, true));
+}
+
+TWriteResult WriteBscFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
+    TWriteResult result;
+    TByteBuffer bytes;
+    TBscWriter writer{file, bytes};
+    result.code = writer.Write();
+    result.ok = result.code == bsOk;
+    result.message = BasinMessage(result.code);
+    result.notConvertible = writer.notConvertible;
+    // A writer that fails writes nothing.
+    if (result.ok) out.insert(out.end(), bytes.begin(), bytes.end());
+    return result;
+}

@@ -1,0 +1,9 @@
+#pragma once
+// POK trainer files: lines "N<name>" start a trainer, "M" (or "Z") lines
+// "bank address value old-value" are its POKEs, "Y" ends the data. Read into
+// a POKE trainer list item with its trainers and POKEs in one block group.
+
+#include "model/formatregistry.h"
+
+// File type 16; always succeeds.
+TReadResult ReadPokFile(TSpectrumFile& file, const TReadRequest& request);
