@@ -5,6 +5,7 @@ set -euo pipefail
 program="$1"
 tape="$2"
 shot="$3"
+export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 export XDG_CONFIG_HOME="$XDG_RUNTIME_DIR/config"
 chmod 700 "$XDG_RUNTIME_DIR"
