@@ -123,57 +123,6 @@ bool HaveSharedFile(std::string_view relative) {
     return std::filesystem::is_regular_file(SharedFile(relative));
 }
 
-bool HaveProgram(std::string_view program) {
-    std::string command = "command -v " + std::string(program) + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-TRun RunProgram(const std::string& command) {
-    TRun run;
-    std::string full = command + " 2>&1";
-    std::FILE* pipe = popen(full.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        run.output.append(buffer, n);
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    return run;
-}
-
-std::string Quote(const std::filesystem::path& path) {
-    std::string quoted = "'";
-    for (char c : path.string())
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return quoted + "'";
-}
-
-TByteBuffer ReadFileBytes(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return TByteBuffer(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-TTempFolder::TTempFolder() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "tapeloom_snap_" + std::to_string(getpid()) + "_" +
-                       (info ? std::string(info->test_suite_name()) + "_" + info->name() : "test");
-    std::replace(name.begin(), name.end(), '/', '_');
-    path_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-}
-
-TTempFolder::~TTempFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 std::map<std::string, unsigned> ParseSnapdump(const std::string& output) {
     std::map<std::string, unsigned> registers;
     static const std::regex line(R"(^([A-Za-z0-9']+):\s+(0x[0-9A-Fa-f]+|\d+)\s*$)");

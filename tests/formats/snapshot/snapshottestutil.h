@@ -4,6 +4,7 @@
 
 #include "formats/snapshot/snapshotops.h"
 #include "model/spectrumfile.h"
+#include "support/peertools.h"
 
 #include <filesystem>
 #include <map>
@@ -34,28 +35,16 @@ std::string Load(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::
 std::filesystem::path SharedFile(std::string_view relative);
 bool HaveSharedFile(std::string_view relative);
 
-bool HaveProgram(std::string_view program);
-struct TRun {
-    int exitCode = -1;
-    std::string output;
-};
-TRun RunProgram(const std::string& command);
-std::string Quote(const std::filesystem::path& path);
-TByteBuffer ReadFileBytes(const std::filesystem::path& path);
-void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-
-// A fresh folder for one test, removed afterwards.
-class TTempFolder {
-  public:
-    TTempFolder();
-    ~TTempFolder();
-    TTempFolder(const TTempFolder&) = delete;
-    TTempFolder& operator=(const TTempFolder&) = delete;
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
+// The peer and file helpers all tests share, under the names these tests use.
+using TRun = TPeerRun;
+using TTempFolder = TScratchFolder;
+inline bool HaveProgram(std::string_view program) { return HavePeer(program); }
+inline TRun RunProgram(const std::string& command) { return RunPeer(command); }
+inline std::string Quote(const std::filesystem::path& path) { return Quoted(path); }
+inline TByteBuffer ReadFileBytes(const std::filesystem::path& path) { return ReadBytes(path); }
+inline void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    WriteBytes(path, bytes);
+}
 
 // The registers of a snapdump listing ("PC:  0x0038" lines), by name.
 std::map<std::string, unsigned> ParseSnapdump(const std::string& output);

@@ -7,7 +7,7 @@
 #include "model/formatregistry.h"
 #include "model/loadsave.h"
 #include "model/tapeheader.h"
-#include "peertools.h"
+#include "support/peertools.h"
 #include "shell/openfile.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "model/filetypes.h"
 #include "model/formatregistry.h"
 #include "model/loadsave.h"
-#include "peertools.h"
+#include "support/peertools.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "model/filetypes.h"
 #include "model/loadsave.h"
 #include "model/tapeheader.h"
-#include "peertools.h"
+#include "support/peertools.h"
 
 #include <gtest/gtest.h>
 
