@@ -21,9 +21,12 @@
 #include "formats/snapshot/zxformat.h"
 #include "formats/tape/cswformat.h"
 #include "formats/tape/lmfformat.h"
+#include "formats/tape/mdrformat.h"
+#include "formats/tape/pzxformat.h"
 #include "formats/tape/tapformat.h"
 #include "formats/tape/tzxreader.h"
 #include "formats/tape/tzxwriter.h"
+#include "formats/tape/warajevoformat.h"
 
 namespace {
 
@@ -37,21 +40,16 @@ const std::vector<TFormatHandlers>& FormatHandlers() {
     // One line per format: file type, reader, writer.
     static const std::vector<TFormatHandlers> handlers = {
         {ftTap, ReadTapFile, WriteTapFile},
-        {ftCsw, ReadCswFile, WriteCswFile},
         {ftTzx, ReadTzxFile, WriteTzxFile},
+        {ftCsw, ReadCswFile, WriteCswFile},
+        {ftPzx, ReadPzxFile, WritePzxFile},
+        {ftWarajevo, ReadWarajevoFile, nullptr},
+        {ftMdr, ReadMdrFile, nullptr},
+        {ftLmf, ReadLmfFile, WriteLmfFile},
+        {ftSna, ReadSnaFile, WriteSnaFile},
         {ftZ80, ReadZ80File, nullptr},
         {44, ReadSltFile, nullptr},
         {ftSzx, ReadSzxFile, nullptr},
-        {15, ReadDocumentFile, nullptr},
-        {16, ReadPokFile, nullptr},
-        {17, ReadBscFile, WriteBscFile},
-        {18, ReadBsdFile, nullptr},
-        {19, ReadBasFile, WriteBasFile},
-        {54, ReadDocumentFile, nullptr},
-        {55, ReadDocumentFile, nullptr},
-        {57, ReadDocumentFile, nullptr},
-        {ftLmf, ReadLmfFile, WriteLmfFile},
-        {ftSna, ReadSnaFile, WriteSnaFile},
         {45, ReadAchFile, nullptr},
         {46, ReadSitFile, nullptr},
         {47, ReadSnpFile, nullptr},
@@ -61,6 +59,14 @@ const std::vector<TFormatHandlers>& FormatHandlers() {
         {51, ReadSemFile, nullptr},
         {52, ReadRawFile, nullptr},
         {53, ReadSnxFile, nullptr},
+        {15, ReadDocumentFile, nullptr},
+        {16, ReadPokFile, nullptr},
+        {17, ReadBscFile, WriteBscFile},
+        {18, ReadBsdFile, nullptr},
+        {19, ReadBasFile, WriteBasFile},
+        {54, ReadDocumentFile, nullptr},
+        {55, ReadDocumentFile, nullptr},
+        {57, ReadDocumentFile, nullptr},
     };
     return handlers;
 }

@@ -1,0 +1,440 @@
+// PZX files: the reader, the messages and the file type's entry points. The
+// writer is in pzxwriter.cpp.
+
+#include "pzxformat.h"
+
+#include "formats/bytereader.h"
+#include "model/filetypes.h"
+#include "model/tapeheader.h"
+#include "model/textnumbers.h"
+#include "tzxblocks.h"
+#include "tzxtables.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kMessages[] = {
+    "",
+    "",
+    "File read error!",
+    "Unexpected end of file!",
+    "Missing version number in PZXT header!",
+    "Unsupported PZX version!",
+    "Bad pause block!",
+    "Bad stop block!",
+    "Bad pulse block!",
+    "Internal error!",
+    "Bad data header!",
+    "Pulse symbol not found!",
+    "Too many pulse symbols!",
+    "Invalid block type!",
+    "Invalid header length!",
+    "Invalid block length!",
+    "File write error!",
+    "Invalid additional block info!",
+    "Invalid signal level!",
+    "Too many archive info entries!",
+    "Data block too large!",
+    "Last bits value does not match to data block!",
+    "Bad tail pulses!",
+    "Bad pulse count!",
+    "Bad pulse value (max. 65535)!",
+    "Browse point too big!",
+    "Illegal polarity value!",
+    "Too many pulses (max. 255)!",
+    "Illegal pulse value (0..65535)!",
+    "Not enough pulse symbols!",
+    "Empty pilot/sync symbol!",
+    "Invalid or incomplete generalized block!",
+    "Too many pilot sync symbols (max. 256)!",
+    "Too many generalized sync definitions!",
+    "Needs only one data stream!",
+    "Too many data symbols (max. 256)!",
+    "Too many generalized data definitions!",
+    "Needs only one sync data stream!",
+    "Bad generalized symbol index!",
+    "Illegal generalized symbol string!",
+    "Missing generalized symbol!",
+    "Empty pilot/sync data stream!",
+    "Bad or incomplete CSW pulses!",
+    "Bad CSW sampling rate!",
+    "Number of CSW pulses do not match!",
+};
+
+struct TPzxBlock {
+    std::string tag;
+    std::span<const std::uint8_t> body;
+};
+
+struct TPzxData {
+    std::uint32_t bits = 0;
+    bool levelHigh = false;
+    int tail = 0;
+    int lastBits = 8;
+    std::vector<int> zero;
+    std::vector<int> one;
+    std::span<const std::uint8_t> bytes;
+};
+
+TByteBuffer Copy(std::span<const std::uint8_t> bytes) {
+    return TByteBuffer(bytes.begin(), bytes.end());
+}
+
+std::string LevelText(bool high) {
+    return std::string(kPzxLevelTexts[high ? 1 : 0]);
+}
+
+bool ReadBlockList(std::span<const std::uint8_t> bytes, std::vector<TPzxBlock>& blocks) {
+    TByteReader reader(bytes);
+    while (reader.Remaining() >= 8) {
+        std::string tag = *reader.Text(4);
+        std::uint32_t size = *reader.U32();
+        auto body = reader.Bytes(size);
+        if (!body) return false;
+        blocks.push_back({std::move(tag), *body});
+    }
+    return true;
+}
+
+int DecodePulses(std::span<const std::uint8_t> body, std::vector<TPzxPulse>& pulses) {
+    TByteReader reader(body);
+    while (!reader.AtEnd()) {
+        auto word = reader.U16();
+        if (!word) return pzxBadPulses;
+        std::uint32_t w = *word;
+        std::uint16_t count = 1;
+        if (w > 0x8000) {
+            count = static_cast<std::uint16_t>(w & 0x7FFF);
+            auto next = reader.U16();
+            if (!next) return pzxBadPulses;
+            w = *next;
+        }
+        std::uint32_t duration = w;
+        if (w > 0x7FFF) {
+            auto low = reader.U16();
+            if (!low) return pzxBadPulses;
+            duration = ((w & 0x7FFF) << 16) | *low;
+        }
+        pulses.push_back({count, duration});
+    }
+    return pzxOk;
+}
+
+int DecodeData(std::span<const std::uint8_t> body, TPzxData& data) {
+    TByteReader reader(body);
+    if (!reader.Has(8)) return pzxBadDataHeader;
+    std::uint32_t count = *reader.U32();
+    data.levelHigh = (count & 0x80000000u) != 0;
+    data.bits = count & 0x7FFFFFFFu;
+    data.tail = *reader.U16();
+    int p0 = *reader.U8(), p1 = *reader.U8();
+    auto readPattern = [&reader](int n, std::vector<int>& pattern) {
+        for (int i = 0; i < n; ++i) {
+            auto pulse = reader.U16();
+            if (!pulse) return false;
+            pattern.push_back(*pulse);
+        }
+        return true;
+    };
+    if (!readPattern(p0, data.zero) || !readPattern(p1, data.one)) return pzxBadDataHeader;
+    std::uint64_t byteCount = (std::uint64_t{data.bits} + 7) / 8;
+    if (reader.Remaining() != byteCount) return pzxBadDataHeader;
+    data.bytes = reader.Rest();
+    data.lastBits = static_cast<int>(data.bits & 7);
+    if (data.lastBits == 0) data.lastBits = 8;
+    return pzxOk;
+}
+
+std::string PatternText(const std::vector<int>& pattern) {
+    std::string text;
+    for (int pulse : pattern) {
+        if (!text.empty()) text += ", ";
+        text += DecimalText(pulse);
+    }
+    return text;
+}
+
+std::string PulseEntryText(const TPzxPulse& pulse) {
+    std::string text = DecimalText(static_cast<std::int64_t>(pulse.duration));
+    if (pulse.count != 1) text += " *" + DecimalText(pulse.count);
+    return text;
+}
+
+bool TwoEqual(const std::vector<int>& pattern) {
+    return pattern.size() == 2 && pattern[0] == pattern[1];
+}
+
+// Compatibility mode: a PULS entry list as tones and pulse sequences, each
+// sequence short enough for a TZX pulse sequence block.
+void AddPulseItems(TSpectrumFile& file, const std::vector<TPzxPulse>& pulses) {
+    std::string text;
+    int sum = 0;
+    for (const TPzxPulse& pulse : pulses) {
+        if ((sum + pulse.count >= 256 || pulse.count > 254) && !text.empty()) {
+            file.AddItem(titPulseList, false, {text});
+            text.clear();
+            sum = 0;
+        }
+        if (pulse.count >= 255) {
+            file.AddItem(titPureTone, false,
+                         {pulse.count, static_cast<std::int64_t>(pulse.duration)});
+        } else {
+            if (!text.empty()) text += ", ";
+            text += PulseEntryText(pulse);
+            sum += pulse.count;
+        }
+    }
+    if (!text.empty()) file.AddItem(titPulseList, false, {text});
+}
+
+struct TTurboTiming {
+    bool ok = false;
+    int pilot = 0, sync1 = 0, sync2 = 0, pilotCount = 0;
+};
+
+bool IsStandardPilot(const std::vector<TPzxPulse>& pulses) {
+    std::size_t at = (pulses.size() == 4 && pulses[0].duration == 0) ? 1 : 0;
+    if (pulses.size() - at != 3) return false;
+    return pulses[at].count >= 3000 && pulses[at].count <= 9000 &&
+           pulses[at].duration == kStdPilotPulse && pulses[at + 1].count == 1 &&
+           pulses[at + 1].duration == kStdSync1 && pulses[at + 2].count == 1 &&
+           pulses[at + 2].duration == kStdSync2;
+}
+
+TTurboTiming TurboPilot(const std::vector<TPzxPulse>& pulses) {
+    TTurboTiming timing;
+    std::size_t at = (!pulses.empty() && pulses[0].duration == 0) ? 1 : 0;
+    std::size_t rest = pulses.size() - at;
+    if (rest < 2 || rest > 3 || pulses[at].count < 256) return timing;
+    timing.pilot = static_cast<int>(pulses[at].duration);
+    timing.pilotCount = pulses[at].count;
+    if (rest == 2) {
+        if (pulses[at + 1].count != 2) return timing;
+        timing.sync1 = timing.sync2 = static_cast<int>(pulses[at + 1].duration);
+    } else {
+        if (pulses[at + 1].count != 1 || pulses[at + 2].count != 1) return timing;
+        timing.sync1 = static_cast<int>(pulses[at + 1].duration);
+        timing.sync2 = static_cast<int>(pulses[at + 2].duration);
+    }
+    // Turbo loaders keep their timing in 16 bits.
+    for (int value : {timing.pilot, timing.sync1, timing.sync2})
+        if (value > 0xFFFF) return timing;
+    timing.ok = true;
+    return timing;
+}
+
+bool IsStandardData(const TPzxData& data) {
+    return data.lastBits == 8 && data.zero == std::vector<int>{kStdZeroPulse, kStdZeroPulse} &&
+           data.one == std::vector<int>{kStdOnePulse, kStdOnePulse};
+}
+
+class TPzxLoader {
+  public:
+    TPzxLoader(bool compatibility, TSpectrumFile& file, const std::vector<TPzxBlock>& blocks)
+        : compatibility_(compatibility), file_(file), blocks_(blocks) {}
+
+    int Run(TProgress* progress) {
+        if (progress) progress->SetMaximum(static_cast<std::int64_t>(blocks_.size()));
+        while (at_ < blocks_.size()) {
+            std::size_t index = at_++;
+            if (int code = ReadBlock(blocks_[index])) return code;
+            ReportProgress(progress, static_cast<std::int64_t>(at_));
+        }
+        return pzxOk;
+    }
+
+  private:
+    bool NextIs(std::string_view tag) const {
+        return at_ < blocks_.size() && blocks_[at_].tag == tag;
+    }
+
+    // The pause in ms of a PAUS block directly after a data block, which it consumes.
+    int TakePause(int& pause) {
+        pause = 0;
+        if (!NextIs("PAUS")) return pzxOk;
+        if (blocks_[at_].body.size() != 4) return pzxBadPause;
+        pause = static_cast<int>((*TByteReader(blocks_[at_].body).U32() & 0x7FFFFFFFu) /
+                                 kPzxTStatesPerMs);
+        ++at_;
+        return pzxOk;
+    }
+
+    int ReadBlock(const TPzxBlock& block) {
+        if (block.tag == "PZXT") return ReadHeader(block.body);
+        if (block.tag == "PAUS") {
+            if (block.body.size() != 4) return pzxBadPause;
+            std::uint32_t duration = *TByteReader(block.body).U32();
+            int ms = static_cast<int>((duration & 0x7FFFFFFFu) / kPzxTStatesPerMs);
+            if (compatibility_)
+                file_.AddItem(titPause, false, {ms});
+            else
+                file_.AddItem(titLevelPause, false, {ms, LevelText(duration & 0x80000000u)});
+            return pzxOk;
+        }
+        if (block.tag == "STOP") {
+            if (block.body.size() != 2) return pzxBadStop;
+            int flags = *TByteReader(block.body).U16();
+            file_.AddItem(flags != 0 ? titStopIf48k : titStopTape, false, {});
+            return pzxOk;
+        }
+        if (block.tag == "BRWS") {
+            file_.AddItem(pitBrowsePoint, false,
+                          {std::string(block.body.begin(), block.body.end())});
+            return pzxOk;
+        }
+        if (block.tag == "PULS") return ReadPulses(block.body);
+        if (block.tag == "DATA") return ReadData(block.body);
+        std::string tag = block.tag;
+        while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\0'))
+            tag.pop_back();
+        while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\0'))
+            tag.erase(0, 1);
+        file_.AddDataBlock(titCustomInfo, false, Copy(block.body), -1, {tag});
+        return pzxOk;
+    }
+
+    // Every key/value pair is kept, known archive keys under the table's
+    // spelling, so that saving the list gives the same header back.
+    int ReadHeader(std::span<const std::uint8_t> body) {
+        if (body.size() < 2) return pzxMissingVersion;
+        int major = body[0];
+        if (major > 1) return pzxUnsupportedVersion;
+        std::vector<std::string> strings;
+        std::span<const std::uint8_t> rest = body.subspan(2);
+        std::string current;
+        for (std::uint8_t byte : rest) {
+            if (byte == 0) {
+                strings.push_back(std::move(current));
+                current.clear();
+            } else {
+                current.push_back(static_cast<char>(byte));
+            }
+        }
+        if (!rest.empty() && rest.back() != 0) strings.push_back(std::move(current));
+        if (strings.empty()) return pzxOk;
+        AddArchiveItem("Title", strings[0], false);
+        for (std::size_t i = 1; i < strings.size(); i += 2)
+            AddArchiveItem(strings[i], i + 1 < strings.size() ? strings[i + 1] : "", true);
+        return pzxOk;
+    }
+
+    void AddArchiveItem(std::string key, const std::string& value, bool appendToPrevious) {
+        if (auto id = TzxArchiveId(key); id && key.find('(') != 0) key = TzxArchiveName(*id);
+        file_.AddItem(titArchiveInfo, appendToPrevious, {key, value});
+    }
+
+    int ReadPulses(std::span<const std::uint8_t> body) {
+        std::vector<TPzxPulse> pulses;
+        if (int code = DecodePulses(body, pulses)) return code;
+        if (!compatibility_) {
+            std::string text;
+            for (const TPzxPulse& pulse : pulses) {
+                if (!text.empty()) text += ", ";
+                text += PulseEntryText(pulse);
+            }
+            file_.AddItem(titPulseList, false, {text});
+            return pzxOk;
+        }
+        if (NextIs("DATA")) {
+            TPzxData data;
+            if (DecodeData(blocks_[at_].body, data) == pzxOk && TwoEqual(data.zero) &&
+                TwoEqual(data.one)) {
+                if (IsStandardPilot(pulses) && IsStandardData(data)) {
+                    ++at_;
+                    int pause = 0;
+                    if (int code = TakePause(pause)) return code;
+                    AddStandardTapeBlock(file_, data.bytes, pause);
+                    return pzxOk;
+                }
+                TTurboTiming timing = TurboPilot(pulses);
+                if (timing.ok && data.zero[0] <= 0xFFFF && data.one[0] <= 0xFFFF) {
+                    ++at_;
+                    int pause = 0;
+                    if (int code = TakePause(pause)) return code;
+                    AddStandardTapeBlock(file_, data.bytes, pause);
+                    file_.AddItem(btTurboDataAddition, true,
+                                  {timing.pilot, timing.sync1, timing.sync2, data.zero[0],
+                                   data.one[0], timing.pilotCount, data.lastBits},
+                                  pause);
+                    return pzxOk;
+                }
+            }
+        }
+        AddPulseItems(file_, pulses);
+        return pzxOk;
+    }
+
+    int ReadData(std::span<const std::uint8_t> body) {
+        TPzxData data;
+        if (int code = DecodeData(body, data)) return code;
+        if (!compatibility_) {
+            file_.AddDataBlock(pitDataStream, false, Copy(data.bytes), -1,
+                               {data.lastBits, data.tail, PatternText(data.zero),
+                                PatternText(data.one), LevelText(data.levelHigh)});
+            return pzxOk;
+        }
+        int pause = 0;
+        if (int code = TakePause(pause)) return code;
+        if (TwoEqual(data.zero) && TwoEqual(data.one)) {
+            AddStandardTapeBlock(file_, data.bytes, pause);
+            file_.AddItem(btPureDataAddition, true, {data.zero[0], data.one[0], data.lastBits},
+                          pause);
+        } else if (data.zero.size() == 2 && data.one.size() == 2 && data.zero[1] == 0 &&
+                   data.one[0] == 0 && data.zero[0] == data.one[1]) {
+            file_.AddDataBlock(titDirectRecording, false, Copy(data.bytes), pause,
+                               {data.zero[0], data.lastBits});
+        } else {
+            AddGeneralized(data, pause);
+        }
+        return pzxOk;
+    }
+
+    // A bit stream of any other shape: a generalized data group of two
+    // one-bit symbols. It starts a group of its own, as the writer expects.
+    void AddGeneralized(const TPzxData& data, int pause) {
+        std::int64_t bytes = static_cast<std::int64_t>(data.bytes.size());
+        std::int64_t bits = bytes == 0 ? 0 : (bytes - 1) * 8 + data.lastBits;
+        std::size_t width = std::max(data.zero.size(), data.one.size());
+        file_.AddItem(titDataPart, false, {bits, static_cast<std::int64_t>(width), bits, 1}, pause);
+        for (int symbol = 0; symbol < 2; ++symbol) {
+            std::vector<int> pattern = symbol == 0 ? data.zero : data.one;
+            pattern.resize(width, 0);
+            file_.AddItem(titDataSymbol, true, {symbol, TzxPolarityText(0), PatternText(pattern)});
+        }
+        file_.AddDataBlock(titDataStream, true, Copy(data.bytes), -1);
+    }
+
+    bool compatibility_;
+    TSpectrumFile& file_;
+    const std::vector<TPzxBlock>& blocks_;
+    std::size_t at_ = 0;
+};
+
+} // namespace
+
+std::string PzxMessage(int code) {
+    if (code < 0 || code >= static_cast<int>(std::size(kMessages)))
+        return kMessages[pzxInternalError];
+    return kMessages[code];
+}
+
+int LoadPZX(bool compatibility, TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+            TProgress* progress, std::string_view crcText, std::int64_t fileSize) {
+    TUpdateGuard guard(file);
+    AddFileInfoItems(file, ftPzx, crcText, true, fileSize);
+    std::vector<TPzxBlock> blocks;
+    if (!ReadBlockList(bytes, blocks)) return pzxInternalError;
+    return TPzxLoader(compatibility, file, blocks).Run(progress);
+}
+
+TReadResult ReadPzxFile(TSpectrumFile& file, const TReadRequest& request) {
+    TReadResult result;
+    result.code = LoadPZX(request.options.pzxCompatibility, file, request.bytes, request.progress,
+                          request.crcText, request.fileSize);
+    result.ok = result.code == pzxOk;
+    result.message = PzxMessage(result.code);
+    return result;
+}

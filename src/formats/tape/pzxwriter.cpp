@@ -1,0 +1,632 @@
+// PZX writer: every block with a pulse meaning becomes pulses (PULS), bit
+// streams (DATA), pauses, stop marks, browse points and archive information,
+// written as a version 1.0 file.
+
+#include "pzxformat.h"
+
+#include "cswpulses.h"
+#include "formats/bytereader.h"
+#include "model/blocktypes.h"
+#include "model/groupops.h"
+#include "model/tapeheader.h"
+#include "model/textnumbers.h"
+#include "pzxpulses.h"
+#include "tzxblocks.h"
+#include "tzxtables.h"
+
+#include <charconv>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kStdTail = 945;
+constexpr int kPauseTail = 3500;
+constexpr int kDefaultDirectSample = 79;
+constexpr std::size_t kPzxtHeaderSize = 10;
+
+bool IsFileInfoItem(int type) {
+    return type == btFileType || type == btFileInfo || type == btVersionInfo;
+}
+
+bool InRange(std::int64_t value, std::int64_t low, std::int64_t high) {
+    return value >= low && value <= high;
+}
+
+bool IsHeaderType(int type) {
+    return (type >= 1 && type <= 6) || type == 8 || type == 75;
+}
+
+std::string Value(const TBlockValues& values, int n) {
+    return n >= 1 && n <= static_cast<int>(values.size()) ? values[n - 1] : std::string();
+}
+
+std::optional<std::int64_t> Number(std::string_view text) {
+    while (!text.empty() && text.front() == ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ')
+        text.remove_suffix(1);
+    std::int64_t value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || text.empty())
+        return std::nullopt;
+    return value;
+}
+
+std::int64_t NumberOr(const TBlockValues& values, int n, std::int64_t fallback) {
+    return Number(Value(values, n)).value_or(fallback);
+}
+
+std::vector<std::string_view> Split(std::string_view text, char separator) {
+    std::vector<std::string_view> parts;
+    std::size_t start = 0;
+    while (true) {
+        std::size_t at = text.find(separator, start);
+        parts.push_back(
+            text.substr(start, at == std::string_view::npos ? std::string_view::npos : at - start));
+        if (at == std::string_view::npos) break;
+        start = at + 1;
+    }
+    return parts;
+}
+
+// "855, 855": a pattern of pulse lengths; nothing when a length is unreadable.
+std::optional<std::vector<std::int64_t>> Pattern(std::string_view text) {
+    std::vector<std::int64_t> pattern;
+    if (text.find_first_not_of(' ') == std::string_view::npos) return pattern;
+    for (std::string_view part : Split(text, ',')) {
+        auto value = Number(part);
+        if (!value) return std::nullopt;
+        pattern.push_back(*value);
+    }
+    return pattern;
+}
+
+class TPzxWriter {
+  public:
+    TPzxWriter(const TSpectrumFile& file, bool showMessages, TPrompt* prompt)
+        : file_(file), showMessages_(showMessages), prompt_(prompt) {}
+
+    TPzxSaveResult Run(TByteBuffer& out, TProgress* progress) {
+        TPzxSaveResult result;
+        output_.push_back({'P', 'Z', 'X', 'T', 2, 0, 0, 0, 1, 0});
+        if (progress) progress->SetMaximum(file_.Count() > 0 ? file_.Count() - 1 : 0);
+        int i = 0;
+        while (i < file_.Count() && result.code == pzxOk) {
+            TBlockGroup group = file_.GetBlockGroup(i);
+            if (group.isMulti) {
+                result.code = WriteGroup(group);
+                i = group.last + 1;
+            } else {
+                result.code = WriteSingle(i);
+                ++i;
+            }
+            ReportProgress(progress, i - 1);
+        }
+        if (result.code == pzxOk) result.code = EmitPulses();
+        result.unconverted = unconverted_;
+        if (result.code != pzxOk) return result;
+        std::size_t total = out.size();
+        for (const TByteBuffer& block : output_)
+            total += block.size();
+        out.reserve(total);
+        for (const TByteBuffer& block : output_)
+            out.insert(out.end(), block.begin(), block.end());
+        return result;
+    }
+
+  private:
+    int EmitPulses() { return pulses_.EmitPULS(output_) ? pzxOk : pzxTooManySymbols; }
+
+    void AddBlock(std::string_view tag, std::span<const std::uint8_t> body) {
+        TByteBuffer block;
+        block.reserve(8 + body.size());
+        TByteWriter writer(block);
+        writer.Text(tag);
+        writer.U32(static_cast<std::uint32_t>(body.size()));
+        writer.Bytes(body);
+        output_.push_back(std::move(block));
+    }
+
+    int WritePause(std::int64_t ms, bool high) {
+        if (int code = EmitPulses()) return code;
+        if (ms <= 0) return pzxOk;
+        std::int64_t tstates = ms * kPzxTStatesPerMs;
+        if (tstates > 0x7FFFFFFF) tstates = 0x7FFFFFFF;
+        TByteBuffer body;
+        TByteWriter(body).U32(static_cast<std::uint32_t>(tstates) | (high ? 0x80000000u : 0));
+        AddBlock("PAUS", body);
+        return pzxOk;
+    }
+
+    int WriteData(std::span<const std::uint8_t> bytes, const std::vector<std::int64_t>& zero,
+                  const std::vector<std::int64_t>& one, std::int64_t lastBits, std::int64_t tail) {
+        if (int code = EmitPulses()) return code;
+        std::int64_t count = static_cast<std::int64_t>(bytes.size());
+        if (count > 268435455) return pzxDataTooLarge;
+        // An empty record (a fragment of no bytes) is a bit stream of no bits.
+        if (count > 0 && (lastBits < 1 || lastBits > 8)) return pzxLastBitsMismatch;
+        std::int64_t bits = count > 0 ? count * 8 - 8 + lastBits : 0;
+        if (tail < 0 || tail > 65535) return pzxBadTail;
+        for (const auto* pattern : {&zero, &one}) {
+            if (pattern->empty() || pattern->size() > 255) return pzxBadPulseCount;
+            for (std::int64_t pulse : *pattern)
+                if (pulse < 0 || pulse > 65535) return pzxBadPulseValue;
+        }
+        TByteBuffer body;
+        body.reserve(8 + 2 * (zero.size() + one.size()) + bytes.size());
+        TByteWriter writer(body);
+        writer.U32(static_cast<std::uint32_t>(bits) | (level_ ? 0x80000000u : 0));
+        writer.U16(static_cast<std::uint16_t>(tail));
+        writer.U8(static_cast<std::uint8_t>(zero.size()));
+        writer.U8(static_cast<std::uint8_t>(one.size()));
+        for (std::int64_t pulse : zero)
+            writer.U16(static_cast<std::uint16_t>(pulse));
+        for (std::int64_t pulse : one)
+            writer.U16(static_cast<std::uint16_t>(pulse));
+        writer.Bytes(bytes);
+        AddBlock("DATA", body);
+        return pzxOk;
+    }
+
+    int Pause(int index, int fallback) {
+        int pause = file_.GetBlockPause(index);
+        return pause >= 0 ? pause : fallback;
+    }
+
+    struct TTiming {
+        std::int64_t pilot = kStdPilotPulse, sync1 = kStdSync1, sync2 = kStdSync2;
+        std::int64_t zero = kStdZeroPulse, one = kStdOnePulse, pilotCount = 0, lastBits = 8;
+    };
+
+    // A tape record with its pilot (when pilotCount > 0), its bits and its pause.
+    int WriteRecord(std::span<const std::uint8_t> bytes, const TTiming& t, int pause) {
+        pulses_.AddPulses(t.pilotCount, t.pilot, level_);
+        if (t.pilotCount > 0) {
+            pulses_.Toggle(t.sync1, level_);
+            pulses_.Toggle(t.sync2, level_);
+        }
+        if (int code = WriteData(bytes, {t.zero, t.zero}, {t.one, t.one}, t.lastBits,
+                                 pause > 0 ? kStdTail : 0))
+            return code;
+        if (pause > 0) {
+            level_ = false;
+            return WritePause(pause, false);
+        }
+        return pzxOk;
+    }
+
+    int WriteWithAddition(std::span<const std::uint8_t> bytes, bool header, int addition) {
+        int type = file_.GetBlockType(addition);
+        auto values = file_.GetBlockValues(addition);
+        if (!values.ok) return pzxInternalError;
+        const TBlockValues& v = values.values;
+        TTiming t;
+        if (type == btTurboDataAddition) {
+            t.pilot = NumberOr(v, 1, kStdPilotPulse);
+            t.sync1 = NumberOr(v, 2, kStdSync1);
+            t.sync2 = NumberOr(v, 3, kStdSync2);
+            t.zero = NumberOr(v, 4, kStdZeroPulse);
+            t.one = NumberOr(v, 5, kStdOnePulse);
+            t.pilotCount = NumberOr(v, 6, header ? kStdHeaderPilotCount : kStdDataPilotCount);
+            t.lastBits = NumberOr(v, 7, kStdUsedBits);
+        } else if (type == btPureDataAddition) {
+            t.zero = NumberOr(v, 1, kStdZeroPulse);
+            t.one = NumberOr(v, 2, kStdOnePulse);
+            t.lastBits = NumberOr(v, 3, kStdUsedBits);
+        } else {
+            return pzxInvalidAddition;
+        }
+        return WriteRecord(bytes, t, Pause(addition, kStdPause));
+    }
+
+    int WriteGroup(const TBlockGroup& group) {
+        bool onlyInfo = true;
+        for (int k = group.first; k <= group.last && onlyInfo; ++k)
+            onlyInfo = IsFileInfoItem(file_.GetBlockType(k));
+        if (onlyInfo) return pzxOk;
+        TFragmentRun run = GetFragmentRun(file_, group.first);
+        if (run.isRun && run.first == group.first) {
+            TByteBuffer joined{255};
+            for (int i = run.first; i <= run.last; ++i) {
+                std::span<const std::uint8_t> data = file_.GetBlockData(i);
+                joined.insert(joined.end(), data.begin(), data.end());
+            }
+            joined.push_back(static_cast<std::uint8_t>(XorOf(joined)));
+            if (run.last + 1 == group.last &&
+                AdditionTypes().Contains(file_.GetBlockType(group.last)))
+                return WriteWithAddition(joined, false, group.last);
+            if (run.last != group.last) unconverted_ = true;
+            TTiming t;
+            t.pilotCount = kStdDataPilotCount;
+            return WriteRecord(joined, t, Pause(run.last, kStdPause));
+        }
+        int firstType = file_.GetBlockType(group.first);
+        if (TapeBlockTypes().Contains(firstType)) {
+            if (group.last != group.first + 1) return pzxInvalidAddition;
+            TTapeBlockBytes record = TapeBlockBytes(file_, group.first);
+            if (!record.ok) return pzxInternalError;
+            return WriteWithAddition(record.bytes, IsHeaderType(firstType), group.last);
+        }
+        switch (firstType) {
+        case titPulse:
+            for (int k = group.first; k <= group.last; ++k)
+                if (int code = WriteSingle(k)) return code;
+            return pzxOk;
+        case titArchiveInfo:
+            return WriteArchiveInfo(group.first, group.last);
+        case titPilotSync:
+        case titDataPart:
+            return WriteGeneralized(group.first, group.last);
+        default:
+            unconverted_ = true;
+            return pzxOk;
+        }
+    }
+
+    int WriteSingle(int index) {
+        int type = file_.GetBlockType(index);
+        if (IsFileInfoItem(type)) return pzxOk;
+        if (TapeBlockTypes().Contains(type)) {
+            TTapeBlockBytes record = TapeBlockBytes(file_, index);
+            if (!record.ok) return pzxInternalError;
+            TTiming t;
+            t.pilotCount = IsHeaderType(type) ? kStdHeaderPilotCount : kStdDataPilotCount;
+            return WriteRecord(record.bytes, t, Pause(index, kStdPause));
+        }
+        auto values = file_.GetBlockValues(index);
+        const TBlockValues& v = values.values;
+        switch (type) {
+        case titPause: {
+            if (level_) pulses_.Toggle(kPauseTail, level_);
+            level_ = false;
+            return WritePause(NumberOr(v, 1, 0), false);
+        }
+        case titStopTape:
+        case titStopIf48k: {
+            if (int code = EmitPulses()) return code;
+            TByteBuffer body{static_cast<std::uint8_t>(type == titStopIf48k ? 1 : 0), 0};
+            AddBlock("STOP", body);
+            return pzxOk;
+        }
+        case titPureTone: {
+            std::int64_t count = NumberOr(v, 1, 0), length = NumberOr(v, 2, 0);
+            // Values typed by hand are bounded, so that a tone stays writable.
+            if (!InRange(count, 0, kPzxLongestPulse) || !InRange(length, 0, kPzxLongestPulse))
+                return pzxBadPulseCount;
+            pulses_.AddPulses(count, length, level_);
+            return pzxOk;
+        }
+        case titPulse:
+            pulses_.Toggle(NumberOr(v, 1, 0), level_);
+            return pzxOk;
+        case titPulseList:
+            // A sequence that opens a PULS block starts low, as PULS blocks do;
+            // its own leading 0 pulse says when it starts high.
+            if (pulses_.Empty()) level_ = false;
+            return WritePulseText(Value(v, 1));
+        case titDirectRecording: {
+            std::int64_t x = NumberOr(v, 1, kDefaultDirectSample);
+            int pause = Pause(index, 0);
+            level_ = false;
+            if (int code = WriteData(file_.GetBlockData(index), {x, 0}, {0, x}, NumberOr(v, 2, 8),
+                                     pause > 0 ? kPauseTail : 0))
+                return code;
+            if (pause > 0) return WritePause(pause, false);
+            return pzxOk;
+        }
+        case titGroupStart:
+        case titText:
+        case pitBrowsePoint:
+            return WriteBrowse(Value(v, 1));
+        case titGroupEnd:
+            return pzxOk;
+        case titArchiveInfo:
+            return WriteArchiveInfo(index, index);
+        case titCswRecording:
+            return WriteCsw(index, v);
+        case titPilotSync:
+        case titDataPart:
+            return WriteGeneralized(index, index);
+        case titSignalLevel: {
+            std::string text = Value(v, 1);
+            if (text == kPzxLevelTexts[0])
+                level_ = false;
+            else if (text == kPzxLevelTexts[1])
+                level_ = true;
+            else
+                return pzxInvalidSignalLevel;
+            return pzxOk;
+        }
+        case titLevelPause:
+            return WritePause(NumberOr(v, 1, 0), Value(v, 2) == kPzxLevelTexts[1]);
+        case pitDataStream: {
+            auto zero = Pattern(Value(v, 3));
+            auto one = Pattern(Value(v, 4));
+            if (!zero || !one || zero->empty() || one->empty()) return pzxBadPulseCount;
+            level_ = Value(v, 5) == kPzxLevelTexts[1];
+            int code = WriteData(file_.GetBlockData(index), *zero, *one, NumberOr(v, 1, 8),
+                                 NumberOr(v, 2, 0));
+            // The item stands for a DATA block of its own; the pulses read
+            // after such a block started low, so they are written so again.
+            level_ = false;
+            return code;
+        }
+        default:
+            unconverted_ = true;
+            return pzxOk;
+        }
+    }
+
+    int WriteBrowse(const std::string& text) {
+        if (int code = EmitPulses()) return code;
+        if (text.size() > kPzxLargestBody) return pzxBrowseTooBig;
+        AddBlock("BRWS",
+                 std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+        return pzxOk;
+    }
+
+    // "2168 *3, 667": lengths with optional counts; unreadable items are left out.
+    int WritePulseText(std::string_view text) {
+        for (std::string_view item : Split(text, ',')) {
+            std::size_t star = item.find('*');
+            auto length = Number(item.substr(0, star));
+            std::optional<std::int64_t> count = 1;
+            if (star != std::string_view::npos) count = Number(item.substr(star + 1));
+            if (!length || !InRange(*length, 0, kPzxLongestPulse) || !count ||
+                !InRange(*count, 1, kPzxLongestPulse))
+                continue;
+            pulses_.AddPulses(*count, *length, level_);
+        }
+        return pzxOk;
+    }
+
+    int WriteArchiveInfo(int first, int last) {
+        std::string title;
+        bool haveTitle = false;
+        std::vector<std::string> strings;
+        for (int k = first; k <= last; ++k) {
+            if (file_.GetBlockType(k) != titArchiveInfo) return pzxInternalError;
+            auto values = file_.GetBlockValues(k);
+            std::string name = Value(values.values, 1), value = Value(values.values, 2);
+            if (!haveTitle && name == "Title") {
+                title = value;
+                haveTitle = true;
+                continue;
+            }
+            // Keys the archive table spells differently keep the PZX spelling;
+            // any other key is written as it stands so that nothing is lost.
+            auto id = TzxArchiveId(name);
+            if (id && *id == 1) name = "Publisher";
+            if (id && *id == 7) name = "Protection";
+            strings.push_back(name);
+            strings.push_back(value);
+        }
+        if (int code = EmitPulses()) return code;
+        TByteBuffer body{1, 0};
+        body.insert(body.end(), title.begin(), title.end());
+        if (!haveTitle) {
+            std::string_view fallback = "Some tape";
+            body.insert(body.end(), fallback.begin(), fallback.end());
+        }
+        for (const std::string& text : strings) {
+            body.push_back(0);
+            body.insert(body.end(), text.begin(), text.end());
+        }
+        if (body.size() > kPzxLargestBody) return pzxTooManyArchiveEntries;
+        if (output_.back().size() == kPzxtHeaderSize && output_.back()[0] == 'P' &&
+            output_.back()[3] == 'T')
+            output_.pop_back();
+        AddBlock("PZXT", body);
+        return pzxOk;
+    }
+
+    int WriteCsw(int index, const TBlockValues& v) {
+        std::int64_t rate = NumberOr(v, 1, 0);
+        if (rate <= 0) return pzxBadCswRate;
+        std::int64_t expected = NumberOr(v, 2, 0);
+        TByteReader reader(file_.GetBlockData(index));
+        std::int64_t samples = 0;
+        while (!reader.AtEnd()) {
+            std::int64_t n = *reader.U8();
+            if (n == 0) {
+                auto longCount = reader.U32();
+                if (!longCount) return pzxBadCswPulses;
+                n = *longCount;
+            }
+            pulses_.Toggle(static_cast<std::int64_t>(std::llround(
+                               static_cast<double>(n) * 3500000.0 / static_cast<double>(rate))),
+                           level_);
+            ++samples;
+        }
+        if (samples != expected) {
+            if (!showMessages_) return pzxCswCountMismatch;
+            std::string question = "There are " + DecimalText(samples) +
+                                   " pulses in the CSW block, but there\n\nshould be " +
+                                   DecimalText(expected) + " instead. Save anyway?";
+            if (!prompt_ ||
+                prompt_->Ask(question, TPromptButtons::YesNoCancel) != TPromptAnswer::Yes)
+                return pzxDeclined;
+        }
+        bool before = level_;
+        level_ = !level_;
+        int pause = Pause(index, 0);
+        if (pause > 0) {
+            if (!before) pulses_.AddPulse(kPauseTail, level_);
+            return WritePause(pause, level_);
+        }
+        return pzxOk;
+    }
+
+    int WriteGeneralized(int first, int last);
+
+    const TSpectrumFile& file_;
+    bool showMessages_;
+    TPrompt* prompt_;
+    std::vector<TByteBuffer> output_;
+    Tpulselist pulses_;
+    bool level_ = false;
+    bool unconverted_ = false;
+};
+
+struct TGeneralSymbol {
+    int polarity = 0;
+    std::vector<std::int64_t> pulses;
+};
+
+// A symbol item's polarity and pulse lengths; a 0 ends the pulses, as in TZX.
+int ReadGeneralSymbol(const TBlockValues& values, TGeneralSymbol& symbol) {
+    auto polarity = TzxPolarityValue(Value(values, 2));
+    if (!polarity) return pzxIllegalPolarity;
+    symbol.polarity = *polarity;
+    auto pattern = Pattern(Value(values, 3));
+    if (!pattern) return pzxIllegalPulseValue;
+    for (std::int64_t pulse : *pattern)
+        if (pulse < 0 || pulse > 65535) return pzxIllegalPulseValue;
+    while (!pattern->empty() && pattern->back() == 0)
+        pattern->pop_back();
+    if (pattern->size() > 255) return pzxTooManyPulses;
+    symbol.pulses = std::move(*pattern);
+    return pzxOk;
+}
+
+int TPzxWriter::WriteGeneralized(int first, int last) {
+    std::vector<TGeneralSymbol> pilotSymbols, dataSymbols;
+    std::vector<std::string> pilotStreams;
+    int dataStreams = 0, dataPart = -1, pilotPart = -1;
+    std::span<const std::uint8_t> data;
+    for (int k = first; k <= last; ++k) {
+        auto values = file_.GetBlockValues(k);
+        if (!values.ok) return pzxInvalidGeneralized;
+        switch (file_.GetBlockType(k)) {
+        case titPilotSync:
+            if (pilotPart >= 0 || dataPart >= 0) return pzxTooManySyncDefinitions;
+            pilotPart = k;
+            break;
+        case titPilotSymbol:
+        case titDataSymbol: {
+            bool pilot = file_.GetBlockType(k) == titPilotSymbol;
+            TGeneralSymbol symbol;
+            if (int code = ReadGeneralSymbol(values.values, symbol)) return code;
+            if (pilot && symbol.pulses.empty()) return pzxEmptySymbol;
+            (pilot ? pilotSymbols : dataSymbols).push_back(std::move(symbol));
+            break;
+        }
+        case titPilotStream:
+            pilotStreams.push_back(Value(values.values, 1));
+            break;
+        case titDataPart:
+            if (dataPart >= 0) return pzxTooManyDataDefinitions;
+            dataPart = k;
+            break;
+        case titDataStream:
+            ++dataStreams;
+            data = file_.GetBlockData(k);
+            break;
+        default:
+            return pzxInvalidGeneralized;
+        }
+    }
+    if (pilotSymbols.size() > 256) return pzxTooManyPilotSymbols;
+    if (dataSymbols.size() > 256) return pzxTooManyDataSymbols;
+    if (pilotStreams.size() > 1) return pzxOneSyncStream;
+    if (dataStreams > 1) return pzxOneDataStream;
+    if (pilotPart >= 0 && pilotStreams.empty()) return pzxEmptyStream;
+    if (dataPart >= 0 && (dataStreams == 0)) return pzxInvalidGeneralized;
+    int pause = Pause(dataPart >= 0 ? dataPart : pilotPart, 0);
+
+    if (pilotPart >= 0) {
+        bool any = false;
+        for (std::string_view entry : Split(pilotStreams[0], ',')) {
+            while (!entry.empty() && entry.front() == ' ')
+                entry.remove_prefix(1);
+            if (entry.empty() || entry.front() != '#') return pzxIllegalSymbolString;
+            entry.remove_prefix(1);
+            std::size_t star = entry.find('*');
+            auto symbol = Number(entry.substr(0, star));
+            std::optional<std::int64_t> repeats = 1;
+            if (star != std::string_view::npos) repeats = Number(entry.substr(star + 1));
+            if (!symbol || *symbol < 0 ||
+                *symbol >= static_cast<std::int64_t>(pilotSymbols.size()) || !repeats ||
+                *repeats < 0 || *repeats > 65535)
+                return pzxBadSymbolIndex;
+            const TGeneralSymbol& s = pilotSymbols[static_cast<std::size_t>(*symbol)];
+            for (std::int64_t r = 0; r < *repeats; ++r) {
+                pulses_.ApplyPolarity(s.polarity, level_);
+                for (std::int64_t pulse : s.pulses)
+                    pulses_.Toggle(pulse, level_);
+            }
+            any = true;
+        }
+        if (!any) return pzxMissingSymbol;
+    }
+
+    if (dataPart >= 0) {
+        std::size_t asd = dataSymbols.size();
+        if (asd < 2) return pzxNotEnoughSymbols;
+        int nb = 0;
+        while ((std::size_t{1} << nb) < asd)
+            ++nb;
+        auto values = file_.GetBlockValues(dataPart);
+        std::int64_t totd = NumberOr(values.values, 1, 0);
+        std::int64_t most = static_cast<std::int64_t>(data.size()) * 8 / nb;
+        if (totd < 0 || totd > most) totd = most;
+        const TGeneralSymbol& zero = dataSymbols[0];
+        bool direct = asd == 2;
+        for (const TGeneralSymbol& s : dataSymbols)
+            direct = direct && s.polarity <= 1 && !s.pulses.empty();
+        if (direct) {
+            const TGeneralSymbol& one = dataSymbols[1];
+            auto pattern = [](const TGeneralSymbol& s) {
+                std::vector<std::int64_t> p;
+                if (s.polarity == 1) p.push_back(0);
+                p.insert(p.end(), s.pulses.begin(), s.pulses.end());
+                return p;
+            };
+            std::size_t bytes = static_cast<std::size_t>((totd + 7) / 8);
+            std::int64_t lastBits = totd % 8 == 0 ? 8 : totd % 8;
+            if (int code = WriteData(data.subspan(0, bytes), pattern(zero), pattern(one), lastBits,
+                                     pause > 0 ? kPauseTail : 0))
+                return code;
+        } else {
+            for (std::int64_t i = 0; i < totd; ++i) {
+                std::size_t index = 0;
+                for (int b = 0; b < nb; ++b) {
+                    std::int64_t bit = i * nb + b;
+                    index = index * 2 +
+                            ((data[static_cast<std::size_t>(bit / 8)] >> (7 - bit % 8)) & 1);
+                }
+                if (index >= asd) return pzxBadSymbolIndex;
+                pulses_.ApplyPolarity(dataSymbols[index].polarity, level_);
+                for (std::int64_t pulse : dataSymbols[index].pulses)
+                    pulses_.Toggle(pulse, level_);
+            }
+            if (pause > 0) pulses_.Toggle(kPauseTail, level_);
+        }
+    }
+    if (pause > 0) {
+        level_ = false;
+        return WritePause(pause, false);
+    }
+    return pzxOk;
+}
+
+} // namespace
+
+TPzxSaveResult SavePZX(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress,
+                       bool showMessages, TPrompt* prompt) {
+    return TPzxWriter(file, showMessages, prompt).Run(out, progress);
+}
+
+TWriteResult WritePzxFile(const TSpectrumFile& file, TByteBuffer& out,
+                          const TWriteRequest& request) {
+    TWriteResult result;
+    TPzxSaveResult saved = SavePZX(file, out, request.progress, false, nullptr);
+    result.code = saved.code;
+    result.ok = saved.code == pzxOk;
+    result.message = PzxMessage(saved.code);
+    result.notConvertible = saved.unconverted;
+    return result;
+}
