@@ -67,28 +67,28 @@ struct TSpecifier {
     bool leftAlign = false;
 };
 
-TSpecifier ReadWidthAndPrecision(std::string_view spec) {
+TSpecifier ReadWidthAndPrecision(std::string_view specifier) {
     TSpecifier result;
     std::size_t i = 1;
-    if (i < spec.size() && spec[i] == '-') {
+    if (i < specifier.size() && specifier[i] == '-') {
         result.leftAlign = true;
         ++i;
     }
-    while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9')
-        result.width = std::min(result.width * 10 + (spec[i++] - '0'), 1000);
-    if (i < spec.size() && spec[i] == '.') {
+    while (i < specifier.size() && specifier[i] >= '0' && specifier[i] <= '9')
+        result.width = std::min(result.width * 10 + (specifier[i++] - '0'), 1000);
+    if (i < specifier.size() && specifier[i] == '.') {
         result.precision = 0;
         ++i;
-        while (i < spec.size() && spec[i] >= '0' && spec[i] <= '9')
-            result.precision = std::min(result.precision * 10 + (spec[i++] - '0'), 1000);
+        while (i < specifier.size() && specifier[i] >= '0' && specifier[i] <= '9')
+            result.precision = std::min(result.precision * 10 + (specifier[i++] - '0'), 1000);
     }
     return result;
 }
 
-std::string Padded(std::string text, const TSpecifier& spec) {
-    if (static_cast<int>(text.size()) < spec.width) {
-        std::string blanks(static_cast<std::size_t>(spec.width) - text.size(), ' ');
-        text = spec.leftAlign ? text + blanks : blanks + text;
+std::string Padded(std::string text, const TSpecifier& specifier) {
+    if (static_cast<int>(text.size()) < specifier.width) {
+        std::string blanks(static_cast<std::size_t>(specifier.width) - text.size(), ' ');
+        text = specifier.leftAlign ? text + blanks : blanks + text;
     }
     return text;
 }
@@ -117,19 +117,19 @@ std::string FormatDisplayText(std::string_view format, const TBlockArgs& args) {
             result += part.text;
             continue;
         }
-        TSpecifier spec = ReadWidthAndPrecision(part.text.substr(0, part.text.size() - 1));
+        TSpecifier specifier = ReadWidthAndPrecision(part.text.substr(0, part.text.size() - 1));
         const TBlockArg* arg = nextArg < args.size() ? &args[nextArg] : nullptr;
         ++nextArg;
         if (kind == 's') {
             std::string text = arg ? SanitizeText(arg->Text()) : std::string();
-            if (spec.precision >= 0 && static_cast<int>(text.size()) > spec.precision)
-                text.resize(static_cast<std::size_t>(spec.precision));
-            result += Padded(std::move(text), spec);
+            if (specifier.precision >= 0 && static_cast<int>(text.size()) > specifier.precision)
+                text.resize(static_cast<std::size_t>(specifier.precision));
+            result += Padded(std::move(text), specifier);
         } else {
             std::int64_t number = arg ? arg->Number() : 0;
-            int digits = std::max(spec.precision, 1);
+            int digits = std::max(specifier.precision, 1);
             std::string text = kind == 'd' ? DecimalText(number, digits) : HexText(number, digits);
-            result += Padded(std::move(text), spec);
+            result += Padded(std::move(text), specifier);
         }
     }
     return result;
