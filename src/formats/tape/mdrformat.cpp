@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr std::size_t kNameSize = 10;
 constexpr std::size_t kFileHeaderSize = 9;
 
 struct TSector {
