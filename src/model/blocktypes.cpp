@@ -110,6 +110,11 @@ const TBlockTypeSet& UnusedTypes() {
     return set;
 }
 
+const TBlockTypeSet& FileInformationTypes() {
+    static const TBlockTypeSet set{btFileType, btFileInfo, btVersionInfo};
+    return set;
+}
+
 int PictureTypeCode(std::string_view text) {
     static const char* const kNames[] = {"GIF", "JPG", "BMP", "KOL", "PNG", "SEV", "KOT"};
     std::string upper = AsciiUpperCase(text);

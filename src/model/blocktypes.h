@@ -77,6 +77,8 @@ const TBlockTypeSet& JoinableTypes();
 const TBlockTypeSet& TapeBlockTypes();
 const TBlockTypeSet& ModifiableTypes();
 const TBlockTypeSet& UnusedTypes(); // types without a format
+// The "FILE TYPE", "FILE INFO" and "  Version" items every reader adds and writers skip.
+const TBlockTypeSet& FileInformationTypes();
 
 // Picture file type of a "Picture data" item's type text (compared without
 // regard to case): GIF 1, JPG 2, BMP 3, KOL 4, PNG 5, SEV 6, KOT 7, else 0.

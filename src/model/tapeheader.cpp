@@ -93,6 +93,15 @@ int AddStandardTapeBlock(TSpectrumFile& file, std::span<const std::uint8_t> byte
                              {flag, checksum});
 }
 
+TByteBuffer StandardTapeBlock(std::uint8_t flag, std::span<const std::uint8_t> data) {
+    TByteBuffer block;
+    block.reserve(data.size() + 2);
+    block.push_back(flag);
+    block.insert(block.end(), data.begin(), data.end());
+    block.push_back(static_cast<std::uint8_t>(flag ^ XorOf(data)));
+    return block;
+}
+
 TTapeBlockEncoding EncodeTapeBlock(const TSpectrumFile& file, int index) {
     TTapeBlockEncoding encoding;
     TBlockValuesResult block = file.GetBlockValues(index);

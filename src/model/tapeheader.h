@@ -30,6 +30,9 @@ std::uint8_t XorOf(std::span<const std::uint8_t> data);
 // two bytes is a fragment). Returns the new block number.
 int AddStandardTapeBlock(TSpectrumFile& file, std::span<const std::uint8_t> bytes, int pause);
 
+// flag + data + the right checksum.
+TByteBuffer StandardTapeBlock(std::uint8_t flag, std::span<const std::uint8_t> data);
+
 struct TTapeBlockEncoding {
     bool ok = false;                  // false: the block cannot be written as a tape block
     bool hasFlagAndChecksum = true;   // false for fragments

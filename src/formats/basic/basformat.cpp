@@ -23,19 +23,6 @@ constexpr int kLabelStep = 10;
 constexpr std::size_t kMaxBlockLength = 65535;
 constexpr int kNoAutostart = 32768;
 
-bool IsFileInfoItem(int type) {
-    return type == btFileType || type == btFileInfo || type == btVersionInfo;
-}
-
-TByteBuffer TapeBlock(std::uint8_t flag, std::span<const std::uint8_t> data) {
-    TByteBuffer block;
-    block.reserve(data.size() + 2);
-    block.push_back(flag);
-    block.insert(block.end(), data.begin(), data.end());
-    block.push_back(static_cast<std::uint8_t>(flag ^ XorOf(data)));
-    return block;
-}
-
 void AddWord(TByteBuffer& bytes, std::size_t value) {
     bytes.push_back(static_cast<std::uint8_t>(value & 0xFF));
     bytes.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
@@ -70,24 +57,10 @@ struct TBasWriter {
     std::vector<std::uint8_t> variables;
 
     int Collect() {
-        for (int i = 0; i < file.Count(); ++i) {
-            int type = file.GetBlockType(i);
-            if (IsFileInfoItem(type)) continue;
-            if (type == btProgramHeader || type == btProgramLineHeader) {
-                int code = Program(i);
-                if (code != bsOk) return code;
-            } else if (type >= btStandardData && type <= btFragmentData) {
-                return bsBodiesWithoutHeaders;
-            } else {
-                notConvertible = true;
-                // The data of a header left out goes with it.
-                if (IsTapeFileHeaderType(type)) {
-                    TBlockBody body = FindHeaderBody(file, i, AnyBodyTypes());
-                    if (body.found) i = body.last;
-                }
-            }
-        }
-        return bsOk;
+        return WalkWriterHeaders(
+            file, [](int type) { return type == btProgramHeader || type == btProgramLineHeader; },
+            [this](int& i) { return Program(i); }, AnyBodyTypes(), bsBodiesWithoutHeaders,
+            notConvertible);
     }
 
     int Program(int& i) {
@@ -188,8 +161,8 @@ TReadResult ReadBasFile(TSpectrumFile& file, const TReadRequest& request) {
         AddWord(header, compiled.program.size());
         TByteBuffer data = std::move(compiled.program);
         data.insert(data.end(), compiled.variables.begin(), compiled.variables.end());
-        AddStandardTapeBlock(file, TapeBlock(0, header), -1);
-        AddStandardTapeBlock(file, TapeBlock(255, data), -1);
+        AddStandardTapeBlock(file, StandardTapeBlock(0, header), -1);
+        AddStandardTapeBlock(file, StandardTapeBlock(255, data), -1);
     } catch (const std::bad_alloc&) {
         return Failure("Memory error!");
     } catch (const std::exception&) {

@@ -2,6 +2,8 @@
 
 #include "basicblocks.h"
 
+#include "basinformat.h"
+
 #include "model/groupops.h"
 #include "model/textnumbers.h"
 
@@ -130,4 +132,27 @@ TBasicContent BasicContentOfRow(const TSpectrumFile& file, int row) {
     else
         ArrayRecord(file, header, body.data, content);
     return content;
+}
+
+int WalkWriterHeaders(const TSpectrumFile& file, const std::function<bool(int type)>& wanted,
+                      const std::function<int(int& index)>& take, const TBlockTypeSet& bodyTypes,
+                      int bodyWithoutHeader, bool& notConvertible) {
+    for (int i = 0; i < file.Count(); ++i) {
+        int type = file.GetBlockType(i);
+        if (FileInformationTypes().Contains(type)) continue;
+        if (wanted(type)) {
+            int code = take(i);
+            if (code != 0) return code;
+        } else if (type >= btStandardData && type <= btFragmentData) {
+            return bodyWithoutHeader;
+        } else {
+            notConvertible = true;
+            // The data of a header left out goes with it.
+            if (IsTapeFileHeaderType(type)) {
+                TBlockBody body = FindHeaderBody(file, i, bodyTypes);
+                if (body.found) i = body.last;
+            }
+        }
+    }
+    return 0;
 }

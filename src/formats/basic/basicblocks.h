@@ -5,6 +5,7 @@
 #include "model/spectrumfile.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,3 +40,12 @@ struct TBasicContent {
     std::vector<std::uint8_t> variables;
 };
 TBasicContent BasicContentOfRow(const TSpectrumFile& file, int row);
+
+// The walk of a writer that takes one kind of header: file information items
+// are skipped; a data block without its header is an error (bodyWithoutHeader);
+// any other header is left out with its data (bodyTypes), which marks the
+// list not convertible. take handles a wanted header and may move the index
+// past its data; its non-zero result stops the walk.
+int WalkWriterHeaders(const TSpectrumFile& file, const std::function<bool(int type)>& wanted,
+                      const std::function<int(int& index)>& take, const TBlockTypeSet& bodyTypes,
+                      int bodyWithoutHeader, bool& notConvertible);

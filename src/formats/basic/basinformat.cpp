@@ -16,19 +16,6 @@ constexpr int ftBsc = 17;
 constexpr int ftBsd = 18;
 constexpr std::size_t kScreenLength = 6912;
 
-bool IsFileInfoItem(int type) {
-    return type == btFileType || type == btFileInfo || type == btVersionInfo;
-}
-
-TByteBuffer TapeBlock(std::uint8_t flag, std::span<const std::uint8_t> data) {
-    TByteBuffer block;
-    block.reserve(data.size() + 2);
-    block.push_back(flag);
-    block.insert(block.end(), data.begin(), data.end());
-    block.push_back(static_cast<std::uint8_t>(flag ^ XorOf(data)));
-    return block;
-}
-
 int ReadBasin(TSpectrumFile& file, const TReadRequest& request, int fileType, bool array) {
     TUpdateGuard guard(file);
     AddFileInfoItems(file, fileType, request.crcText, true, request.fileSize);
@@ -39,9 +26,9 @@ int ReadBasin(TSpectrumFile& file, const TReadRequest& request, int fileType, bo
     std::size_t length = (*header)[11] | ((*header)[12] << 8);
     std::span<const std::uint8_t> data = reader.Rest();
     if (length != data.size()) return bsUnmatchingLength;
-    AddStandardTapeBlock(file, TapeBlock(0, *header), -1);
+    AddStandardTapeBlock(file, StandardTapeBlock(0, *header), -1);
     // A header for no data at all stands alone.
-    if (!data.empty()) AddStandardTapeBlock(file, TapeBlock(255, data), -1);
+    if (!data.empty()) AddStandardTapeBlock(file, StandardTapeBlock(255, data), -1);
     return bsOk;
 }
 
@@ -65,24 +52,10 @@ struct TBscWriter {
     bool notConvertible = false;
 
     int Write() {
-        for (int i = 0; i < file.Count(); ++i) {
-            int type = file.GetBlockType(i);
-            if (IsFileInfoItem(type)) continue;
-            if (type == btCodeHeader || type == btScreenHeader) {
-                int code = CodeSection(i);
-                if (code != bsOk) return code;
-            } else if (type >= btStandardData && type <= btFragmentData) {
-                return bsBodiesWithoutHeaders;
-            } else {
-                notConvertible = true;
-                // The data of a header left out goes with it.
-                if (IsTapeFileHeaderType(type)) {
-                    TBlockBody body = FindHeaderBody(file, i, CodeBodyTypes());
-                    if (body.found) i = body.last;
-                }
-            }
-        }
-        return bsOk;
+        return WalkWriterHeaders(
+            file, [](int type) { return type == btCodeHeader || type == btScreenHeader; },
+            [this](int& i) { return CodeSection(i); }, CodeBodyTypes(), bsBodiesWithoutHeaders,
+            notConvertible);
     }
 
     int CodeSection(int& i) {
