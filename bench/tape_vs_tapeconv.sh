@@ -20,21 +20,7 @@ command -v tapeconv >/dev/null || { echo "tapeconv (fuse-emulator-utils) is not 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-now() { date +%s%N; }
-
-# best_ms COMMAND...: the shortest wall time of $runs runs, in milliseconds.
-best_ms() {
-    best=
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        start=$(now)
-        "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-        elapsed=$(( ($(now) - start) / 1000000 ))
-        if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
-        i=$((i + 1))
-    done
-    echo "$best"
-}
+. "$(dirname "$0")/timing.sh"
 
 compare() { # label in ours theirs
     ours=$(best_ms "$cli" convert "$work/$2" "$work/ours_$3")

@@ -23,21 +23,7 @@ done
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-now() { date +%s%N; }
-
-# best_ms COMMAND...: the shortest wall time of $runs runs, in milliseconds.
-best_ms() {
-    best=
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        start=$(now)
-        "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
-        elapsed=$(( ($(now) - start) / 1000000 ))
-        if [ -z "$best" ] || [ "$elapsed" -lt "$best" ]; then best=$elapsed; fi
-        i=$((i + 1))
-    done
-    echo "$best"
-}
+. "$(dirname "$0")/timing.sh"
 
 row() { # label ours-ms theirs-ms
     ratio=$(awk -v a="$2" -v b="$3" 'BEGIN { if (b == 0) b = 1; printf "%.2f", a / b }')

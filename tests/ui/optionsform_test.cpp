@@ -20,6 +20,8 @@
 #include <QTimer>
 #include <QTreeWidget>
 
+#include "support/privateconfig.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -352,26 +354,9 @@ TEST(OptionsForm, CancelChangesNothing) {
 // settings are never touched.
 class OptionsFormStoreTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder_.isValid());
-        hadConfigHome_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        oldConfigHome_ = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder_.path()));
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
-    }
+    void SetUp() override { ASSERT_TRUE(config_.IsValid()); }
 
-    void TearDown() override {
-        if (hadConfigHome_)
-            qputenv("XDG_CONFIG_HOME", oldConfigHome_);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    }
-
-    QTemporaryDir folder_;
-    bool hadConfigHome_ = false;
-    QByteArray oldConfigHome_;
+    TPrivateConfigHome config_;
 };
 
 TEST_F(OptionsFormStoreTest, ValuesTakenOnOkSurviveTheStore) {

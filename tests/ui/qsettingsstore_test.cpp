@@ -8,6 +8,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include "support/privateconfig.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -26,30 +28,14 @@ namespace {
 // a test, so the user's real settings are never read or written.
 class QSettingsStoreTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder_.isValid());
-        hadConfigHome_ = qEnvironmentVariableIsSet("XDG_CONFIG_HOME");
-        oldConfigHome_ = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder_.path()));
-        // QSettings remembers its folders from its first use in the process.
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder_.path());
-    }
-
-    void TearDown() override {
-        if (hadConfigHome_)
-            qputenv("XDG_CONFIG_HOME", oldConfigHome_);
-        else
-            qunsetenv("XDG_CONFIG_HOME");
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
-    }
+    void SetUp() override { ASSERT_TRUE(config_.IsValid()); }
 
     QString ConfigFile() const {
-        return folder_.path() + QStringLiteral("/LoomWorks/Tapeloom.conf");
+        return config_.Path() + QStringLiteral("/LoomWorks/Tapeloom.conf");
     }
 
     void WriteConfigFile(const QByteArray& content) const {
-        ASSERT_TRUE(QDir(folder_.path()).mkpath(QStringLiteral("LoomWorks")));
+        ASSERT_TRUE(QDir(config_.Path()).mkpath(QStringLiteral("LoomWorks")));
         QFile file(ConfigFile());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
         file.write(content);
@@ -62,9 +48,7 @@ class QSettingsStoreTest : public ::testing::Test {
         return settings;
     }
 
-    QTemporaryDir folder_;
-    bool hadConfigHome_ = false;
-    QByteArray oldConfigHome_;
+    TPrivateConfigHome config_;
 };
 
 TSettings Unusual() {

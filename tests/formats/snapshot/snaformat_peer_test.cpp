@@ -34,16 +34,6 @@ std::vector<TSample> SnaSamples() {
     return samples;
 }
 
-// Every RAM page the list holds, by page number, and the combined memory.
-std::map<int, TByteBuffer> Memory(const TSpectrumFile& file) {
-    std::map<int, TByteBuffer> memory;
-    for (int page = 0; page < 8; ++page)
-        if (int index = FindRamPage(file, page); index >= 0)
-            memory[page] = file.GetBlockDataCopy(index);
-    memory[-1] = DataOfType(file, btStandardData);
-    return memory;
-}
-
 void ExpectSameRegisters(const TCollectedRegisters& a, const TCollectedRegisters& b) {
     EXPECT_EQ(a.a, b.a);
     EXPECT_EQ(a.f, b.f);
@@ -96,7 +86,7 @@ TEST(SnaPeer, ThroughZ80AndBackReadsTheSame) {
         TSpectrumFile theirs;
         ASSERT_EQ(LoadSNA(theirs, ReadFileBytes(folder / "y.sna"), "", 0), snaOk);
         ExpectSameRegisters(CollectAll(theirs), CollectAll(ours));
-        EXPECT_EQ(Memory(theirs), Memory(ours));
+        EXPECT_EQ(RamPagesAndMemory(theirs), RamPagesAndMemory(ours));
     }
 }
 

@@ -110,6 +110,15 @@ std::vector<std::pair<std::string, TByteBuffer>> ListContents(const TSpectrumFil
     return contents;
 }
 
+std::map<int, TByteBuffer> RamPagesAndMemory(const TSpectrumFile& file) {
+    std::map<int, TByteBuffer> memory;
+    for (int page = 0; page < 8; ++page)
+        if (int index = FindRamPage(file, page); index >= 0)
+            memory[page] = file.GetBlockDataCopy(index);
+    memory[-1] = DataOfType(file, btStandardData);
+    return memory;
+}
+
 std::string Load(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view name) {
     TLoadOutcome outcome = LoadFile(file, bytes, name, TLoadOptions{});
     return outcome.type != 0 ? std::string() : "failed: " + outcome.message;

@@ -26,6 +26,8 @@ TCollectedRegisters CollectAll(const TSpectrumFile& file);
 void ExpectRegisters(const TCollectedRegisters& got, const TSnapshotRegisters& expected);
 // The data of the first block of type (empty when none).
 TByteBuffer DataOfType(const TSpectrumFile& file, int type);
+// Every RAM page a list holds, by page number, and its combined memory (key -1).
+std::map<int, TByteBuffer> RamPagesAndMemory(const TSpectrumFile& file);
 // Every record and data buffer of the list, to prove a list unchanged.
 std::vector<std::pair<std::string, TByteBuffer>> ListContents(const TSpectrumFile& file);
 

@@ -31,16 +31,6 @@ std::vector<TSample> SnaSamples() {
     return samples;
 }
 
-// The RAM pages a list holds by number, and its combined memory (-1).
-std::map<int, TByteBuffer> Memory(const TSpectrumFile& file) {
-    std::map<int, TByteBuffer> memory;
-    for (int page = 0; page < 8; ++page)
-        if (int index = FindRamPage(file, page); index >= 0)
-            memory[page] = file.GetBlockDataCopy(index);
-    memory[-1] = DataOfType(file, btStandardData);
-    return memory;
-}
-
 struct TTarget {
     const char* extension;
     const char* options;
@@ -71,8 +61,8 @@ TEST(SnapshotPeer, Z80AndSzxWrittenBySnapconvReadAsTheSna) {
             TRun dump = RunProgram("snapdump " + Quote(out));
             ASSERT_EQ(dump.exitCode, 0) << dump.output;
             ExpectSnapdumpRegisters(ParseSnapdump(dump.output), CollectAll(file));
-            std::map<int, TByteBuffer> expected = Memory(sna);
-            std::map<int, TByteBuffer> got = Memory(file);
+            std::map<int, TByteBuffer> expected = RamPagesAndMemory(sna);
+            std::map<int, TByteBuffer> got = RamPagesAndMemory(file);
             EXPECT_EQ(got[-1], expected[-1]);
             if (expected.size() > 1) {
                 EXPECT_EQ(got, expected);
