@@ -1,6 +1,6 @@
 #include "spectrumfile.h"
 
-#include "../formats/disk/commondisks.h"
+#include "diskimage.h"
 #include "blocklistview.h"
 #include "crc32.h"
 #include "textnumbers.h"
@@ -82,7 +82,7 @@ void TSpectrumFile::Clear() {
     SetModified(true);
 }
 
-void TSpectrumFile::SetDiskImage(std::unique_ptr<Tcommondiskimage> image) {
+void TSpectrumFile::SetDiskImage(std::unique_ptr<TDiskImage> image) {
     diskImage_ = std::move(image);
 }
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-class Tcommondiskimage;
+class TDiskImage;
 class TBlockListView;
 
 using TByteBuffer = std::vector<std::uint8_t>;
@@ -111,8 +111,8 @@ public:
     void Clear();
     int Count() const { return blocks_.Count(); }
 
-    Tcommondiskimage* DiskImage() const { return diskImage_.get(); }
-    void SetDiskImage(std::unique_ptr<Tcommondiskimage> image);
+    TDiskImage* DiskImage() const { return diskImage_.get(); }
+    void SetDiskImage(std::unique_ptr<TDiskImage> image);
 
     // Reading a block; any index outside the list yields the field's default.
     int GetBlockType(int index) const;
@@ -194,7 +194,7 @@ private:
     void NotifyView(bool outermostBegin, bool outermostEnd);
 
     TSpectrumBlockList blocks_;
-    std::unique_ptr<Tcommondiskimage> diskImage_;
+    std::unique_ptr<TDiskImage> diskImage_;
     TBlockListView* listView_ = nullptr;
     bool modified_ = false;
     int updateDepth_ = 0;

@@ -1,7 +1,7 @@
 #include "documentflows.h"
 
 #include "fileio.h"
-#include "formats/disk/commondisks.h"
+#include "model/diskimage.h"
 #include "model/loadsave.h"
 #include "openfile.h"
 

@@ -1,6 +1,6 @@
 #include "statustexts.h"
 
-#include "formats/disk/commondisks.h"
+#include "model/diskimage.h"
 #include "model/filetypes.h"
 
 std::string LinesInfoText(const TSpectrumFile& file, const TBlockSelection& selection) {

@@ -1,4 +1,4 @@
-#include "formats/disk/commondisks.h"
+#include "model/diskimage.h"
 #include "formats/tape/lmfformat.h"
 #include "shell/undocontroller.h"
 
@@ -214,11 +214,11 @@ TEST_F(UndoControllerTest, FailedSnapshotRecordsNothing) {
 }
 
 TEST_F(UndoControllerTest, UndoReloadsInOneBracketAndKeepsTheDiskImage) {
-    struct TImage : Tcommondiskimage {
+    struct TImage : TDiskImage {
         std::string LoadedText() const override { return "DSK-image loaded"; }
     };
     auto image = std::make_unique<TImage>();
-    Tcommondiskimage* kept = image.get();
+    TDiskImage* kept = image.get();
     file.SetDiskImage(std::move(image));
     Delete(2);
     int notified = 0;
