@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TSpectrumFile file;
     if (!ReadBasFile(file, Request(bytes, 19)).ok) return 0;
     TByteBuffer text;
-    TWriteResult written = WriteBasFile(file, text, TWriteRequest{"fuzz.bas", 19, nullptr});
+    TFormatResult written = WriteBasFile(file, text, TWriteRequest{"fuzz.bas", 19, nullptr});
     if (!written.ok) __builtin_trap();
     if (written.notConvertible) return 0;
     TSpectrumFile again;

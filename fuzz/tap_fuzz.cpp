@@ -1,7 +1,7 @@
 // TAP files come from anywhere: reading any bytes must be safe, and whatever
 // reads without error must be written back byte for byte.
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "formats/tape/taperecord.h"
 #include "formats/tape/tapformat.h"
 #include "model/spectrumfile.h"

@@ -22,8 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TTzxSaveResult saved = SaveTZX(file, out, nullptr);
         if (saved.code != tzxOk) continue;
         if (out.size() < 10) std::abort();
+        // Whatever we write we must be able to read.
         TSpectrumFile again;
-        LoadTZX(again, out, "", nullptr, implode, static_cast<std::int64_t>(out.size()));
+        TTzxLoadResult reloaded =
+            LoadTZX(again, out, "", nullptr, implode, static_cast<std::int64_t>(out.size()));
+        if (reloaded.code != tzxOk) std::abort();
     }
     return 0;
 }

@@ -6,7 +6,7 @@
 #include "model/filetypes.h"
 #include "model/latin1.h"
 #include "model/listcolumns.h"
-#include "model/loadsave.h"
+#include "formats/loadsave.h"
 #include "model/textnumbers.h"
 #include "shell/fileio.h"
 #include "shell/openfile.h"

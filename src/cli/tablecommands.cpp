@@ -3,6 +3,7 @@
 #include "clicommands.h"
 #include "clicommandset.h"
 
+#include "formats/formattable.h"
 #include "model/blocktypes.h"
 #include "model/filetypes.h"
 #include "model/latin1.h"
@@ -37,7 +38,7 @@ int RunTypesCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) 
             extensions += (extensions.empty() ? "" : ";") + extension;
         out << type << '\t' << entry.description << '\t' << extensions << "\t0x"
             << HexText(entry.mask, 4) << '\t' << (entry.offeredByOpen ? "yes" : "no") << '\t'
-            << (entry.hasWriter ? "yes" : "no") << '\n';
+            << (IsWritableFileType(type) ? "yes" : "no") << '\n';
     }
     return cliSuccess;
 }

@@ -10,8 +10,11 @@ namespace {
 
 const std::vector<TFileTypeEntry>& Table() {
     static const std::vector<TFileTypeEntry> table = {
-        {0, "", {}, 0, false, false},
+        {0, "", {}, 0, false},
+#define FILE_TYPE(number, identifier, description, mask, offeredByOpen, ...) \
+    {number, description, {__VA_ARGS__}, mask, offeredByOpen},
 #include "filetypetable.inc"
+#undef FILE_TYPE
     };
     return table;
 }
@@ -209,12 +212,6 @@ TFileDialogSetup PrepareFileDialog(const TSpectrumFileName& name, const TFileTyp
         }
     }
     return setup;
-}
-
-const TFileTypeSet& SaveAsFileTypes() {
-    static const TFileTypeSet types{1,  2,  3,  5,  11, 14, 17, 19, 20, 21, 22,
-                                    23, 24, 25, 26, 27, 28, 29, 56, 58, 59};
-    return types;
 }
 
 std::string FileTypeShortDescription(int type) {

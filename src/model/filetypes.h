@@ -28,23 +28,12 @@ enum TFileCategory : unsigned {
     fcAllFilesEntry = 0x2000, // filter builder flag: "All files (*.*)"
 };
 
-// Frequently named file types.
+// Every file type by name, generated from the file type table.
 enum TFileTypeId : int {
     ftNone = 0,
-    ftTap = 1,
-    ftTzx = 2,
-    ftPzx = 3,
-    ftZ80 = 4,
-    ftSna = 5,
-    ftSzx = 6,
-    ftMdr = 10,
-    ftScr = 11,
-    ftMlt = 12,
-    ftDsk = 21,
-    ftImg = 25,
-    ftCsw = 29,
-    ftWarajevo = 38,
-    ftLmf = 56,
+#define FILE_TYPE(number, identifier, ...) ft##identifier = number,
+#include "filetypetable.inc"
+#undef FILE_TYPE
 };
 
 struct TFileTypeEntry {
@@ -53,7 +42,6 @@ struct TFileTypeEntry {
     std::vector<std::string> extensions; // lower case, without dot
     unsigned mask;
     bool offeredByOpen;
-    bool hasWriter; // a writer exists for the type in the program's design
 };
 
 bool IsValidFileType(int type);
@@ -89,8 +77,7 @@ class TSpectrumFileName;
 TFileDialogSetup PrepareFileDialog(const TSpectrumFileName& name, const TFileTypeSet& types,
                                    unsigned flags);
 
-// The type sets and flags the program's dialogs use.
-const TFileTypeSet& SaveAsFileTypes();
+// The flags the program's dialogs use.
 inline constexpr unsigned kOpenDialogFlags = 0x1801;
 inline constexpr unsigned kArchiveMemberFlags = 0x1001;
 

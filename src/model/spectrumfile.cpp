@@ -82,6 +82,18 @@ void TSpectrumFile::Clear() {
     SetModified(true);
 }
 
+void TSpectrumFile::ReplaceContent(TSpectrumFile& other) {
+    if (&other == this) return;
+    {
+        TUpdateGuard guard(*this);
+        TUpdateGuard otherGuard(other);
+        blocks_ = std::move(other.blocks_);
+        other.blocks_.Clear();
+        diskImage_ = std::move(other.diskImage_);
+    }
+    SetModified(true);
+}
+
 void TSpectrumFile::SetDiskImage(std::unique_ptr<TDiskImage> image) {
     diskImage_ = std::move(image);
 }

@@ -109,6 +109,9 @@ public:
     void EndUpdate();
     int UpdateDepth() const { return updateDepth_; }
     void Clear();
+    // Takes over other's blocks and disk image, leaving other empty; this
+    // list's view and handlers stay. Marks the list modified.
+    void ReplaceContent(TSpectrumFile& other);
     int Count() const { return blocks_.Count(); }
 
     TDiskImage* DiskImage() const { return diskImage_.get(); }

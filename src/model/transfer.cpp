@@ -1,6 +1,6 @@
 #include "transfer.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "formats/tape/lmfformat.h"
 #include "selectionops.h"
 #include "textnumbers.h"

@@ -2,7 +2,8 @@
 
 #include "fileio.h"
 #include "model/diskimage.h"
-#include "model/loadsave.h"
+#include "formats/loadsave.h"
+
 #include "openfile.h"
 
 #include <filesystem>
@@ -81,9 +82,14 @@ bool TDocument::ConfirmSaveChanges(int purpose) {
         TPromptAnswer answer = prompt.Ask(question, TPromptButtons::YesNoCancel);
         if (answer == TPromptAnswer::Cancel) return false;
         if (answer == TPromptAnswer::No) return true;
+        std::string folder = PrivateTemporaryFolder();
+        if (folder.empty()) {
+            prompt.ShowMessage(std::string(kDiskWritingError) +
+                               "\r\nNo private temporary folder can be made.");
+            return false;
+        }
         // A name from an archive or another program is only a base name here.
-        name_.Assign(PrivateTemporaryFolder() + "/" + BaseName(name_.FileName()), false,
-                     name_.FileType());
+        name_.Assign(folder + "/" + BaseName(name_.FileName()), false, name_.FileType());
         return Save();
     }
     if (!file_.Modified()) return true;
@@ -110,20 +116,20 @@ bool TDocument::Open(const std::string& path, bool recordUndoPoint, TBlockSelect
     if (path.empty() || !std::filesystem::is_regular_file(path, code)) return false;
     if (!ConfirmSaveChanges(1)) return false;
     const TOptions& options = settings_.Options;
+    // Loaded beside the current list, which stays as it is when the load fails.
+    TSpectrumFile loaded;
     TOpenResult opened = OpenFileIntoList(
-        file_, path, options, true,
+        loaded, path, options, true,
         [this](const std::vector<TArchiveEntry>& entries) { return host_.ChooseArchiveEntry(entries); },
         &host_.Prompt());
-    selection.Clear();
     if (opened.cancelled) return false;
     if (opened.type == 0) {
-        file_.Clear();
-        name_.Assign("", false, 0);
-        file_.SetModified(false);
         if (!opened.message.empty()) host_.Prompt().ShowMessage(opened.message);
-        if (recordUndoPoint && onBaseUndoPoint) onBaseUndoPoint();
         return false;
     }
+    selection.Clear();
+    file_.ReplaceContent(loaded);
+    file_.SetModified(false);
     // An entry's name is a base name only, so that it never steers a later save path.
     name_.Assign(opened.loadedName, opened.fromArchive, opened.type);
     int row = SelectsFirstRow(opened.type) && file_.Count() > 0 ? 0 : -1;
@@ -150,10 +156,10 @@ bool TDocument::Save() {
 int TDocument::ProposedSaveType() const {
     if (SaveAsFileTypes().count(name_.FileType())) return name_.FileType();
     std::string disk = file_.DiskImage() ? file_.DiskImage()->LoadedText() : std::string();
-    if (disk.rfind("DSK", 0) == 0) return 21;
-    if (disk.rfind("TRD", 0) == 0) return 22;
-    if (disk.rfind("MGT", 0) == 0) return 24;
-    if (disk.rfind("IMG", 0) == 0) return 25;
+    if (disk.rfind("DSK", 0) == 0) return ftDsk;
+    if (disk.rfind("TRD", 0) == 0) return ftTrd;
+    if (disk.rfind("MGT", 0) == 0) return ftMgt;
+    if (disk.rfind("IMG", 0) == 0) return ftImg;
     return ftTzx;
 }
 
@@ -206,7 +212,7 @@ bool TDocument::SaveToFile(const std::string& path, int typeHint) {
             // stays in place until the new content has fully replaced it.
             std::string error;
             if (!MakeBackupCopy(path, backup, error)) {
-                prompt.ShowMessage("Could not rename file to BAK! File not saved.");
+                prompt.ShowMessage("Could not rename file to BAK! File not saved.\r\n" + error);
                 return false;
             }
         } else {
@@ -217,7 +223,8 @@ bool TDocument::SaveToFile(const std::string& path, int typeHint) {
     }
     std::string error;
     if (!WriteFileAtomically(path, saved.bytes, error)) {
-        prompt.ShowMessage("Disk writing error! File not saved.");
+        // The system's reason tells a full disk from a missing permission.
+        prompt.ShowMessage(std::string(kDiskWritingError) + "\r\n" + error);
         return false;
     }
     return true;

@@ -33,6 +33,8 @@ public:
 
 inline constexpr const char* kConfirmationCaption = "Confirmation...";
 
+inline constexpr std::string_view kDiskWritingError = "Disk writing error! File not saved.";
+
 class TDocument {
 public:
     TDocument(TSettings& settings, TFlowHost& host);

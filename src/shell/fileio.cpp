@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -96,13 +97,27 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     return true;
 }
 
+bool IsPrivateFolder(const std::string& path) {
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) != 0) return false;
+    return S_ISDIR(info.st_mode) && info.st_uid == ::getuid() && (info.st_mode & 07777) == 0700;
+}
+
 std::string PrivateTemporaryFolder() {
-    std::error_code code;
-    std::filesystem::path folder =
-        std::filesystem::temp_directory_path(code) / ("tapeloom-" + std::to_string(::getuid()));
-    std::filesystem::create_directories(folder, code);
-    ::chmod(folder.c_str(), 0700);
-    return folder.string();
+    // Made once per process with an unpredictable name, so that nobody can
+    // lay a folder or a link of theirs in its place beforehand.
+    static const std::string folder = [] {
+        std::string base;
+        if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime)
+            base = runtime;
+        std::error_code code;
+        if (base.empty() || !std::filesystem::is_directory(base, code))
+            base = std::filesystem::temp_directory_path(code).string();
+        std::string pattern = base + "/tapeloom-XXXXXX";
+        if (!::mkdtemp(pattern.data())) return std::string();
+        return IsPrivateFolder(pattern) ? pattern : std::string();
+    }();
+    return folder;
 }
 
 bool MakeBackupCopy(const std::string& path, const std::string& backupPath, std::string& error) {

@@ -24,8 +24,12 @@ TFileReadResult ReadWholeFile(const std::string& path);
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                          std::string& error);
 
-// A folder of this program's own for temporary files (created 0700 for this user).
+// A folder of this process's own for temporary files: made with a random name
+// under $XDG_RUNTIME_DIR (or the system temp folder), 0700, owned by the user.
+// Empty when no such folder can be made.
 std::string PrivateTemporaryFolder();
+// A real folder (no symbolic link) owned by the user with mode 0700.
+bool IsPrivateFolder(const std::string& path);
 
 // A copy of path at backupPath that shares nothing the later save changes:
 // a hard link where the file system has them, else a byte copy.

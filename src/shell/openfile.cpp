@@ -4,7 +4,7 @@
 #include "model/crc32.h"
 #include "model/explode.h"
 #include "model/filetypes.h"
-#include "model/loadsave.h"
+#include "formats/loadsave.h"
 #include "model/textnumbers.h"
 
 TLoadOptions LoadOptionsOf(const TOptions& options) {
@@ -24,7 +24,7 @@ namespace {
 // Loads one archive entry; false with the archive's message when it cannot be extracted.
 bool LoadEntry(TSpectrumFile& file, const std::vector<std::uint8_t>& archive, const std::string& entry,
                const TOptions& options, TPrompt* prompt, TOpenResult& result) {
-    TExtractedEntry extracted = ExtractArchiveEntry(archive, entry, true);
+    TExtractedEntry extracted = ExtractArchiveEntry(archive, entry, true, kMaxReadableFileSize);
     if (extracted.code != aeOk) {
         result.message = extracted.code == aePassword ? kArchivePasswordMessage : kArchiveUnreadableMessage;
         return false;

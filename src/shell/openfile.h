@@ -4,7 +4,7 @@
 // post-load steps. Shared by the window and the CLI.
 
 #include "formats/archive/compressedfile.h"
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "options.h"
 
 #include <functional>

@@ -2,6 +2,8 @@
 
 #include "cli/clicommands.h"
 
+#include "support/peertools.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -43,10 +45,6 @@ class TapCswCli : public testing::Test {
         out_.str("");
         err_.str("");
         return RunCli(args, out_, err_);
-    }
-    static bool Have(const char* program) {
-        return std::system((std::string("command -v ") + program + " >/dev/null 2>&1").c_str()) ==
-               0;
     }
 
     fs::path folder_;
@@ -106,7 +104,7 @@ TEST_F(TapCswCli, RefusesTruncatedTapes) {
 }
 
 TEST_F(TapCswCli, CswRecordingsDoNotGoToTap) {
-    if (!Have("tapeconv")) GTEST_SKIP() << "tapeconv is not installed";
+    REQUIRE_PEER("tapeconv");
     Write("in.tap", kTape);
     ASSERT_EQ(std::system(("tapeconv '" + Path("in.tap").string() + "' '" +
                            Path("in.csw").string() + "' >/dev/null 2>&1")

@@ -1,5 +1,4 @@
 #include "model/filetypes.h"
-#include "model/formatregistry.h"
 #include "model/spectrumfile.h"
 #include "model/spectrumfilename.h"
 
@@ -21,8 +20,6 @@ TEST(FileTypes, TableShape) {
     EXPECT_EQ(FileTypeEntry(25).extensions, (std::vector<std::string>{"img", "dsk"}));
     EXPECT_EQ(FileTypeEntry(19).mask, 0x1300u);
     EXPECT_FALSE(FileTypeEntry(39).offeredByOpen);
-    EXPECT_TRUE(FileTypeEntry(12).hasWriter);
-    EXPECT_FALSE(FileTypeEntry(4).hasWriter);
     EXPECT_EQ(FileTypeEntry(88).description, std::string("FZX character sets (*.fzx)"));
     EXPECT_EQ(FileTypeEntry(0).number, 0);
     EXPECT_EQ(FileTypeEntry(89).number, 0);
@@ -85,7 +82,7 @@ TEST(FileTypes, Patterns) {
 TEST(FileTypes, DialogPreparation) {
     TSpectrumFileName name;
     name.Assign("/home/u/games/jetpac.tzx", false, 0);
-    TFileDialogSetup save = PrepareFileDialog(name, SaveAsFileTypes(), 0);
+    TFileDialogSetup save = PrepareFileDialog(name, TFileTypeSet{ftTap, ftTzx, ftSna}, 0);
     EXPECT_EQ(save.proposedName, "/home/u/games/jetpac");
     EXPECT_EQ(save.defaultExtension, "tzx");
     std::vector<std::string> items = FilterItems(save.filter);
@@ -124,24 +121,6 @@ TEST(SpectrumFileName, State) {
     EXPECT_EQ(name.FileType(), 0);
     EXPECT_TRUE(name.NeedsSaveAs());
     EXPECT_EQ(changes, 4);
-}
-
-TEST(LoadRules, ContentAndSize) {
-    TByteBuffer warajevo(0x40, 0);
-    const std::uint8_t head[12] = {0x13, 0, 0, 0, 0x20, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
-    std::copy(std::begin(head), std::end(head), warajevo.begin());
-    EXPECT_EQ(ResolveLoadType(1, warajevo), 38);
-    TByteBuffer tap{0x13, 0, 0, 3, 'n', 'a', 'm', 'e', ' ', ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0, 0, 0, 0};
-    EXPECT_EQ(ResolveLoadType(1, tap), 1);
-    // Offsets beyond the file are no Warajevo tape.
-    TByteBuffer shortWarajevo(warajevo.begin(), warajevo.begin() + 0x18);
-    EXPECT_EQ(ResolveLoadType(1, shortWarajevo), 1);
-    EXPECT_EQ(ResolveLoadType(1, TByteBuffer{1, 2}), 1);
-    EXPECT_EQ(ResolveLoadType(21, TByteBuffer(819200)), 25);
-    EXPECT_EQ(ResolveLoadType(21, TByteBuffer(819199)), 21);
-    EXPECT_EQ(ResolveLoadType(10, TByteBuffer(137923)), 10);
-    EXPECT_EQ(ResolveLoadType(10, TByteBuffer(137922)), 0);
-    EXPECT_EQ(ResolveLoadType(0, tap), 0);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "shell/fileio.h"
 #include "support/scriptedhost.h"
 
+#include "support/peertools.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -134,7 +136,10 @@ TEST_F(Flows, FailedSaveLeavesTheFileAsItWas) {
     fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                                 fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
     auto saveFails = [&] {
-        return !document.Save() && host.messages.back() == "Disk writing error! File not saved." &&
+        // The message names the system's reason after the program's own words.
+        return !document.Save() &&
+               host.messages.back().rfind("Disk writing error! File not saved.\r\n", 0) == 0 &&
+               host.messages.back().find("Permission denied") != std::string::npos &&
                document.File().Modified();
     };
     if (::geteuid() != 0) {
@@ -162,7 +167,8 @@ TEST_F(Flows, FailedWriteIntoAMissingFolder) {
     Change();
     host.saveName = Path("no/such/folder/x.lmf");
     EXPECT_FALSE(document.SaveAs());
-    EXPECT_EQ(host.messages.back(), "Disk writing error! File not saved.");
+    EXPECT_EQ(host.messages.back().rfind("Disk writing error! File not saved.\r\n", 0), 0u);
+    EXPECT_NE(host.messages.back().find("No such file or directory"), std::string::npos);
     EXPECT_TRUE(document.File().Modified());
     EXPECT_FALSE(document.Name().HasName());
 }
@@ -212,12 +218,38 @@ TEST_F(Flows, NameWithoutFolderIsSavedToThePrivateTemporaryFolder) {
     fs::remove(PrivateTemporaryFolder() + "/member.bak");
 }
 
-TEST_F(Flows, OpenFailureLeavesAnEmptyList) {
+TEST(PrivateFolder, OnlyARealFolderOfOursWithMode0700) {
+    TScratchFolder scratch;
+    fs::path own = scratch / "own";
+    fs::create_directory(own);
+    ::chmod(own.c_str(), 0700);
+    EXPECT_TRUE(IsPrivateFolder(own));
+    ::chmod(own.c_str(), 0755);
+    EXPECT_FALSE(IsPrivateFolder(own));
+    ::chmod(own.c_str(), 0700);
+    fs::create_directory_symlink(own, scratch / "link");
+    EXPECT_FALSE(IsPrivateFolder(scratch / "link"));
+    EXPECT_FALSE(IsPrivateFolder(scratch / "missing"));
+    // The program's folder is one of a kind for the process, and private.
+    std::string folder = PrivateTemporaryFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(IsPrivateFolder(folder));
+    EXPECT_EQ(PrivateTemporaryFolder(), folder);
+    EXPECT_NE(fs::path(folder).filename(), "tapeloom-" + std::to_string(::getuid()));
+}
+
+TEST_F(Flows, OpenFailureKeepsTheCurrentDocument) {
+    std::string first = WriteLmf("first.lmf", "kept");
+    ASSERT_TRUE(document.Open(first, true, selection));
+    int blocks = document.File().Count();
+    ASSERT_GT(blocks, 0);
     std::string error;
     ASSERT_TRUE(WriteFileAtomically(Path("bad.lmf"), TByteBuffer(60, 'x'), error));
     fs::permissions(Path("bad.lmf"), fs::perms::owner_read);
     EXPECT_FALSE(document.Open(Path("bad.lmf"), true, selection));
-    EXPECT_EQ(document.File().Count(), 0);
+    EXPECT_EQ(document.File().Count(), blocks);
+    EXPECT_EQ(document.Name().FileName(), first);
+    EXPECT_FALSE(document.File().Modified());
     EXPECT_EQ(host.messages.back(), LmfMessage(lmfBadSignature));
     // Opening never changes a file's permissions.
     EXPECT_EQ(fs::status(Path("bad.lmf")).permissions() & fs::perms::all, fs::perms::owner_read);

@@ -15,6 +15,11 @@ bool HavePeer(std::string_view program) {
     return std::system(command.c_str()) == 0;
 }
 
+bool RunningUnderCi() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string_view(ci) == "true";
+}
+
 TPeerRun RunPeer(const std::string& command) {
     TPeerRun run;
     std::string full = command + " 2>&1";

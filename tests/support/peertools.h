@@ -12,6 +12,27 @@
 
 bool HavePeer(std::string_view program);
 
+// Under CI (CI=true) whatever a test compares against must be there.
+bool RunningUnderCi();
+
+// A missing peer program skips the test, and fails it under CI.
+#define REQUIRE_PEER(program)                                                          \
+    do {                                                                               \
+        if (!HavePeer(program)) {                                                      \
+            if (RunningUnderCi()) FAIL() << (program) << " is not installed";          \
+            GTEST_SKIP() << (program) << " is not installed";                          \
+        }                                                                              \
+    } while (false)
+
+// Missing shared sample files skip the test, and fail it under CI.
+#define REQUIRE_SAMPLES(present, what)                                                 \
+    do {                                                                               \
+        if (!(present)) {                                                              \
+            if (RunningUnderCi()) FAIL() << "missing samples: " << (what);             \
+            GTEST_SKIP() << "missing samples: " << (what);                             \
+        }                                                                              \
+    } while (false)
+
 struct TPeerRun {
     int exitCode = -1;
     std::string output; // standard output and standard error together

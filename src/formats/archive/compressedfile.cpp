@@ -1,7 +1,6 @@
 #include "compressedfile.h"
 
 #include "model/crc32.h"
-#include "shell/fileio.h"
 
 #include <archive.h>
 #include <archive_entry.h>
@@ -84,7 +83,7 @@ int ListArchive(const std::vector<std::uint8_t>& bytes, std::string_view masks, 
 }
 
 TExtractedEntry ExtractArchiveEntry(const std::vector<std::uint8_t>& bytes, std::string_view entryName,
-                                    bool computeCrc) {
+                                    bool computeCrc, std::uintmax_t sizeLimit) {
     TExtractedEntry extracted;
     TArchivePtr reader = OpenReader(bytes);
     if (!reader) return extracted;
@@ -111,8 +110,7 @@ TExtractedEntry ExtractArchiveEntry(const std::vector<std::uint8_t>& bytes, std:
                 return extracted;
             }
             extracted.data.insert(extracted.data.end(), chunk, chunk + got);
-            // A small archive may unpack into something huge; nothing Spectrum is that big.
-            if (extracted.data.size() > kMaxReadableFileSize) {
+            if (extracted.data.size() > sizeLimit) {
                 extracted.data.clear();
                 return extracted;
             }

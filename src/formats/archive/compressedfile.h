@@ -37,8 +37,10 @@ struct TExtractedEntry {
     std::vector<std::uint8_t> data;
     std::string crcText; // of the extracted data, when asked for
 };
+// An entry that unpacks to more than sizeLimit bytes is refused: a small
+// archive may unpack into something huge.
 TExtractedEntry ExtractArchiveEntry(const std::vector<std::uint8_t>& bytes, std::string_view entryName,
-                                    bool computeCrc);
+                                    bool computeCrc, std::uintmax_t sizeLimit);
 
 // The tab-separated line the archive dialog shows for an entry.
 std::string ArchiveEntryText(const TArchiveEntry& entry);

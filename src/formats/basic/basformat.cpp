@@ -18,7 +18,6 @@
 
 namespace {
 
-constexpr int ftBas = 19;
 constexpr int kLabelStep = 10;
 constexpr std::size_t kMaxBlockLength = 65535;
 constexpr int kNoAutostart = 32768;
@@ -28,8 +27,8 @@ void AddWord(TByteBuffer& bytes, std::size_t value) {
     bytes.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFF));
 }
 
-TReadResult Failure(std::string message) {
-    TReadResult result;
+TFormatResult Failure(std::string message) {
+    TFormatResult result;
     result.code = 1;
     result.message = std::move(message);
     return result;
@@ -145,7 +144,7 @@ std::vector<std::string> BasFileLines(std::string_view name, std::span<const std
     return lines;
 }
 
-TReadResult ReadBasFile(TSpectrumFile& file, const TReadRequest& request) {
+TFormatResult ReadBasFile(TSpectrumFile& file, const TReadRequest& request) {
     TUpdateGuard guard(file);
     AddFileInfoItems(file, ftBas, request.crcText, true, request.fileSize);
     try {
@@ -168,13 +167,13 @@ TReadResult ReadBasFile(TSpectrumFile& file, const TReadRequest& request) {
     } catch (const std::exception&) {
         return Failure("BAS reading error!");
     }
-    TReadResult result;
+    TFormatResult result;
     result.ok = true;
     return result;
 }
 
-TWriteResult WriteBasFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
-    TWriteResult result;
+TFormatResult WriteBasFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
+    TFormatResult result;
     TBasWriter writer(file);
     result.code = writer.Collect();
     result.message = BasinMessage(result.code);

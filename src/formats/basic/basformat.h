@@ -3,7 +3,7 @@
 // bascompiler.h). Read into a program header and its data block; written
 // from the first program of a block list with the listings of the codec.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 
 #include <cstdint>
 #include <span>
@@ -31,8 +31,8 @@ std::string BasProgramName(std::string_view fileName);
 std::vector<std::string> BasFileLines(std::string_view name, std::span<const std::uint8_t> program,
                                       std::span<const std::uint8_t> variables, int autostart);
 
-TReadResult ReadBasFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult ReadBasFile(TSpectrumFile& file, const TReadRequest& request);
 // Sets notConvertible when some block, or some part of the program, cannot
 // be carried by the text and would read back differently.
-TWriteResult WriteBasFile(const TSpectrumFile& file, TByteBuffer& out,
+TFormatResult WriteBasFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request);

@@ -3,7 +3,7 @@
 #include "basinformat.h"
 
 #include "basicblocks.h"
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "model/tapeheader.h"
 #include "model/textnumbers.h"
@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr int ftBsc = 17;
-constexpr int ftBsd = 18;
 constexpr std::size_t kScreenLength = 6912;
 
 int ReadBasin(TSpectrumFile& file, const TReadRequest& request, int fileType, bool array) {
@@ -32,8 +30,8 @@ int ReadBasin(TSpectrumFile& file, const TReadRequest& request, int fileType, bo
     return bsOk;
 }
 
-TReadResult ReadResult(int code) {
-    TReadResult result;
+TFormatResult ReadResult(int code) {
+    TFormatResult result;
     result.code = code;
     result.ok = code == bsOk;
     result.message = BasinMessage(code);
@@ -116,16 +114,16 @@ bool IsTapeFileHeaderType(int type) {
            type == btCustomHeader;
 }
 
-TReadResult ReadBscFile(TSpectrumFile& file, const TReadRequest& request) {
+TFormatResult ReadBscFile(TSpectrumFile& file, const TReadRequest& request) {
     return ReadResult(ReadBasin(file, request, ftBsc, false));
 }
 
-TReadResult ReadBsdFile(TSpectrumFile& file, const TReadRequest& request) {
+TFormatResult ReadBsdFile(TSpectrumFile& file, const TReadRequest& request) {
     return ReadResult(ReadBasin(file, request, ftBsd, true));
 }
 
-TWriteResult WriteBscFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
-    TWriteResult result;
+TFormatResult WriteBscFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
+    TFormatResult result;
     TByteBuffer bytes;
     TBscWriter writer{file, bytes};
     result.code = writer.Write();

@@ -3,7 +3,7 @@
 // BSD (an array), each a 17-byte tape header followed by exactly the data it
 // describes. Also the result codes these and the BAS writer share.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 
 #include <string>
 
@@ -34,7 +34,7 @@ inline constexpr int kBasinHeaderSize = 17;
 // Headers that have a data block after them on tape (besides program headers).
 bool IsTapeFileHeaderType(int type);
 
-TReadResult ReadBscFile(TSpectrumFile& file, const TReadRequest& request);
-TReadResult ReadBsdFile(TSpectrumFile& file, const TReadRequest& request);
-TWriteResult WriteBscFile(const TSpectrumFile& file, TByteBuffer& out,
+TFormatResult ReadBscFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult ReadBsdFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult WriteBscFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request);

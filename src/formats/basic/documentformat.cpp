@@ -25,8 +25,8 @@ constexpr TDocumentKind kKinds[] = {
 
 } // namespace
 
-TReadResult ReadDocumentFile(TSpectrumFile& file, const TReadRequest& request) {
-    TReadResult result;
+TFormatResult ReadDocumentFile(TSpectrumFile& file, const TReadRequest& request) {
+    TFormatResult result;
     for (const TDocumentKind& kind : kKinds) {
         if (kind.fileType != request.fileType) continue;
         TUpdateGuard guard(file);

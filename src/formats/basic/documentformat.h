@@ -3,7 +3,7 @@
 // instructions, and the documents of the family's text editor Quillpad
 // (.qol, .qry of its old DOS version, .qpd).
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 
 // File types 15, 54, 55 and 57; any other type fails.
-TReadResult ReadDocumentFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult ReadDocumentFile(TSpectrumFile& file, const TReadRequest& request);

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int ftPok = 16;
 constexpr int kTrainerListType = 59;
 constexpr int kTrainerType = 60;
 constexpr int kPokeType = 61;
@@ -66,7 +65,7 @@ void AddPoke(TSpectrumFile& file, std::string_view rest) {
 
 } // namespace
 
-TReadResult ReadPokFile(TSpectrumFile& file, const TReadRequest& request) {
+TFormatResult ReadPokFile(TSpectrumFile& file, const TReadRequest& request) {
     TUpdateGuard guard(file);
     AddFileInfoItems(file, ftPok, request.crcText, true, request.fileSize);
     file.AddItem(kTrainerListType, false, {"Poke file"});
@@ -83,7 +82,7 @@ TReadResult ReadPokFile(TSpectrumFile& file, const TReadRequest& request) {
             break;
         }
     }
-    TReadResult result;
+    TFormatResult result;
     result.ok = true;
     return result;
 }

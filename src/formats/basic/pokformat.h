@@ -3,7 +3,7 @@
 // "bank address value old-value" are its POKEs, "Y" ends the data. Read into
 // a POKE trainer list item with its trainers and POKEs in one block group.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 
 // File type 16; always succeeds.
-TReadResult ReadPokFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult ReadPokFile(TSpectrumFile& file, const TReadRequest& request);

@@ -2,7 +2,7 @@
 
 #include "achformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "simplesnapshot.h"
 #include "snapshotops.h"
@@ -11,14 +11,13 @@
 #include <climits>
 
 namespace {
-constexpr int kAchFileType = 45;
 constexpr std::size_t kFullMemorySize = 65536;
 } // namespace
 
 int LoadACH(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
             std::int64_t fileSize) {
     TUpdateGuard guard(file);
-    AddFileInfoItems(file, kAchFileType, crcText, true, fileSize);
+    AddFileInfoItems(file, ftAch, crcText, true, fileSize);
     TByteReader reader(bytes);
     if (!reader.Has(kAchHeaderSize + kFullMemorySize)) return ssUnexpectedEnd;
     TLayoutReader h(*reader.Bytes(kAchHeaderSize));
@@ -49,7 +48,7 @@ int LoadACH(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
     return ssOk;
 }
 
-TReadResult ReadAchFile(TSpectrumFile& file, const TReadRequest& request) {
+TFormatResult ReadAchFile(TSpectrumFile& file, const TReadRequest& request) {
     int code = LoadACH(file, request.bytes, request.crcText, request.fileSize);
     return SnapshotReadResult(code, SimpleSnapshotMessage(code));
 }

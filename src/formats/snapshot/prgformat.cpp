@@ -3,13 +3,12 @@
 
 #include "prgformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "simplesnapshot.h"
 #include "snapshotops.h"
 
 namespace {
-constexpr int kPrgFileType = 48;
 // The stack holds 6 bytes (a spare byte, R, F, A, PC) that must lie in RAM.
 constexpr unsigned kHighestStack = 65528;
 } // namespace
@@ -17,7 +16,7 @@ constexpr unsigned kHighestStack = 65528;
 bool LoadPRG(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
              std::int64_t fileSize) {
     TUpdateGuard guard(file);
-    AddFileInfoItems(file, kPrgFileType, crcText, true, fileSize);
+    AddFileInfoItems(file, ftPrg, crcText, true, fileSize);
     TByteReader reader(bytes);
     if (!reader.Has(kPrgHeaderSize + k48kMemorySize)) return false;
     TLayoutReader h(*reader.Bytes(kPrgHeaderSize));
@@ -49,6 +48,6 @@ bool LoadPRG(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::stri
     return true;
 }
 
-TReadResult ReadPrgFile(TSpectrumFile& file, const TReadRequest& request) {
+TFormatResult ReadPrgFile(TSpectrumFile& file, const TReadRequest& request) {
     return SilentReadResult(LoadPRG(file, request.bytes, request.crcText, request.fileSize));
 }

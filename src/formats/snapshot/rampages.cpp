@@ -1,6 +1,6 @@
 #include "rampages.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/textnumbers.h"
 #include "snapshotitems.h"
 

@@ -2,7 +2,7 @@
 
 #include "rawformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "model/textnumbers.h"
 #include "simplesnapshot.h"
@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kRawFileType = 52;
 constexpr std::size_t kAddressSpace = 65536;
 
 // The file holds no registers; these are those of a machine waiting in BASIC.
@@ -43,7 +42,7 @@ TSnapshotRegisters BasicRegisters() {
 bool LoadRAW(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
              std::int64_t fileSize) {
     TUpdateGuard guard(file);
-    AddFileInfoItems(file, kRawFileType, crcText, true, fileSize);
+    AddFileInfoItems(file, ftRaw, crcText, true, fileSize);
     TByteReader reader(bytes);
     if (!reader.Has(kRawHeaderSize)) return false;
     unsigned saveType = *reader.U8();
@@ -59,6 +58,6 @@ bool LoadRAW(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::stri
     return true;
 }
 
-TReadResult ReadRawFile(TSpectrumFile& file, const TReadRequest& request) {
+TFormatResult ReadRawFile(TSpectrumFile& file, const TReadRequest& request) {
     return SilentReadResult(LoadRAW(file, request.bytes, request.crcText, request.fileSize));
 }

@@ -2,7 +2,7 @@
 // RAW code files: a 9-byte header (save type, length, start address) and a
 // run of memory; shown as a snapshot that returns to BASIC.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>
@@ -14,4 +14,4 @@ inline constexpr std::size_t kRawHeaderSize = 9;
 // Success or failure only; the format has no messages.
 bool LoadRAW(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
              std::int64_t fileSize);
-TReadResult ReadRawFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult ReadRawFile(TSpectrumFile& file, const TReadRequest& request);

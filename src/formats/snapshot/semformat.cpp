@@ -2,14 +2,13 @@
 
 #include "semformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "simplesnapshot.h"
 #include "snapshotops.h"
 
 namespace {
 
-constexpr int kSemFileType = 51;
 constexpr std::string_view kSignature = "\x05SPEC1";
 
 // The code for an optional tail part that is not all there: nothing left
@@ -23,7 +22,7 @@ int TailCode(const TByteReader& reader) {
 int LoadSEM(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
             std::int64_t fileSize) {
     TUpdateGuard guard(file);
-    AddFileInfoItems(file, kSemFileType, crcText, true, fileSize);
+    AddFileInfoItems(file, ftSem, crcText, true, fileSize);
     TByteReader reader(bytes);
     if (!reader.Has(kSemSignatureSize)) return semUnexpectedEnd;
     if (*reader.Text(kSemSignatureSize) != kSignature) return semInvalidHeader;
@@ -87,7 +86,7 @@ std::string SemMessage(int code) {
     }
 }
 
-TReadResult ReadSemFile(TSpectrumFile& file, const TReadRequest& request) {
+TFormatResult ReadSemFile(TSpectrumFile& file, const TReadRequest& request) {
     int code = LoadSEM(file, request.bytes, request.crcText, request.fileSize);
     return SnapshotReadResult(code, SemMessage(code));
 }

@@ -2,7 +2,7 @@
 // SEM snapshots (SpecEmu): "\x05SPEC1", the 48 KB of RAM from 4000h, the
 // registers in 2-byte slots, one POKE and the emulation speed factor.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>
@@ -25,4 +25,4 @@ inline constexpr std::size_t kSemRegistersSize = 34;
 int LoadSEM(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
             std::int64_t fileSize);
 std::string SemMessage(int code);
-TReadResult ReadSemFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult ReadSemFile(TSpectrumFile& file, const TReadRequest& request);

@@ -1,6 +1,6 @@
 #include "simplesnapshot.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/blocktypes.h"
 
 unsigned TLayoutReader::Byte(std::size_t offset) const {
@@ -44,16 +44,16 @@ std::string SimpleSnapshotMessage(int code) {
     }
 }
 
-TReadResult SnapshotReadResult(int code, std::string message) {
-    TReadResult result;
+TFormatResult SnapshotReadResult(int code, std::string message) {
+    TFormatResult result;
     result.code = code;
     result.ok = code == 0;
     result.message = std::move(message);
     return result;
 }
 
-TReadResult SilentReadResult(bool ok) {
-    TReadResult result;
+TFormatResult SilentReadResult(bool ok) {
+    TFormatResult result;
     result.ok = ok;
     result.code = ok ? 0 : 1;
     return result;

@@ -2,7 +2,7 @@
 // Helpers shared by the read-only snapshot formats with fixed layouts: field
 // access at fixed offsets, the memory block, and their common messages.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>
@@ -35,6 +35,6 @@ enum TSimpleSnapshotResult : int {
 std::string SimpleSnapshotMessage(int code);
 
 // A reader result with the message for the code (empty for success).
-TReadResult SnapshotReadResult(int code, std::string message);
+TFormatResult SnapshotReadResult(int code, std::string message);
 // A reader result for the formats that report only success or failure.
-TReadResult SilentReadResult(bool ok);
+TFormatResult SilentReadResult(bool ok);

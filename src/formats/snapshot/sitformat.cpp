@@ -2,20 +2,19 @@
 
 #include "sitformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "simplesnapshot.h"
 #include "snapshotops.h"
 
 namespace {
-constexpr int kSitFileType = 46;
 constexpr std::size_t kFullMemorySize = 65536;
 } // namespace
 
 int LoadSIT(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
             std::int64_t fileSize) {
     TUpdateGuard guard(file);
-    AddFileInfoItems(file, kSitFileType, crcText, true, fileSize);
+    AddFileInfoItems(file, ftSit, crcText, true, fileSize);
     TByteReader reader(bytes);
     if (!reader.Has(kSitHeaderSize + kFullMemorySize)) return ssUnexpectedEnd;
     TLayoutReader h(*reader.Bytes(kSitHeaderSize));
@@ -45,7 +44,7 @@ int LoadSIT(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
     return ssOk;
 }
 
-TReadResult ReadSitFile(TSpectrumFile& file, const TReadRequest& request) {
+TFormatResult ReadSitFile(TSpectrumFile& file, const TReadRequest& request) {
     int code = LoadSIT(file, request.bytes, request.crcText, request.fileSize);
     return SnapshotReadResult(code, SimpleSnapshotMessage(code));
 }

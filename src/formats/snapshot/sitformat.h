@@ -2,7 +2,7 @@
 // SIT snapshots (Sinclair emulator): a 28-byte register header followed by
 // all 64 KB of the address space, ROM included.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>
@@ -14,4 +14,4 @@ inline constexpr std::size_t kSitHeaderSize = 28;
 // Result codes and messages are those of SimpleSnapshotMessage.
 int LoadSIT(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
             std::int64_t fileSize);
-TReadResult ReadSitFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult ReadSitFile(TSpectrumFile& file, const TReadRequest& request);

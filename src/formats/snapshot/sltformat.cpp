@@ -2,7 +2,7 @@
 
 #include "sltformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "simplesnapshot.h"
 #include "snapshotops.h"
@@ -13,7 +13,6 @@
 
 namespace {
 
-constexpr int kSltFileType = 44;
 constexpr int kLevelEntry = 1;
 constexpr int kScreenEntry = 3;
 constexpr int btLevelData = 33;
@@ -63,7 +62,7 @@ int ReadEntryData(TSpectrumFile& file, TByteReader& reader, const TSltEntry& ent
 int LoadSLT(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
             std::int64_t fileSize) {
     TUpdateGuard guard(file);
-    AddFileInfoItems(file, kSltFileType, crcText, true, fileSize);
+    AddFileInfoItems(file, ftSlt, crcText, true, fileSize);
     TByteReader reader(bytes);
     if (ReadZ80Version3(file, reader, true) != z80Ok) {
         reader.Seek(0);
@@ -108,7 +107,7 @@ std::string SltMessage(int code) {
     }
 }
 
-TReadResult ReadSltFile(TSpectrumFile& file, const TReadRequest& request) {
+TFormatResult ReadSltFile(TSpectrumFile& file, const TReadRequest& request) {
     int code = LoadSLT(file, request.bytes, request.crcText, request.fileSize);
     return SnapshotReadResult(code, SltMessage(code));
 }

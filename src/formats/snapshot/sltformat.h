@@ -2,7 +2,7 @@
 // SLT files: a Z80 snapshot (version 2 or 3) followed by "SLT", a table of
 // level data and loading screens, and their packed data. Read only.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>
@@ -27,4 +27,4 @@ int LoadSLT(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
             std::int64_t fileSize);
 std::string SltMessage(int code);
 
-TReadResult ReadSltFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult ReadSltFile(TSpectrumFile& file, const TReadRequest& request);

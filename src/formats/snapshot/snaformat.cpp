@@ -2,7 +2,7 @@
 
 #include "snaformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "snapshotops.h"
 
@@ -208,16 +208,16 @@ std::string SnaMessage(int code) {
     return messages[static_cast<std::size_t>(code)];
 }
 
-TReadResult ReadSnaFile(TSpectrumFile& file, const TReadRequest& request) {
-    TReadResult result;
+TFormatResult ReadSnaFile(TSpectrumFile& file, const TReadRequest& request) {
+    TFormatResult result;
     result.code = LoadSNA(file, request.bytes, request.crcText, request.fileSize);
     result.ok = result.code == snaOk;
     result.message = SnaMessage(result.code);
     return result;
 }
 
-TWriteResult WriteSnaFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
-    TWriteResult result;
+TFormatResult WriteSnaFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
+    TFormatResult result;
     result.code = SaveSNA(file, out);
     result.ok = result.code == snaOk;
     result.message = SnaMessage(result.code);

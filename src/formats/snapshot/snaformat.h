@@ -3,7 +3,7 @@
 // the 128K variant adds PC, the port 7FFDh value, the TR-DOS flag and the
 // RAM banks not paged in. A 48K file keeps its PC on the stack.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>
@@ -44,6 +44,6 @@ int SaveSNA(const TSpectrumFile& file, TByteBuffer& out);
 
 std::string SnaMessage(int code);
 
-TReadResult ReadSnaFile(TSpectrumFile& file, const TReadRequest& request);
-TWriteResult WriteSnaFile(const TSpectrumFile& file, TByteBuffer& out,
+TFormatResult ReadSnaFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult WriteSnaFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request);

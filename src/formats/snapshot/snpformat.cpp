@@ -2,13 +2,12 @@
 
 #include "snpformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "simplesnapshot.h"
 #include "snapshotops.h"
 
 namespace {
-constexpr int kSnpFileType = 47;
 
 // The interrupt flip-flops are stored inverted: 0 means enabled.
 int FlipFlop(unsigned stored) {
@@ -19,7 +18,7 @@ int FlipFlop(unsigned stored) {
 int LoadSNP(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
             std::int64_t fileSize) {
     TUpdateGuard guard(file);
-    AddFileInfoItems(file, kSnpFileType, crcText, true, fileSize);
+    AddFileInfoItems(file, ftSnp, crcText, true, fileSize);
     TByteReader reader(bytes);
     if (!reader.Has(k48kMemorySize + kSnpTrailerSize)) return ssUnexpectedEnd;
     std::span<const std::uint8_t> memory = *reader.Bytes(k48kMemorySize);
@@ -50,7 +49,7 @@ int LoadSNP(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
     return ssOk;
 }
 
-TReadResult ReadSnpFile(TSpectrumFile& file, const TReadRequest& request) {
+TFormatResult ReadSnpFile(TSpectrumFile& file, const TReadRequest& request) {
     int code = LoadSNP(file, request.bytes, request.crcText, request.fileSize);
     return SnapshotReadResult(code, SimpleSnapshotMessage(code));
 }

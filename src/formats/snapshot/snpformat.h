@@ -2,7 +2,7 @@
 // SNP snapshots: the 48 KB of RAM from 4000h followed by a 31-byte register
 // trailer.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>
@@ -14,4 +14,4 @@ inline constexpr std::size_t kSnpTrailerSize = 31;
 // Result codes and messages are those of SimpleSnapshotMessage.
 int LoadSNP(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
             std::int64_t fileSize);
-TReadResult ReadSnpFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult ReadSnpFile(TSpectrumFile& file, const TReadRequest& request);

@@ -2,14 +2,13 @@
 
 #include "snxformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "simplesnapshot.h"
 #include "snapshotops.h"
 
 namespace {
 
-constexpr int kSnxFileType = 53;
 constexpr unsigned kHighestStack = 65532;
 
 // Whether count more bytes still fit into the 48 KB.
@@ -55,7 +54,7 @@ int UnpackSnxMemory(std::span<const std::uint8_t> packed, TByteBuffer& memory) {
 int LoadSNX(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
             std::int64_t fileSize) {
     TUpdateGuard guard(file);
-    AddFileInfoItems(file, kSnxFileType, crcText, true, fileSize);
+    AddFileInfoItems(file, ftSnx, crcText, true, fileSize);
     TByteReader reader(bytes);
     if (!reader.Has(kSnxHeaderSize + 1)) return snxUnexpectedEnd;
     TLayoutReader h(*reader.Bytes(kSnxHeaderSize));
@@ -110,7 +109,7 @@ std::string SnxMessage(int code) {
     }
 }
 
-TReadResult ReadSnxFile(TSpectrumFile& file, const TReadRequest& request) {
+TFormatResult ReadSnxFile(TSpectrumFile& file, const TReadRequest& request) {
     int code = LoadSNX(file, request.bytes, request.crcText, request.fileSize);
     return SnapshotReadResult(code, SnxMessage(code));
 }

@@ -3,7 +3,7 @@
 // header, followed by the 48 KB of RAM from 4000h packed with a run-length
 // code. PC is on the stack, as in a 48K SNA.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>
@@ -30,4 +30,4 @@ int UnpackSnxMemory(std::span<const std::uint8_t> packed, TByteBuffer& memory);
 int LoadSNX(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
             std::int64_t fileSize);
 std::string SnxMessage(int code);
-TReadResult ReadSnxFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult ReadSnxFile(TSpectrumFile& file, const TReadRequest& request);

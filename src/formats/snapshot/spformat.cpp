@@ -2,7 +2,7 @@
 
 #include "spformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "model/textnumbers.h"
 #include "simplesnapshot.h"
@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kSpFileType = 50;
 constexpr std::size_t kAddressSpace = 65536;
 
 int InterruptMode(unsigned status) {
@@ -23,7 +22,7 @@ int InterruptMode(unsigned status) {
 int LoadSP(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
            std::int64_t fileSize) {
     TUpdateGuard guard(file);
-    AddFileInfoItems(file, kSpFileType, crcText, true, fileSize);
+    AddFileInfoItems(file, ftSp, crcText, true, fileSize);
     TByteReader reader(bytes);
     if (!reader.Has(kSpHeaderSize)) return spUnexpectedEnd;
     TLayoutReader h(*reader.Bytes(kSpHeaderSize));
@@ -85,7 +84,7 @@ std::string SpMessage(int code) {
     }
 }
 
-TReadResult ReadSpFile(TSpectrumFile& file, const TReadRequest& request) {
+TFormatResult ReadSpFile(TSpectrumFile& file, const TReadRequest& request) {
     int code = LoadSP(file, request.bytes, request.crcText, request.fileSize);
     return SnapshotReadResult(code, SpMessage(code));
 }

@@ -3,7 +3,7 @@
 // the memory length and start address and the registers, followed by 16 KB
 // or 48 KB of RAM.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>
@@ -25,4 +25,4 @@ inline constexpr std::size_t kSpHeaderSize = 38;
 int LoadSP(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
            std::int64_t fileSize);
 std::string SpMessage(int code);
-TReadResult ReadSpFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult ReadSpFile(TSpectrumFile& file, const TReadRequest& request);

@@ -3,7 +3,7 @@
 
 #include "szxformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "model/textnumbers.h"
 #include "simplesnapshot.h"
@@ -155,6 +155,6 @@ bool LoadSZX(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::stri
     return true;
 }
 
-TReadResult ReadSzxFile(TSpectrumFile& file, const TReadRequest& request) {
+TFormatResult ReadSzxFile(TSpectrumFile& file, const TReadRequest& request) {
     return SilentReadResult(LoadSZX(file, request.bytes, request.crcText, request.fileSize));
 }

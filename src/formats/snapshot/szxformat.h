@@ -3,7 +3,7 @@
 // ID and 32-bit length) for the processor, the ports, the RAM pages and the
 // peripherals, many of them zlib-compressed. Read only.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>
@@ -24,4 +24,4 @@ const TSzxMachine* SzxMachine(int id);
 bool LoadSZX(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
              std::int64_t fileSize);
 
-TReadResult ReadSzxFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult ReadSzxFile(TSpectrumFile& file, const TReadRequest& request);

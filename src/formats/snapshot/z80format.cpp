@@ -2,7 +2,7 @@
 
 #include "z80format.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "model/textnumbers.h"
 #include "simplesnapshot.h"
@@ -371,7 +371,7 @@ std::string Z80Message(int code) {
     }
 }
 
-TReadResult ReadZ80File(TSpectrumFile& file, const TReadRequest& request) {
+TFormatResult ReadZ80File(TSpectrumFile& file, const TReadRequest& request) {
     int code = ReadZ80Snapshot(file, request.bytes, request.crcText, request.fileSize);
     return SnapshotReadResult(code, Z80Message(code));
 }

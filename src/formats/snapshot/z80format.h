@@ -3,7 +3,7 @@
 // 48 KB (version 1) or an extension naming the hardware followed by 16 KB
 // pages, each packed or stored (versions 2 and 3). Read only.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>
@@ -37,4 +37,4 @@ int ReadZ80Snapshot(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
 
 std::string Z80Message(int code);
 
-TReadResult ReadZ80File(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult ReadZ80File(TSpectrumFile& file, const TReadRequest& request);

@@ -2,7 +2,7 @@
 
 #include "zxformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "model/textnumbers.h"
 #include "simplesnapshot.h"
@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr int kZxFileType = 49;
 constexpr int kZxMemoryStart = 16252;
 
 std::string SoundModeText(unsigned mode) {
@@ -42,7 +41,7 @@ int InterruptMode(unsigned stored) {
 bool LoadZX(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
             std::int64_t fileSize) {
     TUpdateGuard guard(file);
-    AddFileInfoItems(file, kZxFileType, crcText, false, fileSize);
+    AddFileInfoItems(file, ftZx, crcText, false, fileSize);
     TByteReader reader(bytes);
     if (!reader.Has(kZxMemorySize)) return false;
     std::span<const std::uint8_t> memory = *reader.Bytes(kZxMemorySize);
@@ -84,6 +83,6 @@ bool LoadZX(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
     return true;
 }
 
-TReadResult ReadZxFile(TSpectrumFile& file, const TReadRequest& request) {
+TFormatResult ReadZxFile(TSpectrumFile& file, const TReadRequest& request) {
     return SilentReadResult(LoadZX(file, request.bytes, request.crcText, request.fileSize));
 }

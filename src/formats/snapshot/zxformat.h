@@ -3,7 +3,7 @@
 // of RAM, followed by a register trailer of 202 (KGB) or 194 (WinSpecEm)
 // bytes with big-endian words.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>
@@ -17,4 +17,4 @@ inline constexpr std::size_t kZxWinSpecEmTrailerSize = 194;
 // Success or failure only; the format has no messages.
 bool LoadZX(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
             std::int64_t fileSize);
-TReadResult ReadZxFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult ReadZxFile(TSpectrumFile& file, const TReadRequest& request);

@@ -4,7 +4,7 @@
 
 #include "cswformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "model/textnumbers.h"
 
@@ -250,8 +250,8 @@ std::string CswMessage(int code) {
     }
 }
 
-TReadResult ReadCswFile(TSpectrumFile& file, const TReadRequest& request) {
-    TReadResult result;
+TFormatResult ReadCswFile(TSpectrumFile& file, const TReadRequest& request) {
+    TFormatResult result;
     TUpdateGuard guard(file);
     // Without a prompt a pulse count that differs from the header fails the
     // load instead of asking.
@@ -263,8 +263,8 @@ TReadResult ReadCswFile(TSpectrumFile& file, const TReadRequest& request) {
     return result;
 }
 
-TWriteResult WriteCswFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
-    TWriteResult result;
+TFormatResult WriteCswFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
+    TFormatResult result;
     TCswSaveResult saved = SaveCSW(file, out);
     result.code = saved.code;
     result.ok = saved.code == cswOk;

@@ -5,7 +5,7 @@
 // "  CSW recording" item holding the unpacked RLE stream.
 
 #include "cswpulses.h"
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/spectrumfile.h"
 #include "model/userprompt.h"
 
@@ -53,6 +53,6 @@ std::string CswPulseCountQuestion(std::int64_t counted, std::int64_t expected);
 std::string CswMessage(int code);
 
 // The .csw file type's reader and writer.
-TReadResult ReadCswFile(TSpectrumFile& file, const TReadRequest& request);
-TWriteResult WriteCswFile(const TSpectrumFile& file, TByteBuffer& out,
+TFormatResult ReadCswFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult WriteCswFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request);

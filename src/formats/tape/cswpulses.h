@@ -4,7 +4,7 @@
 // (RLE) or as one zlib stream (Z-RLE). CSW files, TZX CSW recording blocks and
 // the PZX writer share these helpers.
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "lmfformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "model/textnumbers.h"
 
@@ -181,16 +181,16 @@ std::string LmfMessage(int code) {
     }
 }
 
-TReadResult ReadLmfFile(TSpectrumFile& file, const TReadRequest& request) {
-    TReadResult result;
+TFormatResult ReadLmfFile(TSpectrumFile& file, const TReadRequest& request) {
+    TFormatResult result;
     result.code = LoadLMF(file, request.bytes, request.crcText, request.progress, true, request.fileSize);
     result.ok = result.code == lmfOk;
     result.message = LmfMessage(result.code);
     return result;
 }
 
-TWriteResult WriteLmfFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest& request) {
-    TWriteResult result;
+TFormatResult WriteLmfFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest& request) {
+    TFormatResult result;
     result.code = SaveLMF(file, out, false, request.progress);
     result.ok = result.code == lmfOk;
     result.message = LmfMessage(result.code);

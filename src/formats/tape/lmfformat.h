@@ -3,7 +3,7 @@
 // values, data, pause, address, skip, expand and group membership. Also the
 // content of META BLOCKs and of undo snapshots.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/progress.h"
 #include "model/spectrumfile.h"
 
@@ -41,5 +41,5 @@ std::string FormatVersion(int version);
 int ParseVersion(std::string_view text);
 
 // The .lmf file type's reader and writer.
-TReadResult ReadLmfFile(TSpectrumFile& file, const TReadRequest& request);
-TWriteResult WriteLmfFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest& request);
+TFormatResult ReadLmfFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult WriteLmfFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest& request);

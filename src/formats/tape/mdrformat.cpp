@@ -4,7 +4,7 @@
 
 #include "mdrformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/blockvalues.h"
 #include "model/filetypes.h"
 #include "model/tapeheader.h"
@@ -174,8 +174,8 @@ bool LoadMDR(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::stri
     return true;
 }
 
-TReadResult ReadMdrFile(TSpectrumFile& file, const TReadRequest& request) {
-    TReadResult result;
+TFormatResult ReadMdrFile(TSpectrumFile& file, const TReadRequest& request) {
+    TFormatResult result;
     result.ok = LoadMDR(file, request.bytes, request.crcText, request.progress, request.fileSize);
     result.code = result.ok ? 0 : 1;
     if (!result.ok) result.message = "Invalid microdrive image size!";

@@ -3,7 +3,7 @@
 // write-protection byte. The cartridge's files are put together again from
 // their records and become header and data blocks. Read only.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/progress.h"
 #include "model/spectrumfile.h"
 
@@ -36,4 +36,4 @@ std::uint8_t MdrChecksum(std::span<const std::uint8_t> bytes);
 bool LoadMDR(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
              TProgress* progress, std::int64_t fileSize);
 
-TReadResult ReadMdrFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult ReadMdrFile(TSpectrumFile& file, const TReadRequest& request);

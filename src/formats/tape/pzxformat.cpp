@@ -3,7 +3,7 @@
 
 #include "pzxformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "model/tapeheader.h"
 #include "model/textnumbers.h"
@@ -430,8 +430,8 @@ int LoadPZX(bool compatibility, TSpectrumFile& file, std::span<const std::uint8_
     return TPzxLoader(compatibility, file, blocks).Run(progress);
 }
 
-TReadResult ReadPzxFile(TSpectrumFile& file, const TReadRequest& request) {
-    TReadResult result;
+TFormatResult ReadPzxFile(TSpectrumFile& file, const TReadRequest& request) {
+    TFormatResult result;
     result.code = LoadPZX(request.options.pzxCompatibility, file, request.bytes, request.progress,
                           request.crcText, request.fileSize);
     result.ok = result.code == pzxOk;

@@ -7,7 +7,7 @@
 // as one pulse-level item; the writer turns every block with a pulse meaning
 // into pulses.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/progress.h"
 #include "model/spectrumfile.h"
 #include "model/userprompt.h"
@@ -96,6 +96,6 @@ struct TPzxSaveResult {
 TPzxSaveResult SavePZX(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress,
                        bool showMessages, TPrompt* prompt);
 
-TReadResult ReadPzxFile(TSpectrumFile& file, const TReadRequest& request);
-TWriteResult WritePzxFile(const TSpectrumFile& file, TByteBuffer& out,
+TFormatResult ReadPzxFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult WritePzxFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request);

@@ -1,6 +1,6 @@
 #include "pzxpulses.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "pzxformat.h"
 
 #include "cswpulses.h"
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/blocktypes.h"
 #include "model/groupops.h"
 #include "model/tapeheader.h"
@@ -620,9 +620,9 @@ TPzxSaveResult SavePZX(const TSpectrumFile& file, TByteBuffer& out, TProgress* p
     return TPzxWriter(file, showMessages, prompt).Run(out, progress);
 }
 
-TWriteResult WritePzxFile(const TSpectrumFile& file, TByteBuffer& out,
+TFormatResult WritePzxFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request) {
-    TWriteResult result;
+    TFormatResult result;
     TPzxSaveResult saved = SavePZX(file, out, request.progress, false, nullptr);
     result.code = saved.code;
     result.ok = saved.code == pzxOk;

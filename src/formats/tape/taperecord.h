@@ -3,7 +3,7 @@
 // data, checksum) behind a little-endian length prefix of 0, 2 or 3 bytes.
 // TAP files are a plain run of them; TZX, PZX and Warajevo reuse the codec.
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>

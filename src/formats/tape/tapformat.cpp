@@ -2,7 +2,7 @@
 
 #include "tapformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "model/groupops.h"
 #include "model/tapeheader.h"
@@ -102,17 +102,17 @@ std::string TapMessage(int code) {
     }
 }
 
-TReadResult ReadTapFile(TSpectrumFile& file, const TReadRequest& request) {
-    TReadResult result;
+TFormatResult ReadTapFile(TSpectrumFile& file, const TReadRequest& request) {
+    TFormatResult result;
     result.code = LoadTAP(file, request.bytes, request.crcText, request.progress, request.fileSize);
     result.ok = result.code == trOk;
     result.message = TapMessage(result.code);
     return result;
 }
 
-TWriteResult WriteTapFile(const TSpectrumFile& file, TByteBuffer& out,
+TFormatResult WriteTapFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request) {
-    TWriteResult result;
+    TFormatResult result;
     TTapSaveResult saved = SaveTAP(file, out, request.progress);
     result.code = saved.code;
     result.ok = saved.code == trOk;

@@ -2,7 +2,7 @@
 // TAP (.tap, .blk): the simplest Spectrum tape image, a plain run of tape
 // records with a 2-byte length each. No pauses, no timing.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/progress.h"
 #include "model/spectrumfile.h"
 
@@ -30,6 +30,6 @@ TTapSaveResult SaveTAP(const TSpectrumFile& file, TByteBuffer& out, TProgress* p
 std::string TapMessage(int code);
 
 // The .tap file type's reader and writer.
-TReadResult ReadTapFile(TSpectrumFile& file, const TReadRequest& request);
-TWriteResult WriteTapFile(const TSpectrumFile& file, TByteBuffer& out,
+TFormatResult ReadTapFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult WriteTapFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request);

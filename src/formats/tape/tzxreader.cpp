@@ -77,8 +77,8 @@ TTzxLoadResult LoadTZX(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
     return result;
 }
 
-TReadResult ReadTzxFile(TSpectrumFile& file, const TReadRequest& request) {
-    TReadResult result;
+TFormatResult ReadTzxFile(TSpectrumFile& file, const TReadRequest& request) {
+    TFormatResult result;
     TTzxLoadResult loaded =
         LoadTZX(file, request.bytes, request.crcText, request.progress,
                 request.options.implodeTzxGroups, request.fileSize);

@@ -4,7 +4,7 @@
 // one block group; standard data goes through the standard block classifier
 // so that it looks like a TAP block, its timing in an addition beside it.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/progress.h"
 #include "model/spectrumfile.h"
 
@@ -25,4 +25,4 @@ TTzxLoadResult LoadTZX(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
                        std::int64_t fileSize);
 
 // The .tzx / .tsx file type's reader.
-TReadResult ReadTzxFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult ReadTzxFile(TSpectrumFile& file, const TReadRequest& request);

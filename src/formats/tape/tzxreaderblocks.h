@@ -2,7 +2,7 @@
 // The per-ID body readers of the TZX reader: each reads one block body at the
 // reader's position and appends the blocks it stands for.
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>

@@ -62,9 +62,9 @@ TTzxSaveResult SaveTZX(const TSpectrumFile& file, TByteBuffer& out, TProgress* p
     return result;
 }
 
-TWriteResult WriteTzxFile(const TSpectrumFile& file, TByteBuffer& out,
+TFormatResult WriteTzxFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request) {
-    TWriteResult result;
+    TFormatResult result;
     TTzxSaveResult saved = SaveTZX(file, out, request.progress);
     result.code = saved.code;
     result.ok = saved.code == tzxOk;

@@ -2,7 +2,7 @@
 // The TZX writer: the block list, group by group, as TZX blocks, in the
 // lowest version (1.13, 1.20 or 1.21) that the blocks written need.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/progress.h"
 #include "model/spectrumfile.h"
 
@@ -18,5 +18,5 @@ struct TTzxSaveResult {
 TTzxSaveResult SaveTZX(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress);
 
 // The .tzx / .tsx file type's writer.
-TWriteResult WriteTzxFile(const TSpectrumFile& file, TByteBuffer& out,
+TFormatResult WriteTzxFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request);

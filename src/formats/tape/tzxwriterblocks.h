@@ -3,7 +3,7 @@
 // (which META BLOCK content re-enters), and the writers of single blocks and
 // of block groups that make one TZX block together.
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/progress.h"
 #include "model/spectrumfile.h"
 

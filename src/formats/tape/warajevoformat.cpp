@@ -3,7 +3,7 @@
 
 #include "warajevoformat.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "model/tapeheader.h"
 #include "tzxblocks.h"
@@ -256,8 +256,8 @@ std::string WarajevoMessage(int code) {
     }
 }
 
-TReadResult ReadWarajevoFile(TSpectrumFile& file, const TReadRequest& request) {
-    TReadResult result;
+TFormatResult ReadWarajevoFile(TSpectrumFile& file, const TReadRequest& request) {
+    TFormatResult result;
     result.code = LoadWarajevoTAP(request.options.pzxCompatibility, file, request.bytes,
                                   request.progress, request.fileSize, request.crcText);
     result.ok = result.code == wrjOk;

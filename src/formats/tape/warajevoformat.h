@@ -4,7 +4,7 @@
 // tape data, data compressed with the emulator's own LZ scheme, or sampled
 // sound. Read only.
 
-#include "model/formatregistry.h"
+#include "model/formatcontract.h"
 #include "model/progress.h"
 #include "model/spectrumfile.h"
 
@@ -42,4 +42,4 @@ int LoadWarajevoTAP(bool compatibility, TSpectrumFile& file, std::span<const std
 
 std::string WarajevoMessage(int code);
 
-TReadResult ReadWarajevoFile(TSpectrumFile& file, const TReadRequest& request);
+TFormatResult ReadWarajevoFile(TSpectrumFile& file, const TReadRequest& request);

@@ -12,6 +12,8 @@
 
 namespace {
 
+constexpr std::uintmax_t kTestSizeLimit = 1u << 20;
+
 struct TMember {
     std::string name;
     std::string content;
@@ -66,7 +68,7 @@ TEST(CompressedFile, ListsOnlySpectrumEntries) {
     EXPECT_EQ(entries[0].size, 7);
     EXPECT_EQ(ArchiveEntryText(entries[0]).substr(0, 16), "games/jet.TAP\t7\t");
 
-    TExtractedEntry extracted = ExtractArchiveEntry(zip, "games/jet.TAP", true);
+    TExtractedEntry extracted = ExtractArchiveEntry(zip, "games/jet.TAP", true, kTestSizeLimit);
     ASSERT_EQ(extracted.code, aeOk);
     EXPECT_EQ(std::string(extracted.data.begin(), extracted.data.end()), kTap);
     EXPECT_EQ(extracted.crcText.size(), 8u);
@@ -81,8 +83,8 @@ TEST(CompressedFile, NothingToOpen) {
     EXPECT_EQ(ListArchive(notAnArchive, "*.zip", false, entries), alNoMatch);
     // An empty entry cannot be opened.
     auto empty = MakeArchive({{"empty.tap", ""}}, "zip");
-    EXPECT_EQ(ExtractArchiveEntry(empty, "empty.tap", false).code, aeFailed);
-    EXPECT_EQ(ExtractArchiveEntry(empty, "missing.tap", false).code, aeFailed);
+    EXPECT_EQ(ExtractArchiveEntry(empty, "empty.tap", false, kTestSizeLimit).code, aeFailed);
+    EXPECT_EQ(ExtractArchiveEntry(empty, "missing.tap", false, kTestSizeLimit).code, aeFailed);
 }
 
 TEST(CompressedFile, PasswordProtectedEntry) {
@@ -90,7 +92,7 @@ TEST(CompressedFile, PasswordProtectedEntry) {
     std::vector<TArchiveEntry> entries;
     ASSERT_EQ(ListArchive(locked, kMasks, false, entries), alOk);
     if (!entries[0].encrypted) GTEST_SKIP() << "this archive library writes no encrypted entries";
-    EXPECT_EQ(ExtractArchiveEntry(locked, "secret.tap", false).code, aePassword);
+    EXPECT_EQ(ExtractArchiveEntry(locked, "secret.tap", false, kTestSizeLimit).code, aePassword);
 }
 
 TEST(CompressedFile, OpenedThroughTheOpenFlow) {

@@ -1,3 +1,4 @@
+#include "support/peertools.h"
 #include "basiccorpus.h"
 #include "basicpeers.h"
 #include "formats/basic/basformat.h"
@@ -6,7 +7,7 @@
 #include "formats/basic/basicnumbers.h"
 #include "formats/basic/basictokenizer.h"
 #include "model/explode.h"
-#include "model/loadsave.h"
+#include "formats/loadsave.h"
 #include "model/tapeheader.h"
 
 #include <gtest/gtest.h>
@@ -62,7 +63,7 @@ TBytes Bytes(std::string_view text) {
 }
 
 struct TSaved {
-    TWriteResult result;
+    TFormatResult result;
     std::string text;
 };
 
@@ -325,7 +326,7 @@ TEST(BasFormat, WriteFailures) {
         TSpectrumFile file;
         c.build(file);
         TByteBuffer out;
-        TWriteResult result = WriteBasFile(file, out, TWriteRequest{"x.bas", 19});
+        TFormatResult result = WriteBasFile(file, out, TWriteRequest{"x.bas", 19});
         EXPECT_FALSE(result.ok) << c.what;
         EXPECT_EQ(result.message, c.message) << c.what;
         EXPECT_TRUE(out.empty()) << c.what;
@@ -337,7 +338,7 @@ TEST(BasFormat, WriteFailures) {
 TEST(BasFormat, SampleProgramsComeBackOrAreFlagged) {
     namespace fs = std::filesystem;
     fs::path shared = basictest::SharedTestData();
-    if (shared.empty()) GTEST_SKIP() << "the shared sample files are not there";
+    REQUIRE_SAMPLES(!shared.empty(), "the shared sample files");
     int exact = 0;
     for (const auto& entry : fs::directory_iterator(shared / "tap")) {
         TSpectrumFile tape;

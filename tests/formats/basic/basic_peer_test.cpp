@@ -2,6 +2,7 @@
 // the same program bytes, and listbasic lists program blocks of TAP files
 // (zmakebas's and the shared samples) as this program does.
 
+#include "support/peertools.h"
 #include "basiccorpus.h"
 #include "basicpeers.h"
 #include "formats/basic/basicblocks.h"
@@ -9,7 +10,7 @@
 #include "formats/basic/basiclister.h"
 #include "formats/basic/basictokenizer.h"
 #include "model/filetypes.h"
-#include "model/loadsave.h"
+#include "formats/loadsave.h"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +42,7 @@ std::string ShellSafeName(const std::string& name) {
 }
 
 TEST(BasicPeers, ZmakebasMakesTheSameProgramBytes) {
-    if (!HaveProgram("zmakebas")) GTEST_SKIP() << "zmakebas is not installed";
+    REQUIRE_PEER("zmakebas");
     TScratch scratch;
     for (const TCorpusProgram& program : BasicCorpus()) {
         if (!program.sameAsZmakebas) continue;
@@ -177,8 +178,8 @@ void ExpectListbasicAgrees(const fs::path& tap) {
 }
 
 TEST(BasicPeers, ListbasicListsZmakebasTapesAlike) {
-    if (!HaveProgram("zmakebas") || !HaveProgram("listbasic"))
-        GTEST_SKIP() << "zmakebas or listbasic is not installed";
+    REQUIRE_PEER("zmakebas");
+    REQUIRE_PEER("listbasic");
     TScratch scratch;
     for (const TCorpusProgram& program : BasicCorpus()) {
         fs::path source = scratch / ShellSafeName(program.name);
@@ -192,9 +193,9 @@ TEST(BasicPeers, ListbasicListsZmakebasTapesAlike) {
 }
 
 TEST(BasicPeers, ListbasicListsSampleTapesAlike) {
-    if (!HaveProgram("listbasic")) GTEST_SKIP() << "listbasic is not installed";
+    REQUIRE_PEER("listbasic");
     fs::path shared = SharedTestData();
-    if (shared.empty()) GTEST_SKIP() << "the shared sample files are not there";
+    REQUIRE_SAMPLES(!shared.empty(), "the shared sample files");
     int compared = 0;
     for (const auto& entry : fs::directory_iterator(shared / "tap")) {
         if (entry.path().extension() != ".tap") continue;

@@ -13,10 +13,6 @@ namespace basictest {
 
 namespace fs = std::filesystem;
 
-bool HaveProgram(std::string_view program) {
-    return RunCommand("command -v " + std::string(program) + " >/dev/null 2>&1").exitCode == 0;
-}
-
 TRun RunCommand(const std::string& command) {
     TRun run;
     FILE* pipe = popen(command.c_str(), "r");

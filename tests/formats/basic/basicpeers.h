@@ -11,8 +11,6 @@
 
 namespace basictest {
 
-bool HaveProgram(std::string_view program);
-
 struct TRun {
     int exitCode = -1;
     std::string output; // standard output only

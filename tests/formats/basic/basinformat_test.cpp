@@ -1,5 +1,5 @@
 #include "formats/basic/basinformat.h"
-#include "model/loadsave.h"
+#include "formats/loadsave.h"
 #include "model/tapeheader.h"
 
 #include <gtest/gtest.h>
@@ -103,7 +103,7 @@ TEST(BasinFiles, BscWriteThenRead) {
     AddStandardTapeBlock(tape, TapeBlock(0, Header(3, 2, 40000)), -1);
     AddStandardTapeBlock(tape, TapeBlock(255, {9, 8}), -1);
     TByteBuffer out;
-    TWriteResult result = WriteBscFile(tape, out, TWriteRequest{"x.bsc", 17});
+    TFormatResult result = WriteBscFile(tape, out, TWriteRequest{"x.bsc", 17});
     EXPECT_TRUE(result.ok);
     EXPECT_TRUE(result.notConvertible);
     EXPECT_EQ(out, Concat(Header(3, 2, 40000), {9, 8}));
@@ -144,7 +144,7 @@ TEST(BasinFiles, BscWriteFailures) {
         TSpectrumFile file;
         c.build(file);
         TByteBuffer out;
-        TWriteResult result = WriteBscFile(file, out, TWriteRequest{"x.bsc", 17});
+        TFormatResult result = WriteBscFile(file, out, TWriteRequest{"x.bsc", 17});
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.message, c.message);
         EXPECT_TRUE(out.empty());

@@ -3,7 +3,7 @@
 #include "formats/basic/documentformat.h"
 #include "formats/basic/pokformat.h"
 #include "formats/basic/textlines.h"
-#include "model/loadsave.h"
+#include "formats/loadsave.h"
 
 #include <gtest/gtest.h>
 

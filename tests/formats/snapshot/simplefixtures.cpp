@@ -1,6 +1,6 @@
 #include "simplefixtures.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 
 namespace snaptest {
 

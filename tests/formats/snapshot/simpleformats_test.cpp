@@ -145,11 +145,10 @@ TEST_P(SimpleSnapshotTest, EveryShorterFileFails) {
         TByteBuffer cut(built.bytes.begin(),
                         built.bytes.begin() + static_cast<std::ptrdiff_t>(size));
         TSpectrumFile file;
-        // SEM keeps its memory when only the speed factor is cut short.
-        bool semTail =
-            std::string_view(GetParam().fileName) == "x.sem" && size == built.bytes.size() - 1;
+        // A failed load leaves no part of the file behind (SEM reads its
+        // memory before it finds the speed factor cut short).
         EXPECT_NE(Load(file, cut, GetParam().fileName), "") << size;
-        EXPECT_EQ(file.FindBlockOfType(0, btStandardData) >= 0, semTail) << size;
+        EXPECT_EQ(file.Count(), 0) << size;
     }
 }
 
@@ -223,7 +222,7 @@ TEST(SpReader, InterruptModesFromTheStatusWord) {
 }
 
 TEST(SpReader, SharedSample) {
-    if (!HaveSharedFile("sp/synth_48k.sp")) GTEST_SKIP();
+    REQUIRE_SAMPLES(HaveSharedFile("sp/synth_48k.sp"), "sp/synth_48k.sp");
     TSpectrumFile file;
     ASSERT_EQ(Load(file, ReadFileBytes(SharedFile("sp/synth_48k.sp")), "synth_48k.sp"), "");
     TCollectedRegisters c = CollectAll(file);

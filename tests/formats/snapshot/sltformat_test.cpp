@@ -1,6 +1,6 @@
 // The SLT reader on files built here and on the shared sample.
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "formats/snapshot/sltformat.h"
 #include "formats/snapshot/snapshotops.h"
 #include "snapshottestutil.h"

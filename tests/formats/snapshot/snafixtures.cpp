@@ -1,6 +1,6 @@
 #include "snafixtures.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "snapshottestutil.h"
 
 namespace snaptest {

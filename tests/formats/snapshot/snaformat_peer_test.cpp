@@ -56,7 +56,7 @@ void ExpectSameRegisters(const TCollectedRegisters& a, const TCollectedRegisters
 }
 
 TEST(SnaPeer, RegistersAsSnapdumpPrintsThem) {
-    if (!HaveProgram("snapdump")) GTEST_SKIP() << "snapdump not installed";
+    REQUIRE_PEER("snapdump");
     TTempFolder folder;
     for (const TSample& sample : SnaSamples()) {
         SCOPED_TRACE(sample.name);
@@ -70,7 +70,7 @@ TEST(SnaPeer, RegistersAsSnapdumpPrintsThem) {
 }
 
 TEST(SnaPeer, ThroughZ80AndBackReadsTheSame) {
-    if (!HaveProgram("snapconv")) GTEST_SKIP() << "snapconv not installed";
+    REQUIRE_PEER("snapconv");
     TTempFolder folder;
     for (const TSample& sample : SnaSamples()) {
         SCOPED_TRACE(sample.name);
@@ -91,7 +91,7 @@ TEST(SnaPeer, ThroughZ80AndBackReadsTheSame) {
 }
 
 TEST(SnaPeer, WrittenFilesReadByTheIndependentTool) {
-    if (!HaveProgram("snapdump")) GTEST_SKIP() << "snapdump not installed";
+    REQUIRE_PEER("snapdump");
     TTempFolder folder;
     for (const TSample& sample : SnaSamples()) {
         SCOPED_TRACE(sample.name);
@@ -107,7 +107,7 @@ TEST(SnaPeer, WrittenFilesReadByTheIndependentTool) {
 }
 
 TEST(SnpPeer, RegistersAsSnapdumpPrintsThem) {
-    if (!HaveProgram("snapdump")) GTEST_SKIP() << "snapdump not installed";
+    REQUIRE_PEER("snapdump");
     TTempFolder folder;
     for (int flipFlops = 0; flipFlops < 4; ++flipFlops) {
         TSnapshotRegisters r = SampleRegisters();

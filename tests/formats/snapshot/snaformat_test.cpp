@@ -2,7 +2,7 @@
 
 #include "formats/snapshot/snapshotops.h"
 #include "model/filetypes.h"
-#include "model/loadsave.h"
+#include "formats/loadsave.h"
 #include "snafixtures.h"
 #include "snapshottestutil.h"
 
@@ -133,7 +133,7 @@ TEST(SnaWriter, SharedSamplesRoundTrip) {
     const char* samples[] = {"sna/gospeccy_fire.sna", "sna/rustzx_tape_48k.sna",
                              "sna/rustzx_sound_128k.sna", "sna/peer_snapconv_tape128.sna"};
     for (const char* sample : samples) {
-        if (!HaveSharedFile(sample)) GTEST_SKIP() << "missing " << sample;
+        REQUIRE_SAMPLES(HaveSharedFile(sample), sample);
         TByteBuffer bytes = ReadFileBytes(SharedFile(sample));
         TSpectrumFile file;
         ASSERT_EQ(LoadCode(file, bytes), snaOk) << sample;
@@ -147,7 +147,7 @@ TEST(SnaWriter, SharedSamplesRoundTrip) {
 
 TEST(SnaReader, StackBelowRamIsRefused) {
     // This sample keeps its stack in ROM, where PC cannot be taken from.
-    if (!HaveSharedFile("sna/lsp_sp-2000.sna")) GTEST_SKIP();
+    REQUIRE_SAMPLES(HaveSharedFile("sna/lsp_sp-2000.sna"), "sna/lsp_sp-2000.sna");
     TSpectrumFile file;
     TByteBuffer bytes = ReadFileBytes(SharedFile("sna/lsp_sp-2000.sna"));
     EXPECT_EQ(LoadCode(file, bytes), snaInvalidStackPointer);

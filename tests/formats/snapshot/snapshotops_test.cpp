@@ -1,6 +1,6 @@
 #include "formats/snapshot/snapshotops.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "snapshottestutil.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "snapshottestutil.h"
 
-#include "model/loadsave.h"
+#include "formats/loadsave.h"
 
 #include <gtest/gtest.h>
 

@@ -40,7 +40,6 @@ bool HaveSharedFile(std::string_view relative);
 // The peer and file helpers all tests share, under the names these tests use.
 using TRun = TPeerRun;
 using TTempFolder = TScratchFolder;
-inline bool HaveProgram(std::string_view program) { return HavePeer(program); }
 inline TRun RunProgram(const std::string& command) { return RunPeer(command); }
 inline std::string Quote(const std::filesystem::path& path) { return Quoted(path); }
 inline TByteBuffer ReadFileBytes(const std::filesystem::path& path) { return ReadBytes(path); }

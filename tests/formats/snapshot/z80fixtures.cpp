@@ -1,6 +1,6 @@
 #include "z80fixtures.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 
 #include <zlib.h>
 

@@ -1,6 +1,6 @@
 // The Z80 page decoder and the Z80 reader on files built here.
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 #include "formats/snapshot/snapshotops.h"
 #include "formats/snapshot/z80format.h"
 #include "formats/snapshot/z80pages.h"

@@ -42,8 +42,8 @@ bool Read(TSpectrumFile& file, const std::string& extension, const TByteBuffer& 
 }
 
 TEST(SnapshotPeer, Z80AndSzxWrittenBySnapconvReadAsTheSna) {
-    if (!HaveProgram("snapconv") || !HaveProgram("snapdump"))
-        GTEST_SKIP() << "snapconv or snapdump not installed";
+    REQUIRE_PEER("snapconv");
+    REQUIRE_PEER("snapdump");
     TTempFolder folder;
     for (const TSample& sample : SnaSamples()) {
         TSpectrumFile sna;
@@ -77,7 +77,7 @@ TEST(SnapshotPeer, Z80AndSzxWrittenBySnapconvReadAsTheSna) {
 // that stored AF byte-swapped, which the peer recognises from its creator
 // text and undoes; the file's bytes say otherwise.
 TEST(SnapshotPeer, SharedFilesGiveTheRegistersSnapdumpPrints) {
-    if (!HaveProgram("snapdump")) GTEST_SKIP() << "snapdump not installed";
+    REQUIRE_PEER("snapdump");
     for (const char* shared :
          {"z80/gospeccy_fire.z80", "z80/lsp_empty.z80", "z80/peer_snapconv_tape48k.z80",
           "z80/peer_snapconv_sound128k_uncompressed.z80", "z80/synth_v1_packed.z80",

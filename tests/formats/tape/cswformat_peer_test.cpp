@@ -5,7 +5,7 @@
 #include "formats/tape/cswformat.h"
 
 #include "model/filetypes.h"
-#include "model/loadsave.h"
+#include "formats/loadsave.h"
 #include "support/peertools.h"
 
 #include <gtest/gtest.h>
@@ -60,14 +60,14 @@ void CheckRoundTrip(const fs::path& original, const TScratchFolder& folder) {
 class CswPeers : public testing::Test {
   protected:
     void SetUp() override {
-        if (!HavePeer("tape2pulses") || !HavePeer("tapeconv"))
-            GTEST_SKIP() << "fuse-emulator-utils is not installed";
+        REQUIRE_PEER("tape2pulses");
+        REQUIRE_PEER("tapeconv");
     }
     TScratchFolder folder_;
 };
 
 TEST_F(CswPeers, TapeconvRecordingsLoadAsThreeItemsAndSaveWithTheSamePulses) {
-    if (!HavePeer("zmakebas")) GTEST_SKIP() << "zmakebas is not installed";
+    REQUIRE_PEER("zmakebas");
     std::ofstream(folder_ / "prog.bas") << "10 FOR i=1 TO 10\n20 PRINT i\n30 NEXT i\n";
     ASSERT_EQ(RunPeer("zmakebas -n loop -o " + Quoted(folder_ / "prog.tap") + " " +
                       Quoted(folder_ / "prog.bas"))

@@ -1,7 +1,7 @@
 #include "formats/tape/cswformat.h"
 
 #include "model/filetypes.h"
-#include "model/loadsave.h"
+#include "formats/loadsave.h"
 
 #include <gtest/gtest.h>
 

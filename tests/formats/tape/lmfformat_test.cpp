@@ -1,6 +1,6 @@
 #include "formats/tape/lmfformat.h"
 #include "model/filetypes.h"
-#include "model/loadsave.h"
+#include "formats/loadsave.h"
 
 #include <gtest/gtest.h>
 

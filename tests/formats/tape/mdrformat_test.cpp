@@ -1,7 +1,7 @@
 #include "formats/tape/mdrformat.h"
 
 #include "model/blocktypes.h"
-#include "model/formatregistry.h"
+#include "formats/formattable.h"
 
 #include <gtest/gtest.h>
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <string>
 #include <vector>
 
@@ -311,8 +313,9 @@ std::vector<std::string> Lines(const std::string& text) {
 }
 
 TEST(PzxWriterPeer, TzxlistReadsOurFilesWithGoodChecksums) {
-    if (!HavePeer("tzxlist")) GTEST_SKIP() << "tzxlist is not installed";
+    REQUIRE_PEER("tzxlist");
     TScratchFolder folder;
+    int compared = 0;
     for (const fs::path& path : SampleFiles("tap", ".tap")) {
         TByteBuffer tap = ReadBytes(path);
         TSpectrumFile source;
@@ -337,13 +340,17 @@ TEST(PzxWriterPeer, TzxlistReadsOurFilesWithGoodChecksums) {
         }
         EXPECT_EQ(blocks, records) << path;
         EXPECT_EQ(pass, good) << path;
+        if (run.exitCode == 0 && records > 0) ++compared;
     }
+    EXPECT_GT(compared, 0) << "no tape was compared";
 }
 
 // tape2pulses gives the pulses of a tape as "length : level" lines; the
 // lengths are compared (it counts the level of TAP and PZX pulses differently).
-std::vector<std::string> Pulses(const fs::path& tape, const fs::path& out) {
-    RunPeer("tape2pulses " + Quoted(tape) + " " + Quoted(out));
+// Nothing when the peer fails.
+std::optional<std::vector<std::string>> Pulses(const fs::path& tape, const fs::path& out) {
+    fs::remove(out);
+    if (RunPeer("tape2pulses " + Quoted(tape) + " " + Quoted(out)).exitCode != 0) return {};
     TByteBuffer bytes = ReadBytes(out);
     std::vector<std::string> lines;
     std::string line;
@@ -359,9 +366,10 @@ std::vector<std::string> Pulses(const fs::path& tape, const fs::path& out) {
 }
 
 TEST(PzxWriterPeer, Tape2pulsesSeesTheSamePulses) {
-    if (!HavePeer("tape2pulses")) GTEST_SKIP() << "tape2pulses is not installed";
+    REQUIRE_PEER("tape2pulses");
     TScratchFolder folder;
     int checked = 0;
+    int compared = 0;
     for (const fs::path& path : SampleFiles("tap", ".tap")) {
         // A dozen small tapes keep the pulse lists short.
         if (fs::file_size(path) > 4096) continue;
@@ -371,15 +379,20 @@ TEST(PzxWriterPeer, Tape2pulsesSeesTheSamePulses) {
         if (LoadTAP(source, tap, "", nullptr, 0) != 0) continue;
         fs::path out = folder / "out.pzx";
         WriteBytes(out, Save(source));
-        std::vector<std::string> fromTap = Pulses(path, folder / "tap.txt");
-        std::vector<std::string> fromPzx = Pulses(out, folder / "pzx.txt");
+        auto tapPulses = Pulses(path, folder / "tap.txt");
+        auto pzxPulses = Pulses(out, folder / "pzx.txt");
+        if (!tapPulses) continue; // a tape the peer cannot play either
+        ASSERT_TRUE(pzxPulses) << "tape2pulses cannot play our PZX of " << path;
+        std::vector<std::string> fromTap = *tapPulses, fromPzx = *pzxPulses;
         // The tail pulse before each pause is ours alone; pilot tones are
         // left out, since a data block with a flag below 128 that is no
         // header gets the data pilot here and the header pilot there.
         std::erase_if(fromPzx, [](const std::string& l) { return l == "945" || l == "2168"; });
         std::erase_if(fromTap, [](const std::string& l) { return l == "2168"; });
         EXPECT_EQ(fromPzx, fromTap) << path;
+        ++compared;
     }
+    EXPECT_GT(compared, 0) << "no tape was compared";
 }
 
 } // namespace
@@ -400,7 +413,7 @@ std::vector<std::string> Records(const TSpectrumFile& file) {
 // saved and loaded again gives the same items.
 TEST(PzxSamples, LoadInBothModesAndSurvivePlainSaving) {
     std::vector<fs::path> files = SampleFiles("pzx", ".pzx");
-    if (files.empty()) GTEST_SKIP() << "no PZX samples";
+    ASSERT_FALSE(files.empty()) << "no PZX samples";
     for (const fs::path& path : files) {
         TByteBuffer bytes = ReadBytes(path);
         TSpectrumFile compatible;
@@ -420,7 +433,7 @@ TEST(PzxSamples, LoadInBothModesAndSurvivePlainSaving) {
 TEST(PzxSamples, PeerMadePzxGivesTheTapeItCameFrom) {
     fs::path pzx = fs::path(TAPELOOM_SHARED_TESTDATA) / "pzx" / "peer_tap2pzx_keywords.pzx";
     fs::path tap = fs::path(TAPELOOM_SHARED_TESTDATA) / "tap" / "peer_zmakebas_keywords.tap";
-    if (!fs::exists(pzx) || !fs::exists(tap)) GTEST_SKIP() << "shared samples missing";
+    REQUIRE_SAMPLES(fs::exists(pzx) && fs::exists(tap), "pzx and tap samples");
     TSpectrumFile loaded;
     ASSERT_EQ(LoadPZX(true, loaded, ReadBytes(pzx), nullptr, "", 0), pzxOk);
     TByteBuffer out;

@@ -4,8 +4,8 @@
 #include "formats/tape/tapformat.h"
 
 #include "model/filetypes.h"
-#include "model/formatregistry.h"
-#include "model/loadsave.h"
+#include "formats/formattable.h"
+#include "formats/loadsave.h"
 #include "model/tapeheader.h"
 #include "support/peertools.h"
 #include "shell/openfile.h"
@@ -141,7 +141,7 @@ void CheckAgainstTzxlist(const fs::path& path) {
 class TapPeers : public testing::Test {
   protected:
     void SetUp() override {
-        if (!HavePeer("tzxlist")) GTEST_SKIP() << "tzxlist (fuse-emulator-utils) is not installed";
+        REQUIRE_PEER("tzxlist");
     }
 };
 
@@ -159,7 +159,7 @@ TEST_F(TapPeers, SharedSampleTapesMatchTzxlistAndSaveUnchanged) {
 }
 
 TEST_F(TapPeers, ZmakebasProgramsMatch) {
-    if (!HavePeer("zmakebas")) GTEST_SKIP() << "zmakebas is not installed";
+    REQUIRE_PEER("zmakebas");
     TScratchFolder folder;
     std::ofstream(folder / "prog.bas") << "10 REM tapeloom\n20 PRINT \"HELLO\"\n30 GO TO 20\n";
     ASSERT_EQ(RunPeer("zmakebas -a 10 -n hello -o " + Quoted(folder / "line.tap") + " " +
@@ -180,7 +180,7 @@ TEST_F(TapPeers, ZmakebasProgramsMatch) {
 }
 
 TEST_F(TapPeers, PasmoCodeBlocksMatch) {
-    if (!HavePeer("pasmo")) GTEST_SKIP() << "pasmo is not installed";
+    REQUIRE_PEER("pasmo");
     TScratchFolder folder;
     std::ofstream(folder / "code.asm") << "\torg 32768\n\tld a,7\n\tout (254),a\n\tret\n"
                                           "\tdefs 300,0x55\n\tend\n";
@@ -204,7 +204,7 @@ TEST_F(TapPeers, PasmoCodeBlocksMatch) {
 }
 
 TEST_F(TapPeers, TapeconvCopiesOurTapesUnchanged) {
-    if (!HavePeer("tapeconv")) GTEST_SKIP() << "tapeconv is not installed";
+    REQUIRE_PEER("tapeconv");
     // What we write must be what the peer writes from it.
     TScratchFolder folder;
     TSpectrumFile file;

@@ -2,7 +2,7 @@
 
 #include "formats/tape/taperecord.h"
 #include "model/filetypes.h"
-#include "model/loadsave.h"
+#include "formats/loadsave.h"
 #include "model/tapeheader.h"
 
 #include "support/blockbytes.h"

@@ -6,11 +6,13 @@
 #include "formats/tape/tzxwriter.h"
 
 #include "model/filetypes.h"
-#include "model/formatregistry.h"
-#include "model/loadsave.h"
+#include "formats/formattable.h"
+#include "formats/loadsave.h"
 #include "support/peertools.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <algorithm>
 #include <sstream>
@@ -30,9 +32,11 @@ std::string Listing(const fs::path& path, int& exitCode) {
     return kept;
 }
 
-std::string Pulses(const fs::path& path, const fs::path& out) {
+// Nothing when the peer fails.
+std::optional<std::string> Pulses(const fs::path& path, const fs::path& out) {
+    fs::remove(out);
     TPeerRun run = RunPeer("tape2pulses " + Quoted(path) + " " + Quoted(out));
-    if (run.exitCode != 0) return "failed: " + run.output;
+    if (run.exitCode != 0) return {};
     TByteBuffer bytes = ReadBytes(out);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -43,45 +47,54 @@ TSaveOutcome SaveAnyway(const TSpectrumFile& file, std::string_view name) {
 }
 
 // Loads a tape, saves it as TZX, and compares both files in the peers' eyes.
-void CheckResaved(const fs::path& path, const TScratchFolder& folder) {
+// Says whether the peers compared anything.
+bool CheckResaved(const fs::path& path, const TScratchFolder& folder) {
     SCOPED_TRACE(path.string());
     int listedRc = 0;
     std::string listed = Listing(path, listedRc);
     TSpectrumFile file;
     TLoadOutcome loaded = LoadFile(file, ReadBytes(path), path.filename().string(), TLoadOptions{});
-    if (listedRc != 0 && loaded.type == 0) return; // refused by both
+    if (listedRc != 0 && loaded.type == 0) return false; // refused by both
     if (listedRc == 0) {
-        ASSERT_NE(loaded.type, 0) << loaded.message;
+        EXPECT_NE(loaded.type, 0) << loaded.message;
     }
-    if (loaded.type == 0) return;
+    if (loaded.type == 0) return false;
     TSaveOutcome saved = SaveAnyway(file, "copy.tzx");
-    ASSERT_EQ(saved.type, ftTzx) << saved.message;
+    EXPECT_EQ(saved.type, ftTzx) << saved.message;
+    if (saved.type != ftTzx) return false;
     fs::path copy = folder / "copy.tzx";
     WriteBytes(copy, saved.bytes);
     int copyRc = 0;
     std::string relisted = Listing(copy, copyRc);
+    bool compared = false;
     if (listedRc == 0) {
         EXPECT_EQ(copyRc, 0);
         EXPECT_EQ(relisted, listed);
-        EXPECT_EQ(Pulses(copy, folder / "b.txt"), Pulses(path, folder / "a.txt"));
+        std::optional<std::string> theirs = Pulses(path, folder / "a.txt");
+        std::optional<std::string> ours = Pulses(copy, folder / "b.txt");
+        if (theirs) {
+            EXPECT_EQ(ours, theirs);
+            compared = true;
+        }
     }
     // Our own reading of the copy gives the same list.
     TSpectrumFile again;
-    ASSERT_EQ(LoadFile(again, saved.bytes, "copy.tzx", TLoadOptions{}).type, ftTzx);
-    ASSERT_EQ(again.Count(), file.Count());
+    EXPECT_EQ(LoadFile(again, saved.bytes, "copy.tzx", TLoadOptions{}).type, ftTzx);
+    EXPECT_EQ(again.Count(), file.Count());
+    if (again.Count() != file.Count()) return compared;
     for (int i = 3; i < file.Count(); ++i) {
         EXPECT_EQ(again.GetBlockType(i), file.GetBlockType(i)) << i;
         EXPECT_EQ(again.GetBlockName(i), file.GetBlockName(i)) << i;
         EXPECT_EQ(again.GetBlockInfo(i), file.GetBlockInfo(i)) << i;
         EXPECT_TRUE(std::ranges::equal(again.GetBlockData(i), file.GetBlockData(i))) << i;
     }
+    return compared;
 }
 
 class TzxPeers : public testing::Test {
   protected:
     void SetUp() override {
-        for (const char* peer : {"tzxlist", "tape2pulses", "tapeconv"})
-            if (!HavePeer(peer)) GTEST_SKIP() << peer << " (fuse-emulator-utils) is not installed";
+        for (const char* peer : {"tzxlist", "tape2pulses", "tapeconv"}) REQUIRE_PEER(peer);
     }
 };
 
@@ -90,7 +103,11 @@ TEST_F(TzxPeers, SampleTapesSaveToTheSameBlocksAndPulses) {
     std::vector<fs::path> files = SampleFiles("tzx", ".tzx");
     for (const auto& path : SampleFiles("tsx", ".tsx")) files.push_back(path);
     ASSERT_FALSE(files.empty());
-    for (const fs::path& path : files) CheckResaved(path, folder);
+    std::size_t compared = 0;
+    for (const fs::path& path : files) compared += CheckResaved(path, folder) ? 1 : 0;
+    // Most samples are plain enough for the peers; a run where they compared
+    // (almost) nothing checked nothing.
+    EXPECT_GE(compared * 2, files.size()) << compared << " of " << files.size() << " compared";
 }
 
 TEST_F(TzxPeers, TapeconvAndSnap2tzxTapesSaveToTheSameBlocksAndPulses) {
@@ -101,11 +118,10 @@ TEST_F(TzxPeers, TapeconvAndSnap2tzxTapesSaveToTheSameBlocksAndPulses) {
         const fs::path& tap = taps[k];
         fs::path tzx = folder / (tap.stem().string() + ".tzx");
         if (RunPeer("tapeconv " + Quoted(tap) + " " + Quoted(tzx)).exitCode != 0) continue;
-        CheckResaved(tzx, folder);
-        ++made;
+        if (CheckResaved(tzx, folder)) ++made;
     }
     EXPECT_GE(made, 2);
-    if (!HavePeer("snap2tzx")) GTEST_SKIP() << "snap2tzx is not installed";
+    REQUIRE_PEER("snap2tzx");
     for (const fs::path& snapshot : SampleFiles("sna", ".sna")) {
         fs::path tzx = folder / (snapshot.stem().string() + ".tzx");
         if (RunPeer("snap2tzx -o " + Quoted(tzx) + " " + Quoted(snapshot)).exitCode != 0) continue;

@@ -10,7 +10,7 @@
 #include "formats/tape/lmfformat.h"
 #include "formats/tape/tapformat.h"
 #include "model/filetypes.h"
-#include "model/loadsave.h"
+#include "formats/loadsave.h"
 #include "model/tapeheader.h"
 #include "support/peertools.h"
 

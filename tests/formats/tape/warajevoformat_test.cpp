@@ -2,7 +2,7 @@
 
 #include "formats/tape/tzxblocks.h"
 #include "model/blocktypes.h"
-#include "model/formatregistry.h"
+#include "formats/formattable.h"
 #include "model/tapeheader.h"
 #include "support/peertools.h"
 
@@ -229,7 +229,7 @@ TEST(WarajevoReader, DetectedByContent) {
 
 // tzxlist reads Warajevo tapes itself: block lengths and checksums must agree.
 TEST(WarajevoReaderPeer, TzxlistSeesTheSameBlocks) {
-    if (!HavePeer("tzxlist")) GTEST_SKIP() << "tzxlist is not installed";
+    REQUIRE_PEER("tzxlist");
     TByteBuffer code{1, 2, 3, 4};
     TByteBuffer tape = Tape({{17, 0x00, CodeHeader()},
                              {4, 0xFF, code},

@@ -1,5 +1,4 @@
-#include "model/formatregistry.h"
-#include "model/loadsave.h"
+#include "formats/loadsave.h"
 
 #include <gtest/gtest.h>
 
@@ -18,20 +17,15 @@ TEST(SaveToStream, UnwritableTypes) {
 
 TEST(SaveToStream, KnownTypeWinsOverSharedExtension) {
     // An MGT/+D image opened from a .dsk name is written as such, not as a +3 disk.
-    TSpectrumFile file;
-    TFixedPrompt prompt(TPromptAnswer::Yes);
-    TSaveOutcome a = SaveToStream(file, "disk.dsk", 25, prompt);
-    TSaveOutcome b = SaveToStream(file, "disk.dsk", 0, prompt);
-    // Neither writer may exist yet; whichever exists must be the one the type names.
-    if (WriterOf(25)) {
-        EXPECT_EQ(a.type, 25);
-    }
-    if (WriterOf(21)) {
-        EXPECT_EQ(b.type, 21);
-    }
+    EXPECT_EQ(SaveTypeOf("disk.dsk", ftImg), ftImg);
+    EXPECT_EQ(SaveTypeOf("disk.dsk", 0), ftDsk);
+    EXPECT_EQ(SaveTypeOf("tape.tap", ftWarajevo), ftWarajevo);
     // A type the name does not fit is not used.
-    TSaveOutcome lmf = SaveToStream(file, "x.lmf", 25, prompt);
-    EXPECT_EQ(lmf.type, 56);
+    EXPECT_EQ(SaveTypeOf("x.lmf", ftImg), ftLmf);
+    TSpectrumFile file;
+    file.AddDataBlock(btStandardData, false, TByteBuffer{1, 2}, -1);
+    TFixedPrompt prompt(TPromptAnswer::Yes);
+    EXPECT_EQ(SaveToStream(file, "x.lmf", ftImg, prompt).type, ftLmf);
 }
 
 TEST(LoadFile, NoReader) {

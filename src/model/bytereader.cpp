@@ -1,4 +1,4 @@
-#include "bytereader.h"
+#include "model/bytereader.h"
 
 bool TByteReader::Seek(std::size_t position) {
     if (position > data_.size()) return false;

@@ -1,20 +1,23 @@
 #pragma once
-// The load and save dispatchers: a file's type from its name (and content),
-// then the reader or writer of that type.
+// The load and save dispatchers: a file's type from its name (and, when the
+// name leads to the wrong reader, from its content), then the reader or
+// writer of that type from the format table.
 
-#include "formatregistry.h"
-#include "userprompt.h"
+#include "formattable.h"
 
 #include <string>
 #include <string_view>
 
 struct TLoadOutcome {
     int type = 0;        // the type read, 0 when the load failed
+    int code = 0;        // the reader's result code
     std::string message; // the reader's message, empty when it has none
 };
 
-// Reads bytes (the whole file) into file as the type found from fileName.
-// Blocks are appended inside one update bracket; the file ends unmodified.
+// Reads bytes (the whole file) into file as the type found from fileName; a
+// file the name's reader refuses is tried as every type whose content check
+// accepts it. Blocks are appended inside one update bracket; a failed load
+// leaves file as it was. The file ends unmodified.
 TLoadOutcome LoadFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
                       std::string_view fileName, const TLoadOptions& options,
                       TProgress* progress = nullptr, bool withFileCrc = true,
@@ -22,12 +25,17 @@ TLoadOutcome LoadFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
 
 struct TSaveOutcome {
     int type = 0; // the type written, 0 when the save failed or was declined
+    int code = 0; // the writer's result code
     TByteBuffer bytes;
     std::string message; // why it failed, empty when declined or written
 };
 
 inline constexpr std::string_view kNotConvertibleQuestion =
     "One or more blocks cannot be converted. Saving anyway?";
+
+// The type a save under fileName writes: fileType when the name carries one
+// of its extensions (a .dsk name may be an MGT/+D image), else the name's type.
+int SaveTypeOf(std::string_view fileName, int fileType);
 
 // Builds the file content for fileName. fileType, when non-zero and one of
 // whose extensions the name carries, is the type written (a .dsk name may be

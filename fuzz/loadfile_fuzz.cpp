@@ -1,0 +1,51 @@
+// Any bytes under any name through the load dispatch, as the Open action
+// reads them: by the name's type, and by content when that reader refuses.
+// Whatever loads is saved again through one of the writers of the format table.
+
+#include "formats/formattable.h"
+#include "formats/loadsave.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Names of every readable type, and one without an extension.
+const std::vector<std::string>& Names() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all{"noextension"};
+        for (const TFormatDescriptor& format : FormatTable())
+            if (format.reader)
+                for (const std::string& extension : FileTypeEntry(format.fileType).extensions)
+                    all.push_back("x." + extension);
+        return all;
+    }();
+    return names;
+}
+
+const std::vector<int>& WritableTypes() {
+    static const std::vector<int> types(SaveAsFileTypes().begin(), SaveAsFileTypes().end());
+    return types;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2) return 0;
+    const std::string& name = Names()[data[0] % Names().size()];
+    int writeType = WritableTypes()[data[1] % WritableTypes().size()];
+    std::span<const std::uint8_t> bytes(data + 2, size - 2);
+
+    TSpectrumFile file;
+    TLoadOptions options;
+    options.showMessages = false;
+    TLoadOutcome loaded = LoadFile(file, bytes, name, options);
+    if (loaded.type == 0) return 0;
+    TFixedPrompt yes(TPromptAnswer::Yes);
+    std::string outName = "out." + FileTypeEntry(writeType).extensions.front();
+    SaveAsFileType(file, outName, writeType, yes);
+    return 0;
+}

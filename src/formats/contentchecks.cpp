@@ -1,0 +1,101 @@
+#include "contentchecks.h"
+
+#include "model/bytereader.h"
+#include "snapshot/snaformat.h"
+#include "tape/cswformat.h"
+#include "tape/mdrformat.h"
+#include "tape/tzxblocks.h"
+
+#include <algorithm>
+#include <string_view>
+
+namespace {
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view signature) {
+    return bytes.size() >= signature.size() &&
+           std::equal(signature.begin(), signature.end(), bytes.begin(),
+                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+constexpr std::string_view kPzxSignature = "PZXT";
+constexpr std::string_view kSzxSignature = "ZXST";
+constexpr std::string_view kMetaFileSignature = "Loom-Works Meta File\x1A";
+constexpr std::string_view kSemSignature = "\x05SPEC1";
+constexpr std::string_view kSpSignature = "SP";
+constexpr std::size_t kSpHeaderSize = 38;
+constexpr std::size_t kSna128kFileSize = 131103;
+constexpr std::size_t kSna128kFullFileSize = 147487;
+
+constexpr std::size_t kZ80HeaderSize = 30;
+constexpr std::size_t kZ80ProgramCounter = 6;
+constexpr std::uint16_t kZ80Version2Extension = 23;
+constexpr std::uint16_t kZ80Version3Extension = 54;
+constexpr std::uint16_t kZ80Version3ExtensionWith1FFD = 55;
+
+} // namespace
+
+bool LooksLikeTapTape(std::span<const std::uint8_t> bytes) {
+    // A chain of length-prefixed records that ends exactly with the file.
+    TByteReader reader(bytes);
+    if (reader.AtEnd()) return false;
+    while (!reader.AtEnd()) {
+        auto length = reader.U16();
+        if (!length || *length == 0 || !reader.Skip(*length)) return false;
+    }
+    return true;
+}
+
+bool LooksLikeTzxTape(std::span<const std::uint8_t> bytes) {
+    return StartsWith(bytes, kTzxSignature) && bytes.size() > kTzxSignature.size() &&
+           bytes[kTzxSignature.size()] == kTzxSignatureEnd;
+}
+
+bool LooksLikePzxTape(std::span<const std::uint8_t> bytes) { return StartsWith(bytes, kPzxSignature); }
+
+bool LooksLikeCswRecording(std::span<const std::uint8_t> bytes) {
+    return StartsWith(bytes, kCswSignature) && bytes.size() > kCswSignature.size() &&
+           bytes[kCswSignature.size()] == kCswSignatureEnd;
+}
+
+bool LooksLikeWarajevoTape(std::span<const std::uint8_t> bytes) {
+    TByteReader reader(bytes);
+    auto first = reader.I32();
+    auto second = reader.I32();
+    auto third = reader.I32();
+    if (!first || !second || !third) return false;
+    auto size = static_cast<std::int64_t>(bytes.size());
+    return *third == -1 && *first >= 0 && *second >= 0 && *first < size && *second < size;
+}
+
+bool LooksLikeMicrodriveCartridge(std::span<const std::uint8_t> bytes) {
+    return bytes.size() == kMdrImageSize;
+}
+
+bool LooksLikeMetaFile(std::span<const std::uint8_t> bytes) {
+    return StartsWith(bytes, kMetaFileSignature);
+}
+
+bool LooksLikeSnaSnapshot(std::span<const std::uint8_t> bytes) {
+    return bytes.size() == kSna48kFileSize || bytes.size() == kSna128kFileSize ||
+           bytes.size() == kSna128kFullFileSize;
+}
+
+bool LooksLikeZ80Snapshot(std::span<const std::uint8_t> bytes) {
+    TByteReader reader(bytes);
+    if (!reader.Seek(kZ80ProgramCounter)) return false;
+    auto programCounter = reader.U16();
+    if (!programCounter || *programCounter != 0 || !reader.Seek(kZ80HeaderSize)) return false;
+    auto extension = reader.U16();
+    if (!extension) return false;
+    bool known = *extension == kZ80Version2Extension || *extension == kZ80Version3Extension ||
+                 *extension == kZ80Version3ExtensionWith1FFD;
+    return known && reader.Has(*extension);
+}
+
+bool LooksLikeSzxSnapshot(std::span<const std::uint8_t> bytes) { return StartsWith(bytes, kSzxSignature); }
+
+bool LooksLikeSemSnapshot(std::span<const std::uint8_t> bytes) { return StartsWith(bytes, kSemSignature); }
+
+bool LooksLikeSpSnapshot(std::span<const std::uint8_t> bytes) {
+    return StartsWith(bytes, kSpSignature) && bytes.size() >= kSpHeaderSize;
+}

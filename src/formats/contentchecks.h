@@ -1,0 +1,22 @@
+#pragma once
+// Recognising a file by its bytes: signatures, fixed sizes and record chains.
+// The load dispatch tries these when a file's name leads to the wrong reader
+// (a TZX renamed .tap, a Z80 renamed .sna).
+
+#include <cstdint>
+#include <span>
+
+bool LooksLikeTapTape(std::span<const std::uint8_t> bytes);
+bool LooksLikeTzxTape(std::span<const std::uint8_t> bytes);
+bool LooksLikePzxTape(std::span<const std::uint8_t> bytes);
+bool LooksLikeCswRecording(std::span<const std::uint8_t> bytes);
+// The first three 32-bit words are two offsets inside the file and -1.
+bool LooksLikeWarajevoTape(std::span<const std::uint8_t> bytes);
+bool LooksLikeMicrodriveCartridge(std::span<const std::uint8_t> bytes);
+bool LooksLikeMetaFile(std::span<const std::uint8_t> bytes);
+bool LooksLikeSnaSnapshot(std::span<const std::uint8_t> bytes);
+// Version 2 and 3 files only: version 1 has nothing that sets it apart.
+bool LooksLikeZ80Snapshot(std::span<const std::uint8_t> bytes);
+bool LooksLikeSzxSnapshot(std::span<const std::uint8_t> bytes);
+bool LooksLikeSemSnapshot(std::span<const std::uint8_t> bytes);
+bool LooksLikeSpSnapshot(std::span<const std::uint8_t> bytes);

@@ -1,0 +1,119 @@
+#include "formattable.h"
+
+#include "contentchecks.h"
+#include "basic/basformat.h"
+#include "basic/basinformat.h"
+#include "basic/documentformat.h"
+#include "basic/pokformat.h"
+#include "snapshot/achformat.h"
+#include "snapshot/prgformat.h"
+#include "snapshot/rawformat.h"
+#include "snapshot/semformat.h"
+#include "snapshot/sitformat.h"
+#include "snapshot/snaformat.h"
+#include "snapshot/snpformat.h"
+#include "snapshot/sltformat.h"
+#include "snapshot/snxformat.h"
+#include "snapshot/spformat.h"
+#include "snapshot/szxformat.h"
+#include "snapshot/z80format.h"
+#include "snapshot/zxformat.h"
+#include "tape/cswformat.h"
+#include "tape/lmfformat.h"
+#include "tape/mdrformat.h"
+#include "tape/pzxformat.h"
+#include "tape/tapformat.h"
+#include "tape/tzxreader.h"
+#include "tape/tzxwriter.h"
+#include "tape/warajevoformat.h"
+
+namespace {
+
+constexpr std::size_t kPlusDImageSize = 819200;
+
+} // namespace
+
+const std::vector<TFormatDescriptor>& FormatTable() {
+    // One line per format: file type, reader, writer, content check. Content
+    // checks are tried in this order when a name leads to the wrong reader.
+    static const std::vector<TFormatDescriptor> table = {
+        {ftTzx, ReadTzxFile, WriteTzxFile, LooksLikeTzxTape},
+        {ftPzx, ReadPzxFile, WritePzxFile, LooksLikePzxTape},
+        {ftCsw, ReadCswFile, WriteCswFile, LooksLikeCswRecording},
+        {ftLmf, ReadLmfFile, WriteLmfFile, LooksLikeMetaFile},
+        {ftSzx, ReadSzxFile, nullptr, LooksLikeSzxSnapshot},
+        {ftZ80, ReadZ80File, nullptr, LooksLikeZ80Snapshot},
+        {ftSem, ReadSemFile, nullptr, LooksLikeSemSnapshot},
+        {ftSp, ReadSpFile, nullptr, LooksLikeSpSnapshot},
+        {ftWarajevo, ReadWarajevoFile, nullptr, LooksLikeWarajevoTape},
+        {ftTap, ReadTapFile, WriteTapFile, LooksLikeTapTape},
+        {ftSna, ReadSnaFile, WriteSnaFile, LooksLikeSnaSnapshot},
+        {ftMdr, ReadMdrFile, nullptr, LooksLikeMicrodriveCartridge},
+        {ftSlt, ReadSltFile, nullptr, nullptr},
+        {ftAch, ReadAchFile, nullptr, nullptr},
+        {ftSit, ReadSitFile, nullptr, nullptr},
+        {ftSnp, ReadSnpFile, nullptr, nullptr},
+        {ftPrg, ReadPrgFile, nullptr, nullptr},
+        {ftZx, ReadZxFile, nullptr, nullptr},
+        {ftRaw, ReadRawFile, nullptr, nullptr},
+        {ftSnx, ReadSnxFile, nullptr, nullptr},
+        {ftText, ReadDocumentFile, nullptr, nullptr},
+        {ftPok, ReadPokFile, nullptr, nullptr},
+        {ftBsc, ReadBscFile, WriteBscFile, nullptr},
+        {ftBsd, ReadBsdFile, nullptr, nullptr},
+        {ftBas, ReadBasFile, WriteBasFile, nullptr},
+        {ftQol, ReadDocumentFile, nullptr, nullptr},
+        {ftQry, ReadDocumentFile, nullptr, nullptr},
+        {ftQpd, ReadDocumentFile, nullptr, nullptr},
+    };
+    return table;
+}
+
+const TFormatDescriptor* FindFormat(int fileType) {
+    for (const TFormatDescriptor& format : FormatTable())
+        if (format.fileType == fileType) return &format;
+    return nullptr;
+}
+
+TFileReader ReaderOf(int fileType) {
+    const TFormatDescriptor* format = FindFormat(fileType);
+    return format ? format->reader : nullptr;
+}
+
+TFileWriter WriterOf(int fileType) {
+    const TFormatDescriptor* format = FindFormat(fileType);
+    return format ? format->writer : nullptr;
+}
+
+bool IsWritableFileType(int fileType) { return WriterOf(fileType) != nullptr; }
+
+const TFileTypeSet& SaveAsFileTypes() {
+    static const TFileTypeSet types = [] {
+        TFileTypeSet writable;
+        for (const TFormatDescriptor& format : FormatTable())
+            if (format.writer) writable.insert(format.fileType);
+        return writable;
+    }();
+    return types;
+}
+
+int ResolveLoadType(int typeFromName, std::span<const std::uint8_t> bytes) {
+    switch (typeFromName) {
+    case ftTap:
+        return LooksLikeWarajevoTape(bytes) ? ftWarajevo : ftTap;
+    case ftMdr:
+        return LooksLikeMicrodriveCartridge(bytes) ? ftMdr : 0;
+    case ftDsk:
+        return bytes.size() == kPlusDImageSize ? ftImg : ftDsk;
+    default:
+        return typeFromName;
+    }
+}
+
+std::vector<int> FileTypesByContent(std::span<const std::uint8_t> bytes) {
+    std::vector<int> types;
+    for (const TFormatDescriptor& format : FormatTable())
+        if (format.reader && format.contentCheck && format.contentCheck(bytes))
+            types.push_back(format.fileType);
+    return types;
+}

@@ -1,0 +1,110 @@
+#include "formats/loadsave.h"
+
+#include "model/crc32.h"
+#include "model/diskimage.h"
+#include "model/filetypes.h"
+#include "model/textnumbers.h"
+
+namespace {
+
+// Puts file back to the blocks and disk image it had before a failed read.
+void RollBack(TSpectrumFile& file, int blockCount, const TDiskImage* diskImage) {
+    while (file.Count() > blockCount) file.DeleteBlock(file.Count() - 1);
+    if (file.DiskImage() != diskImage) file.SetDiskImage(nullptr);
+}
+
+TFormatResult ReadAs(TSpectrumFile& file, TReadRequest& request, int type) {
+    request.fileType = type;
+    int blockCount = file.Count();
+    const TDiskImage* diskImage = file.DiskImage();
+    TFormatResult result = ReaderOf(type)(file, request);
+    if (!result.ok) RollBack(file, blockCount, diskImage);
+    return result;
+}
+
+} // namespace
+
+TLoadOutcome LoadFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                      std::string_view fileName, const TLoadOptions& options,
+                      TProgress* progress, bool withFileCrc, TPrompt* prompt) {
+    TLoadOutcome outcome;
+    TReadRequest request;
+    request.bytes = bytes;
+    request.fileName = fileName;
+    request.crcText = withFileCrc ? HexText(Crc32(bytes), 8) : std::string();
+    request.fileSize = static_cast<std::int64_t>(bytes.size());
+    request.options = options;
+    request.progress = progress;
+    request.prompt = options.showMessages ? prompt : nullptr;
+
+    TFormatResult result;
+    {
+        TUpdateGuard guard(file);
+        int typeFromName = FileTypeOfName(fileName);
+        int type = ResolveLoadType(typeFromName, bytes);
+        if (ReaderOf(type)) {
+            result = ReadAs(file, request, type);
+            if (result.ok) outcome.type = type;
+        } else if (type == 0 && typeFromName != 0) {
+            result.message = "The file cannot be read: its size does not fit its type.";
+        } else {
+            result.message = "Files of this type cannot be read.";
+        }
+        if (!result.ok) {
+            // Named wrongly: read it as what its content says it is. The
+            // first reader's message stands when no other reader takes it.
+            for (int candidate : FileTypesByContent(bytes)) {
+                if (candidate == type) continue;
+                TFormatResult second = ReadAs(file, request, candidate);
+                if (!second.ok) continue;
+                result = second;
+                outcome.type = candidate;
+                break;
+            }
+        }
+    }
+    if (progress) progress->SetPosition(0);
+    outcome.code = result.code;
+    outcome.message = result.message;
+    file.SetModified(false);
+    return outcome;
+}
+
+int SaveTypeOf(std::string_view fileName, int fileType) {
+    // Re-detecting the type from a shared extension would pick the wrong
+    // writer (a .dsk MGT/+D image is not a +3 disk), so a fitting known type wins.
+    return (fileType != 0 && NameFitsFileType(fileName, fileType)) ? fileType
+                                                                   : FileTypeOfName(fileName);
+}
+
+TSaveOutcome SaveToStream(const TSpectrumFile& file, std::string_view fileName, int fileType,
+                          TPrompt& prompt, TProgress* progress) {
+    return SaveAsFileType(file, fileName, SaveTypeOf(fileName, fileType), prompt, progress);
+}
+
+TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName, int type,
+                            TPrompt& prompt, TProgress* progress) {
+    TSaveOutcome outcome;
+    TFileWriter writer = WriterOf(type);
+    if (!writer) {
+        std::string extension = ExtensionOfName(fileName);
+        outcome.message = "*." + extension +
+                          "-files cannot be saved directly! Try saving to another file format.";
+        return outcome;
+    }
+    TWriteRequest request{std::string(fileName), type, progress};
+    TByteBuffer bytes;
+    TFormatResult result = writer(file, bytes, request);
+    if (progress) progress->SetPosition(0);
+    outcome.code = result.code;
+    if (!result.ok) {
+        outcome.message = result.message;
+        return outcome;
+    }
+    if (result.notConvertible &&
+        prompt.Ask(kNotConvertibleQuestion, TPromptButtons::YesCancel) != TPromptAnswer::Yes)
+        return outcome;
+    outcome.type = type;
+    outcome.bytes = std::move(bytes);
+    return outcome;
+}
