@@ -4,7 +4,9 @@
 
 namespace {
 const TBlockTypeFormat kBlockTypeTable[kBlockTypeCount] = {
+#define BLOCK_TYPE(number, identifier, name, info) {name, info},
 #include "blocktypetable.inc"
+#undef BLOCK_TYPE
 };
 } // namespace
 
@@ -124,12 +126,12 @@ int PictureTypeCode(std::string_view text) {
 }
 
 int RamPageBlockType(int page) {
-    if (page < 0 || page >= 64) return -1;
-    return page < 8 ? page + 24 : page + 166;
+    if (page < 0 || page > btRamPage63 - btRamPage8 + 8) return -1;
+    return page < 8 ? btRamPage0 + page : btRamPage8 + page - 8;
 }
 
 int RamPageOfBlockType(int type) {
-    if (type >= 24 && type <= 31) return type - 24;
-    if (type >= 174 && type <= 229) return type - 166;
+    if (type >= btRamPage0 && type <= btRamPage7) return type - btRamPage0;
+    if (type >= btRamPage8 && type <= btRamPage63) return type - btRamPage8 + 8;
     return -1;
 }

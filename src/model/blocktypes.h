@@ -9,33 +9,11 @@
 inline constexpr int kBlockTypeCount = 294;
 inline constexpr int kMaxBlockType = kBlockTypeCount - 1;
 
-// Frequently named block types.
+// Every block type by name, generated from the block type table.
 enum TBlockTypeId : int {
-    btNone = 0,
-    btProgramHeader = 1,
-    btProgramLineHeader = 2,
-    btNumberArrayHeader = 3,
-    btCharArrayHeader = 4,
-    btCodeHeader = 5,
-    btScreenHeader = 6,
-    btBrokenHeader = 8,
-    btFirstSection = 9,
-    btScreenSection = 10,
-    btLastSection = 17,
-    btStandardData = 18,
-    btCustomData = 19,
-    btBrokenStandardData = 20,
-    btBrokenCustomData = 21,
-    btFragmentData = 22,
-    btPureDataAddition = 23,
-    btPictureData = 64,
-    btScreenWithBorder = 65,
-    btTurboDataAddition = 66,
-    btCustomHeader = 75,
-    btVersionInfo = 112,
-    btFileType = 125,
-    btFileInfo = 126,
-    btMetaBlock = 159,
+#define BLOCK_TYPE(number, identifier, ...) bt##identifier = number,
+#include "blocktypetable.inc"
+#undef BLOCK_TYPE
 };
 
 struct TBlockTypeFormat {

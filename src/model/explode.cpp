@@ -4,6 +4,7 @@
 #include "groupops.h"
 #include "selectionops.h"
 #include "textnumbers.h"
+#include "spectrummemory.h"
 
 #include <array>
 
@@ -24,7 +25,7 @@ std::array<std::int64_t, kMemoryAreas + 1> MemoryMap(std::span<const std::uint8_
     std::int64_t prog = word(23635), vars = word(23627), eLine = word(23641);
     std::int64_t ramtop = word(23730), udg = word(23675), pRamt = word(23732);
     return {0,
-            16384,
+            kScreenAddress,
             23296,
             23734,
             prog,
@@ -139,7 +140,7 @@ TExplodeResult ExplodeBlock(TSpectrumFile& file, TBlockSelection& selection, int
         } else if (CodeHeaderTypes().Contains(headerType)) {
             start = IntValue(values, 1);
         } else if (ScreenHeaderTypes().Contains(headerType)) {
-            start = 16384;
+            start = kScreenAddress;
         } else {
             return result;
         }
@@ -256,7 +257,7 @@ void ApplyAutoExpand(TSpectrumFile& file, std::string_view lengthsText) {
                 continue;
             std::string length(RecordField(file.GetBlockRecord(i), rfLength));
             if (length.empty()) continue;
-            if (lengths.find(";" + length + ";") != std::string::npos) file.SetBlockExpand(i, 6912);
+            if (lengths.find(";" + length + ";") != std::string::npos) file.SetBlockExpand(i, kScreenSize);
         }
     }
     file.SetModified(true);

@@ -5,7 +5,7 @@
 bool IsSectionType(int type) { return type >= btFirstSection && type <= btStandardData; }
 
 namespace {
-bool IsRegisterType(int type) { return type >= 86 && type <= 92; }
+bool IsRegisterType(int type) { return type >= btRegisters && type <= btIff2; }
 
 constexpr int kGroupStart = 42;
 constexpr int kGroupEnd = 43;

@@ -1,6 +1,7 @@
 #include "tapeheader.h"
 
 #include "textnumbers.h"
+#include "spectrummemory.h"
 
 namespace {
 int Word(std::span<const std::uint8_t> data, std::size_t at) {
@@ -70,7 +71,7 @@ int AddStandardTapeBlock(TSpectrumFile& file, std::span<const std::uint8_t> byte
             type = header.type == 1 ? btNumberArrayHeader : btCharArrayHeader;
             args = {name, variable, header.length};
         } else if (header.type == 3) {
-            if (header.param1 == 16384 && header.length == 6912) {
+            if (header.param1 == kScreenAddress && header.length == kScreenSize) {
                 type = btScreenHeader;
                 args = {name};
             } else {

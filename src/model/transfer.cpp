@@ -4,6 +4,7 @@
 #include "formats/tape/lmfformat.h"
 #include "selectionops.h"
 #include "textnumbers.h"
+#include "spectrummemory.h"
 
 namespace {
 
@@ -157,7 +158,7 @@ TOutgoingBlock OutgoingBlock(const TSpectrumFile& file, int index) {
 
 bool ProgramTakesBlock(int programIndex, int length) {
     if (programIndex == fpTapeloom || programIndex == fpGlancer) return true;
-    if (programIndex == fpKolorist) return length == 6912 || length == 12288;
+    if (programIndex == fpKolorist) return length == kScreenSize || length == kTimexHiColourScreenSize;
     return length > 0;
 }
 

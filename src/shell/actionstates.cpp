@@ -4,6 +4,7 @@
 #include "model/groupops.h"
 #include "model/selectionops.h"
 #include "model/textnumbers.h"
+#include "model/spectrummemory.h"
 
 namespace {
 
@@ -28,10 +29,10 @@ bool MultiBlockTypesAllowed(const std::vector<int>& types) {
             if (types[i] != kTrainer && types[i] != kPoke) return false;
         return true;
     }
-    if (first >= 243 && first <= 248) {
-        if (first != 243 && first != 246) return false;
+    if (first >= btGeneralizedPilotSync && first <= btGeneralizedDataStream) {
+        if (first != btGeneralizedPilotSync && first != btGeneralizedData) return false;
         for (int type : types)
-            if (type < 243 || type > 248) return false;
+            if (type < btGeneralizedPilotSync || type > btGeneralizedDataStream) return false;
         return true;
     }
     for (int type : types)
@@ -86,7 +87,7 @@ std::map<std::string, TActionState> ComputeActionStates(const TActionContext& co
     TBlockSelection extended = selection;
     bool contiguous = NormalizeSelection(file, extended, true, true);
     bool modifiable = selected && IsModifiableSelection(file, selection);
-    bool screenSized = length == 6912 || length == 12288;
+    bool screenSized = length == kScreenSize || length == kTimexHiColourScreenSize;
     bool painter = modifiable && screenSized;
 
     enable("FileSaveAction", file.Modified());
@@ -113,19 +114,19 @@ std::map<std::string, TActionState> ComputeActionStates(const TActionContext& co
     enable("CopyTurboAction", turbo);
     enable("CutTurboAction", turbo);
     enable("PasteTurboAction", false);
-    show("EditQuillpadAction", modifiable && (type == 13 || type == 14));
-    show("EditKoloristAction", modifiable && (PictureType(file, row) == "KOL" || type == 282 ||
-                                              type == 284 || type == 293 || screenSized));
+    show("EditQuillpadAction", modifiable && (type == btProgramSection || type == btVariablesSection));
+    show("EditKoloristAction", modifiable && (PictureType(file, row) == "KOL" || type == btBifrostCtile ||
+                                              type == btNirvanaBtile || type == btNirvanaWtile || screenSized));
     show("EditOpforgeAction", modifiable && type >= btFirstSection && type <= btFragmentData);
     enable("ExportAsBinAction", HasData(file, row));
-    enable("ExportAsScrAction", length == 6912);
+    enable("ExportAsScrAction", length == kScreenSize);
     const std::pair<const char*, const char*> pictures[] = {
         {"ExportAsJPGAction", "JPG"}, {"ExportAsGIFAction", "GIF"}, {"ExportAsPNGAction", "PNG"},
         {"ExportAsBMPAction", "BMP"}, {"ExportAsKOLAction", "KOL"}, {"ExportAsKOTAction", "KOT"}};
     std::string picture = PictureType(file, row);
     for (const auto& [name, kind] : pictures) enable(name, selected && picture == kind);
     enable("SendBlockToKoloristAction", painter);
-    enable("SendBlockToQuillpadAction", (selected && (type == 13 || type == 14)) || painter);
+    enable("SendBlockToQuillpadAction", (selected && (type == btProgramSection || type == btVariablesSection)) || painter);
     enable("SendBlockToGlancerAction", modifiable);
     enable("InsertBlockInAnotherTapeloomAction", selected);
     enable("AppendBlockToAnotherTapeloomAction", selected);

@@ -5,6 +5,7 @@
 #include "formats/loadsave.h"
 
 #include "openfile.h"
+#include "model/spectrummemory.h"
 
 #include <filesystem>
 
@@ -33,13 +34,13 @@ bool ConfirmWithRememberedAnswer(TPrompt& prompt, const std::string& question, i
 
 // Types whose files open at their first row.
 bool SelectsFirstRow(int type) {
-    return type == 15 || (type >= 34 && type <= 37) || type == 54 || type == 55 ||
-           (type >= 57 && type <= 59);
+    return type == ftText || (type >= ftBmp && type <= ftPng) || type == ftQol || type == ftQry ||
+           type == ftQpd || type == ftKol || type == ftKot;
 }
 
 bool IsScreenBlock(const TSpectrumFile& file, int row, bool see6912BytesAsScreen) {
-    return file.GetBlockExpand(row) == 6912 ||
-           (see6912BytesAsScreen && file.GetBlockLength(row) == 6912) ||
+    return file.GetBlockExpand(row) == kScreenSize ||
+           (see6912BytesAsScreen && file.GetBlockLength(row) == kScreenSize) ||
            ScreenDataTypes().Contains(file.GetBlockType(row));
 }
 

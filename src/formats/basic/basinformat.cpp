@@ -7,12 +7,12 @@
 #include "model/filetypes.h"
 #include "model/tapeheader.h"
 #include "model/textnumbers.h"
+#include "model/spectrummemory.h"
 
 #include <iterator>
 
 namespace {
 
-constexpr std::size_t kScreenLength = 6912;
 
 int ReadBasin(TSpectrumFile& file, const TReadRequest& request, int fileType, bool array) {
     TUpdateGuard guard(file);
@@ -62,7 +62,7 @@ struct TBscWriter {
         int type = file.GetBlockType(i);
         std::span<const std::uint8_t> header = file.GetBlockData(i);
         if (header.size() != kBasinHeaderSize) return bsWrongHeaderSize;
-        std::size_t expected = kScreenLength;
+        std::size_t expected = kScreenSize;
         if (type == btCodeHeader) {
             TBlockValuesResult values = file.GetBlockValues(i);
             if (!values.ok || values.values.size() < 3) return bsInternalError;

@@ -3,6 +3,7 @@
 #include "model/bytereader.h"
 #include "model/textnumbers.h"
 #include "snapshotitems.h"
+#include "model/spectrummemory.h"
 
 #include <algorithm>
 #include <functional>
@@ -79,7 +80,7 @@ std::string SlotText(int slot) {
 
 std::optional<TByteBuffer> CombineThreePages(TSpectrumFile& file, int page4000, int page8000,
                                              int pageC000, bool deletePages) {
-    return CombinePages(file, {page4000, page8000, pageC000}, 16384, deletePages);
+    return CombinePages(file, {page4000, page8000, pageC000}, kRamStart, deletePages);
 }
 
 std::optional<TByteBuffer> CombineFourPages(TSpectrumFile& file, int page0000, int page4000,

@@ -4,13 +4,13 @@
 
 #include "machinemodels.h"
 #include "model/spectrumfile.h"
+#include "model/spectrummemory.h"
 
 #include <cstdint>
 #include <optional>
 
 class TByteReader;
 
-inline constexpr std::size_t kRamPageSize = 16384;
 
 // Appends page's block (type 0 for a page number outside 0..63) holding data.
 void AddRamPage(TSpectrumFile& file, int page, TByteBuffer data);

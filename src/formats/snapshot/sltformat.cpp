@@ -15,8 +15,6 @@ namespace {
 
 constexpr int kLevelEntry = 1;
 constexpr int kScreenEntry = 3;
-constexpr int btLevelData = 33;
-constexpr int btScreenBorder = 34;
 constexpr std::size_t kSignatureSize = 6;
 constexpr std::size_t kEntrySize = 8;
 

@@ -12,48 +12,6 @@
 
 namespace {
 
-enum TSzxItemType : int {
-    btRomData = 9,
-    btCreatorData = 67,
-    btMultifaceData = 68,
-    btEmbeddedTape = 69,
-    btLinkedTape = 70,
-    btIf2Rom = 71,
-    btIf1Rom = 72,
-    btLinkedCartridge = 73,
-    btLinkedDisk = 74,
-    btBeta128 = 81,
-    btEmbeddedBetaDisk = 82,
-    btLinkedBetaDisk = 83,
-    btGsRom = 84,
-    btGsRamPage = 85,
-    btCaptionInfo = 113,
-    btPortFE = 114,
-    btMicrospeech = 115,
-    btSpecDrum = 116,
-    btKeyboard = 117,
-    btJoystick = 118,
-    btMouse = 119,
-    btPlus3 = 120,
-    btTimexPorts = 121,
-    btGsVolumes = 122,
-    btGsLevels = 123,
-    btCovox = 124,
-    btPortEFF7 = 173,
-    btPlusDData = 232,
-    btPlusDRom = 233,
-    btSimpleIde = 234,
-    btEmbeddedPlusDDisk = 235,
-    btLinkedPlusDDisk = 236,
-    btZxAtaspPage = 237,
-    btZxAtasp = 238,
-    btCompactFlash = 239,
-    btCompactFlashPage = 240,
-    btTimexPage = 241,
-    btUlaPlusPalette = 277,
-    btUlaPlusRegisters = 278,
-};
-
 constexpr std::size_t kPlusDSize = 8192;
 constexpr std::size_t kTimexPageSize = 8192;
 constexpr int kPentagon1024 = 14;
@@ -122,7 +80,7 @@ std::optional<TByteBuffer> OpenContents(std::span<const std::uint8_t> data, bool
 }
 
 void Info(TSpectrumFile& file, std::string_view caption, const TBlockArg& value) {
-    file.AddItem(btCaptionInfo, false, {caption, value});
+    file.AddItem(btCaptionText113, false, {caption, value});
 }
 
 void YesNoInfo(TSpectrumFile& file, std::string_view caption, bool yes) {
@@ -243,7 +201,7 @@ bool Rom(TSpectrumFile& file, const TBody& b) {
     if (!b.Holds(6)) return false;
     auto rom = Contents(b.After(6), b.Bit(0, 0), b.Long(2));
     if (!rom) return false;
-    file.AddDataBlock(btRomData, false, std::move(*rom), -1);
+    file.AddDataBlock(btFirstSection, false, std::move(*rom), -1);
     return true;
 }
 
@@ -253,7 +211,7 @@ bool Interface2(TSpectrumFile& file, const TBody& b) {
     if (b.Long(0) > packed.size()) return false;
     auto rom = InflateExact(packed.first(b.Long(0)), kRamPageSize);
     if (!rom) return false;
-    file.AddDataBlock(btIf2Rom, false, std::move(*rom), -1);
+    file.AddDataBlock(btInterface2RomData, false, std::move(*rom), -1);
     return true;
 }
 
@@ -266,7 +224,7 @@ bool Interface1(TSpectrumFile& file, const TBody& b) {
         if (!contents) return false;
         rom = std::move(*contents);
     }
-    file.AddDataBlock(btIf1Rom, false, std::move(rom), -1,
+    file.AddDataBlock(btInterface1RomData, false, std::move(rom), -1,
                       {b.Byte(2), YN(b.Bit(0, 2)), YN(b.Bit(0, 0))});
     return true;
 }
@@ -286,7 +244,7 @@ bool Tape(TSpectrumFile& file, const TBody& b) {
     if (!b.Holds(28)) return false;
     unsigned block = b.Word(0);
     if (!b.Bit(2, 0)) {
-        file.AddItem(btLinkedTape, false, {b.Rest(28), block});
+        file.AddItem(btLinkedTapeData, false, {b.Rest(28), block});
         return true;
     }
     std::span<const std::uint8_t> data = b.After(28);
@@ -298,7 +256,7 @@ bool Tape(TSpectrumFile& file, const TBody& b) {
         tape = Contents(data, false, b.Long(4));
     }
     if (!tape) return false;
-    file.AddDataBlock(btEmbeddedTape, false, std::move(*tape), -1, {b.Text(12, 16), block});
+    file.AddDataBlock(btEmbeddedTapeData, false, std::move(*tape), -1, {b.Text(12, 16), block});
     return true;
 }
 
@@ -310,7 +268,7 @@ bool Beta128(TSpectrumFile& file, const TBody& b) {
         if (!contents) return false;
         rom = std::move(*contents);
     }
-    file.AddDataBlock(btBeta128, false, std::move(rom), -1,
+    file.AddDataBlock(btBeta128Data, false, std::move(rom), -1,
                       {YN(b.Bit(0, 0)), YN(b.Bit(0, 1)), YN(b.Bit(0, 2)), YN(b.Bit(0, 3)),
                        kSeekDirections[b.Bit(0, 4) ? 1 : 0], b.Byte(4), b.Byte(5), b.Byte(6),
                        b.Byte(7), b.Byte(8), b.Byte(9)});
@@ -380,10 +338,10 @@ bool GeneralSound(TSpectrumFile& file, const TBody& b) {
     YesNoInfo(file, "- Last instruction EI?", b.Bit(10, 0));
     YesNoInfo(file, "- Last instruction HALT?", b.Bit(10, 1));
     Info(file, "- bit x,(hl) register", DecimalText(b.Byte(45)));
-    file.AddItem(btGsVolumes, false, {b.Byte(2), b.Byte(3), b.Byte(4), b.Byte(5)});
-    file.AddItem(btGsLevels, false, {b.Byte(6), b.Byte(7), b.Byte(8), b.Byte(9)});
+    file.AddItem(btGsChannelVolumes, false, {b.Byte(2), b.Byte(3), b.Byte(4), b.Byte(5)});
+    file.AddItem(btGsChannelOutputLevels, false, {b.Byte(6), b.Byte(7), b.Byte(8), b.Byte(9)});
     AddRegisterBlocks(file, ProcessorAt(b, 11));
-    if (hasRom) file.AddDataBlock(btGsRom, false, std::move(rom), -1);
+    if (hasRom) file.AddDataBlock(btGeneralSoundRom, false, std::move(rom), -1);
     return true;
 }
 
@@ -392,7 +350,7 @@ bool GeneralSoundPage(TSpectrumFile& file, const TBody& b) {
     // The page is kept as it comes, so that nothing of the file is lost.
     auto page = OpenContents(b.After(3), b.Bit(0, 0));
     if (!page) return false;
-    file.AddDataBlock(btGsRamPage, false, std::move(*page), -1, {b.Byte(2)});
+    file.AddDataBlock(btGeneralSoundRamPage, false, std::move(*page), -1, {b.Byte(2)});
     return true;
 }
 
@@ -400,7 +358,7 @@ bool TimexPage(TSpectrumFile& file, const TBody& b) {
     if (!b.Holds(3)) return false;
     auto page = Contents(b.After(3), b.Bit(0, 0), kTimexPageSize);
     if (!page) return false;
-    file.AddDataBlock(btTimexPage, false, std::move(*page), -1,
+    file.AddDataBlock(btTimexRamPage, false, std::move(*page), -1,
                       {YN(b.Bit(0, 1)), b.Bit(0, 2) ? "DOCK bank" : "EXROM bank", b.Byte(2)});
     return true;
 }
@@ -424,7 +382,7 @@ bool SimpleBlock(TSpectrumFile& file, std::string_view id, const TBody& b, bool&
         file.AddItem(btPlus3, false, {b.Byte(0), YN(b.Byte(1) != 0)});
     } else if (id == "SCLD") {
         if (!b.Holds(2)) return false;
-        file.AddItem(btTimexPorts, false, {b.Byte(0), b.Byte(1)});
+        file.AddItem(btTimexRegisters, false, {b.Byte(0), b.Byte(1)});
     } else if (id == "USPE") {
         if (!b.Holds(1) || b.Byte(0) >= 2) return false;
         file.AddItem(btMicrospeech, false, {YN(b.Byte(0) != 0)});
@@ -436,16 +394,16 @@ bool SimpleBlock(TSpectrumFile& file, std::string_view id, const TBody& b, bool&
         file.AddItem(btCovox, false, {b.Byte(0)});
     } else if (id == "MDRV") {
         if (!b.Holds(12)) return false;
-        file.AddItem(btLinkedCartridge, false,
+        file.AddItem(btLinkedCartridgeData, false,
                      {b.Rest(12), b.Byte(2), YN(b.Byte(3) != 0), b.Word(4), b.Word(6)});
     } else if (id == std::string_view("DSK\0", 4)) {
         if (!b.Holds(7)) return false;
-        file.AddItem(btLinkedDisk, false, {b.Rest(7), b.Byte(2)});
+        file.AddItem(btLinkedDiskData, false, {b.Rest(7), b.Byte(2)});
     } else if (id == "SIDE") {
-        file.AddItem(btSimpleIde, false, {});
+        file.AddItem(btSimpleIdeInterface, false, {});
     } else if (id == "ZXAT") {
         if (!b.Holds(8)) return false;
-        file.AddItem(btZxAtasp, false,
+        file.AddItem(btZxatasp, false,
                      {YN(b.Bit(0, 0)), YN(b.Bit(0, 1)), b.Byte(2), b.Byte(3), b.Byte(4), b.Byte(5),
                       b.Byte(6), b.Byte(7)});
     } else if (id == "ZXCF") {
@@ -485,11 +443,11 @@ bool HandleSzxBlock(TSpectrumFile& file, TSzxState& state, std::span<const std::
     if (id == "MFCE") return Multiface(file, b);
     if (id == "TAPE") return Tape(file, b);
     if (id == "B128") return Beta128(file, b);
-    if (id == "BDSK") return Disk(file, b, kBetaDisks, btLinkedBetaDisk, btEmbeddedBetaDisk);
+    if (id == "BDSK") return Disk(file, b, kBetaDisks, btLinkedBeta128Disk, btEmbeddedBeta128Disk);
     if (id == "PLSD") return PlusD(file, b);
-    if (id == "PDSK") return Disk(file, b, kPlusDDisks, btLinkedPlusDDisk, btEmbeddedPlusDDisk);
-    if (id == "ATRP") return InterfacePage(file, b, btZxAtaspPage);
-    if (id == "CFRP") return InterfacePage(file, b, btCompactFlashPage);
+    if (id == "PDSK") return Disk(file, b, kPlusDDisks, btLinkedPlusDDiskData, btEmbeddedPlusDDiskData);
+    if (id == "ATRP") return InterfacePage(file, b, btZxataspRamPage);
+    if (id == "CFRP") return InterfacePage(file, b, btCompactFlashRamPage);
     if (id == std::string_view("GS\0\0", 4)) return GeneralSound(file, b);
     if (id == "GSRP") return GeneralSoundPage(file, b);
     if (id == "DOCK") return TimexPage(file, b);

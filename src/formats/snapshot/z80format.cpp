@@ -22,17 +22,6 @@ constexpr std::size_t kVersion3ExtensionWith1FFD = 55;
 constexpr unsigned kStoredPage = 0xFFFF;
 constexpr int kSamRamModel = 22;
 
-enum TExtraType : int {
-    btVideoSync = 96,
-    btCaptionYesNo = 97,
-    btCaptionWords = 98,
-    btJoystickType = 99,
-    btTimexRegisters = 121,
-    btRRegisterEmulation = 94,
-    btLdirEmulation = 95,
-    btLs259State = 231,
-};
-
 constexpr std::array<const char*, 4> kVideoSync = {"Normal", "High", "Normal", "Low"};
 constexpr std::array<const char*, 4> kJoystickV12 = {"Cursor/Protek/AGF", "Kempston",
                                                      "Sinclair 2 left", "Sinclair 2 right"};
@@ -105,7 +94,7 @@ void AddYesNo(TSpectrumFile& file, std::string_view caption, bool yes) {
 void AddKeyboardAndVideo(TSpectrumFile& file, const TZ80Header& header) {
     AddYesNo(file, "Issue2 on?", (header.flags2 & 4) != 0);
     AddYesNo(file, "Double int. freq?", (header.flags2 & 8) != 0);
-    file.AddItem(btVideoSync, false, {kVideoSync[(header.flags2 >> 4) & 3]});
+    file.AddItem(btVideoSynchronisation, false, {kVideoSync[(header.flags2 >> 4) & 3]});
 }
 
 int ModelOf(unsigned mode, bool version3, bool modified) {
@@ -218,7 +207,7 @@ void AddCommonBlocks(TSpectrumFile& file, TZ80Header header, const TExtension& x
     file.AddItem(btJoystickType, false, {joysticks[(header.flags2 >> 6) & 3]});
     file.AddItem(btHardwareType, false, {MachineModel(model).text});
     if (model == kSamRamModel) {
-        file.AddItem(btLs259State, false, {x.Byte(35)});
+        file.AddItem(btLatch74LS259State, false, {x.Byte(35)});
         AddYesNo(file, "Interface 1 ROM paged?", x.Byte(36) == 255);
     } else if (model >= 23) {
         file.AddItem(btTimexRegisters, false, {x.Byte(35), x.Byte(36)});

@@ -8,6 +8,7 @@
 #include "model/blockvalues.h"
 #include "model/filetypes.h"
 #include "model/tapeheader.h"
+#include "model/spectrummemory.h"
 
 #include <algorithm>
 #include <string>
@@ -79,7 +80,7 @@ bool AddHeader(TSpectrumFile& file, const std::string& name, std::span<const std
         file.AddDataBlock(mitCharArrayHeader, false, data, -1, {name, letter + "$()", length});
         return true;
     case 3:
-        if (start == 16384 && length == 6912)
+        if (start == kScreenAddress && length == kScreenSize)
             file.AddDataBlock(mitScreenHeader, false, data, -1, {name});
         else
             file.AddDataBlock(mitCodeHeader, false, data, -1, {name, start, length});

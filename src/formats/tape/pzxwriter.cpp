@@ -36,7 +36,8 @@ bool InRange(std::int64_t value, std::int64_t low, std::int64_t high) {
 }
 
 bool IsHeaderType(int type) {
-    return (type >= 1 && type <= 6) || type == 8 || type == 75;
+    return (type >= btProgramHeader && type <= btScreenHeader) || type == btBrokenHeader ||
+           type == btCustomHeader;
 }
 
 std::string Value(const TBlockValues& values, int n) {

@@ -1,3 +1,4 @@
+#include "model/spectrummemory.h"
 #pragma once
 // TZX block IDs and the block types the TZX reader and writer turn them
 // into and back, with the standard timing a block without its own gets.
@@ -116,4 +117,3 @@ inline constexpr std::string_view kCustomQuilpad = "Quilpad document";
 inline constexpr std::string_view kCustomPicture = "Picture";
 inline constexpr std::string_view kCustomScreen = "Spectrum Screen";
 inline constexpr std::size_t kCustomIdSize = 16;
-inline constexpr std::size_t kSpectrumScreenSize = 6912;

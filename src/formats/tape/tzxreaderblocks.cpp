@@ -3,6 +3,7 @@
 // that states its own length is taken whole first, so that an odd field inside
 // it cannot carry the reader past its end.
 
+#include "model/spectrummemory.h"
 #include "tzxreaderblocks.h"
 
 #include "cswpulses.h"
@@ -472,7 +473,7 @@ int ReadCustomInfo(TTzxReadContext& context, TByteReader& reader) {
             std::string description;
             if (ReadTZXString(body, description)) return tzxReadError;
             auto border = body.U8();
-            auto screen = body.Bytes(kSpectrumScreenSize);
+            auto screen = body.Bytes(kScreenSize);
             if (!border || !screen || !body.AtEnd()) return tzxReadError;
             if (description.empty()) description = "Loading Screen";
             context.file.AddDataBlock(titScreen, false, Copy(*screen), -1, {description, *border});
