@@ -6,6 +6,8 @@
 #include "formats/basic/documentformat.h"
 #include "formats/basic/pokformat.h"
 #include "formats/bytereader.h"
+#include "formats/disk/dskformat.h"
+#include "formats/disk/dskwriter.h"
 #include "formats/snapshot/achformat.h"
 #include "formats/snapshot/prgformat.h"
 #include "formats/snapshot/rawformat.h"
@@ -46,6 +48,7 @@ const std::vector<TFormatHandlers>& FormatHandlers() {
         {ftWarajevo, ReadWarajevoFile, nullptr},
         {ftMdr, ReadMdrFile, nullptr},
         {ftLmf, ReadLmfFile, WriteLmfFile},
+        {ftDsk, ReadDskFile, WriteDskFile},
         {ftSna, ReadSnaFile, WriteSnaFile},
         {ftZ80, ReadZ80File, nullptr},
         {44, ReadSltFile, nullptr},

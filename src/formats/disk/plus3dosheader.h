@@ -1,0 +1,45 @@
+#pragma once
+// The 128-byte +3DOS file header ("PLUS3DOS", 1Ah, issue, version, file
+// length with the header, the tape-header part, checksum in byte 127) and
+// the header blocks (types 133-141) that carry it in the block list: 12 bytes
+// of name ("NAME    .EXT"), the 128-byte header, and for a file outside user
+// area 0 one more byte with its user number.
+
+#include "dskfile.h"
+#include "model/spectrumfile.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+inline constexpr std::size_t kPlus3dosHeaderSize = 128;
+inline constexpr std::size_t kNameRecordSize = 12;
+inline constexpr std::size_t kHeaderBlockSize = kNameRecordSize + kPlus3dosHeaderSize;
+
+enum TPlus3dosBlockType : int {
+    p3bProgram = 133,     // no autostart line
+    p3bProgramLine = 134, // with an autostart line
+    p3bNumberArray = 135,
+    p3bCharArray = 136,
+    p3bCode = 137,
+    p3bScreen = 138,
+    p3bCustom = 139,
+    p3bBroken = 140, // wrong checksum
+    p3bHeaderless = 141,
+};
+
+bool IsPlus3dosHeaderType(int type);
+bool HasPlus3dosHeader(std::span<const std::uint8_t> content);
+// Sum of bytes 0-126 modulo 256.
+std::uint8_t Plus3dosChecksum(std::span<const std::uint8_t> header);
+// The file length of bytes 11-14.
+std::uint32_t Plus3dosFileLength(std::span<const std::uint8_t> header);
+
+// Appends the header block (or the HEADERLESS block) of a disk file and then
+// its data block, as the DSK reader lists files.
+void AddDSKFileBlocks(TSpectrumFile& file, const TDSKFile& diskFile);
+
+// A disk file rebuilt from the header block at headerIndex and the body after
+// it; nextIndex is set past the body. Returns 0 or a disk message code.
+int CollectPlus3dosFile(const TSpectrumFile& file, int headerIndex, TDSKFile& collected,
+                        int& nextIndex);
