@@ -100,6 +100,7 @@ TDSKTrack ReadTrack(std::span<const std::uint8_t> block, bool extended, bool& co
 } // namespace
 
 int TDSKImage::LoadImage(std::span<const std::uint8_t> bytes) {
+    corrupt = false;
     if (StartsWith(bytes, kStandardSignature))
         variant = dvStandard;
     else if (StartsWith(bytes, kExtendedSignature))

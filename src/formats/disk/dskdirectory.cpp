@@ -197,6 +197,7 @@ void TDSKImage::ReadDirectory() {
                 file->SetBlock(position++, block);
         }
         file->state = complete ? dfsComplete : dfsFragment;
+        if (!complete) specification.incomplete = true;
         for (const auto& [slot, entry] : group.entries)
             SetSlotState(slot, complete ? dssComplete : dssFragment);
         Add(std::move(file));

@@ -25,7 +25,10 @@ TReadResult ReadDskFile(TSpectrumFile& file, const TReadRequest& request) {
     }
     result.code = code;
     result.message = DiskMessage(code);
-    if (code != dcOk && code != dcCorruptImage) return result;
+    if (code != dcOk && code != dcCorruptImage) {
+        file.SetDiskImage(nullptr);
+        return result;
+    }
 
     TUpdateGuard guard(file);
     if (!image->creator.empty()) file.AddItem(dbtCreator, false, {image->creator});

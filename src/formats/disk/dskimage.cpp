@@ -102,8 +102,27 @@ std::int64_t TDSKImage::BlockOffset(int block) const {
 bool TDSKImage::GetBlock(int block, std::vector<std::uint8_t>& out) const {
     std::int64_t start = BlockOffset(block);
     if (block < 0 || BlockSize() < 1 || start + BlockSize() > Capacity()) return false;
-    std::vector<std::uint8_t> data = GetImageData();
-    out.assign(data.begin() + start, data.begin() + start + BlockSize());
+    // Walks the sectors instead of building the whole logical image for one unit.
+    out.clear();
+    out.reserve(static_cast<std::size_t>(BlockSize()));
+    std::int64_t end = start + BlockSize();
+    std::int64_t position = 0;
+    for (int t = 0; t < disk.LogicalTrackCount() && position < end; ++t) {
+        const TDSKTrack* track = disk.LogicalTrack(t);
+        if (position + track->DataSize() <= start) {
+            position += track->DataSize();
+            continue;
+        }
+        for (const TDSKSector* sector : track->LogicalOrder()) {
+            auto size = static_cast<std::int64_t>(sector->data.size());
+            std::int64_t from = std::max(start, position);
+            std::int64_t to = std::min(end, position + size);
+            if (from < to)
+                out.insert(out.end(), sector->data.begin() + (from - position),
+                           sector->data.begin() + (to - position));
+            position += size;
+        }
+    }
     return true;
 }
 

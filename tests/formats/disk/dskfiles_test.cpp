@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <set>
 
 using namespace dsktest;
@@ -273,4 +276,29 @@ TEST(DskFiles, AttributesAndVolumeLabelSurvive) {
     TSpectrumFile again;
     LoadDsk(again, SaveDsk(labelled));
     EXPECT_EQ(again.GetBlockName(Find(again, 105)), "  Volume label:\"MYDISK\"");
+}
+
+TEST(DskFiles, SampleDisksSavedUnchangedKeepTheirFilesAndUnits) {
+    std::filesystem::path folder = std::filesystem::path(TAPELOOM_SHARED_TESTDATA) / "dsk";
+    int compared = 0;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.path().extension() != ".dsk") continue;
+        SCOPED_TRACE(entry.path().filename().string());
+        std::ifstream in(entry.path(), std::ios::binary);
+        TByteBuffer bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        TSpectrumFile file;
+        LoadDsk(file, bytes);
+        TSpectrumFile reread;
+        LoadDsk(reread, SaveDsk(file));
+        ASSERT_EQ(reread.Count(), file.Count());
+        for (int i = 0; i < file.Count(); ++i) {
+            if (file.GetBlockType(i) == btFileInfo) continue; // size and CRC of the file
+            EXPECT_EQ(reread.GetBlockRecord(i), file.GetBlockRecord(i)) << i;
+            EXPECT_EQ(reread.GetBlockDataCopy(i), file.GetBlockDataCopy(i)) << i;
+        }
+        EXPECT_EQ(UnitsOf(reread), UnitsOf(file));
+        ++compared;
+    }
+    if (compared == 0) GTEST_SKIP() << "no sample disks in " << folder;
 }
