@@ -231,11 +231,13 @@ std::uint32_t Plus3dosFileLength(std::span<const std::uint8_t> h) {
 
 void AddDSKFileBlocks(TSpectrumFile& file, const TDSKFile& diskFile) {
     std::span<const std::uint8_t> content = diskFile.content;
+    std::uint8_t state = diskFile.state;
     if (HasPlus3dosHeader(content)) {
         auto header = content.first(kPlus3dosHeaderSize);
         // The stated length is believed only as far as the bytes on the disk reach.
-        std::size_t length = std::clamp<std::size_t>(Plus3dosFileLength(header),
-                                                     kPlus3dosHeaderSize, content.size());
+        std::size_t stated = Plus3dosFileLength(header);
+        std::size_t length = std::clamp<std::size_t>(stated, kPlus3dosHeaderSize, content.size());
+        if (stated > content.size()) state = dfsFragment; // bytes the header promises are missing
         AddHeaderBlock(file, diskFile, header);
         content = content.subspan(kPlus3dosHeaderSize, length - kPlus3dosHeaderSize);
     } else {
@@ -245,7 +247,7 @@ void AddDSKFileBlocks(TSpectrumFile& file, const TDSKFile& diskFile) {
         file.AddDataBlock(p3bHeaderless, false, std::move(data), -1,
                           {SanitizeText(diskFile.DisplayName()), diskFile.AttributeText()});
     }
-    file.AddDataBlock(DiskDataBlockType(diskFile.state, content.size()), true,
+    file.AddDataBlock(DiskDataBlockType(state, content.size()), true,
                       TByteBuffer(content.begin(), content.end()), -1);
 }
 

@@ -302,3 +302,24 @@ TEST(DskFiles, SampleDisksSavedUnchangedKeepTheirFilesAndUnits) {
     }
     if (compared == 0) GTEST_SKIP() << "no sample disks in " << folder;
 }
+
+TEST(DskFiles, AHeaderPromisingMoreThanTheDiskHoldsGivesAFragment) {
+    TByteBuffer content = Plus3dosFile(3, 40000, 0, Pattern(300, 1));
+    std::uint32_t stated = 128 + 5000;
+    for (int i = 0; i < 4; ++i)
+        content[static_cast<std::size_t>(11 + i)] = static_cast<std::uint8_t>(stated >> (8 * i));
+    content[127] = Plus3dosChecksum(content);
+    TSpectrumFile list;
+    NewDiskList(list);
+    AddHeaderless(list, "CUT", content);
+    TSpectrumFile file;
+    LoadDsk(file, SaveDsk(list));
+    int header = Find(file, 137);
+    ASSERT_GE(header, 0);
+    EXPECT_EQ(file.GetBlockType(header + 1), 22);
+    EXPECT_EQ(file.GetBlockDataCopy(header + 1), Pattern(300, 1));
+    // The fragment is written back whatever its length.
+    TSpectrumFile again;
+    LoadDsk(again, SaveDsk(file));
+    EXPECT_EQ(again.GetBlockDataCopy(Find(again, 137) + 1), file.GetBlockDataCopy(header + 1));
+}
