@@ -15,6 +15,12 @@ namespace {
 constexpr int kMaxTrackTable = 204;
 constexpr int kMaxSectorsPerTrack = 29;
 constexpr int kMaxDirectoryBlocks = 16; // the allocation bits of the directory
+// What a blank disk may be formatted with: the sizes a +3 specification can state.
+constexpr int kMinSectorSize = 128;
+constexpr int kMaxSectorSize = 512;
+constexpr int kMinBlockSize = 1024;
+constexpr int kMaxBlockSize = 2048;
+constexpr int kSectorIdLimit = 256; // sector IDs are single bytes
 
 int VariantOfBlocks(const TSpectrumFile& file) {
     int variant = dvExtended;
@@ -79,12 +85,14 @@ class TDSKWriterFormat : public TDiskWriterFormat {
                                                     const TSpectrumFile&) const override {
         TDSKFormatSpecification format = FormatSpecificationFor(FormatTypeOfText(g.formatText));
         if (g.sides < 1 || g.sides > 2 || g.tracksPerSide < 1 ||
-            g.tracksPerSide * g.sides > kMaxTrackTable || g.sectorsPerTrack < 1 ||
-            g.sectorsPerTrack > kMaxSectorsPerTrack || !IsPowerOfTwoIn(g.sectorSize, 128, 512) ||
-            !IsPowerOfTwoIn(g.blockSize, 1024, 2048) || g.directorySize % g.blockSize != 0 ||
+            g.tracksPerSide > kMaxTrackTable / g.sides || g.sectorsPerTrack < 1 ||
+            g.sectorsPerTrack > kMaxSectorsPerTrack ||
+            !IsPowerOfTwoIn(g.sectorSize, kMinSectorSize, kMaxSectorSize) ||
+            !IsPowerOfTwoIn(g.blockSize, kMinBlockSize, kMaxBlockSize) ||
+            g.directorySize % g.blockSize != 0 ||
             g.directorySize / g.blockSize > kMaxDirectoryBlocks ||
             g.reservedTracks >= g.tracksPerSide * g.sides ||
-            format.firstSectorId + g.sectorsPerTrack > 256)
+            format.firstSectorId + g.sectorsPerTrack > kSectorIdLimit)
             return nullptr;
         format.sidedness = g.sides == 2 ? dsdAlternate : dsdSingle;
         format.tracksPerSide = g.tracksPerSide;

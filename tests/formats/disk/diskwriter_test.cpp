@@ -94,6 +94,7 @@ TEST(DiskWriterWalk, MissingOrBadGeometryGivesCode21) {
         [](TSpectrumFile& f) { AddGeometry(f, {.directorySize = 2000}); },
         [](TSpectrumFile& f) { AddGeometry(f, {.reservedTracks = -1}); },
         [](TSpectrumFile& f) { AddGeometry(f, {.tracks = 5000}); }, // no such blank disk
+        [](TSpectrumFile& f) { AddGeometry(f, {.sides = 2, .tracks = 2147483647}); },
         [](TSpectrumFile& f) {
             AddGeometry(f);
             f.DeleteBlock(Find(f, 150));
