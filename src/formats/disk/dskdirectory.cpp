@@ -212,7 +212,8 @@ TDirectoryEntryDescription TDSKImage::DescribeEntry(std::span<const std::uint8_t
         return description;
     auto entry = directory.subspan(static_cast<std::size_t>(slot) * kDirectoryEntrySize,
                                    kDirectoryEntrySize);
-    TDecodedEntry decoded = DecodeEntry(entry, DirectoryLayout());
+    TDSKDirectoryLayout layout = DirectoryLayout();
+    TDecodedEntry decoded = DecodeEntry(entry, layout);
     TDSKFile file;
     file.name = decoded.name;
     description.text = file.DisplayName();
@@ -220,7 +221,8 @@ TDirectoryEntryDescription TDSKImage::DescribeEntry(std::span<const std::uint8_t
     for (int block : decoded.blocks)
         for (int shift = 0; shift < 32; shift += 8)
             description.text += static_cast<char>((block >> shift) & 0xFF);
-    description.extent = decoded.extent;
+    // The entry's place in its file: an entry may cover several logical extents.
+    description.extent = decoded.extent / (layout.extentMask + 1);
     description.live = IsFileEntry(entry) && !IsSpecificationSlot(directory, slot);
     return description;
 }

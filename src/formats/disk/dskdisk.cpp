@@ -19,6 +19,14 @@ int SectorSizeCodeOf(int size) {
     return kLargestSectorSizeCode;
 }
 
+std::uint8_t TDSKTrack::SectorByte(const TDSKSector& sector, std::size_t index) const {
+    return index < sector.data.size() ? sector.data[index] : filler;
+}
+
+void TDSKTrack::ResizeSector(TDSKSector& sector, std::size_t size) const {
+    sector.data.resize(size, filler);
+}
+
 int TDSKTrack::DataSize() const {
     int total = 0;
     for (const TDSKSector& sector : sectors)

@@ -27,6 +27,10 @@ struct TDSKTrack {
     std::uint8_t sizeCode = 2; // the track's default sector size code
     std::vector<TDSKSector> sectors;
 
+    // A sector's byte; beyond its data the track's filler byte.
+    std::uint8_t SectorByte(const TDSKSector& sector, std::size_t index) const;
+    // Grows (with the filler byte) or cuts a sector's data.
+    void ResizeSector(TDSKSector& sector, std::size_t size) const;
     int DataSize() const;   // all sectors' data
     int SectorSize() const; // the largest sector's data
     // Sectors in ascending R when their IDs are distinct and contiguous,

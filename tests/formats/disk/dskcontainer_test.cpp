@@ -142,6 +142,15 @@ TEST(DskContainer, SectorLengthsFollowTheirSizeCodes) {
     ASSERT_EQ(sectors.size(), 3u);
     EXPECT_EQ(sectors[0].data.size(), 256u);
     EXPECT_EQ(sectors[1].data.size(), 512u);
+    // Beyond its data a sector reads, and grows, with the track's filler byte.
+    TDSKTrack track = ImageOf(file).disk.sides[0].tracks[0];
+    TDSKSector sector = track.sectors[0];
+    EXPECT_EQ(track.SectorByte(sector, 300), 0xE5);
+    track.filler = 0x42;
+    track.ResizeSector(sector, 260);
+    EXPECT_EQ(sector.data.size(), 260u);
+    EXPECT_EQ(sector.data[259], 0x42);
+    EXPECT_EQ(track.SectorByte(sector, 259), 0x42);
     // N = 6 holds 6144 bytes.
     EXPECT_EQ(SectorSizeOfCode(6), 6144);
     EXPECT_EQ(SectorSizeCodeOf(6144), 6);

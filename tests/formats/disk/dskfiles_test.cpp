@@ -171,6 +171,10 @@ TEST(DskFiles, ExtentsFollowBlockSizeAndNumberWidth) {
             EXPECT_EQ(entry[15], c.entries[e][2]) << e;
         }
         EXPECT_EQ(directory[32 * c.entries.size()], kFreeUser);
+        const TDSKImage& image = ImageOf(file);
+        for (std::size_t e = 0; e < c.entries.size(); ++e)
+            EXPECT_EQ(image.DescribeEntry(directory, static_cast<int>(e)).extent,
+                      static_cast<int>(e));
         int body = Find(file, 141) + 1;
         auto data = file.GetBlockData(body);
         EXPECT_EQ(TByteBuffer(data.begin(), data.end()), content);
