@@ -18,6 +18,8 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view signature)
 }
 
 constexpr std::string_view kPzxSignature = "PZXT";
+constexpr std::string_view kStandardDskSignature = "MV - CPC";
+constexpr std::string_view kExtendedDskSignature = "EXTENDED CPC DSK File";
 constexpr std::string_view kSzxSignature = "ZXST";
 constexpr std::string_view kMetaFileSignature = "Loom-Works Meta File\x1A";
 constexpr std::string_view kSemSignature = "\x05SPEC1";
@@ -69,6 +71,10 @@ bool LooksLikeWarajevoTape(std::span<const std::uint8_t> bytes) {
 
 bool LooksLikeMicrodriveCartridge(std::span<const std::uint8_t> bytes) {
     return bytes.size() == kMdrImageSize;
+}
+
+bool LooksLikeDskImage(std::span<const std::uint8_t> bytes) {
+    return StartsWith(bytes, kStandardDskSignature) || StartsWith(bytes, kExtendedDskSignature);
 }
 
 bool LooksLikeMetaFile(std::span<const std::uint8_t> bytes) {

@@ -13,6 +13,8 @@ bool LooksLikeCswRecording(std::span<const std::uint8_t> bytes);
 // The first three 32-bit words are two offsets inside the file and -1.
 bool LooksLikeWarajevoTape(std::span<const std::uint8_t> bytes);
 bool LooksLikeMicrodriveCartridge(std::span<const std::uint8_t> bytes);
+// A standard ("MV - CPC") or extended ("EXTENDED CPC DSK File") disk container.
+bool LooksLikeDskImage(std::span<const std::uint8_t> bytes);
 bool LooksLikeMetaFile(std::span<const std::uint8_t> bytes);
 bool LooksLikeSnaSnapshot(std::span<const std::uint8_t> bytes);
 // Version 2 and 3 files only: version 1 has nothing that sets it apart.

@@ -5,6 +5,8 @@
 #include "basic/basinformat.h"
 #include "basic/documentformat.h"
 #include "basic/pokformat.h"
+#include "disk/dskformat.h"
+#include "disk/dskwriter.h"
 #include "snapshot/achformat.h"
 #include "snapshot/prgformat.h"
 #include "snapshot/rawformat.h"
@@ -47,6 +49,7 @@ const std::vector<TFormatDescriptor>& FormatTable() {
         {ftSp, ReadSpFile, nullptr, LooksLikeSpSnapshot},
         {ftWarajevo, ReadWarajevoFile, nullptr, LooksLikeWarajevoTape},
         {ftTap, ReadTapFile, WriteTapFile, LooksLikeTapTape},
+        {ftDsk, ReadDskFile, WriteDskFile, LooksLikeDskImage},
         {ftSna, ReadSnaFile, WriteSnaFile, LooksLikeSnaSnapshot},
         {ftMdr, ReadMdrFile, nullptr, LooksLikeMicrodriveCartridge},
         {ftSlt, ReadSltFile, nullptr, nullptr},

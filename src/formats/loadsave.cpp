@@ -57,7 +57,7 @@ TLoadOutcome LoadFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
                 if (candidate == type) continue;
                 TFormatResult second = ReadAs(file, request, candidate);
                 if (!second.ok) continue;
-                result = second;
+                result = std::move(second);
                 outcome.type = candidate;
                 break;
             }
@@ -92,7 +92,7 @@ TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName
                           "-files cannot be saved directly! Try saving to another file format.";
         return outcome;
     }
-    TWriteRequest request{std::string(fileName), type, progress};
+    TWriteRequest request{std::string(fileName), type, progress, &prompt};
     TByteBuffer bytes;
     TFormatResult result = writer(file, bytes, request);
     if (progress) progress->SetPosition(0);
@@ -106,5 +106,6 @@ TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName
         return outcome;
     outcome.type = type;
     outcome.bytes = std::move(bytes);
+    outcome.writtenImage = std::move(result.writtenImage);
     return outcome;
 }

@@ -28,6 +28,8 @@ struct TSaveOutcome {
     int code = 0; // the writer's result code
     TByteBuffer bytes;
     std::string message; // why it failed, empty when declined or written
+    // A disk image as written: the list keeps it once the bytes are on disk.
+    std::unique_ptr<TDiskImage> writtenImage;
 };
 
 inline constexpr std::string_view kNotConvertibleQuestion =

@@ -2,11 +2,13 @@
 // What a format reader or writer is given and what it gives back. The formats
 // implement this contract; the format table ties file types to them.
 
+#include "diskimage.h"
 #include "progress.h"
 #include "spectrumfile.h"
 #include "userprompt.h"
 
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -35,6 +37,9 @@ struct TWriteRequest {
     std::string fileName;
     int fileType = 0;
     TProgress* progress = nullptr;
+    // Where a writer may ask the user (a disk writer whose kept image no
+    // longer fits the blocks); none: the writer decides without asking.
+    TPrompt* prompt = nullptr;
 };
 
 // The outcome of every read and write: the format's own code and message,
@@ -45,6 +50,9 @@ struct TFormatResult {
     std::string message; // the format's message for the code, empty when it has none
     std::string detail;  // more about a failure, such as the system's error text
     bool notConvertible = false; // writers: some blocks could not be represented
+    // Disk writers: the image as written, which the list keeps once the file
+    // is safely on disk (the list itself is read-only while it is written).
+    std::unique_ptr<TDiskImage> writtenImage;
 };
 
 using TFileReader = TFormatResult (*)(TSpectrumFile& file, const TReadRequest& request);

@@ -184,10 +184,11 @@ bool TDocument::SaveAs() {
 bool TDocument::SaveACopy() {
     std::optional<std::string> chosen = RunSaveDialog();
     if (!chosen || chosen->empty()) return false;
-    return SaveToFile(*chosen, 0);
+    // A copy elsewhere leaves the list's disk layout that of its own file.
+    return SaveToFile(*chosen, 0, false);
 }
 
-bool TDocument::SaveToFile(const std::string& path, int typeHint) {
+bool TDocument::SaveToFile(const std::string& path, int typeHint, bool keepWrittenImage) {
     TPrompt& prompt = host_.Prompt();
     TSaveOutcome saved = SaveToStream(file_, path, typeHint, prompt);
     if (saved.type == 0) {
@@ -228,6 +229,9 @@ bool TDocument::SaveToFile(const std::string& path, int typeHint) {
         prompt.ShowMessage(std::string(kDiskWritingError) + "\r\n" + error);
         return false;
     }
+    // The list keeps a disk layout only once it is safely on disk, so that
+    // the next save places new files around the units of the kept ones.
+    if (saved.writtenImage && keepWrittenImage) file_.SetDiskImage(std::move(saved.writtenImage));
     return true;
 }
 

@@ -1,0 +1,37 @@
+#pragma once
+// The result codes all disk readers and writers share, and their messages.
+
+#include <string>
+
+enum TDiskCode : int {
+    dcOk = 0,
+    dcCancelled = 1, // the user cancelled: no message
+    dcInternalError = 2,
+    dcNoSpecification = 3,
+    dcBadImageSize = 4,
+    dcBadDirectorySize = 5,
+    dcReadError = 6,
+    dcWriteError = 7,
+    dcUnknownFormat = 8,
+    dcCorruptImage = 9,
+    dcBadProgramHeader = 10,
+    dcBadNumberArrayHeader = 11,
+    dcBadCharArrayHeader = 12,
+    dcBadBytesHeader = 13,
+    dcBadCustomHeader = 14,
+    dcBadPrintHeader = 15,
+    dcBadBrokenHeader = 16,
+    dcHeaderWithoutBody = 17,
+    dcBodyWithoutHeader = 18,
+    dcLengthMismatch = 19,
+    dcDuplicateFile = 20,
+    dcMissingGeometry = 21,
+    dcNoFreeSpace = 22,
+    dcNoFreeSlots = 23,
+};
+
+inline constexpr int kLastDiskCode = 39;
+
+// The message of a code; empty for 0, 1 and unknown codes. Codes 22 and 23
+// take two numbers (free and needed).
+std::string DiskMessage(int code, long long first = 0, long long second = 0);

@@ -1,0 +1,100 @@
+#include "diskwriter.h"
+
+#include "diskmessages.h"
+
+namespace {
+
+bool IsSkippedType(int type) {
+    return type == btVolumeLabel || type == btVersionInfo || type == btFileType ||
+           type == btFileInfo || (type >= btDiskCreatorData && type <= btDiskSpecificationFat);
+}
+
+TDiskWriteOutcome Failed(int code, long long first = 0, long long second = 0) {
+    TDiskWriteOutcome outcome;
+    outcome.code = code;
+    outcome.message = DiskMessage(code, first, second);
+    return outcome;
+}
+
+// The image the layout works on: a copy of the kept one, or a new blank disk.
+std::unique_ptr<Tcommondiskimage> ImageToWrite(const TSpectrumFile& file,
+                                               const TDiskWriterFormat& format,
+                                               const TDiskGeometry& geometry, TPrompt* prompt,
+                                               int& code) {
+    const auto* kept = dynamic_cast<const Tcommondiskimage*>(file.DiskImage());
+    if (kept && format.IsOwnImage(*kept) && SameGeometry(GeometryOf(*kept), geometry))
+        return kept->Clone();
+    if (kept && prompt &&
+        prompt->Ask(kReplaceImageQuestion, TPromptButtons::YesNoCancel) != TPromptAnswer::Yes) {
+        code = dcCancelled;
+        return nullptr;
+    }
+    auto blank = format.NewBlankImage(geometry, file);
+    if (!blank) code = dcMissingGeometry;
+    return blank;
+}
+
+// Nothing but file information: saving such a list makes a blank disk.
+bool HoldsNoDiskBlocks(const TSpectrumFile& file) {
+    for (int i = 0; i < file.Count(); ++i) {
+        int type = file.GetBlockType(i);
+        if (!IsSkippedType(type) || (type >= btDiskFormatType && type <= btDiskSpecificationFat))
+            return false;
+    }
+    return true;
+}
+
+bool ImageIsUsable(const Tcommondiskimage& image) {
+    std::int64_t capacity = image.Capacity();
+    return capacity > 0 && image.BlockSize() >= 1 &&
+           image.DirectorySize() >= image.DirectoryEntrySize() &&
+           image.ReservedSize(rskOutsideDirectory) + image.DirectorySize() < capacity;
+}
+
+} // namespace
+
+bool IsDiskBodyType(int type) {
+    return (type >= btFirstSection && type <= btFragmentData) || type == btExtendedData ||
+           type == btExtendedFragmentData;
+}
+
+TDiskWriteOutcome RunDiskWriter(const TSpectrumFile& file, const TDiskWriterFormat& format,
+                                TPrompt* prompt) {
+    auto geometry = ReadGeometryBlocks(file);
+    if (!geometry && !file.DiskImage() && HoldsNoDiskBlocks(file))
+        geometry = format.BlankGeometry();
+    if (!geometry || !format.AcceptsGeometry(*geometry)) return Failed(dcMissingGeometry);
+
+    int code = dcOk;
+    std::unique_ptr<Tcommondiskimage> image = ImageToWrite(file, format, *geometry, prompt, code);
+    if (!image) return Failed(code);
+    if (!ImageIsUsable(*image)) return Failed(dcWriteError);
+
+    Tcollectedfilelist files;
+    bool notConvertible = false;
+    for (int index = 0; index < file.Count();) {
+        int type = file.GetBlockType(index);
+        if (format.IsHeaderType(type)) {
+            int next = index + 1;
+            code = format.CollectFile(file, index, files, next);
+            if (code != dcOk) return Failed(code);
+            index = next;
+            continue;
+        }
+        if (IsDiskBodyType(type)) return Failed(dcBodyWithoutHeader);
+        if (!IsSkippedType(type)) notConvertible = true;
+        ++index;
+    }
+    if (files.HasDuplicateNames([&](const Tcommondiskfile& f) { return format.DiskNameOf(f); }))
+        return Failed(dcDuplicateFile);
+
+    TLayoutResult layout = format.LayOut(*image, files);
+    if (layout.code != dcOk) return Failed(layout.code, layout.first, layout.second);
+
+    TDiskWriteOutcome outcome;
+    outcome.code = image->SaveImage(outcome.bytes);
+    if (outcome.code != dcOk) return Failed(outcome.code);
+    outcome.notConvertible = notConvertible;
+    outcome.image = std::move(image);
+    return outcome;
+}

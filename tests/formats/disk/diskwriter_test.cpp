@@ -1,0 +1,220 @@
+// The writer walk all disk formats share, driven through the DSK writer:
+// its result codes, the question about a kept image, and the block typing.
+
+#include "dsktestutil.h"
+#include "formats/disk/diskgeometry.h"
+#include "formats/disk/diskmessages.h"
+#include "formats/disk/dskimage.h"
+
+#include <gtest/gtest.h>
+
+using namespace dsktest;
+
+namespace {
+
+TByteBuffer CodeHeaderBlock(int length) {
+    TByteBuffer data = {'C', 'O', 'D', 'E', ' ', ' ', ' ', ' ', '.', ' ', ' ', ' '};
+    TByteBuffer header = Plus3dosHeader(3, length, 32768, 0);
+    data.insert(data.end(), header.begin(), header.end());
+    return data;
+}
+
+void AddCode(TSpectrumFile& file, int length, bool withBody = true, int bodyLength = -1) {
+    file.AddDataBlock(137, false, CodeHeaderBlock(length), -1, {"CODE", 32768, length, "..."});
+    if (withBody) file.AddDataBlock(18, true, Pattern(bodyLength < 0 ? length : bodyLength, 1), -1);
+}
+
+int WriteCode(const TSpectrumFile& file, TPrompt* prompt = nullptr) {
+    return WriteDskImage(file, prompt).code;
+}
+
+} // namespace
+
+TEST(DiskWriterWalk, BrokenListsGiveTheirCodes) {
+    struct TCase {
+        const char* what;
+        std::function<void(TSpectrumFile&)> build;
+        int code;
+    };
+    std::vector<TCase> cases = {
+        {"header as the last block", [](TSpectrumFile& f) { AddCode(f, 100, false); }, 17},
+        {"header followed by a header",
+         [](TSpectrumFile& f) {
+             AddCode(f, 100, false);
+             AddCode(f, 100);
+         },
+         17},
+        {"stray body between pairs",
+         [](TSpectrumFile& f) {
+             AddCode(f, 100);
+             f.AddDataBlock(18, false, Pattern(10, 2), -1);
+             AddHeaderless(f, "NEXT", Pattern(5, 3));
+         },
+         18},
+        {"body shorter than the header says", [](TSpectrumFile& f) { AddCode(f, 100, true, 99); },
+         19},
+        {"two files of one name",
+         [](TSpectrumFile& f) {
+             AddHeaderless(f, "SAME.BIN", Pattern(10, 1));
+             AddHeaderless(f, "SAME.BIN", Pattern(20, 2), 0, "...", 22);
+         },
+         20},
+        {"header block of the wrong size",
+         [](TSpectrumFile& f) {
+             f.AddDataBlock(137, false, TByteBuffer(20, 0), -1, {"CODE", 32768, 10, "..."});
+             f.AddDataBlock(18, true, Pattern(10, 1), -1);
+         },
+         13},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSpectrumFile file;
+        NewDiskList(file);
+        c.build(file);
+        TDiskWriteOutcome outcome = WriteDskImage(file, nullptr);
+        EXPECT_EQ(outcome.code, c.code);
+        EXPECT_EQ(outcome.message, DiskMessage(c.code));
+        EXPECT_TRUE(outcome.bytes.empty());
+    }
+}
+
+TEST(DiskWriterWalk, FragmentBodiesAreTakenWhateverTheirLength) {
+    TSpectrumFile file;
+    NewDiskList(file);
+    file.AddDataBlock(137, false, CodeHeaderBlock(100), -1, {"CODE", 32768, 100, "..."});
+    file.AddDataBlock(22, true, Pattern(40, 1), -1);
+    EXPECT_EQ(WriteCode(file), 0);
+}
+
+TEST(DiskWriterWalk, MissingOrBadGeometryGivesCode21) {
+    std::vector<std::function<void(TSpectrumFile&)>> lists = {
+        [](TSpectrumFile&) {},
+        [](TSpectrumFile& f) { AddGeometry(f, {.format = "Some other disk"}); },
+        [](TSpectrumFile& f) { AddGeometry(f, {.blockSize = 0}); },
+        [](TSpectrumFile& f) { AddGeometry(f, {.directorySize = 2000}); },
+        [](TSpectrumFile& f) { AddGeometry(f, {.reservedTracks = -1}); },
+        [](TSpectrumFile& f) { AddGeometry(f, {.tracks = 5000}); }, // no such blank disk
+        [](TSpectrumFile& f) { AddGeometry(f, {.sides = 2, .tracks = 2147483647}); },
+        [](TSpectrumFile& f) {
+            AddGeometry(f);
+            f.DeleteBlock(Find(f, 150));
+        },
+    };
+    for (std::size_t i = 0; i < lists.size(); ++i) {
+        SCOPED_TRACE(i);
+        TSpectrumFile file;
+        lists[i](file);
+        AddHeaderless(file, "A", Pattern(10, 1));
+        TDiskWriteOutcome outcome = WriteDskImage(file, nullptr);
+        EXPECT_EQ(outcome.code, 21);
+        EXPECT_EQ(outcome.message,
+                  "Missing or unmatching disk format block! Use the datablock composer\r\nfor "
+                  "creating a new one.");
+    }
+}
+
+TEST(DiskWriterWalk, OtherBlocksOnlyMarkTheListNotConvertible) {
+    TSpectrumFile file;
+    NewDiskList(file);
+    AddHeaderless(file, "A", Pattern(10, 1));
+    file.AddItem(btFileInfo, false, {"DSK", "", 1});
+    TDiskWriteOutcome clean = WriteDskImage(file, nullptr);
+    EXPECT_EQ(clean.code, 0);
+    EXPECT_FALSE(clean.notConvertible);
+    file.AddDataBlock(1, false, TByteBuffer(17, 0), -1, {"tape", 10, 0}); // a tape header
+    TDiskWriteOutcome flagged = WriteDskImage(file, nullptr);
+    EXPECT_EQ(flagged.code, 0);
+    EXPECT_TRUE(flagged.notConvertible);
+    EXPECT_EQ(flagged.bytes, clean.bytes);
+}
+
+TEST(DiskWriterWalk, AKeptImageThatNoLongerFitsIsReplacedOnlyOnYes) {
+    TSpectrumFile original;
+    NewDiskList(original);
+    AddHeaderless(original, "KEEP", Pattern(3000, 1));
+    TByteBuffer bytes = SaveDsk(original);
+    TSpectrumFile file;
+    LoadDsk(file, bytes);
+    const TDiskImage* kept = file.DiskImage();
+    ASSERT_NE(kept, nullptr);
+    // The list now asks for a double-sided disk.
+    file.DeleteBlock(Find(file, 146));
+    file.AddItem(146, false, {2});
+
+    for (TPromptAnswer answer : {TPromptAnswer::No, TPromptAnswer::Cancel}) {
+        TFixedPrompt prompt(answer);
+        TDiskWriteOutcome outcome = SaveDskImage(file, &prompt);
+        EXPECT_EQ(outcome.code, 1);
+        EXPECT_EQ(outcome.message, "");
+        EXPECT_TRUE(outcome.bytes.empty());
+        EXPECT_EQ(prompt.questions, std::string(kReplaceImageQuestion) + "\n");
+        EXPECT_EQ(prompt.messages, "");
+        EXPECT_EQ(file.DiskImage(), kept);
+    }
+    TFixedPrompt yes(TPromptAnswer::Yes);
+    TDiskWriteOutcome outcome = SaveDskImage(file, &yes);
+    ASSERT_EQ(outcome.code, 0) << outcome.message;
+    EXPECT_NE(file.DiskImage(), kept);
+    TSpectrumFile reread;
+    LoadDsk(reread, outcome.bytes);
+    EXPECT_EQ(reread.GetBlockValues(Find(reread, 146)).values.at(0), "2");
+    EXPECT_EQ(reread.GetBlockDataCopy(Find(reread, 18)), Pattern(3000, 1));
+}
+
+TEST(DiskWriterWalk, AFailedSaveLeavesTheKeptImageAsItWas) {
+    TSpectrumFile original;
+    NewDiskList(original);
+    AddHeaderless(original, "KEEP", Pattern(3000, 1));
+    TSpectrumFile file;
+    LoadDsk(file, SaveDsk(original));
+    auto* kept = dynamic_cast<TDSKImage*>(file.DiskImage());
+    ASSERT_NE(kept, nullptr);
+    TByteBuffer before = kept->GetImageData();
+    AddHeaderless(file, "HUGE", Pattern(200000, 2)); // more than the disk holds
+    TDiskWriteOutcome outcome = SaveDskImage(file, nullptr);
+    EXPECT_EQ(outcome.code, 22);
+    EXPECT_EQ(outcome.message, "Not enough free space on the disk image!\r\n174080 bytes free, but "
+                               "200704 bytes needed. Saving aborted.");
+    EXPECT_EQ(file.DiskImage(), kept);
+    EXPECT_EQ(kept->GetImageData(), before);
+    EXPECT_EQ(kept->Count(), 1);
+}
+
+TEST(DiskWriterWalk, TooFewDirectorySlotsGiveCode23) {
+    TSpectrumFile file;
+    NewDiskList(file);
+    for (int i = 0; i < 65; ++i)
+        AddHeaderless(file, "F" + std::to_string(i), {});
+    TDiskWriteOutcome outcome = WriteDskImage(file, nullptr);
+    EXPECT_EQ(outcome.code, 23);
+    EXPECT_EQ(outcome.message, "Not enough directory entries on the disk image!\r\n64 entries "
+                               "free, but 65 needed. Saving aborted.");
+}
+
+TEST(DiskDataBlocks, TypeFollowsStateAndSize) {
+    EXPECT_EQ(DiskDataBlockType(1, 65535), 18);
+    EXPECT_EQ(DiskDataBlockType(1, 65536), 142);
+    EXPECT_EQ(DiskDataBlockType(2, 65535), 22);
+    EXPECT_EQ(DiskDataBlockType(2, 65536), 143);
+}
+
+TEST(DiskMessages, TableTextsAndNumbers) {
+    EXPECT_EQ(DiskMessage(0), "");
+    EXPECT_EQ(DiskMessage(1), "");
+    EXPECT_EQ(DiskMessage(9), "Image is corrupt!");
+    EXPECT_EQ(DiskMessage(39), "Cannot write SAM-files!");
+    EXPECT_EQ(DiskMessage(40), "");
+    EXPECT_EQ(DiskMessage(23, 3, 7), "Not enough directory entries on the disk image!\r\n3 entries "
+                                     "free, but 7 needed. Saving aborted.");
+}
+
+TEST(DiskWriterWalk, AnEmptyListIsSavedAsABlankDisk) {
+    TSpectrumFile file;
+    file.AddItem(btFileType, false, {"Standard DSK"});
+    TSpectrumFile blank;
+    LoadDsk(blank, SaveDsk(file));
+    EXPECT_EQ(blank.GetBlockInfo(Find(blank, 145)),
+              "Type:\"Amstrad PCW/Spectrum +3 (single-sided)\"");
+    EXPECT_EQ(dynamic_cast<const TDSKImage&>(*blank.DiskImage()).Count(), 0);
+    EXPECT_EQ(Find(blank, 141), -1);
+}
