@@ -15,6 +15,11 @@ bool HavePeer(std::string_view program) {
     return std::system(command.c_str()) == 0;
 }
 
+bool PeersRequired() {
+    const char* ci = std::getenv("CI");
+    return ci && std::string_view(ci) == "true";
+}
+
 TPeerRun RunPeer(const std::string& command) {
     TPeerRun run;
     std::string full = command + " 2>&1";
@@ -80,5 +85,18 @@ std::vector<std::filesystem::path> SampleFiles(std::string_view sharedFolder,
     }
     std::sort(files.begin(), files.end(),
               [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
+    return files;
+}
+
+std::vector<std::filesystem::path> SharedCorpusFiles() {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    std::filesystem::path root(TAPELOOM_SHARED_TESTDATA);
+    for (const auto& folder : std::filesystem::directory_iterator(root, error)) {
+        if (!folder.is_directory() || folder.path().filename() == "reference") continue;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path(), error))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
     return files;
 }

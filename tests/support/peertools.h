@@ -11,6 +11,21 @@
 #include <vector>
 
 bool HavePeer(std::string_view program);
+// Under CI (CI=true) every peer program must be there: a missing one fails.
+bool PeersRequired();
+
+// Skips the test when a peer program is missing, or fails it under CI.
+#define SKIP_OR_FAIL_WITHOUT_PEER(program)                                                     \
+    do {                                                                                       \
+        if (!HavePeer(program)) {                                                              \
+            if (PeersRequired()) FAIL() << (program) << " is required under CI";               \
+            GTEST_SKIP() << (program) << " is not installed";                                  \
+        }                                                                                      \
+    } while (false)
+
+// Every file of the shared corpus (all folders but reference/), sorted; empty
+// when the corpus is not there.
+std::vector<std::filesystem::path> SharedCorpusFiles();
 
 struct TPeerRun {
     int exitCode = -1;
