@@ -117,12 +117,14 @@ TEST_F(CliFiles, ErrorsAndExitCodes) {
 // an existing file as it was.
 TEST_F(CliFiles, ForcedConvertWithNothingToWriteFails) {
     // A BASIC program: its header and its body, nothing else.
-    const TByteBuffer header = {0, 'p', 'r', 'o', 'g', ' ', ' ', ' ', ' ', ' ', ' ', 2, 0, 10, 0, 2, 0};
+    const TByteBuffer header = {0,   'p', 'r', 'o', 'g', ' ', ' ', ' ', ' ',
+                                ' ', ' ', 2,   0,   10,  0,   2,   0};
     const TByteBuffer body = {0xFF, 0xAA};
     TByteBuffer tape = {19, 0, 0};
     tape.insert(tape.end(), header.begin(), header.end());
     std::uint8_t check = 0;
-    for (std::uint8_t b : header) check ^= b;
+    for (std::uint8_t b : header)
+        check ^= b;
     tape.push_back(check);
     tape.insert(tape.end(), {4, 0, 0xFF});
     tape.insert(tape.end(), body.begin(), body.end());
