@@ -6,8 +6,8 @@
 #include "model/filetypes.h"
 #include "model/groupops.h"
 #include "model/tapeheader.h"
-#include "lmfformat.h"
 #include "model/textnumbers.h"
+#include "lmfformat.h"
 #include "taperecord.h"
 #include "tzxblocks.h"
 
