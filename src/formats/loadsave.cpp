@@ -96,6 +96,12 @@ TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName
     TByteBuffer bytes;
     TFormatResult result = writer(file, bytes, request);
     if (progress) progress->SetPosition(0);
+    // An empty file is no valid file of any type but TAP (a tape of no
+    // records): a writer that found nothing to write has failed.
+    if (result.ok && bytes.empty() && type != ftTap) {
+        result.ok = false;
+        if (result.message.empty()) result.message = kNothingToSaveMessage;
+    }
     outcome.code = result.code;
     if (!result.ok) {
         outcome.message = result.message;

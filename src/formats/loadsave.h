@@ -32,6 +32,10 @@ struct TSaveOutcome {
     std::unique_ptr<TDiskImage> writtenImage;
 };
 
+// A writer that produced nothing without a message of its own.
+inline constexpr std::string_view kNothingToSaveMessage =
+    "None of the blocks can be saved in this file type!";
+
 inline constexpr std::string_view kNotConvertibleQuestion =
     "One or more blocks cannot be converted. Saving anyway?";
 

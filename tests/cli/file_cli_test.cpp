@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -108,6 +110,37 @@ TEST_F(CliFiles, ErrorsAndExitCodes) {
     EXPECT_EQ(Run({"convert", Path("bad.lmf"), Path("out.lmf")}), cliFileError);
     EXPECT_EQ(err.str(), LmfMessage(lmfBadSignature) + "\n");
     EXPECT_FALSE(fs::exists(Path("out.lmf")));
+}
+
+// A tape without a CODE or SCREEN$ block has nothing a BSC file can hold: the
+// forced convert fails with the format's message, writes nothing, and leaves
+// an existing file as it was.
+TEST_F(CliFiles, ForcedConvertWithNothingToWriteFails) {
+    // A BASIC program: its header and its body, nothing else.
+    const TByteBuffer header = {0,   'p', 'r', 'o', 'g', ' ', ' ', ' ', ' ',
+                                ' ', ' ', 2,   0,   10,  0,   2,   0};
+    const TByteBuffer body = {0xFF, 0xAA};
+    TByteBuffer tape = {19, 0, 0};
+    tape.insert(tape.end(), header.begin(), header.end());
+    std::uint8_t check = 0;
+    for (std::uint8_t b : header)
+        check ^= b;
+    tape.push_back(check);
+    tape.insert(tape.end(), {4, 0, 0xFF});
+    tape.insert(tape.end(), body.begin(), body.end());
+    tape.push_back(static_cast<std::uint8_t>(0xFF ^ 0xFF ^ 0xAA));
+    std::string in = Path("tape.tap");
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(in, tape, error)) << error;
+    EXPECT_EQ(Run({"convert", in, Path("new.bsc"), "--force"}), cliFileError);
+    EXPECT_EQ(err.str(), "Missing CODE or SCREEN$ body!\n");
+    EXPECT_FALSE(fs::exists(Path("new.bsc")));
+
+    const TByteBuffer old(20, 7);
+    ASSERT_TRUE(WriteFileAtomically(Path("old.bsc"), old, error));
+    EXPECT_EQ(Run({"convert", in, Path("old.bsc"), "--force"}), cliFileError);
+    std::ifstream kept(Path("old.bsc"), std::ios::binary);
+    EXPECT_EQ(TByteBuffer(std::istreambuf_iterator<char>(kept), {}), old);
 }
 
 } // namespace

@@ -87,3 +87,16 @@ std::vector<std::filesystem::path> SampleFiles(std::string_view sharedFolder,
               [](const auto& a, const auto& b) { return a.filename() < b.filename(); });
     return files;
 }
+
+std::vector<std::filesystem::path> SharedCorpusFiles() {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    std::filesystem::path root(TAPELOOM_SHARED_TESTDATA);
+    for (const auto& folder : std::filesystem::directory_iterator(root, error)) {
+        if (!folder.is_directory() || folder.path().filename() == "reference") continue;
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path(), error))
+            if (entry.is_regular_file()) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    return files;
+}

@@ -11,6 +11,10 @@
 #include <vector>
 
 bool HavePeer(std::string_view program);
+// Under CI (CI=true) every peer program must be there: a missing one fails.
+// Every file of the shared corpus (all folders but reference/), sorted; empty
+// when the corpus is not there.
+std::vector<std::filesystem::path> SharedCorpusFiles();
 
 // Under CI (CI=true) whatever a test compares against must be there.
 bool RunningUnderCi();

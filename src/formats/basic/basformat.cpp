@@ -176,6 +176,8 @@ TFormatResult WriteBasFile(const TSpectrumFile& file, TByteBuffer& out, const TW
     TFormatResult result;
     TBasWriter writer(file);
     result.code = writer.Collect();
+    // A text without a program reads back as no block at all.
+    if (result.code == bsOk && !writer.found) result.code = bsMissingBody;
     result.message = BasinMessage(result.code);
     if (result.code != bsOk) return result;
     result.ok = true;

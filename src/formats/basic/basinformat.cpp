@@ -127,6 +127,9 @@ TFormatResult WriteBscFile(const TSpectrumFile& file, TByteBuffer& out, const TW
     TByteBuffer bytes;
     TBscWriter writer{file, bytes};
     result.code = writer.Write();
+    // Without a CODE or SCREEN$ block there is nothing to write, and an empty
+    // file is no BSC file.
+    if (result.code == bsOk && !writer.found) result.code = bsMissingCodeBody;
     result.ok = result.code == bsOk;
     result.message = BasinMessage(result.code);
     result.notConvertible = writer.notConvertible;

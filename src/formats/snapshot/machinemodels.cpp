@@ -87,5 +87,10 @@ TListMachine MachineOfList(const TSpectrumFile& file, bool hasPort7FFD) {
     std::string_view text = values.values.empty() ? std::string_view() : values.values.front();
     if (text.starts_with("Spectrum 48k")) return TListMachine::spectrum48k;
     if (text.starts_with("Spectrum 128k")) return TListMachine::spectrum128k;
+    // A Pentagon pages its eight banks through port 7FFDh as the 128K does;
+    // machines with more banks or other paging have no 48K/128K form.
+    std::optional<int> model = MachineModelOfText(text);
+    if (model && MachineModel(*model).memoryClass == mcPentagon)
+        return TListMachine::spectrum128k;
     return TListMachine::failure;
 }

@@ -46,5 +46,6 @@ enum class TListMachine { failure, spectrum48k, spectrum128k };
 
 // The machine a block list describes for writers of 48K/128K-only formats:
 // the first "Hardware type" item decides ("Spectrum 48k..." or "Spectrum
-// 128k..."); without one, 128K exactly when a port 7FFDh value was found.
+// 128k...", or a Pentagon 128k, which pages its memory as the 128K does);
+// without one, 128K exactly when a port 7FFDh value was found.
 TListMachine MachineOfList(const TSpectrumFile& file, bool hasPort7FFD);

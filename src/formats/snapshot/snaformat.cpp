@@ -110,14 +110,18 @@ int Load128k(TSpectrumFile& file, TByteReader& reader, TSnaHeader header) {
     return snaOk;
 }
 
-// The TR-DOS byte of the trailer: 0 without an item, nothing when the first
-// such item is not a "TR-DOS paged?" Yes/No value.
+// The TR-DOS byte of the trailer: 0 without a "TR-DOS paged?" item, nothing
+// when that item holds no Yes/No value. Other Yes/No items (Z80 and SZX
+// settings such as "Issue2 on?") share the type and are passed over.
 std::optional<int> TrDosByte(const TSpectrumFile& file) {
-    int index = file.FindBlockOfType(0, btCaptionText108);
-    if (index < 0) return 0;
-    TBlockValuesResult item = file.GetBlockValues(index);
-    if (!item.ok || item.values.size() != 2 || item.values[0] != kTrDosCaption) return std::nullopt;
-    return ParseYesNo(item.values[1]);
+    for (int index = file.FindBlockOfType(0, btCaptionText108); index >= 0;
+         index = file.FindBlockOfType(index + 1, btCaptionText108)) {
+        TBlockValuesResult item = file.GetBlockValues(index);
+        if (!item.ok || item.values.empty() || item.values[0] != kTrDosCaption) continue;
+        if (item.values.size() != 2) return std::nullopt;
+        return ParseYesNo(item.values[1]);
+    }
+    return 0;
 }
 
 int Write128kTail(const TSpectrumFile& file, TByteWriter& w, const TCollectedRegisters& c) {

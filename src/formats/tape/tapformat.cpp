@@ -6,39 +6,111 @@
 #include "model/filetypes.h"
 #include "model/groupops.h"
 #include "model/tapeheader.h"
+#include "model/textnumbers.h"
+#include "lmfformat.h"
 #include "taperecord.h"
+#include "tzxblocks.h"
 
 namespace {
+
+// META BLOCKs hold block lists that may hold META BLOCKs again; a lying
+// meta file must not recurse without end.
+constexpr int kMaxMetaBlockDepth = 16;
+
+// Value positions of a "Generalized data" block: total symbols, pulses per
+// symbol, total bits, bits per symbol.
+constexpr std::size_t kGdbTotalBitsValue = 2;
+constexpr std::size_t kGdbBitsPerSymbolValue = 3;
+constexpr int kPlainBitSymbols = 2;
 
 bool IsFileInfoItem(int type) {
     return type == btFileType || type == btFileInfo || type == btVersionInfo;
 }
 
-bool OnlyFileInfoItems(const TSpectrumFile& file, const TBlockGroup& group) {
-    for (int i = group.first; i <= group.last; ++i)
-        if (!IsFileInfoItem(file.GetBlockType(i))) return false;
-    return true;
+std::int64_t NumberValue(const TBlockValues& values, std::size_t at) {
+    if (at >= values.size()) return -1;
+    return ParseDecimal(values[at]).value_or(-1);
 }
 
-// A block group on tape: the joined data of its exploded sections as one
-// standard data record. Anything else in the group has no TAP form.
-int SaveGroup(const TSpectrumFile& file, const TBlockGroup& group, TByteBuffer& out,
-              bool& unconverted) {
-    if (OnlyFileInfoItems(file, group)) return trOk;
-    TFragmentRun run = GetFragmentRun(file, group.first);
-    if (!run.isRun) {
+// The data stream at index belongs to a generalized data block whose symbols
+// are plain bits (two symbols of one bit each) and whose stream is whole bytes
+// from a flag to a checksum: then the stream is what a ROM-style record holds.
+bool IsPlainBitStream(const TSpectrumFile& file, int index, const TBlockGroup& group) {
+    std::span<const std::uint8_t> stream = file.GetBlockData(index);
+    if (stream.size() < 2) return false;
+    int part = -1;
+    int symbols = 0;
+    for (int i = index - 1; i >= group.first && part < 0; --i) {
+        int type = file.GetBlockType(i);
+        if (type == titDataSymbol) ++symbols;
+        if (type == titDataPart) part = i;
+    }
+    if (part < 0 || symbols != kPlainBitSymbols) return false;
+    TBlockValuesResult values = file.GetBlockValues(part);
+    if (!values.ok) return false;
+    return NumberValue(values.values, kGdbBitsPerSymbolValue) == 1 &&
+           NumberValue(values.values, kGdbTotalBitsValue) ==
+               static_cast<std::int64_t>(stream.size()) * 8;
+}
+
+int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress, int depth,
+               bool& unconverted);
+
+// A META BLOCK keeps a range of blocks as a meta file; their data goes on tape.
+int SaveMetaBlock(const TSpectrumFile& file, int index, TByteBuffer& out, int depth,
+                  bool& unconverted) {
+    TSpectrumFile inner;
+    if (depth >= kMaxMetaBlockDepth ||
+        LoadLMF(inner, file.GetBlockData(index), "", nullptr, false, 0) != lmfOk) {
         unconverted = true;
         return trOk;
     }
+    return SaveBlocks(inner, out, nullptr, depth + 1, unconverted);
+}
+
+// The exploded sections of one block travel as one standard data record of
+// their joined data.
+int SaveSectionRun(const TSpectrumFile& file, const TFragmentRun& run, TByteBuffer& out) {
     TByteBuffer joined;
     for (int i = run.first; i <= run.last; ++i) {
         std::span<const std::uint8_t> data = file.GetBlockData(i);
         joined.insert(joined.end(), data.begin(), data.end());
     }
-    // Anything else in the group (turbo timing after the sections) cannot travel with them.
-    if (run.first != group.first || run.last != group.last) unconverted = true;
     return WriteTapeRecord(out, 255, static_cast<std::uint8_t>(255 ^ XorOf(joined)), false, trwWord,
                            joined);
+}
+
+// Every block whose data a record can carry becomes one record, its flag and
+// checksum as stored; timing additions, tones, pulses, recordings and texts
+// have no TAP form and are left out.
+int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress, int depth,
+               bool& unconverted) {
+    int code = trOk;
+    int i = 0;
+    while (i < file.Count() && code == trOk) {
+        TBlockGroup group = file.GetBlockGroup(i);
+        int type = file.GetBlockType(i);
+        // A run is taken at its first section; the walk then goes on after it.
+        TFragmentRun run =
+            group.isMulti && IsSectionType(type) ? GetFragmentRun(file, i) : TFragmentRun{};
+        if (run.isRun && run.first == i) {
+            code = SaveSectionRun(file, run, out);
+            i = run.last;
+        } else if (TapeBlockTypes().Contains(type)) {
+            code = WriteTapeBlock(out, file, i, trwWord);
+        } else if (type == btMetaBlock) {
+            code = SaveMetaBlock(file, i, out, depth, unconverted);
+        } else if (type == titDataStream && IsPlainBitStream(file, i, group)) {
+            std::span<const std::uint8_t> stream = file.GetBlockData(i);
+            code = WriteTapeRecord(out, stream.front(), stream.back(), false, trwWord,
+                                   stream.subspan(1, stream.size() - 2));
+        } else if (!IsFileInfoItem(type)) {
+            unconverted = true;
+        }
+        ReportProgress(progress, i);
+        ++i;
+    }
+    return code;
 }
 
 } // namespace
@@ -65,21 +137,7 @@ TTapSaveResult SaveTAP(const TSpectrumFile& file, TByteBuffer& out, TProgress* p
     for (int index = 0; index < file.Count(); ++index)
         expected += file.GetBlockData(index).size() + 4;
     out.reserve(expected);
-    int i = 0;
-    while (i < file.Count() && result.code == trOk) {
-        TBlockGroup group = file.GetBlockGroup(i);
-        int type = file.GetBlockType(i);
-        if (group.isMulti) {
-            result.code = SaveGroup(file, group, out, result.unconverted);
-            i = group.last;
-        } else if (TapeBlockTypes().Contains(type)) {
-            result.code = WriteTapeBlock(out, file, i, trwWord);
-        } else if (!IsFileInfoItem(type)) {
-            result.unconverted = true;
-        }
-        ReportProgress(progress, i);
-        ++i;
-    }
+    result.code = SaveBlocks(file, out, progress, 0, result.unconverted);
     return result;
 }
 

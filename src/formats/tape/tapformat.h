@@ -22,8 +22,12 @@ struct TTapSaveResult {
     bool unconverted = false; // some blocks have no TAP form and were left out
 };
 
-// Writes every tape block of the list as a record; an exploded block (a group
-// of memory sections) becomes one record of its joined data.
+// Writes the data of every block a record can carry (standard, turbo, pure and
+// custom data, the plain-bit stream of a generalized data block, the blocks
+// inside a META BLOCK) as one record each, with its stored flag and checksum;
+// an exploded block (a group of memory sections) becomes one record of its
+// joined data. Timings, tones, pulses, recordings and texts are left out and
+// set unconverted.
 TTapSaveResult SaveTAP(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress);
 
 // The message of a result code; empty for success.

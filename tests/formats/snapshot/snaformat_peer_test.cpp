@@ -9,8 +9,15 @@
 #include "simplefixtures.h"
 #include "snafixtures.h"
 #include "snapshottestutil.h"
+#include "formats/loadsave.h"
+#include "shell/openfile.h"
+#include "support/peertools.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <set>
 
 namespace {
 
@@ -126,3 +133,69 @@ TEST(SnpPeer, RegistersAsSnapdumpPrintsThem) {
 }
 
 } // namespace
+
+namespace {
+
+bool IsSnapshotFile(const std::filesystem::path& path) {
+    static const std::set<std::string> extensions = {".z80", ".szx", ".sna", ".slt", ".sp",
+                                                     ".snp", ".sit", ".ach", ".prg", ".zx",
+                                                     ".sem", ".raw", ".snx"};
+    std::string extension = path.extension().string();
+    std::ranges::transform(extension, extension.begin(), [](unsigned char c) {
+        return static_cast<char>(std::tolower(c));
+    });
+    return extensions.contains(extension);
+}
+
+// Byte 19 holds IFF2 in bit 2 for both programs; its other bits differ by design.
+constexpr std::size_t kSnaInterruptByte = 19;
+constexpr std::uint8_t kSnaIff2Bit = 0x04;
+
+} // namespace
+
+// Every snapshot of the corpus that snapconv writes as SNA is written the same
+// here, 48K and 128K alike.
+TEST(SnaCorpus, SnapconvWritesTheSameFile) {
+    REQUIRE_PEER("snapconv");
+    TScratchFolder folder;
+    int compared = 0;
+    int peerFailed = 0;
+    int candidates = 0;
+    for (const std::filesystem::path& path : SharedCorpusFiles()) {
+        if (!IsSnapshotFile(path)) continue;
+        ++candidates;
+        std::filesystem::path theirs = folder / "theirs.sna";
+        std::filesystem::remove(theirs);
+        if (RunPeer("snapconv " + Quoted(path) + " " + Quoted(theirs)).exitCode != 0 ||
+            !std::filesystem::exists(theirs)) {
+            ++peerFailed;
+            continue;
+        }
+        SCOPED_TRACE(path.string());
+        TByteBuffer expected = ReadBytes(theirs);
+        TSpectrumFile file;
+        ASSERT_NE(OpenFileIntoList(file, path.string(), TOptions{}, false).type, 0);
+        TFixedPrompt yes(TPromptAnswer::Yes);
+        TSaveOutcome saved = SaveToStream(file, "ours.sna", 0, yes);
+        if (saved.type == 0) {
+            // A snapshot format without the registers SNA needs keeps its message.
+            EXPECT_TRUE(saved.message == SnaMessage(snaMissingStandardRegisters) ||
+                        saved.message == SnaMessage(snaMissingSpecialRegisters))
+                << path.filename() << ": " << saved.message;
+            continue;
+        }
+        ASSERT_EQ(saved.bytes.size(), expected.size()) << path.filename() << " differs";
+        if (saved.bytes.size() > kSnaInterruptByte) {
+            saved.bytes[kSnaInterruptByte] &= kSnaIff2Bit;
+            expected[kSnaInterruptByte] &= kSnaIff2Bit;
+        }
+        EXPECT_TRUE(saved.bytes == expected) << path.filename() << " differs";
+        ++compared;
+    }
+    if (candidates == 0) {
+        if (RunningUnderCi()) FAIL() << "the shared corpus is not there";
+        GTEST_SKIP() << "the shared corpus is not there";
+    }
+    EXPECT_LT(peerFailed, candidates) << "snapconv failed on every snapshot";
+    EXPECT_GT(compared, 0) << "no snapshot was compared";
+}

@@ -243,9 +243,6 @@ const TWriteFailure k128kFailures[] = {
     {"missing bank", [](TSpectrumFile& f) { f.DeleteBlock(FindRamPage(f, 4)); }, snaMissingBank},
     {"short bank", [](TSpectrumFile& f) { f.SetBlockData(FindRamPage(f, 6), TByteBuffer(100, 0)); },
      snaBankSize},
-    {"TR-DOS caption",
-     [](TSpectrumFile& f) { f.SetBlockName(f.FindBlockOfType(0, btCaptionText108), "  Other"); },
-     snaInternalError},
     {"TR-DOS value",
      [](TSpectrumFile& f) { f.SetBlockInfo(f.FindBlockOfType(0, btCaptionText108), "Maybe"); },
      snaInternalError},
@@ -276,6 +273,27 @@ TEST(SnaWriter, TrDosItemIsOptional) {
     ASSERT_EQ(SaveSNA(file, out), snaOk);
     bytes[27 + 49152 + 3] = 0;
     EXPECT_EQ(out, bytes);
+}
+
+// Z80 and SZX readers put other Yes/No settings of the same type before it;
+// only the "TR-DOS paged?" item gives the trailer byte.
+TEST(SnaWriter, TrDosByteComesFromItsOwnItem) {
+    for (bool paged : {false, true}) {
+        TByteBuffer bytes = Sample128k(0x10, paged);
+        TSpectrumFile file;
+        ASSERT_EQ(LoadCode(file, bytes), snaOk);
+        file.AddBlock(2, btCaptionText108, false, -1, {}, -1, {"Issue2 on?", "Yes"});
+        ASSERT_EQ(file.FindBlockOfType(0, btCaptionText108), 2);
+        TByteBuffer out;
+        ASSERT_EQ(SaveSNA(file, out), snaOk) << paged;
+        EXPECT_EQ(out, bytes) << paged;
+        // Without the item the byte is 0.
+        file.DeleteBlock(file.FindBlockOfType(3, btCaptionText108));
+        out.clear();
+        ASSERT_EQ(SaveSNA(file, out), snaOk) << paged;
+        bytes[27 + 49152 + 3] = 0;
+        EXPECT_EQ(out, bytes) << paged;
+    }
 }
 
 TEST(SnaWriter, SaveThroughTheDispatcherLeavesTheListAlone) {

@@ -2,6 +2,7 @@
 // sample tapes and on tapes made here by zmakebas and pasmo.
 
 #include "formats/tape/tapformat.h"
+#include "formats/tape/tzxblocks.h"
 
 #include "model/filetypes.h"
 #include "formats/formattable.h"
@@ -12,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -235,3 +238,85 @@ TEST_F(TapPeers, TapeconvCopiesOurTapesUnchanged) {
 }
 
 } // namespace
+
+namespace {
+
+// The records of a TAP file, each with its flag and checksum bytes.
+std::vector<TByteBuffer> TapRecords(std::span<const std::uint8_t> bytes) {
+    std::vector<TByteBuffer> records;
+    std::size_t at = 0;
+    while (at + 2 <= bytes.size()) {
+        std::size_t length = bytes[at] | (bytes[at + 1] << 8);
+        at += 2;
+        std::size_t end = std::min(bytes.size(), at + length);
+        records.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                             bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        at = end;
+    }
+    return records;
+}
+
+bool IsTapeFile(const fs::path& path) {
+    std::string extension = path.extension().string();
+    std::ranges::transform(extension, extension.begin(), [](unsigned char c) {
+        return static_cast<char>(std::tolower(c));
+    });
+    return extension == ".tap" || extension == ".tzx" || extension == ".tsx" ||
+           extension == ".pzx" || extension == ".csw";
+}
+
+// tapeconv leaves generalized data blocks out of a TAP file, while we write
+// the stream of one made of plain bits; those groups are taken out first.
+void DropGeneralizedData(TSpectrumFile& file) {
+    for (int i = file.Count() - 1; i >= 0; --i) {
+        if (file.GetBlockType(i) != titDataStream) continue;
+        TBlockGroup group = file.GetBlockGroup(i);
+        for (int k = group.last; k >= group.first; --k)
+            file.DeleteBlock(k);
+        i = group.first;
+    }
+}
+
+} // namespace
+
+// Every tape of the corpus that tapeconv turns into a non-empty TAP file gives
+// the same records here, turbo and pure data blocks included.
+TEST(TapCorpus, TapeconvWritesTheSameRecords) {
+    REQUIRE_PEER("tapeconv");
+    TScratchFolder folder;
+    int compared = 0;
+    int peerFailed = 0;
+    int candidates = 0;
+    for (const fs::path& path : SharedCorpusFiles()) {
+        if (!IsTapeFile(path)) continue;
+        ++candidates;
+        fs::path theirs = folder / "theirs.tap";
+        fs::remove(theirs);
+        if (RunPeer("tapeconv " + Quoted(path) + " " + Quoted(theirs)).exitCode != 0 ||
+            !fs::exists(theirs)) {
+            ++peerFailed;
+            continue;
+        }
+        std::vector<TByteBuffer> expected = TapRecords(ReadBytes(theirs));
+        if (expected.empty()) continue;
+        SCOPED_TRACE(path.string());
+        TSpectrumFile file;
+        // Opened as the command line's convert opens it.
+        ASSERT_NE(OpenFileIntoList(file, path.string(), TOptions{}, false).type, 0);
+        DropGeneralizedData(file);
+        TFixedPrompt yes(TPromptAnswer::Yes);
+        TSaveOutcome saved = SaveToStream(file, "ours.tap", 0, yes);
+        ASSERT_EQ(saved.type, ftTap) << saved.message;
+        std::vector<TByteBuffer> ours = TapRecords(saved.bytes);
+        ASSERT_EQ(ours.size(), expected.size()) << path.filename() << " differs";
+        for (std::size_t r = 0; r < ours.size(); ++r)
+            EXPECT_EQ(ours[r], expected[r]) << path.filename() << " differs at record " << r;
+        ++compared;
+    }
+    if (candidates == 0) {
+        if (RunningUnderCi()) FAIL() << "the shared corpus is not there";
+        GTEST_SKIP() << "the shared corpus is not there";
+    }
+    EXPECT_LT(peerFailed, candidates) << "tapeconv failed on every tape";
+    EXPECT_GT(compared, 0) << "no tape was compared";
+}

@@ -1,6 +1,7 @@
 #include "formats/tape/tapformat.h"
 
 #include "formats/tape/taperecord.h"
+#include "formats/tape/tzxblocks.h"
 #include "model/filetypes.h"
 #include "formats/loadsave.h"
 #include "model/tapeheader.h"
@@ -146,12 +147,12 @@ TEST(TapFormat, BlocksWithoutTapFormAreFlagged) {
         std::size_t written; // bytes written
     };
     const Case cases[] = {
-        {"data with its turbo addition",
+        {"data with its turbo addition: the data is written, the timing is not",
          [](TSpectrumFile& f) {
              f.AddDataBlock(btStandardData, false, TByteBuffer{1}, -1);
              f.AddItem(btTurboDataAddition, true, {});
          },
-         0},
+         5},
         {"a lone pause",
          [](TSpectrumFile& f) {
              f.AddItem(253, false, {1000, "low"});
@@ -232,3 +233,41 @@ TEST(TapFormat, DrivesTheProgressDisplay) {
 }
 
 } // namespace
+
+namespace {
+
+// A generalized data block of the given symbols and bits with its stream.
+void AddGeneralizedData(TSpectrumFile& file, int symbols, int bitsPerSymbol, TByteBuffer stream) {
+    int bits = static_cast<int>(stream.size()) * 8;
+    file.AddItem(titDataPart, false, {bits / bitsPerSymbol, 2, bits, bitsPerSymbol});
+    for (int s = 0; s < symbols; ++s)
+        file.AddItem(titDataSymbol, true, {s, "Opposite as current", "855, 855"});
+    file.AddDataBlock(titDataStream, true, std::move(stream), -1);
+}
+
+} // namespace
+
+// The stream of a generalized data block made of plain bits is a ROM-style
+// record; one of other symbols is not, and only sets unconverted.
+TEST(TapFormat, PlainBitGeneralizedDataIsWritten) {
+    struct Case {
+        const char* what;
+        int symbols;
+        int bitsPerSymbol;
+        TByteBuffer expected;
+    };
+    const Case cases[] = {
+        {"two one-bit symbols", 2, 1, {3, 0, 0x42, 7, 0x45}},
+        {"four two-bit symbols", 4, 2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSpectrumFile file;
+        AddGeneralizedData(file, c.symbols, c.bitsPerSymbol, {0x42, 7, 0x45});
+        TByteBuffer out;
+        TTapSaveResult saved = SaveTAP(file, out, nullptr);
+        EXPECT_EQ(saved.code, trOk);
+        EXPECT_TRUE(saved.unconverted); // the symbol definitions stay behind
+        EXPECT_EQ(out, c.expected);
+    }
+}
