@@ -11,7 +11,10 @@ TLoadOutcome LoadFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
     TReadRequest request;
     request.bytes = bytes;
     request.fileName = fileName;
-    request.crcText = withFileCrc ? HexText(Crc32(bytes), 8) : std::string();
+    if (withFileCrc) {
+        std::optional<std::uint32_t> known = file.SourceCrc(bytes);
+        request.crcText = HexText(known ? *known : Crc32(bytes), 8);
+    }
     request.fileSize = static_cast<std::int64_t>(bytes.size());
     request.options = options;
     request.progress = progress;
