@@ -1,7 +1,7 @@
 #include "transfer.h"
 
 #include "formats/bytereader.h"
-#include "formats/tape/lmfformat.h"
+#include "blocklisttext.h"
 #include "selectionops.h"
 #include "textnumbers.h"
 

@@ -1,6 +1,6 @@
 #include "undocontroller.h"
 
-#include "formats/tape/lmfformat.h"
+#include "model/blocklisttext.h"
 
 namespace {
 
