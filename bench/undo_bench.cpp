@@ -1,8 +1,9 @@
-// Undo cost on large block lists: writing a snapshot, recording an undo point
-// after a one-block edit, undoing it, and the memory that 20 such steps hold.
-// Prints one table; recording is compared with writing the snapshot.
+// Undo cost on large block lists: writing a snapshot (the list's text),
+// recording an undo point after a one-block edit, undoing it, and the memory
+// that 20 such steps hold. Prints one table; recording is compared with
+// writing the snapshot. usage: bench_undo [MEGABYTES...] (default 1 10 50)
 
-#include "formats/tape/lmfformat.h"
+#include "model/blocklisttext.h"
 #include "shell/undocontroller.h"
 
 #include <benchmark/benchmark.h>
@@ -125,8 +126,7 @@ void Measure(std::size_t megabytes) {
         EditOneBlock(file, maker);
     }
     const Tundolist& list = undo.List();
-    std::size_t firstItem = list.Item(0).delta.HeldBytes();
-    std::size_t deltas = list.HeldBytes() - firstItem;
+    std::size_t held = list.HeldBytes();
 
     // Undo three steps and redo them.
     std::vector<double> undoTimes, redoTimes;
@@ -153,13 +153,10 @@ void Measure(std::size_t megabytes) {
                 Median({undoTimes[1], undoTimes[2]}), Median(redoTimes));
     std::printf("  record / write snapshot:      %7.2f (%.2f)\n", record / write,
                 Best(recordFull) / Best(fresh));
-    std::printf("  20 steps: %d items hold %.1f MB: the first (whole) %.1f MB, the other 19 %.1f KB"
+    std::printf("  20 steps: %d items hold %.1f MB beside the list's data they share"
                 " (%.3f%% of the list)\n",
-                list.Count(), static_cast<double>(list.HeldBytes()) / 1048576.0,
-                static_cast<double>(firstItem) / 1048576.0, static_cast<double>(deltas) / 1024.0,
-                100.0 * static_cast<double>(deltas) / listBytes);
-    std::printf("  kept whole for speed (newest text, trimming and snapshot buffers): %.1f MB\n",
-                static_cast<double>(undo.CachedBytes()) / 1048576.0);
+                list.Count(), static_cast<double>(held) / 1048576.0,
+                100.0 * static_cast<double>(held) / listBytes);
 }
 
 } // namespace

@@ -180,6 +180,7 @@ void TSpectrumFile::SetField(int index, int field, std::string_view value) {
     auto [start, size] = FieldSpan(block.fields, field);
     block.fields.replace(start, size, value);
     ParseField(block, field, value);
+    if (field == rfName || field == rfInfo) block.valuesReadable = 0;
 }
 
 void TSpectrumFile::SetRecord(TSpectrumBlock& block, std::string_view record) const {
@@ -188,6 +189,7 @@ void TSpectrumFile::SetRecord(TSpectrumBlock& block, std::string_view record) co
     std::size_t start = 0;
     for (int i = rfType; i < rfName; ++i) start = normalized.find(kFieldSeparator, start) + 1;
     block.fields = normalized.substr(start);
+    block.valuesReadable = 0;
     ParseFields(block);
 }
 
@@ -324,6 +326,7 @@ TRecordValuesResult GetRecordValues(std::string_view record) {
 void TSpectrumFile::SetBlockType(int index, int type) {
     if (!InRange(index)) return;
     blocks_[index].type = type & 0xFFFF;
+    blocks_[index].valuesReadable = 0;
     SetModified(true);
 }
 
@@ -483,12 +486,39 @@ int TSpectrumFile::AddSharedBlock(int index, int type, bool appendToPrevious, in
     block.data = std::move(data);
     auto [at, number] = PlaceNewBlock(index, appendToPrevious);
     blocks_[at].type = block.type;
+    blocks_[at].valuesReadable = 0;
     blocks_[at].fields = std::move(block.fields);
     blocks_[at].length = block.length;
     blocks_[at].pause = block.pause;
     blocks_[at].data = std::move(block.data);
     SetModified(true);
     return number;
+}
+
+std::shared_ptr<const TBlockListImage> TSpectrumFile::TakeImage() const {
+    auto image = std::make_shared<TBlockListImage>();
+    image->reserve(static_cast<std::size_t>(Count()));
+    for (int i = 0; i < Count(); ++i) image->push_back(blocks_[i]);
+    return image;
+}
+
+void TSpectrumFile::RestoreImage(const TBlockListImage& image) {
+    TUpdateGuard guard(*this);
+    blocks_.Clear();
+    validNumbers_ = 0;
+    for (const TSpectrumBlock& block : image) blocks_.Append(block);
+    SetModified(true);
+}
+
+bool TSpectrumFile::AllValuesReadable() const {
+    for (int i = 0; i < Count(); ++i) {
+        const TSpectrumBlock& block = blocks_[i];
+        if (block.valuesReadable == 0)
+            block.valuesReadable =
+                ParseBlockValues(BlockTypeFormat(block.type), GetBlockValueText(i)).ok ? 1 : 2;
+        if (block.valuesReadable != 1) return false;
+    }
+    return true;
 }
 
 TBlockBytes TSpectrumFile::SharedOrCopy(std::span<const std::uint8_t> data) const {
@@ -627,6 +657,7 @@ void TSpectrumFile::CopyBlockTo(TSpectrumFile& dest, int srcIndex, int destIndex
         const TSpectrumBlock& from = blocks_[srcIndex];
         TSpectrumBlock& to = dest.blocks_[destIndex];
         to.type = from.type;
+        to.valuesReadable = from.valuesReadable;
         to.fields = from.fields;
         to.length = from.length;
         to.address = from.address;

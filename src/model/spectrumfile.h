@@ -77,8 +77,16 @@ struct TSpectrumBlock {
     int skip = 0;
     int expand = -1;
     int pause = -1;
+    // Whether the values read back from name and info fit the type's format:
+    // 0 not yet known, 1 yes, 2 no. Cleared whenever type, name or info change.
+    mutable std::int8_t valuesReadable = 0;
     TBlockBytes data; // empty: no data
 };
+
+// The blocks of a list as they stand, for restoring later (undo). Blocks share
+// their bytes with the list they were taken from, so an image costs only the
+// blocks' texts.
+using TBlockListImage = std::vector<TSpectrumBlock>;
 
 // The blocks in order. A gap buffer: the blocks before the last place edited
 // and, reversed, the blocks after it, so that a run of edits moving through
@@ -236,6 +244,12 @@ public:
                           std::string_view versionText);
 
     TListRow FillListItem(int index) const;
+
+    // The blocks as they stand, and back: the disk image stays as it is.
+    std::shared_ptr<const TBlockListImage> TakeImage() const;
+    void RestoreImage(const TBlockListImage& image);
+    // Whether every block's values can be read back (as writing the list's text needs).
+    bool AllValuesReadable() const;
 
     // Keeps a file's bytes for the blocks read from them to refer to (see
     // AddDataBlockFrom) and returns them; crc, when known, is their CRC-32,
