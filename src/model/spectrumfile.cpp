@@ -160,8 +160,8 @@ void ParseField(TSpectrumBlock& block, int field, std::string_view text) {
 
 void ParseFields(TSpectrumBlock& block) {
     for (int field : {rfLength, rfAddress, rfSkip, rfExpand, rfPause}) {
-        auto [start, size] = FieldSpan(block.fields, field);
-        ParseField(block, field, std::string_view(block.fields).substr(start, size));
+        auto [start, size] = FieldSpan(block.fields.View(), field);
+        ParseField(block, field, block.fields.View().substr(start, size));
     }
 }
 
@@ -169,16 +169,18 @@ void ParseFields(TSpectrumBlock& block) {
 
 std::string_view TSpectrumFile::Field(int index, int field) const {
     if (!InRange(index) || field < rfName || field > rfPause) return {};
-    const std::string& fields = blocks_[index].fields;
+    std::string_view fields = blocks_[index].fields.View();
     auto [start, size] = FieldSpan(fields, field);
-    return std::string_view(fields).substr(start, size);
+    return fields.substr(start, size);
 }
 
 void TSpectrumFile::SetField(int index, int field, std::string_view value) {
     if (!InRange(index) || field < rfName || field > rfPause) return;
     TSpectrumBlock& block = blocks_[index];
-    auto [start, size] = FieldSpan(block.fields, field);
-    block.fields.replace(start, size, value);
+    auto [start, size] = FieldSpan(block.fields.View(), field);
+    std::string fields(block.fields.View());
+    fields.replace(start, size, value);
+    block.fields.Assign(std::move(fields));
     ParseField(block, field, value);
     if (field == rfName || field == rfInfo) block.valuesReadable = 0;
 }
@@ -188,7 +190,7 @@ void TSpectrumFile::SetRecord(TSpectrumBlock& block, std::string_view record) co
     block.type = DecimalOr(RecordField(normalized, rfType), 0);
     std::size_t start = 0;
     for (int i = rfType; i < rfName; ++i) start = normalized.find(kFieldSeparator, start) + 1;
-    block.fields = normalized.substr(start);
+    block.fields.Assign(normalized.substr(start));
     block.valuesReadable = 0;
     ParseFields(block);
 }
@@ -280,7 +282,7 @@ std::string TSpectrumFile::GetBlockRecord(int index) const {
     record += kFieldSeparator;
     record += DecimalText(NumberAt(index));
     record += kFieldSeparator;
-    record += blocks_[index].fields;
+    record += blocks_[index].fields.View();
     return record;
 }
 
@@ -473,14 +475,15 @@ int TSpectrumFile::AddSharedBlock(int index, int type, bool appendToPrevious, in
     TSpectrumBlock block;
     block.type = type;
     // name 0 info, as the format gives them (no second part: empty info).
-    block.fields = FormatDisplayText(BlockTypeFormat(type), args);
-    if (block.fields.find(kFieldSeparator) == std::string::npos) block.fields += kFieldSeparator;
-    block.fields += kFieldSeparator;
-    AppendNumberField(block.fields, length >= 0, length);
-    block.fields.append(3, kFieldSeparator); // address, skip, expand
-    if (length > 0 && !data.Empty()) block.fields += HexText(Crc32(data.Span()), 8);
-    block.fields += kFieldSeparator;
-    if (pause >= 0) block.fields += DecimalText(pause);
+    std::string fields = FormatDisplayText(BlockTypeFormat(type), args);
+    if (fields.find(kFieldSeparator) == std::string::npos) fields += kFieldSeparator;
+    fields += kFieldSeparator;
+    AppendNumberField(fields, length >= 0, length);
+    fields.append(3, kFieldSeparator); // address, skip, expand
+    if (length > 0 && !data.Empty()) fields += HexText(Crc32(data.Span()), 8);
+    fields += kFieldSeparator;
+    if (pause >= 0) fields += DecimalText(pause);
+    block.fields.Assign(std::move(fields));
     block.length = std::max(length, 0);
     block.pause = pause < 0 ? -1 : pause;
     block.data = std::move(data);

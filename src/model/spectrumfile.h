@@ -66,11 +66,22 @@ private:
     std::span<const std::uint8_t> view_;
 };
 
+// A text that never changes once made, so that copies of a block (undo
+// states) share it; changing it makes a new one.
+class TSharedText {
+public:
+    std::string_view View() const { return text_ ? std::string_view(*text_) : std::string_view(); }
+    void Assign(std::string text) { text_ = std::make_shared<const std::string>(std::move(text)); }
+
+private:
+    std::shared_ptr<const std::string> text_;
+};
+
 struct TSpectrumBlock {
     int type = 0;
     int numberStep = 0;         // the block's number minus the number of the block before it
     mutable int number = 0;     // worked out from the steps when asked for
-    std::string fields;         // record fields 3..10, separated by character 0
+    TSharedText fields;         // record fields 3..10, separated by character 0
     // Fields 5..8 and 10 as read back, kept beside their texts.
     int length = 0;
     int address = -1;

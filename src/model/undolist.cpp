@@ -223,9 +223,8 @@ std::size_t Tundolist::HeldBytes() const {
     for (const auto& item : items_) {
         bytes += sizeof(Tundoitem) + item->delta.HeldBytes() +
                  item->selection.Values().size() * sizeof(std::uint32_t);
-        if (item->image)
-            for (const TSpectrumBlock& block : *item->image)
-                bytes += sizeof(TSpectrumBlock) + block.fields.capacity();
+        // The blocks' texts and data are shared with the list and the other states.
+        if (item->image) bytes += item->image->capacity() * sizeof(TSpectrumBlock);
     }
     return bytes;
 }
