@@ -4,6 +4,8 @@
 #include "filetypes.h"
 #include "textnumbers.h"
 
+#include <algorithm>
+
 TLoadOutcome LoadFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
                       std::string_view fileName, const TLoadOptions& options,
                       TProgress* progress, bool withFileCrc, TPrompt* prompt) {
@@ -61,7 +63,13 @@ TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName
         return outcome;
     }
     TWriteRequest request{std::string(fileName), type, progress};
+    // Most formats take about the blocks' data plus a little per block: the
+    // output is sized once for that instead of growing while it is written.
+    std::size_t expected = 4096;
+    for (int index = 0; index < file.Count(); ++index)
+        expected += static_cast<std::size_t>(std::max(0, file.GetBlockLength(index))) + 64;
     TByteBuffer bytes;
+    bytes.reserve(expected);
     TWriteResult result = writer(file, bytes, request);
     if (progress) progress->SetPosition(0);
     if (!result.ok) {
