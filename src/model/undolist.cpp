@@ -119,6 +119,24 @@ void Tundolist::AddSnapshot(std::vector<std::uint8_t>& snapshot, int code,
     Finish(selection);
 }
 
+void Tundolist::AddImage(std::shared_ptr<const TBlockListImage> image, int code,
+                         const TBlockSelection& selection) {
+    if (position_ < Count() - 1) Truncate(position_);
+    auto item = std::make_unique<Tundoitem>();
+    item->code = code;
+    item->image = std::move(image);
+    items_.push_back(std::move(item));
+    // The newest text, if any, no longer belongs to the last item.
+    newest_ = {};
+    newestValid_ = false;
+    newestAnchors_ = {};
+    Trim();
+    Tundoitem& added = *items_.back();
+    added.focused = selection.focused;
+    added.selection.Store(selection);
+    position_ = Count() - 1;
+}
+
 void Tundolist::Truncate(int count) {
     count = std::max(count, 0);
     if (count >= Count()) return;
@@ -138,6 +156,12 @@ void Tundolist::Reset() {
 
 void Tundolist::Trim() {
     while (range_ > 0 && Count() > range_ && Count() > 1) {
+        if (items_[1]->base == nullptr) {
+            // Already whole (a literal text or blocks): the first just goes.
+            items_.erase(items_.begin());
+            if (position_ > 0) --position_;
+            continue;
+        }
         // The second item becomes whole so that the first can go; the first
         // one's storage receives the next whole text.
         std::string text = std::move(spare_);
@@ -155,7 +179,8 @@ TUndoState Tundolist::GetCurrent() const {
     if (position_ < 0 || position_ >= Count()) return state;
     const Tundoitem& item = Item(position_);
     state.ok = true;
-    state.text = GetText(position_);
+    if (item.image) state.image = item.image;
+    else state.text = GetText(position_);
     state.code = item.code;
     state.focused = item.focused;
     state.selection = item.selection;
@@ -179,6 +204,10 @@ std::string Tundolist::GetText(int index) const {
 }
 
 void Tundolist::RebuildText(int index, std::string& out) const {
+    if (Item(index).image) {
+        out.clear();
+        return;
+    }
     if (index == Count() - 1 && newestValid_) {
         out.assign(Newest());
         return;
@@ -191,8 +220,11 @@ void Tundolist::RebuildText(int index, std::string& out) const {
 
 std::size_t Tundolist::HeldBytes() const {
     std::size_t bytes = 0;
-    for (const auto& item : items_)
+    for (const auto& item : items_) {
         bytes += sizeof(Tundoitem) + item->delta.HeldBytes() +
                  item->selection.Values().size() * sizeof(std::uint32_t);
+        // The blocks' texts and data are shared with the list and the other states.
+        if (item->image) bytes += item->image->capacity() * sizeof(TSpectrumBlock);
+    }
     return bytes;
 }
