@@ -506,10 +506,12 @@ std::shared_ptr<const TBlockListImage> TSpectrumFile::TakeImage() const {
 }
 
 void TSpectrumFile::RestoreImage(const TBlockListImage& image) {
-    TUpdateGuard guard(*this);
-    blocks_.Clear();
-    validNumbers_ = 0;
-    for (const TSpectrumBlock& block : image) blocks_.Append(block);
+    {
+        TUpdateGuard guard(*this);
+        blocks_.Clear();
+        validNumbers_ = 0;
+        for (const TSpectrumBlock& block : image) blocks_.Append(block);
+    }
     SetModified(true);
 }
 
