@@ -55,20 +55,26 @@ step() {
 "$tapegen" csw "$work/large.csw" 6000000       # 6 million pulses, Z-RLE
 "$tapegen" sna128 "$work/large.sna"            # a 128K snapshot
 "$cli" convert "$work/large.tap" "$work/large.pzx" >/dev/null
+tapeconv "$work/large.tap" "$work/plain.tzx" >/dev/null 2>&1  # standard speed blocks only
 snapconv "$work/large.sna" "$work/large.z80" >/dev/null 2>&1
 # snapconv takes a 128K SNA for a Pentagon's; make the Z80 a Spectrum 128K's.
 printf '\004' | dd of="$work/large.z80" bs=1 seek=34 conv=notrunc 2>/dev/null
-for f in large.tzx large.tap large.pzx large.csw large.z80; do
+for f in large.tzx plain.tzx large.tap large.pzx large.csw large.z80; do
     printf '%-10s %10d bytes\n' "$f" "$(size_of "$work/$f")"
 done
 
+# large.tzx has its blocks in groups, which we keep as META BLOCKs (so its
+# list is shorter than tzxlist's, and a TAP file cannot hold them: that
+# conversion writes little); plain.tzx, tapeconv's TZX of large.tap, has none.
 # tapeconv cannot write CSW or PZX, and stops on a CSW file written from a CSW
 # file, so recordings and PZX tapes are compared through TZX output.
 printf '%-24s %12s %12s %6s %11s %6s\n' "step (ours / peer)" "ours" "peer" "ratio" "our peak" "/io"
 w=$work
 step "list TZX"   $w/large.tzx /dev/null   "$cli list $w/large.tzx"               "tzxlist $w/large.tzx"
 step "list TAP"   $w/large.tap /dev/null   "$cli list $w/large.tap"               "tzxlist $w/large.tap"
-step "TZX -> TAP" $w/large.tzx $w/o1.tap   "$cli convert $w/large.tzx $w/o1.tap --force" "tapeconv $w/large.tzx $w/p1.tap"
+step "TZX -> TAP (groups)" $w/large.tzx $w/o1.tap "$cli convert $w/large.tzx $w/o1.tap --force" "tapeconv $w/large.tzx $w/p1.tap"
+step "TZX -> TAP" $w/plain.tzx $w/o11.tap  "$cli convert $w/plain.tzx $w/o11.tap" "tapeconv $w/plain.tzx $w/p11.tap"
+step "list TZX (plain)" $w/plain.tzx /dev/null "$cli list $w/plain.tzx"          "tzxlist $w/plain.tzx"
 step "TAP -> TZX" $w/large.tap $w/o2.tzx   "$cli convert $w/large.tap $w/o2.tzx"  "tapeconv $w/large.tap $w/p2.tzx"
 step "TZX -> TZX" $w/large.tzx $w/o3.tzx   "$cli convert $w/large.tzx $w/o3.tzx"  "tapeconv $w/large.tzx $w/p3.tzx"
 step "PZX -> TZX" $w/large.pzx $w/o4.tzx   "$cli convert $w/large.pzx $w/o4.tzx"  "tapeconv $w/large.pzx $w/p4.tzx"

@@ -10,7 +10,8 @@ namespace {
 
 // Little-endian fields written straight into the output.
 void PutLe(TByteBuffer& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
 void PutText(TByteBuffer& out, std::string_view text) {
@@ -19,14 +20,15 @@ void PutText(TByteBuffer& out, std::string_view text) {
 
 // Reads fields in order; a read past the end leaves the reader failed.
 class TLmfReader {
-public:
+  public:
     explicit TLmfReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
     bool Has(std::size_t count) const { return bytes_.size() - at_ >= count; }
     bool AtEnd() const { return at_ >= bytes_.size(); }
     std::size_t Position() const { return at_; }
     std::uint32_t Le(int count) {
         std::uint32_t value = 0;
-        for (int i = 0; i < count; ++i) value |= std::uint32_t{bytes_[at_ + i]} << (8 * i);
+        for (int i = 0; i < count; ++i)
+            value |= std::uint32_t{bytes_[at_ + i]} << (8 * i);
         at_ += static_cast<std::size_t>(count);
         return value;
     }
@@ -43,7 +45,7 @@ public:
         return std::string_view(reinterpret_cast<const char*>(taken->data()), taken->size());
     }
 
-private:
+  private:
     std::span<const std::uint8_t> bytes_;
     std::size_t at_ = 0;
 };
@@ -65,7 +67,8 @@ bool WrittenAsFile(const TSpectrumFile& file, int index, int type) {
 std::size_t SerializedSize(const TSpectrumFile& file) {
     std::size_t size = kLmfHeaderSize;
     for (int index = 0; index < file.Count(); ++index)
-        size += kLmfRecordSize + 64 + static_cast<std::size_t>(std::max(0, file.GetBlockLength(index)));
+        size +=
+            kLmfRecordSize + 64 + static_cast<std::size_t>(std::max(0, file.GetBlockLength(index)));
     return size;
 }
 
@@ -81,7 +84,8 @@ std::string PositionText(const TSpectrumFile& file, int index) {
 void ApplyPositionText(TSpectrumFile& file, int index, std::string_view text) {
     TBlockValues parts = SplitBlockValues(text);
     if (parts.size() > 0) {
-        if (auto address = ParseDecimal(parts[0]); address && *address >= INT32_MIN && *address <= INT32_MAX)
+        if (auto address = ParseDecimal(parts[0]);
+            address && *address >= INT32_MIN && *address <= INT32_MAX)
             file.SetBlockAddress(index, static_cast<int>(*address));
     }
     if (parts.size() > 1) {
@@ -89,7 +93,8 @@ void ApplyPositionText(TSpectrumFile& file, int index, std::string_view text) {
             file.SetBlockSkip(index, static_cast<int>(*skip));
     }
     if (parts.size() > 2) {
-        if (auto expand = ParseDecimal(parts[2]); expand && *expand >= INT32_MIN && *expand <= INT32_MAX)
+        if (auto expand = ParseDecimal(parts[2]);
+            expand && *expand >= INT32_MIN && *expand <= INT32_MAX)
             file.SetBlockExpand(index, static_cast<int>(*expand));
     }
 }
@@ -107,7 +112,8 @@ int ParseVersion(std::string_view text) {
     text = TrimBlanks(text);
     std::size_t dot = text.find('.');
     std::string_view whole = text.substr(0, dot);
-    std::string_view fraction = dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    std::string_view fraction =
+        dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
     if (whole.empty() || fraction.size() > 2) return -1;
     for (char c : fraction)
         if (c < '0' || c > '9') return -1;
@@ -140,7 +146,8 @@ int SaveLMF(const TSpectrumFile& file, TByteBuffer& out, bool allBlocks, TProgre
         }
         std::string values = JoinBlockValues(block.values);
         std::string position = PositionText(file, index);
-        std::span<const std::uint8_t> data = block.length > 0 ? block.data : std::span<const std::uint8_t>();
+        std::span<const std::uint8_t> data =
+            block.length > 0 ? block.data : std::span<const std::uint8_t>();
         PutLe(out, static_cast<std::uint16_t>(block.type), 2);
         PutLe(out, static_cast<std::uint32_t>(data.size()), 4);
         PutLe(out, static_cast<std::uint32_t>(block.pause), 4);
@@ -207,8 +214,9 @@ int LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
         int index = file.Count() - 1;
         std::size_t split = text.text.find(kFieldSeparator);
         file.SetBlockName(index, std::string_view(text.text).substr(0, split));
-        file.SetBlockInfo(index, split == std::string::npos ? std::string_view()
-                                                            : std::string_view(text.text).substr(split + 1));
+        file.SetBlockInfo(index, split == std::string::npos
+                                     ? std::string_view()
+                                     : std::string_view(text.text).substr(split + 1));
         if (!position->empty()) ApplyPositionText(file, index, *position);
     }
     return lmfOk;
@@ -216,14 +224,21 @@ int LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
 
 std::string LmfMessage(int code) {
     switch (code) {
-    case lmfOk: return {};
-    case lmfWriteError: return "The meta file could not be written.";
-    case lmfUnexpectedEnd: return "The meta file ends unexpectedly.";
-    case lmfReadError: return "The meta file could not be read.";
-    case lmfBadSignature: return "This is not a meta file (wrong signature).";
-    case lmfCannotRebuild: return "The meta file holds a block type or values that cannot be rebuilt.";
-    case lmfUnreadableValues: return "The values of a block cannot be read.";
-    default: return "Unknown meta file error.";
+    case lmfOk:
+        return {};
+    case lmfWriteError:
+        return "The meta file could not be written.";
+    case lmfUnexpectedEnd:
+        return "The meta file ends unexpectedly.";
+    case lmfReadError:
+        return "The meta file could not be read.";
+    case lmfBadSignature:
+        return "This is not a meta file (wrong signature).";
+    case lmfCannotRebuild:
+        return "The meta file holds a block type or values that cannot be rebuilt.";
+    case lmfUnreadableValues:
+        return "The values of a block cannot be read.";
+    default:
+        return "Unknown meta file error.";
     }
 }
-

@@ -1,8 +1,8 @@
 #include "spectrumfile.h"
 
-#include "diskimage.h"
 #include "blocklistview.h"
 #include "crc32.h"
+#include "diskimage.h"
 #include "textnumbers.h"
 
 #include <algorithm>
@@ -161,12 +161,23 @@ int ParsePause(std::string_view text) {
 // The parsed form of one field, kept beside its text.
 void ParseField(TSpectrumBlock& block, int field, std::string_view text) {
     switch (field) {
-    case rfLength: block.length = DecimalOr(text, 0); break;
-    case rfAddress: block.address = DecimalOr(text, -1); break;
-    case rfSkip: block.skip = DecimalOr(text, 0); break;
-    case rfExpand: block.expand = DecimalOr(text, -1); break;
-    case rfPause: block.pause = ParsePause(text); break;
-    default: break;
+    case rfLength:
+        block.length = DecimalOr(text, 0);
+        break;
+    case rfAddress:
+        block.address = DecimalOr(text, -1);
+        break;
+    case rfSkip:
+        block.skip = DecimalOr(text, 0);
+        break;
+    case rfExpand:
+        block.expand = DecimalOr(text, -1);
+        break;
+    case rfPause:
+        block.pause = ParsePause(text);
+        break;
+    default:
+        break;
     }
 }
 
@@ -201,7 +212,8 @@ void TSpectrumFile::SetRecord(TSpectrumBlock& block, std::string_view record) co
     std::string normalized = NormalizeRecord(record);
     block.type = DecimalOr(RecordField(normalized, rfType), 0);
     std::size_t start = 0;
-    for (int i = rfType; i < rfName; ++i) start = normalized.find(kFieldSeparator, start) + 1;
+    for (int i = rfType; i < rfName; ++i)
+        start = normalized.find(kFieldSeparator, start) + 1;
     block.fields.Assign(normalized.substr(start));
     block.valuesReadable = 0;
     ParseFields(block);
@@ -237,15 +249,27 @@ void TSpectrumFile::RemoveBlockAt(int index) {
     if (hasNext) blocks_[index].numberStep = next - previous;
 }
 
-int TSpectrumFile::GetBlockType(int index) const { return InRange(index) ? blocks_[index].type : 0; }
-int TSpectrumFile::GetBlockNumber(int index) const { return InRange(index) ? NumberAt(index) : -1; }
+int TSpectrumFile::GetBlockType(int index) const {
+    return InRange(index) ? blocks_[index].type : 0;
+}
+int TSpectrumFile::GetBlockNumber(int index) const {
+    return InRange(index) ? NumberAt(index) : -1;
+}
 std::string TSpectrumFile::GetBlockNumberText(int index) const {
     return DecimalText(GetBlockNumber(index), 4);
 }
-std::string TSpectrumFile::GetBlockName(int index) const { return std::string(Field(index, rfName)); }
-std::string TSpectrumFile::GetBlockInfo(int index) const { return std::string(Field(index, rfInfo)); }
-int TSpectrumFile::GetBlockLength(int index) const { return InRange(index) ? blocks_[index].length : 0; }
-int TSpectrumFile::GetBlockSkip(int index) const { return InRange(index) ? blocks_[index].skip : 0; }
+std::string TSpectrumFile::GetBlockName(int index) const {
+    return std::string(Field(index, rfName));
+}
+std::string TSpectrumFile::GetBlockInfo(int index) const {
+    return std::string(Field(index, rfInfo));
+}
+int TSpectrumFile::GetBlockLength(int index) const {
+    return InRange(index) ? blocks_[index].length : 0;
+}
+int TSpectrumFile::GetBlockSkip(int index) const {
+    return InRange(index) ? blocks_[index].skip : 0;
+}
 int TSpectrumFile::GetBlockExpand(int index) const {
     return InRange(index) ? blocks_[index].expand : -1;
 }
@@ -253,7 +277,9 @@ std::string TSpectrumFile::GetBlockPauseText(int index) const {
     return std::string(Field(index, rfPause));
 }
 
-int TSpectrumFile::GetBlockPause(int index) const { return InRange(index) ? blocks_[index].pause : -1; }
+int TSpectrumFile::GetBlockPause(int index) const {
+    return InRange(index) ? blocks_[index].pause : -1;
+}
 
 int TSpectrumFile::GetBlockAddress(int index, bool inherit) const {
     if (!InRange(index)) return -1;
@@ -477,8 +503,8 @@ void AppendNumberField(std::string& fields, bool present, std::int64_t value) {
 
 int TSpectrumFile::AddBlock(int index, int type, bool appendToPrevious, int length,
                             TByteBuffer data, int pause, const TBlockArgs& args) {
-    return AddSharedBlock(index, type, appendToPrevious, length, TBlockBytes(std::move(data)), pause,
-                          args);
+    return AddSharedBlock(index, type, appendToPrevious, length, TBlockBytes(std::move(data)),
+                          pause, args);
 }
 
 int TSpectrumFile::AddSharedBlock(int index, int type, bool appendToPrevious, int length,
@@ -513,15 +539,19 @@ int TSpectrumFile::AddSharedBlock(int index, int type, bool appendToPrevious, in
 std::shared_ptr<const TBlockListImage> TSpectrumFile::TakeImage() const {
     auto image = std::make_shared<TBlockListImage>();
     image->reserve(static_cast<std::size_t>(Count()));
-    for (int i = 0; i < Count(); ++i) image->push_back(blocks_[i]);
+    for (int i = 0; i < Count(); ++i)
+        image->push_back(blocks_[i]);
     return image;
 }
 
 void TSpectrumFile::RestoreImage(const TBlockListImage& image) {
-    TUpdateGuard guard(*this);
-    blocks_.Clear();
-    validNumbers_ = 0;
-    for (const TSpectrumBlock& block : image) blocks_.Append(block);
+    {
+        TUpdateGuard guard(*this);
+        blocks_.Clear();
+        validNumbers_ = 0;
+        for (const TSpectrumBlock& block : image)
+            blocks_.Append(block);
+    }
     SetModified(true);
 }
 
@@ -632,7 +662,8 @@ void TSpectrumFile::JoinLastToPrevious() {
 
 int TSpectrumFile::MaxBlockNumber() const {
     int highest = 0;
-    for (int i = 0; i < Count(); ++i) highest = std::max(highest, GetBlockNumber(i));
+    for (int i = 0; i < Count(); ++i)
+        highest = std::max(highest, GetBlockNumber(i));
     return highest;
 }
 
@@ -640,8 +671,10 @@ TBlockGroup TSpectrumFile::GetBlockGroup(int index) const {
     TBlockGroup group{false, index, index};
     if (!InRange(index)) return group;
     int number = GetBlockNumber(index);
-    while (group.first > 0 && GetBlockNumber(group.first - 1) == number) --group.first;
-    while (group.last + 1 < Count() && GetBlockNumber(group.last + 1) == number) ++group.last;
+    while (group.first > 0 && GetBlockNumber(group.first - 1) == number)
+        --group.first;
+    while (group.last + 1 < Count() && GetBlockNumber(group.last + 1) == number)
+        ++group.last;
     group.isMulti = group.first != group.last;
     return group;
 }
@@ -679,9 +712,10 @@ void TSpectrumFile::CopyBlockTo(TSpectrumFile& dest, int srcIndex, int destIndex
         to.skip = from.skip;
         to.expand = from.expand;
         to.pause = from.pause;
-        to.data = from.length > 0
-                      ? from.data.First(std::min(from.data.Size(), static_cast<std::size_t>(from.length)))
-                      : TBlockBytes();
+        to.data =
+            from.length > 0
+                ? from.data.First(std::min(from.data.Size(), static_cast<std::size_t>(from.length)))
+                : TBlockBytes();
     }
     dest.SetModified(true);
 }

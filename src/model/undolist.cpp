@@ -33,7 +33,9 @@ constexpr std::array<std::string_view, kUndoCodeCount> kUndoCodeNames = {
 
 } // namespace
 
-bool IsUndoCode(int code) { return code >= 0 && code < kUndoCodeCount; }
+bool IsUndoCode(int code) {
+    return code >= 0 && code < kUndoCodeCount;
+}
 
 std::string_view UndoCodeName(int code) {
     return IsUndoCode(code) ? kUndoCodeNames[static_cast<std::size_t>(code)] : std::string_view();
@@ -44,7 +46,8 @@ void TSelectionElements::Store(const TBlockSelection& selection) {
     const std::vector<int>& rows = selection.Rows();
     for (std::size_t first = 0; first < rows.size();) {
         std::size_t last = first;
-        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1) ++last;
+        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
+            ++last;
         values_.push_back(static_cast<std::uint32_t>(rows[first]));
         if (last > first) values_.push_back(static_cast<std::uint32_t>(rows[last]) | kRunEndBit);
         first = last + 1;
@@ -57,7 +60,8 @@ void TSelectionElements::Restore(TBlockSelection& selection, int rowCount) const
         std::int64_t row = values_[i];
         if (i + 1 < values_.size() && (values_[i + 1] & kRunEndBit)) {
             std::int64_t last = std::min<std::int64_t>(values_[i + 1] & ~kRunEndBit, rows - 1);
-            for (; row <= last; ++row) selection.Select(static_cast<int>(row));
+            for (; row <= last; ++row)
+                selection.Select(static_cast<int>(row));
             ++i;
         } else if (row < rows) {
             selection.Select(static_cast<int>(row));
@@ -179,8 +183,10 @@ TUndoState Tundolist::GetCurrent() const {
     if (position_ < 0 || position_ >= Count()) return state;
     const Tundoitem& item = Item(position_);
     state.ok = true;
-    if (item.image) state.image = item.image;
-    else state.text = GetText(position_);
+    if (item.image)
+        state.image = item.image;
+    else
+        state.text = GetText(position_);
     state.code = item.code;
     state.focused = item.focused;
     state.selection = item.selection;
@@ -195,7 +201,9 @@ bool Tundolist::CanUndo() const {
     return (Count() == 1 && position_ == 0) || (Count() > 0 && position_ > 0);
 }
 
-bool Tundolist::CanRedo() const { return Count() > 0 && position_ < Count() - 1; }
+bool Tundolist::CanRedo() const {
+    return Count() > 0 && position_ < Count() - 1;
+}
 
 std::string Tundolist::GetText(int index) const {
     std::string text;
@@ -213,7 +221,8 @@ void Tundolist::RebuildText(int index, std::string& out) const {
         return;
     }
     std::vector<const Ttextanalysiselements*> links;
-    for (const Tundoitem* item = &Item(index); item; item = item->base) links.push_back(&item->delta);
+    for (const Tundoitem* item = &Item(index); item; item = item->base)
+        links.push_back(&item->delta);
     std::reverse(links.begin(), links.end());
     TDeltaChain(std::move(links)).TextInto(out);
 }
