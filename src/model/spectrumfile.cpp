@@ -126,6 +126,13 @@ void TSpectrumFile::ReplaceContent(TSpectrumFile& other) {
         TUpdateGuard otherGuard(other);
         blocks_ = std::move(other.blocks_);
         other.blocks_.Clear();
+        // Cached block numbers belong to the old blocks; the loaded file's
+        // bytes and CRC come along with the blocks that point into them.
+        validNumbers_ = 0;
+        other.validNumbers_ = 0;
+        source_ = std::move(other.source_);
+        sourceCrc_ = std::move(other.sourceCrc_);
+        other.sourceCrc_.reset();
         diskImage_ = std::move(other.diskImage_);
     }
     SetModified(true);

@@ -385,3 +385,33 @@ TEST(SpectrumFile, NumberChangesTouchOnlyWhatTheySay) {
     file.InsertDataBlock(1, btStandardData, false, Bytes("q"), -1);
     EXPECT_EQ(Numbers(file), (std::vector<int>{6, 7, 8, 8}));
 }
+
+namespace {
+
+// Opening a file builds a second list and hands its content over only when
+// the load worked; the list's view and handlers stay, numbers and bytes come along.
+TEST(SpectrumFile, ReplaceContentTakesBlocksBytesAndNumbers) {
+    TSpectrumFile shown;
+    int modifications = 0;
+    shown.OnModified = [&](TSpectrumFile&) { ++modifications; };
+    shown.AddDataBlock(btStandardData, false, TByteBuffer{9, 9}, -1);
+
+    TSpectrumFile loaded;
+    std::span<const std::uint8_t> source = loaded.AdoptSource(TByteBuffer{1, 2, 3, 4, 5, 6});
+    loaded.AddDataBlockFrom(btStandardData, false, source.subspan(0, 3), -1);
+    loaded.AddDataBlockFrom(btStandardData, true, source.subspan(3, 3), -1);
+    loaded.AddDataBlock(btStandardData, false, TByteBuffer{7}, -1);
+
+    shown.ReplaceContent(loaded);
+    EXPECT_EQ(loaded.Count(), 0);
+    ASSERT_EQ(shown.Count(), 3);
+    EXPECT_EQ(shown.GetBlockNumber(0), shown.GetBlockNumber(1));
+    EXPECT_EQ(shown.GetBlockNumber(2), shown.GetBlockNumber(1) + 1);
+    EXPECT_EQ(shown.GetBlockDataCopy(1), (TByteBuffer{4, 5, 6}));
+    EXPECT_GT(modifications, 0);
+    // The old list's bytes are gone with it; the new ones outlive the loader.
+    loaded.AddDataBlock(btStandardData, false, TByteBuffer{8}, -1);
+    EXPECT_EQ(shown.GetBlockDataCopy(0), (TByteBuffer{1, 2, 3}));
+}
+
+} // namespace
