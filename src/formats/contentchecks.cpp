@@ -1,6 +1,7 @@
 #include "contentchecks.h"
 
 #include "model/bytereader.h"
+#include "disk/dskimage.h"
 #include "snapshot/snaformat.h"
 #include "tape/cswformat.h"
 #include "tape/mdrformat.h"
@@ -11,15 +12,7 @@
 
 namespace {
 
-bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view signature) {
-    return bytes.size() >= signature.size() &&
-           std::equal(signature.begin(), signature.end(), bytes.begin(),
-                      [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
-}
-
 constexpr std::string_view kPzxSignature = "PZXT";
-constexpr std::string_view kStandardDskSignature = "MV - CPC";
-constexpr std::string_view kExtendedDskSignature = "EXTENDED CPC DSK File";
 constexpr std::string_view kSzxSignature = "ZXST";
 constexpr std::string_view kMetaFileSignature = "Loom-Works Meta File\x1A";
 constexpr std::string_view kSemSignature = "\x05SPEC1";
@@ -48,14 +41,14 @@ bool LooksLikeTapTape(std::span<const std::uint8_t> bytes) {
 }
 
 bool LooksLikeTzxTape(std::span<const std::uint8_t> bytes) {
-    return StartsWith(bytes, kTzxSignature) && bytes.size() > kTzxSignature.size() &&
+    return StartsWithText(bytes, kTzxSignature) && bytes.size() > kTzxSignature.size() &&
            bytes[kTzxSignature.size()] == kTzxSignatureEnd;
 }
 
-bool LooksLikePzxTape(std::span<const std::uint8_t> bytes) { return StartsWith(bytes, kPzxSignature); }
+bool LooksLikePzxTape(std::span<const std::uint8_t> bytes) { return StartsWithText(bytes, kPzxSignature); }
 
 bool LooksLikeCswRecording(std::span<const std::uint8_t> bytes) {
-    return StartsWith(bytes, kCswSignature) && bytes.size() > kCswSignature.size() &&
+    return StartsWithText(bytes, kCswSignature) && bytes.size() > kCswSignature.size() &&
            bytes[kCswSignature.size()] == kCswSignatureEnd;
 }
 
@@ -74,11 +67,11 @@ bool LooksLikeMicrodriveCartridge(std::span<const std::uint8_t> bytes) {
 }
 
 bool LooksLikeDskImage(std::span<const std::uint8_t> bytes) {
-    return StartsWith(bytes, kStandardDskSignature) || StartsWith(bytes, kExtendedDskSignature);
+    return StartsWithText(bytes, kStandardDskSignature) || StartsWithText(bytes, kExtendedDskSignature);
 }
 
 bool LooksLikeMetaFile(std::span<const std::uint8_t> bytes) {
-    return StartsWith(bytes, kMetaFileSignature);
+    return StartsWithText(bytes, kMetaFileSignature);
 }
 
 bool LooksLikeSnaSnapshot(std::span<const std::uint8_t> bytes) {
@@ -98,10 +91,10 @@ bool LooksLikeZ80Snapshot(std::span<const std::uint8_t> bytes) {
     return known && reader.Has(*extension);
 }
 
-bool LooksLikeSzxSnapshot(std::span<const std::uint8_t> bytes) { return StartsWith(bytes, kSzxSignature); }
+bool LooksLikeSzxSnapshot(std::span<const std::uint8_t> bytes) { return StartsWithText(bytes, kSzxSignature); }
 
-bool LooksLikeSemSnapshot(std::span<const std::uint8_t> bytes) { return StartsWith(bytes, kSemSignature); }
+bool LooksLikeSemSnapshot(std::span<const std::uint8_t> bytes) { return StartsWithText(bytes, kSemSignature); }
 
 bool LooksLikeSpSnapshot(std::span<const std::uint8_t> bytes) {
-    return StartsWith(bytes, kSpSignature) && bytes.size() >= kSpHeaderSize;
+    return StartsWithText(bytes, kSpSignature) && bytes.size() >= kSpHeaderSize;
 }

@@ -9,6 +9,14 @@
 #include <string_view>
 #include <vector>
 
+// Whether bytes begin with the characters of text (a signature).
+inline bool StartsWithText(std::span<const std::uint8_t> bytes, std::string_view text) {
+    if (bytes.size() < text.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i)
+        if (bytes[i] != static_cast<std::uint8_t>(text[i])) return false;
+    return true;
+}
+
 class TByteReader {
 public:
     explicit TByteReader(std::span<const std::uint8_t> data) : data_(data) {}

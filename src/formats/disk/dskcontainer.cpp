@@ -7,13 +7,13 @@
 #include "diskmessages.h"
 #include "dskimage.h"
 
+#include "model/bytereader.h"
+
 #include <algorithm>
 #include <string_view>
 
 namespace {
 
-constexpr std::string_view kStandardSignature = "MV - CPC";
-constexpr std::string_view kExtendedSignature = "EXTENDED CPC DSK File";
 constexpr std::string_view kStandardHeader = "MV - CPCEMU Disk-File\r\nDisk-Info\r\n";
 constexpr std::string_view kExtendedHeader = "EXTENDED CPC DSK File\r\nDisk-Info\r\n";
 constexpr std::string_view kDU54 = "Disk Image (DU54)\r\n";
@@ -36,16 +36,12 @@ constexpr std::size_t kSectorInfoSize = 8;
 constexpr int kMaxSectorsPerTrack = (kInfoBlockSize - kSectorInfoOffset) / kSectorInfoSize;
 constexpr std::size_t kTrackUnit = 256;
 
-bool StartsWith(std::span<const std::uint8_t> bytes, std::string_view text) {
-    return bytes.size() >= text.size() && std::equal(text.begin(), text.end(), bytes.begin());
-}
-
 std::uint8_t ByteAt(std::span<const std::uint8_t> bytes, std::size_t offset) {
     return offset < bytes.size() ? bytes[offset] : 0;
 }
 
 std::string CreatorOf(std::span<const std::uint8_t> info) {
-    if (StartsWith(info.subspan(kDU54Offset), kDU54)) return std::string(kDU54);
+    if (StartsWithText(info.subspan(kDU54Offset), kDU54)) return std::string(kDU54);
     std::string creator;
     for (std::size_t i = kCreatorOffset; i < kCreatorOffset + kCreatorSize; ++i)
         if (info[i] > 31) creator += static_cast<char>(info[i]);
@@ -101,9 +97,9 @@ TDSKTrack ReadTrack(std::span<const std::uint8_t> block, bool extended, bool& co
 
 int TDSKImage::LoadImage(std::span<const std::uint8_t> bytes) {
     corrupt = false;
-    if (StartsWith(bytes, kStandardSignature))
+    if (StartsWithText(bytes, kStandardDskSignature))
         variant = dvStandard;
-    else if (StartsWith(bytes, kExtendedSignature))
+    else if (StartsWithText(bytes, kExtendedDskSignature))
         variant = dvExtended;
     else
         return dcUnknownFormat;
@@ -137,7 +133,7 @@ int TDSKImage::LoadImage(std::span<const std::uint8_t> bytes) {
                 if (taken < size) corrupt = true;
                 auto block = bytes.subspan(std::min(position, bytes.size()), taken);
                 position += std::min(size, present);
-                if (!StartsWith(block, kTrackSignature)) return dcBadImageSize;
+                if (!StartsWithText(block, kTrackSignature)) return dcBadImageSize;
                 track = ReadTrack(block, variant == dvExtended, corrupt);
             }
             if (s < kMaxSides) {

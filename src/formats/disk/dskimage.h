@@ -8,6 +8,11 @@
 #include "dskspecification.h"
 
 #include <string>
+#include <string_view>
+
+// The first bytes of the two container variants.
+inline constexpr std::string_view kStandardDskSignature = "MV - CPC";
+inline constexpr std::string_view kExtendedDskSignature = "EXTENDED CPC DSK File";
 
 enum TDSKVariant : int {
     dvStandard = 0,
