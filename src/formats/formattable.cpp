@@ -7,6 +7,8 @@
 #include "basic/pokformat.h"
 #include "disk/dskformat.h"
 #include "disk/dskwriter.h"
+#include "disk/mgtformat.h"
+#include "disk/mgtwriter.h"
 #include "disk/trdformat.h"
 #include "disk/trdwriter.h"
 #include "snapshot/achformat.h"
@@ -57,6 +59,8 @@ const std::vector<TFormatDescriptor>& FormatTable() {
         {ftHobetaBasic, ReadHobetaFile, WriteHobetaFile, LooksLikeHobetaBasic},
         {ftHobetaCode, ReadHobetaFile, WriteHobetaFile, LooksLikeHobetaCode},
         {ftHobetaData, ReadHobetaFile, WriteHobetaFile, LooksLikeHobetaData},
+        {ftMgt, ReadMgtFile, WriteMgtFile, nullptr},
+        {ftImg, ReadImgFile, WriteImgFile, nullptr},
         {ftSna, ReadSnaFile, WriteSnaFile, LooksLikeSnaSnapshot},
         {ftMdr, ReadMdrFile, nullptr, LooksLikeMicrodriveCartridge},
         {ftSlt, ReadSltFile, nullptr, nullptr},
