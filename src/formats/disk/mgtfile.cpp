@@ -5,15 +5,38 @@
 
 namespace {
 
-constexpr std::array<const char*, 32> kTypeNames = {
-    "Erased",        "Basic",          "Numeric array",   "String array",
-    "Code",          "Snapshot 48k",   "Microdrive file", "SCREEN$",
-    "Special file",  "Snapshot 128k",  "Opentype file",   "Execute file",
-    "Subdirectory (UNIDOS)", "Create (UNIDOS)", "Reserved [14]", "Reserved [15]",
-    "SAM Basic",     "SAM Numeric array", "SAM String array", "SAM Code",
-    "SAM SCREEN$",   "Subdirectory (MASTERDOS)", "SAM Driver app", "SAM Driver boot",
-    "EDOS Nomen",    "EDOS System",    "EDOS Overlay",    "Reserved [27]",
-    "EDOS HDos",     "EDOS HDir",      "EDOS HDisk",      "EDOS HFree"};
+constexpr std::array<const char*, 32> kTypeNames = {"Erased",
+                                                    "Basic",
+                                                    "Numeric array",
+                                                    "String array",
+                                                    "Code",
+                                                    "Snapshot 48k",
+                                                    "Microdrive file",
+                                                    "SCREEN$",
+                                                    "Special file",
+                                                    "Snapshot 128k",
+                                                    "Opentype file",
+                                                    "Execute file",
+                                                    "Subdirectory (UNIDOS)",
+                                                    "Create (UNIDOS)",
+                                                    "Reserved [14]",
+                                                    "Reserved [15]",
+                                                    "SAM Basic",
+                                                    "SAM Numeric array",
+                                                    "SAM String array",
+                                                    "SAM Code",
+                                                    "SAM SCREEN$",
+                                                    "Subdirectory (MASTERDOS)",
+                                                    "SAM Driver app",
+                                                    "SAM Driver boot",
+                                                    "EDOS Nomen",
+                                                    "EDOS System",
+                                                    "EDOS Overlay",
+                                                    "Reserved [27]",
+                                                    "EDOS HDos",
+                                                    "EDOS HDir",
+                                                    "EDOS HDisk",
+                                                    "EDOS HFree"};
 constexpr std::uint8_t kTypeMask = 0x1F;
 constexpr std::uint8_t kAttribute6 = 0x40;
 constexpr std::uint8_t kAttribute7 = 0x80;
@@ -63,10 +86,9 @@ std::string TMGTFile::AttributeText() const {
 
 void TMGTFile::SetAttributes(std::string_view text) {
     record[11] = text.find('R') != std::string_view::npos ? 1 : 0;
-    record[12] = (text.find('H') != std::string_view::npos ||
-                  text.find('S') != std::string_view::npos)
-                     ? 1
-                     : 0;
+    record[12] =
+        (text.find('H') != std::string_view::npos || text.find('S') != std::string_view::npos) ? 1
+                                                                                               : 0;
 }
 
 void TMGTFile::SetFromEntry(std::span<const std::uint8_t> entry) {

@@ -15,10 +15,10 @@
 inline constexpr std::size_t kMgtRecordSize = 59;
 inline constexpr std::size_t kMgtEntrySize = 256;
 inline constexpr std::size_t kMgtNameSize = 10;
-inline constexpr std::size_t kMgtInfoOffset = 210;   // directory bytes 210-253 ...
-inline constexpr std::size_t kMgtRecordInfo = 13;    // ... are record bytes 13-56
+inline constexpr std::size_t kMgtInfoOffset = 210; // directory bytes 210-253 ...
+inline constexpr std::size_t kMgtRecordInfo = 13;  // ... are record bytes 13-56
 inline constexpr std::size_t kMgtInfoSize = 44;
-inline constexpr int kMgtSectorData = 510;           // a file sector's data; 2 bytes link on
+inline constexpr int kMgtSectorData = 510; // a file sector's data; 2 bytes link on
 
 enum TMgtFileType : int {
     mftErased = 0,
@@ -61,8 +61,8 @@ class TMGTFile : public Tcommondiskfile {
     }
 
     TMgtRecord record{};
-    std::string pathPrefix;  // enclosing sub-directories joined with "/"
-    int sectorCount = 0;     // as the directory gives it
+    std::string pathPrefix; // enclosing sub-directories joined with "/"
+    int sectorCount = 0;    // as the directory gives it
     // The files of a sub-directory (type 12); none for other types.
     std::unique_ptr<TMGTdirectory> subdirectory;
 

@@ -22,9 +22,9 @@ constexpr std::size_t kCapacity = 213;
 constexpr std::size_t kSamPages = 239;
 constexpr std::size_t kSamOffset = 240;
 // Snapshot registers in the directory entry.
-constexpr std::size_t kRegIY = 220, kRegIX = 222, kRegAltDE = 224, kRegAltBC = 226,
-                      kRegAltHL = 228, kRegAltAF = 230, kRegDE = 232, kRegBC = 234,
-                      kRegHL = 236, kRegI = 238, kRegSP = 240;
+constexpr std::size_t kRegIY = 220, kRegIX = 222, kRegAltDE = 224, kRegAltBC = 226, kRegAltHL = 228,
+                      kRegAltAF = 230, kRegDE = 232, kRegBC = 234, kRegHL = 236, kRegI = 238,
+                      kRegSP = 240;
 constexpr unsigned kLowestStack = 16384;
 constexpr unsigned kHighestEntryStack = 65530; // room for the three words popped
 constexpr int kNoLine = 32768;
@@ -44,10 +44,13 @@ bool HasCodeAutostart(const TMGTFile& f) {
     return autostart != 0 && autostart != kNoCodeAutostart;
 }
 
-TByteBuffer RecordData(const TMGTFile& f) { return TByteBuffer(f.record.begin(), f.record.end()); }
+TByteBuffer RecordData(const TMGTFile& f) {
+    return TByteBuffer(f.record.begin(), f.record.end());
+}
 
 std::string BlockName(const TMGTFile& f) {
-    std::string name = f.pathPrefix.empty() ? f.DisplayName() : f.pathPrefix + "/" + f.DisplayName();
+    std::string name =
+        f.pathPrefix.empty() ? f.DisplayName() : f.pathPrefix + "/" + f.DisplayName();
     return SanitizeText(name);
 }
 
@@ -277,7 +280,9 @@ TApplied ApplyValues(int type, const TBlockValues& v, TMGTFile& f) {
     }
 }
 
-bool BodyAllowed(int bodyType) { return IsDiskBodyType(bodyType); }
+bool BodyAllowed(int bodyType) {
+    return IsDiskBodyType(bodyType);
+}
 
 // Registers, memory and pages of a snapshot header: blocks up to the next header.
 int CollectSnapshot(const TSpectrumFile& file, int headerIndex, TMGTFile& f, int& nextIndex) {
@@ -361,21 +366,23 @@ void AddMgtFileBlocks(TSpectrumFile& file, const TMGTFile& f) {
             AddCustomHeader(file, f);
         } else if (type == mftBasic && tapeType == ttProgram) {
             if (autostart < kNoLine)
-                file.AddDataBlock(btMgtProgramLineHeader, false, RecordData(f), -1,
-                                  {name, autostart, param2, std::max(0, length - param2),
-                                   attributes, start});
+                file.AddDataBlock(
+                    btMgtProgramLineHeader, false, RecordData(f), -1,
+                    {name, autostart, param2, std::max(0, length - param2), attributes, start});
             else
                 file.AddDataBlock(btMgtProgramHeader, false, RecordData(f), -1,
                                   {name, param2, std::max(0, length - param2), attributes, start});
         } else if (type == mftNumberArray && tapeType == ttNumberArray &&
                    (arrayName & 0xC0) == 0x80 && IsLetterName(arrayName)) {
             file.AddDataBlock(btMgtNumberArrayHeader, false, RecordData(f), -1,
-                              {name, std::string(1, static_cast<char>((arrayName & 0x1F) | 0x60)) + "()",
+                              {name,
+                               std::string(1, static_cast<char>((arrayName & 0x1F) | 0x60)) + "()",
                                length, attributes, start});
         } else if (type == mftCharArray && tapeType == ttCharArray && (arrayName & 0xC0) == 0xC0 &&
                    IsLetterName(arrayName)) {
             file.AddDataBlock(btMgtCharArrayHeader, false, RecordData(f), -1,
-                              {name, std::string(1, static_cast<char>((arrayName & 0x1F) | 0x60)) + "$()",
+                              {name,
+                               std::string(1, static_cast<char>((arrayName & 0x1F) | 0x60)) + "$()",
                                length, attributes, start});
         } else if ((type == mftCode || type == mftScreen) && tapeType == ttCode) {
             bool screen = start == kScreenAddress && length == kScreenSize;
@@ -399,18 +406,19 @@ void AddMgtFileBlocks(TSpectrumFile& file, const TMGTFile& f) {
     }
     case mftSnapshot48k:
     case mftSnapshot128k:
-        if (size != (type == mftSnapshot48k ? static_cast<std::size_t>(k48kMemorySize)
-                                            : kMemory128kSize))
+        if (size !=
+            (type == mftSnapshot48k ? static_cast<std::size_t>(k48kMemorySize) : kMemory128kSize))
             return;
         file.AddDataBlock(type == mftSnapshot48k ? btMgtSnp48Header : btMgtSp128Header, false,
                           RecordData(f), -1, {name, attributes});
         AddSnapshotBlocks(file, f);
         return;
     case mftOpentype: {
-        std::int64_t length = static_cast<std::int64_t>(f.Info(kOpentypeBlocks)) * 65536 +
-                              f.InfoWord(kLength);
+        std::int64_t length =
+            static_cast<std::int64_t>(f.Info(kOpentypeBlocks)) * 65536 + f.InfoWord(kLength);
         if (static_cast<std::int64_t>(size) < length) return;
-        file.AddDataBlock(btMgtOpentypeHeader, false, RecordData(f), -1, {name, length, attributes});
+        file.AddDataBlock(btMgtOpentypeHeader, false, RecordData(f), -1,
+                          {name, length, attributes});
         AddContent(file, f);
         return;
     }
@@ -439,8 +447,8 @@ void AddMgtFileBlocks(TSpectrumFile& file, const TMGTFile& f) {
         return;
     default:
         if (type >= mftFirstSam && type <= mftLastSam) {
-            std::int64_t length = static_cast<std::int64_t>(f.Info(kSamPages)) * 16384 +
-                                  f.InfoWord(kSamOffset);
+            std::int64_t length =
+                static_cast<std::int64_t>(f.Info(kSamPages)) * 16384 + f.InfoWord(kSamOffset);
             file.AddDataBlock(btMgtSamFileHeader, false, RecordData(f), -1,
                               {name, MgtFileTypeName(type), length, attributes});
             AddContent(file, f);

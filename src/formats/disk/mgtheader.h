@@ -11,5 +11,4 @@ bool IsMgtHeaderType(int type);
 // The file's blocks, and those of every file of a sub-directory after it.
 void AddMgtFileBlocks(TSpectrumFile& file, const TMGTFile& mgtFile);
 // Takes the header at headerIndex and what belongs to it; 0 or a disk message code.
-int CollectMgtFile(const TSpectrumFile& file, int headerIndex, TMGTFile& collected,
-                   int& nextIndex);
+int CollectMgtFile(const TSpectrumFile& file, int headerIndex, TMGTFile& collected, int& nextIndex);

@@ -36,15 +36,16 @@ void ReadChain(const TMGTimage& image, std::span<const std::uint8_t> entry, TMGT
     wanted = std::min(wanted, kMgtTotalSectors);
     int perSector = subdirectory ? kMgtSectorSize : kMgtSectorData;
     std::set<int> visited;
-    std::optional<int> logical = MgtLogicalSector(entry[kFirstTrackOffset], entry[kFirstSectorOffset]);
+    std::optional<int> logical =
+        MgtLogicalSector(entry[kFirstTrackOffset], entry[kFirstSectorOffset]);
     int read = 0;
     while (read < wanted && read < kMaxChainSectors) {
         if (!logical || *logical < kMgtDirectorySectors || !visited.insert(*logical).second) break;
         int unit = image.UnitOfLogical(*logical);
         std::int64_t offset = image.BlockOffset(unit);
         if (offset + kMgtSectorSize > image.Capacity()) break;
-        auto sector = std::span<const std::uint8_t>(image.data).subspan(
-            static_cast<std::size_t>(offset), kMgtSectorSize);
+        auto sector = std::span<const std::uint8_t>(image.data)
+                          .subspan(static_cast<std::size_t>(offset), kMgtSectorSize);
         file.SetBlock(read, unit);
         file.content.insert(file.content.end(), sector.begin(), sector.begin() + perSector);
         ++read;
@@ -52,7 +53,8 @@ void ReadChain(const TMGTimage& image, std::span<const std::uint8_t> entry, TMGT
         std::uint8_t nextSector = sector[kMgtSectorData + 1];
         if (subdirectory) {
             if (nextTrack == 0xFF && nextSector == 0xFF) break;
-            logical = *logical + 1 < kMgtTotalSectors ? std::optional<int>(*logical + 1) : std::nullopt;
+            logical =
+                *logical + 1 < kMgtTotalSectors ? std::optional<int>(*logical + 1) : std::nullopt;
         } else {
             if (nextTrack == 0 && nextSector == 0) break;
             logical = MgtLogicalSector(nextTrack, nextSector);
@@ -60,7 +62,8 @@ void ReadChain(const TMGTimage& image, std::span<const std::uint8_t> entry, TMGT
     }
     if (read < wanted) {
         file.state = dfsFragment;
-        file.content.resize(static_cast<std::size_t>(wanted) * static_cast<std::size_t>(perSector), 0);
+        file.content.resize(static_cast<std::size_t>(wanted) * static_cast<std::size_t>(perSector),
+                            0);
     }
 }
 
@@ -69,8 +72,10 @@ void CutContent(TMGTFile& file) {
     int type = file.FileType();
     auto& content = file.content;
     auto cutTo = [&](std::size_t size) {
-        if (content.size() < size) file.state = dfsFragment;
-        else content.resize(size);
+        if (content.size() < size)
+            file.state = dfsFragment;
+        else
+            content.resize(size);
     };
     switch (type) {
     case mftBasic:
@@ -123,7 +128,8 @@ void ReadEntries(const TMGTimage& image, std::span<const std::uint8_t> directory
     int entries = static_cast<int>(directory.size() / kMgtEntrySize);
     into.SetSlotCount(entries, dssFree);
     for (int slot = 0; slot < entries; ++slot) {
-        auto entry = directory.subspan(static_cast<std::size_t>(slot) * kMgtEntrySize, kMgtEntrySize);
+        auto entry =
+            directory.subspan(static_cast<std::size_t>(slot) * kMgtEntrySize, kMgtEntrySize);
         if ((entry[0] & 0x1F) == mftErased) continue;
         if (budget.filesLeft-- <= 0) return;
         auto file = std::make_unique<TMGTFile>();
@@ -134,7 +140,8 @@ void ReadEntries(const TMGTimage& image, std::span<const std::uint8_t> directory
         CutContent(*file);
         if (subdirectory && depth < kMaxSubdirectoryDepth) {
             file->subdirectory = std::make_unique<TMGTdirectory>();
-            std::string path = prefix.empty() ? file->DisplayName() : prefix + "/" + file->DisplayName();
+            std::string path =
+                prefix.empty() ? file->DisplayName() : prefix + "/" + file->DisplayName();
             ReadEntries(image, file->content, *file->subdirectory, path, depth + 1, budget);
         }
         into.SetSlotState(slot, file->state == dfsComplete ? dssComplete : dssFragment);
@@ -247,7 +254,9 @@ std::int64_t TMGTimage::FilesSize(int) const {
     return total;
 }
 
-std::vector<std::uint8_t> TMGTimage::GetDirectoryData() const { return DirectoryBytes(); }
+std::vector<std::uint8_t> TMGTimage::GetDirectoryData() const {
+    return DirectoryBytes();
+}
 
 Tdisksections TMGTimage::DirectorySections() const {
     Tdisksections sections;
@@ -281,7 +290,8 @@ TDirectoryEntryDescription TMGTimage::DescribeEntry(std::span<const std::uint8_t
     // The units of the sector map, in logical order.
     for (std::size_t k = 0; k < kMgtSectorMapSize * 8; ++k) {
         if (!(entry[kMgtSectorMapOffset + k / 8] & (1u << (k % 8)))) continue;
-        auto unit = static_cast<std::uint32_t>(UnitOfLogical(kMgtDirectorySectors + static_cast<int>(k)));
+        auto unit =
+            static_cast<std::uint32_t>(UnitOfLogical(kMgtDirectorySectors + static_cast<int>(k)));
         for (int b = 0; b < 4; ++b)
             description.text.push_back(static_cast<char>((unit >> (8 * b)) & 0xFF));
     }

@@ -186,7 +186,8 @@ TLayoutResult TMgtWriterFormat::LayOut(Tcommondiskimage& base,
         int needed = std::max(1, static_cast<int>((bytes.size() + per - 1) / per));
         std::optional<int> start = used.FindRun(false, needed, 0);
         if (!start) {
-            noSpace = {dcNoFreeSpace, static_cast<long long>(used.CountBits(false)) * kMgtSectorSize,
+            noSpace = {dcNoFreeSpace,
+                       static_cast<long long>(used.CountBits(false)) * kMgtSectorSize,
                        static_cast<long long>(needed) * kMgtSectorSize};
             continue;
         }
@@ -228,8 +229,9 @@ TLayoutResult TMgtWriterFormat::LayOut(Tcommondiskimage& base,
         TPlaced& dir = placed[index];
         std::size_t size = dir.file.content.size();
         std::size_t slots = size / kMgtEntrySize;
-        if (dir.children.size() > slots) return {dcNoFreeSlots, static_cast<long long>(slots),
-                                                 static_cast<long long>(dir.children.size())};
+        if (dir.children.size() > slots)
+            return {dcNoFreeSlots, static_cast<long long>(slots),
+                    static_cast<long long>(dir.children.size())};
         std::vector<std::uint8_t> directory(size, 0);
         for (std::size_t c = 0; c < dir.children.size(); ++c)
             BuildEntry(std::span(directory).subspan(c * kMgtEntrySize, kMgtEntrySize), placed,
@@ -252,7 +254,8 @@ TLayoutResult TMgtWriterFormat::LayOut(Tcommondiskimage& base,
     std::vector<bool> freeSlot(kMgtDirectoryEntries, false);
     for (int slot = 0; slot < kMgtDirectoryEntries; ++slot) {
         std::uint8_t state = image.SlotState(slot);
-        if (state == dssComplete || state == dssFragment) directory[static_cast<std::size_t>(slot) * kMgtEntrySize] = 0;
+        if (state == dssComplete || state == dssFragment)
+            directory[static_cast<std::size_t>(slot) * kMgtEntrySize] = 0;
         freeSlot[static_cast<std::size_t>(slot)] = state >= dssComplete && state <= dssFree;
     }
     std::size_t next = 0;
@@ -260,7 +263,8 @@ TLayoutResult TMgtWriterFormat::LayOut(Tcommondiskimage& base,
         while (next < freeSlot.size() && !freeSlot[next])
             ++next;
         if (next >= freeSlot.size()) return {dcInternalError};
-        BuildEntry(std::span(directory).subspan(next * kMgtEntrySize, kMgtEntrySize), placed, index);
+        BuildEntry(std::span(directory).subspan(next * kMgtEntrySize, kMgtEntrySize), placed,
+                   index);
         ++next;
     }
     if (!image.SetImageData(data) || !image.PutDirectoryBytes(directory))
@@ -296,10 +300,12 @@ TDiskWriteOutcome WriteMgtImage(const TSpectrumFile& file, int layout, TPrompt* 
     }
 }
 
-TFormatResult WriteMgtFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest& request) {
+TFormatResult WriteMgtFile(const TSpectrumFile& file, TByteBuffer& out,
+                           const TWriteRequest& request) {
     return ToResult(WriteMgtImage(file, mlMgt, request.prompt), out);
 }
 
-TFormatResult WriteImgFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest& request) {
+TFormatResult WriteImgFile(const TSpectrumFile& file, TByteBuffer& out,
+                           const TWriteRequest& request) {
     return ToResult(WriteMgtImage(file, mlImg, request.prompt), out);
 }

@@ -19,9 +19,15 @@ int TrDosSectorsFor(std::size_t length) {
     return static_cast<int>((length + kTrDosSectorSize - 1) / kTrDosSectorSize);
 }
 
-int TTRDFile::Param1() const { return Word(record, troParam1); }
-int TTRDFile::Param2() const { return Word(record, troParam2); }
-int TTRDFile::Autostart() const { return Word(record, troAutostart); }
+int TTRDFile::Param1() const {
+    return Word(record, troParam1);
+}
+int TTRDFile::Param2() const {
+    return Word(record, troParam2);
+}
+int TTRDFile::Autostart() const {
+    return Word(record, troAutostart);
+}
 
 std::uint32_t TTRDFile::JoinedLength() const {
     return static_cast<std::uint32_t>(record[11]) | (static_cast<std::uint32_t>(record[12]) << 8) |

@@ -52,7 +52,7 @@ class TTRDFile : public Tcommondiskfile {
     char TypeLetter() const { return static_cast<char>(record[troType]); }
     int Param1() const;
     int Param2() const;
-    int Autostart() const;           // the word after the marker
+    int Autostart() const;              // the word after the marker
     std::uint32_t JoinedLength() const; // bytes 11-14
     bool IsDeleted() const { return record[0] == kTrDosDeletedMark; }
     bool HasMarker() const { return TypeLetter() == 'B' || TypeLetter() == 'D'; }

@@ -13,7 +13,8 @@ constexpr std::array<TTrdKind, 4> kKinds = {{
     {3, 0x18, 1, 80, "TR-DOS (single-sided, 80 tracks)"},
     {4, 0x19, 1, 40, "TR-DOS (single-sided, 40 tracks)"},
 }};
-constexpr std::size_t kTrackBytes = static_cast<std::size_t>(kTrdSectorsPerTrack) * kTrDosSectorSize;
+constexpr std::size_t kTrackBytes =
+    static_cast<std::size_t>(kTrdSectorsPerTrack) * kTrDosSectorSize;
 
 std::size_t KindSize(const TTrdKind& kind) {
     return static_cast<std::size_t>(kind.sides * kind.tracks) * kTrackBytes;
@@ -67,7 +68,8 @@ int TTRDimage::LoadImage(std::span<const std::uint8_t> bytes) {
     if (kind.kind == 0) return dcNoSpecification;
     // Only the kind's size is kept: a longer file holds nothing of the disk.
     std::size_t size = KindSize(kind);
-    data.assign(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(std::min(size, bytes.size())));
+    data.assign(bytes.begin(),
+                bytes.begin() + static_cast<std::ptrdiff_t>(std::min(size, bytes.size())));
     data.resize(size, 0);
     std::copy_n(data.begin() + kTrdSystemSectorOffset, kTrDosSectorSize, systemSector.begin());
     volumeLabel = Label();
@@ -123,7 +125,8 @@ void TTRDimage::ReadDirectory() {
                 continue;
             }
             file->SetBlock(n, first + n);
-            bytes.insert(bytes.end(), data.begin() + offset, data.begin() + offset + kTrDosSectorSize);
+            bytes.insert(bytes.end(), data.begin() + offset,
+                         data.begin() + offset + kTrDosSectorSize);
         }
         file->TrimContent(bytes);
         SetSlotState(slot, file->state == dfsComplete ? dssComplete : dssFragment);

@@ -105,8 +105,8 @@ bool SetArrayName(TTrDosRecord& record, const std::string& text, bool characters
     auto letter = static_cast<unsigned char>(std::tolower(static_cast<unsigned char>(text[0])));
     if (letter < 'a' || letter > 'z') return false;
     record[troAutostart] = 0;
-    record[troArrayName] = static_cast<std::uint8_t>((characters ? kCharArrayBase : kNumberArrayBase) |
-                                                     (letter & 0x1F));
+    record[troArrayName] = static_cast<std::uint8_t>(
+        (characters ? kCharArrayBase : kNumberArrayBase) | (letter & 0x1F));
     return true;
 }
 
@@ -134,8 +134,7 @@ std::optional<std::int64_t> ApplyValues(int type, const TBlockValues& v, TTrDosR
     case btTrDosNumberArrayHeader:
     case btTrDosCharArrayHeader: {
         auto length = NumberValue(v, 2, 0, kMaxWord);
-        if (v.size() < 2 || !length ||
-            !SetArrayName(record, v[1], type == btTrDosCharArrayHeader))
+        if (v.size() < 2 || !length || !SetArrayName(record, v[1], type == btTrDosCharArrayHeader))
             return std::nullopt;
         record[troType] = 'D';
         PutWord(record, troParam2, static_cast<int>(*length));
@@ -238,30 +237,29 @@ void AddTrDosFileBlocks(TSpectrumFile& file, const TTRDFile& trdFile) {
         std::string extent = trdFile.IsJoined() ? std::string(kConnected)
                                                 : std::to_string(trdFile.record[troParam1]);
         auto length = static_cast<std::int64_t>(trdFile.IsJoined() ? trdFile.JoinedLength()
-                                                                  : static_cast<unsigned>(param2));
-        file.AddDataBlock(btTrDosPrintHeader, false, std::move(record), -1,
-                          {name, extent, length});
+                                                                   : static_cast<unsigned>(param2));
+        file.AddDataBlock(btTrDosPrintHeader, false, std::move(record), -1, {name, extent, length});
         break;
     }
     default:
         if (trdFile.TypeLetter() == 'D' && IsLetterArrayName(arrayName) &&
             arrayName >= kNumberArrayBase) {
             bool characters = arrayName >= kCharArrayBase;
-            file.AddDataBlock(characters ? btTrDosCharArrayHeader : btTrDosNumberArrayHeader,
-                              false, std::move(record), -1,
+            file.AddDataBlock(characters ? btTrDosCharArrayHeader : btTrDosNumberArrayHeader, false,
+                              std::move(record), -1,
                               {name, ArrayText(arrayName, characters), param2});
         } else {
             int autostart = trdFile.Autostart();
-            file.AddDataBlock(btTrDosCustomHeader, false, std::move(record), -1,
-                              {name, TypeText(trdFile.TypeLetter()), param2, param1,
-                               autostart != 0 ? std::to_string(autostart)
-                                              : std::string(kNoAutostart)});
+            file.AddDataBlock(
+                btTrDosCustomHeader, false, std::move(record), -1,
+                {name, TypeText(trdFile.TypeLetter()), param2, param1,
+                 autostart != 0 ? std::to_string(autostart) : std::string(kNoAutostart)});
         }
     }
-    file.AddDataBlock(DiskDataBlockType(trdFile.state == tfsSectorMismatch ? dfsFragment
-                                                                          : trdFile.state,
-                                        trdFile.content.size()),
-                      true, trdFile.content, -1);
+    file.AddDataBlock(
+        DiskDataBlockType(trdFile.state == tfsSectorMismatch ? dfsFragment : trdFile.state,
+                          trdFile.content.size()),
+        true, trdFile.content, -1);
 }
 
 int CollectTrDosFile(const TSpectrumFile& file, int headerIndex, TTRDFile& collected,
@@ -278,8 +276,8 @@ int CollectTrDosFile(const TSpectrumFile& file, int headerIndex, TTRDFile& colle
     name.resize(kTrDosNameSize, ' ');
     if (collected.record[0] != kTrDosDeletedMark)
         std::copy(name.begin(), name.end(), collected.record.begin());
-    auto length = ApplyValues(type, values.values, collected.record, collected.customMarker,
-                              maxJoinedLength);
+    auto length =
+        ApplyValues(type, values.values, collected.record, collected.customMarker, maxJoinedLength);
     if (!length) return badCode;
 
     int bodyIndex = headerIndex + 1;

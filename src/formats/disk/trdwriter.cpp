@@ -94,8 +94,8 @@ TLayoutResult TTrDosWriterFormat::LayOut(Tcommondiskimage& base,
         int needed = 0;
         for (const auto& part : fileParts)
             needed += TrDosSectorsFor(part.bytes.size());
-        std::optional<int> start = needed == 0 ? std::optional<int>(end)
-                                               : used.FindRun(false, needed, 0);
+        std::optional<int> start =
+            needed == 0 ? std::optional<int>(end) : used.FindRun(false, needed, 0);
         if (!start)
             return {dcNoFreeSpace, static_cast<long long>(used.CountBits(false)) * kTrDosSectorSize,
                     static_cast<long long>(needed) * kTrDosSectorSize};
@@ -177,8 +177,8 @@ TDiskWriteOutcome WriteTrdImage(const TSpectrumFile& file, TPrompt* prompt) {
     // A joined file may be as long as the disk the blocks describe.
     std::int64_t maxJoined = kArchiveJoinedLimit;
     if (auto geometry = ReadGeometryBlocks(file)) {
-        TTrdKind kind = TrdKindOfGeometry(geometry->formatText, geometry->sides,
-                                          geometry->tracksPerSide);
+        TTrdKind kind =
+            TrdKindOfGeometry(geometry->formatText, geometry->sides, geometry->tracksPerSide);
         if (kind.kind != 0)
             maxJoined = static_cast<std::int64_t>(kind.sides) * kind.tracks * kTrdSectorsPerTrack *
                         kTrDosSectorSize;

@@ -5,8 +5,8 @@
 #include "trdostestutil.h"
 
 #include "formats/disk/diskmessages.h"
-#include "formats/disk/mgtheader.h"
 #include "formats/disk/mgtformat.h"
+#include "formats/disk/mgtheader.h"
 #include "formats/disk/mgtimage.h"
 #include "formats/formattable.h"
 #include "formats/snapshot/snapshotops.h"
@@ -25,7 +25,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void AddMgtGeometry(TSpectrumFile& file, std::string_view format = "MGT (double-sided, 80 tracks)") {
+void AddMgtGeometry(TSpectrumFile& file,
+                    std::string_view format = "MGT (double-sided, 80 tracks)") {
     file.AddItem(btDiskFormatType, false, {std::string(format)});
     file.AddItem(btDiskFormatSides, true, {2});
     file.AddItem(btDiskFormatTracks, true, {80});
@@ -84,14 +85,31 @@ std::size_t OffsetOf(int logical, bool img) {
 
 TSnapshotRegisters SampleRegisters() {
     TSnapshotRegisters r;
-    r.a = 0x12; r.f = 0x42; r.bc = 0x3456; r.de = 0x789A; r.hl = 0xBCDE;
-    r.altA = 0x11; r.altF = 0x22; r.altBC = 0x3344; r.altDE = 0x5566; r.altHL = 0x7788;
-    r.i = 0x3F; r.r = 0x55; r.ix = 0x99AA; r.iy = 0x5C3A; r.sp = 0xFF00; r.pc = 0x8123;
-    r.im = 1; r.iff1 = 1; r.iff2 = 1;
+    r.a = 0x12;
+    r.f = 0x42;
+    r.bc = 0x3456;
+    r.de = 0x789A;
+    r.hl = 0xBCDE;
+    r.altA = 0x11;
+    r.altF = 0x22;
+    r.altBC = 0x3344;
+    r.altDE = 0x5566;
+    r.altHL = 0x7788;
+    r.i = 0x3F;
+    r.r = 0x55;
+    r.ix = 0x99AA;
+    r.iy = 0x5C3A;
+    r.sp = 0xFF00;
+    r.pc = 0x8123;
+    r.im = 1;
+    r.iff1 = 1;
+    r.iff2 = 1;
     return r;
 }
 
-int Word(std::span<const std::uint8_t> bytes, std::size_t at) { return bytes[at] | (bytes[at + 1] << 8); }
+int Word(std::span<const std::uint8_t> bytes, std::size_t at) {
+    return bytes[at] | (bytes[at + 1] << 8);
+}
 
 } // namespace
 
@@ -104,8 +122,10 @@ TEST(Mgt, WrittenDiskReadsBackAndWritesAgainAlike) {
     TSpectrumFile again;
     Read(again, ftMgt, mgt);
     std::string blocks = MgtFileBlocks(again);
-    EXPECT_NE(blocks.find("PROGR \"loader\" LINE 10 | Prog:300;  Vars:20;  Attr:\"..\";  Memory addr:23755"),
-              std::string::npos);
+    EXPECT_NE(
+        blocks.find(
+            "PROGR \"loader\" LINE 10 | Prog:300;  Vars:20;  Attr:\"..\";  Memory addr:23755"),
+        std::string::npos);
     EXPECT_NE(blocks.find("BYTES \"game\" CODE 32768,20000 | Attr:\"R.\""), std::string::npos);
     EXPECT_NE(blocks.find("DATA# \"table\""), std::string::npos);
     EXPECT_EQ(Write(again, ftMgt), mgt);
@@ -129,9 +149,10 @@ TEST(Mgt, MgtAndImgDifferOnlyInTrackOrder) {
     ASSERT_EQ(img.size(), mgt.size());
     EXPECT_NE(img, mgt);
     for (int logical = 0; logical < 1600; ++logical)
-        ASSERT_TRUE(std::equal(mgt.begin() + static_cast<std::ptrdiff_t>(OffsetOf(logical, false)),
-                               mgt.begin() + static_cast<std::ptrdiff_t>(OffsetOf(logical, false) + 512),
-                               img.begin() + static_cast<std::ptrdiff_t>(OffsetOf(logical, true))))
+        ASSERT_TRUE(
+            std::equal(mgt.begin() + static_cast<std::ptrdiff_t>(OffsetOf(logical, false)),
+                       mgt.begin() + static_cast<std::ptrdiff_t>(OffsetOf(logical, false) + 512),
+                       img.begin() + static_cast<std::ptrdiff_t>(OffsetOf(logical, true))))
             << logical;
     TSpectrumFile fromImg;
     Read(fromImg, ftImg, img);
@@ -287,11 +308,11 @@ TEST(Mgt, BrokenChainsEndAsFragments) {
     AddMgtFile(list, btMgtCodeHeader, {"chain", 0, 1200, ".."}, Pattern(1200, 1));
     TByteBuffer good = Write(list, ftMgt);
     const std::pair<std::uint8_t, std::uint8_t> links[] = {
-        {4, 1},   // back to itself: a loop
-        {4, 0},   // sector 0
-        {4, 11},  // sector 11
-        {90, 1},  // track 90 of side 0
-        {2, 1},   // the directory
+        {4, 1},  // back to itself: a loop
+        {4, 0},  // sector 0
+        {4, 11}, // sector 11
+        {90, 1}, // track 90 of side 0
+        {2, 1},  // the directory
     };
     std::size_t first = OffsetOf(40, false);
     for (auto [track, sector] : links) {
@@ -302,7 +323,8 @@ TEST(Mgt, BrokenChainsEndAsFragments) {
         Read(file, ftMgt, bytes);
         int header = file.FindBlockOfType(0, btMgtCodeHeader);
         ASSERT_GE(header, 0) << int(track) << "," << int(sector);
-        EXPECT_EQ(file.GetBlockType(header + 1), btFragmentData) << int(track) << "," << int(sector);
+        EXPECT_EQ(file.GetBlockType(header + 1), btFragmentData)
+            << int(track) << "," << int(sector);
     }
 }
 

@@ -30,7 +30,8 @@ std::vector<fs::path> SharedSclFiles() {
 TByteBuffer Scl2Trd(const TScratchFolder& scratch, const TByteBuffer& scl) {
     WriteBytes(scratch / "in.scl", scl);
     fs::remove(scratch / "out.trd");
-    TPeerRun run = RunPeer("scl2trd " + Quoted(scratch / "in.scl") + " " + Quoted(scratch / "out.trd"));
+    TPeerRun run =
+        RunPeer("scl2trd " + Quoted(scratch / "in.scl") + " " + Quoted(scratch / "out.trd"));
     EXPECT_EQ(run.exitCode, 0) << run.output;
     return ReadBytes(scratch / "out.trd");
 }

@@ -19,8 +19,8 @@ void AddTrdGeometry(TSpectrumFile& file, std::string_view format, int sides, int
     file.AddItem(btDiskSpecificationFat, true, {2048, 128});
 }
 
-void AddFile(TSpectrumFile& file, int headerType, const TBlockArgs& values,
-             const TByteBuffer& body, int bodyType) {
+void AddFile(TSpectrumFile& file, int headerType, const TBlockArgs& values, const TByteBuffer& body,
+             int bodyType) {
     file.AddDataBlock(headerType, false, TByteBuffer(15, 0), -1, values);
     file.AddDataBlock(bodyType, true, body, -1);
 }
@@ -56,8 +56,8 @@ std::string FileBlocks(const TSpectrumFile& file) {
     std::ostringstream text;
     for (int i = 0; i + 1 < file.Count(); ++i) {
         if (!IsTrDosHeaderType(file.GetBlockType(i))) continue;
-        text << file.GetBlockType(i) << " " << file.GetBlockName(i) << " | "
-             << file.GetBlockInfo(i) << " | ";
+        text << file.GetBlockType(i) << " " << file.GetBlockName(i) << " | " << file.GetBlockInfo(i)
+             << " | ";
         for (std::uint8_t byte : file.GetBlockData(i))
             text << static_cast<int>(byte) << ",";
         text << " | " << file.GetBlockType(i + 1) << " ";

@@ -11,8 +11,9 @@
 namespace trdostest {
 
 // The disk-format group of a TR-DOS disk of a kind's format text.
-void AddTrdGeometry(TSpectrumFile& file, std::string_view format = "TR-DOS (double-sided, 80 tracks)",
-                    int sides = 2, int tracks = 80);
+void AddTrdGeometry(TSpectrumFile& file,
+                    std::string_view format = "TR-DOS (double-sided, 80 tracks)", int sides = 2,
+                    int tracks = 80);
 // A header block of a TR-DOS type (a blank record) and its body.
 void AddFile(TSpectrumFile& file, int headerType, const TBlockArgs& values, const TByteBuffer& body,
              int bodyType = 18);
