@@ -283,17 +283,52 @@ TDirectoryEntryDescription TMGTimage::DescribeEntry(std::span<const std::uint8_t
     auto entry = directory.subspan(static_cast<std::size_t>(slot) * kMgtEntrySize, kMgtEntrySize);
     TMGTFile file;
     file.SetFromEntry(entry);
-    description.text = file.DisplayName();
-    description.text.push_back('\0');
-    description.live = file.FileType() != mftErased;
-    if (!description.live) return description;
-    // The units of the sector map, in logical order.
+    std::string name = file.DisplayName() + " (" + MgtFileTypeName(file.FileType()) + ")";
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+    std::vector<int> units;
+    bool intact = true;
+    bool subdirectory = file.FileType() == mftSubdirectory;
+    std::set<int> visited;
+    std::optional<int> logical =
+        MgtLogicalSector(entry[kFirstTrackOffset], entry[kFirstSectorOffset]);
+    for (int step = 0; step < file.sectorCount; ++step) {
+        if (!logical || *logical < kMgtDirectorySectors || !visited.insert(*logical).second ||
+            step >= kMaxChainSectors) {
+            intact = false;
+            break;
+        }
+        int unit = UnitOfLogical(*logical);
+        std::vector<std::uint8_t> sector;
+        if (!GetBlock(unit, sector)) {
+            intact = false;
+            break;
+        }
+        units.push_back(unit);
+        std::uint8_t track = sector[kMgtSectorData];
+        std::uint8_t next = sector[kMgtSectorData + 1];
+        if (subdirectory) {
+            if (track == 0xFF && next == 0xFF) break;
+            logical =
+                *logical + 1 < kMgtTotalSectors ? std::optional<int>(*logical + 1) : std::nullopt;
+        } else {
+            if (track == 0 && next == 0) break;
+            logical = MgtLogicalSector(track, next);
+        }
+    }
+    // Sectors the map marks that the chain did not reach.
+    std::set<int> listed(units.begin(), units.end());
     for (std::size_t k = 0; k < kMgtSectorMapSize * 8; ++k) {
         if (!(entry[kMgtSectorMapOffset + k / 8] & (1u << (k % 8)))) continue;
-        auto unit =
-            static_cast<std::uint32_t>(UnitOfLogical(kMgtDirectorySectors + static_cast<int>(k)));
-        for (int b = 0; b < 4; ++b)
-            description.text.push_back(static_cast<char>((unit >> (8 * b)) & 0xFF));
+        int unit = UnitOfLogical(kMgtDirectorySectors + static_cast<int>(k));
+        if (listed.insert(unit).second) units.push_back(unit);
     }
+    description.text = name;
+    description.text.push_back('\0');
+    for (int unit : units)
+        for (int b = 0; b < 4; ++b)
+            description.text.push_back(
+                static_cast<char>((static_cast<std::uint32_t>(unit) >> (8 * b)) & 0xFF));
+    description.live = file.FileType() != mftErased && intact;
     return description;
 }

@@ -173,14 +173,11 @@ TDirectoryEntryDescription TTRDimage::DescribeEntry(std::span<const std::uint8_t
         return description;
     auto entry = directory.subspan(static_cast<std::size_t>(slot) * kTrdCatalogueEntrySize,
                                    kTrdCatalogueEntrySize);
-    // Slots after the end mark are free whatever they hold.
-    for (int before = 0; before <= slot; ++before)
-        if (directory[static_cast<std::size_t>(before) * kTrdCatalogueEntrySize] == kTrDosEndMark)
-            return {std::string(1, '\0'), 0, false};
     std::string name(entry.begin(), entry.begin() + kTrDosNameSize);
-    while (!name.empty() && name.back() == ' ')
-        name.pop_back();
-    description.text = name + "." + static_cast<char>(entry[troType]);
+    name += " (" + std::string(1, static_cast<char>(entry[troType])) + ")";
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 32 || static_cast<unsigned char>(c) > 126) c = '?';
+    description.text = name;
     description.text.push_back('\0');
     int first = entry[15] * kTrdSectorsPerTrack + entry[14];
     for (int n = 0; n < entry[13]; ++n) {

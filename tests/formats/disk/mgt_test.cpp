@@ -328,6 +328,33 @@ TEST(Mgt, BrokenChainsEndAsFragments) {
     }
 }
 
+TEST(Mgt, DirectorySlotDescriptionsFollowTheChain) {
+    TSpectrumFile list;
+    AddMgtGeometry(list);
+    AddMgtFile(list, btMgtCodeHeader, {"chain", 0, 1200, ".."}, Pattern(1200, 1));
+    TByteBuffer bytes = Write(list, ftMgt);
+    TSpectrumFile file;
+    Read(file, ftMgt, bytes);
+    const auto* image = dynamic_cast<const TMGTimage*>(file.DiskImage());
+    ASSERT_NE(image, nullptr);
+    std::vector<std::uint8_t> directory = image->GetDirectoryData();
+    TDirectoryEntryDescription entry = image->DescribeEntry(directory, 0);
+    // Logical sectors 40-42 are side 0 track 4: units 80-82 in MGT order.
+    EXPECT_EQ(entry.text, std::string("chain (Code)\0", 13) +
+                              std::string("\x50\0\0\0\x51\0\0\0\x52\0\0\0", 12));
+    EXPECT_TRUE(entry.live);
+    EXPECT_FALSE(image->DescribeEntry(directory, 1).live);
+
+    bytes[OffsetOf(40, false) + 510] = 4; // a loop back to the first sector
+    bytes[OffsetOf(40, false) + 511] = 1;
+    TSpectrumFile broken;
+    Read(broken, ftMgt, bytes);
+    const auto* brokenImage = dynamic_cast<const TMGTimage*>(broken.DiskImage());
+    TDirectoryEntryDescription cut = brokenImage->DescribeEntry(brokenImage->GetDirectoryData(), 0);
+    EXPECT_FALSE(cut.live);
+    EXPECT_EQ(cut.text.size(), 13u + 12u); // the map still gives all three sectors
+}
+
 TEST(Mgt, SnapshotEntryWithoutRoomForItsPopsAddsOnlyItsHeader) {
     TSpectrumFile list;
     AddMgtGeometry(list);

@@ -305,3 +305,25 @@ TEST(TrDos, ArrayNameLetterTestIsUnsigned) {
     ASSERT_GE(header, 0);
     EXPECT_EQ(letter.GetBlockInfo(header), "a();  Len:5");
 }
+
+TEST(TrDos, DirectorySlotDescriptions) {
+    TSpectrumFile list;
+    AddTrdGeometry(list);
+    AddFile(list, btTrDosCodeHeader, {"three", 0, 700}, Pattern(700, 1));
+    AddFile(list, btTrDosPrintHeader, {"part", "2", 10}, Pattern(10, 2));
+    TSpectrumFile file;
+    Read(file, ftTrd, Write(list, ftTrd));
+    const auto* image = dynamic_cast<const TTRDimage*>(file.DiskImage());
+    ASSERT_NE(image, nullptr);
+    std::vector<std::uint8_t> directory = image->GetDirectoryData();
+    TDirectoryEntryDescription first = image->DescribeEntry(directory, 0);
+    EXPECT_EQ(first.text, std::string("three    (C)\0", 13) +
+                              std::string("\x10\0\0\0\x11\0\0\0\x12\0\0\0", 12));
+    EXPECT_TRUE(first.live);
+    EXPECT_EQ(first.extent, 0);
+    TDirectoryEntryDescription second = image->DescribeEntry(directory, 1);
+    EXPECT_EQ(second.extent, 2);
+    EXPECT_EQ(second.text.substr(0, 12), "part     (#)");
+    EXPECT_EQ(image->DescribeEntry(directory, 128).text, "");
+    EXPECT_EQ(image->DescribeEntry(std::span(directory).first(100), 0).text, "");
+}
