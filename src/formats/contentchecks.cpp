@@ -1,5 +1,7 @@
 #include "contentchecks.h"
 
+#include "disk/trdfile.h"
+#include "disk/trdimage.h"
 #include "model/bytereader.h"
 #include "disk/dskimage.h"
 #include "snapshot/snaformat.h"
@@ -69,6 +71,32 @@ bool LooksLikeMicrodriveCartridge(std::span<const std::uint8_t> bytes) {
 bool LooksLikeDskImage(std::span<const std::uint8_t> bytes) {
     return StartsWithText(bytes, kStandardDskSignature) || StartsWithText(bytes, kExtendedDskSignature);
 }
+
+bool LooksLikeTrdImage(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= kTrdMinimumSize &&
+           bytes[kTrdSystemSectorOffset + tsoIdentification] == kTrDosIdentification &&
+           TrdKindOfType(bytes[kTrdSystemSectorOffset + tsoDiskType]).kind != 0;
+}
+
+bool LooksLikeSclArchive(std::span<const std::uint8_t> bytes) {
+    return StartsWith(bytes, "SINCLAIR");
+}
+
+namespace {
+
+bool LooksLikeHobeta(std::span<const std::uint8_t> bytes, char letter) {
+    constexpr std::size_t kHeaderSize = 17;
+    if (bytes.size() < kHeaderSize || bytes[troType] != letter || bytes[13] != 0) return false;
+    auto stored = static_cast<std::uint16_t>(bytes[15] | (bytes[16] << 8));
+    return HobetaChecksum(bytes.first(15)) == stored &&
+           bytes.size() == kHeaderSize + static_cast<std::size_t>(bytes[14]) * kTrDosSectorSize;
+}
+
+} // namespace
+
+bool LooksLikeHobetaBasic(std::span<const std::uint8_t> bytes) { return LooksLikeHobeta(bytes, 'B'); }
+bool LooksLikeHobetaCode(std::span<const std::uint8_t> bytes) { return LooksLikeHobeta(bytes, 'C'); }
+bool LooksLikeHobetaData(std::span<const std::uint8_t> bytes) { return LooksLikeHobeta(bytes, 'D'); }
 
 bool LooksLikeMetaFile(std::span<const std::uint8_t> bytes) {
     return StartsWithText(bytes, kMetaFileSignature);

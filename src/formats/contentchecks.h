@@ -15,6 +15,14 @@ bool LooksLikeWarajevoTape(std::span<const std::uint8_t> bytes);
 bool LooksLikeMicrodriveCartridge(std::span<const std::uint8_t> bytes);
 // A standard ("MV - CPC") or extended ("EXTENDED CPC DSK File") disk container.
 bool LooksLikeDskImage(std::span<const std::uint8_t> bytes);
+// A TR-DOS disk: a known disk type and the identification byte in the system sector.
+bool LooksLikeTrdImage(std::span<const std::uint8_t> bytes);
+bool LooksLikeSclArchive(std::span<const std::uint8_t> bytes);
+// A hobeta file of a BASIC, code or data file: its header checksum holds and
+// the file is exactly the header and the sectors it announces.
+bool LooksLikeHobetaBasic(std::span<const std::uint8_t> bytes);
+bool LooksLikeHobetaCode(std::span<const std::uint8_t> bytes);
+bool LooksLikeHobetaData(std::span<const std::uint8_t> bytes);
 bool LooksLikeMetaFile(std::span<const std::uint8_t> bytes);
 bool LooksLikeSnaSnapshot(std::span<const std::uint8_t> bytes);
 // Version 2 and 3 files only: version 1 has nothing that sets it apart.

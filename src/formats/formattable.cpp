@@ -7,6 +7,10 @@
 #include "basic/pokformat.h"
 #include "disk/dskformat.h"
 #include "disk/dskwriter.h"
+#include "disk/mgtformat.h"
+#include "disk/mgtwriter.h"
+#include "disk/trdformat.h"
+#include "disk/trdwriter.h"
 #include "snapshot/achformat.h"
 #include "snapshot/prgformat.h"
 #include "snapshot/rawformat.h"
@@ -50,6 +54,13 @@ const std::vector<TFormatDescriptor>& FormatTable() {
         {ftWarajevo, ReadWarajevoFile, nullptr, LooksLikeWarajevoTape},
         {ftTap, ReadTapFile, WriteTapFile, LooksLikeTapTape},
         {ftDsk, ReadDskFile, WriteDskFile, LooksLikeDskImage},
+        {ftTrd, ReadTrdFile, WriteTrdFile, LooksLikeTrdImage},
+        {ftScl, ReadSclFile, WriteSclFile, LooksLikeSclArchive},
+        {ftHobetaBasic, ReadHobetaFile, WriteHobetaFile, LooksLikeHobetaBasic},
+        {ftHobetaCode, ReadHobetaFile, WriteHobetaFile, LooksLikeHobetaCode},
+        {ftHobetaData, ReadHobetaFile, WriteHobetaFile, LooksLikeHobetaData},
+        {ftMgt, ReadMgtFile, WriteMgtFile, nullptr},
+        {ftImg, ReadImgFile, WriteImgFile, nullptr},
         {ftSna, ReadSnaFile, WriteSnaFile, LooksLikeSnaSnapshot},
         {ftMdr, ReadMdrFile, nullptr, LooksLikeMicrodriveCartridge},
         {ftSlt, ReadSltFile, nullptr, nullptr},

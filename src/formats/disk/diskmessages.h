@@ -28,6 +28,22 @@ enum TDiskCode : int {
     dcMissingGeometry = 21,
     dcNoFreeSpace = 22,
     dcNoFreeSlots = 23,
+    dcBadFileBody = 24,
+    dcBadFileInfo = 25,
+    dcUnexpectedEnd = 26,
+    dcIllegalSignature = 27,
+    dcTooManyFiles = 28,
+    dcBadRegisters = 29,
+    dcMissing48kRam = 30,
+    dcCannotPushRegisters = 31,
+    dcMissing128kPages = 32,
+    dcBadOpentypeHeader = 33,
+    dcBadFileLength = 34,
+    dcBadCreateHeader = 35,
+    dcBadDirectoryCapacity = 36,
+    dcMissingSubdirectory = 37,
+    dcBadSubdirectorySize = 38,
+    dcSamFile = 39,
 };
 
 inline constexpr int kLastDiskCode = 39;

@@ -58,6 +58,27 @@ bool IsDiskBodyType(int type) {
            type == btExtendedFragmentData;
 }
 
+int CollectDiskFiles(const TSpectrumFile& file, const TDiskWriterFormat& format,
+                     Tcollectedfilelist& files, bool& notConvertible) {
+    notConvertible = false;
+    for (int index = 0; index < file.Count();) {
+        int type = file.GetBlockType(index);
+        if (format.IsHeaderType(type)) {
+            int next = index + 1;
+            int code = format.CollectFile(file, index, files, next);
+            if (code != dcOk) return code;
+            index = next;
+            continue;
+        }
+        if (IsDiskBodyType(type)) return dcBodyWithoutHeader;
+        if (!IsSkippedType(type)) notConvertible = true;
+        ++index;
+    }
+    if (files.HasDuplicateNames([&](const Tcommondiskfile& f) { return format.DiskNameOf(f); }))
+        return dcDuplicateFile;
+    return dcOk;
+}
+
 TDiskWriteOutcome RunDiskWriter(const TSpectrumFile& file, const TDiskWriterFormat& format,
                                 TPrompt* prompt) {
     auto geometry = ReadGeometryBlocks(file);
@@ -72,21 +93,8 @@ TDiskWriteOutcome RunDiskWriter(const TSpectrumFile& file, const TDiskWriterForm
 
     Tcollectedfilelist files;
     bool notConvertible = false;
-    for (int index = 0; index < file.Count();) {
-        int type = file.GetBlockType(index);
-        if (format.IsHeaderType(type)) {
-            int next = index + 1;
-            code = format.CollectFile(file, index, files, next);
-            if (code != dcOk) return Failed(code);
-            index = next;
-            continue;
-        }
-        if (IsDiskBodyType(type)) return Failed(dcBodyWithoutHeader);
-        if (!IsSkippedType(type)) notConvertible = true;
-        ++index;
-    }
-    if (files.HasDuplicateNames([&](const Tcommondiskfile& f) { return format.DiskNameOf(f); }))
-        return Failed(dcDuplicateFile);
+    code = CollectDiskFiles(file, format, files, notConvertible);
+    if (code != dcOk) return Failed(code);
 
     TLayoutResult layout = format.LayOut(*image, files);
     if (layout.code != dcOk) return Failed(layout.code, layout.first, layout.second);

@@ -63,5 +63,10 @@ struct TDiskWriteOutcome {
 TDiskWriteOutcome RunDiskWriter(const TSpectrumFile& file, const TDiskWriterFormat& format,
                                 TPrompt* prompt);
 
+// The header/body walk alone (for formats without an image): the files of
+// the list in order; 0 or a disk message code.
+int CollectDiskFiles(const TSpectrumFile& file, const TDiskWriterFormat& format,
+                     Tcollectedfilelist& files, bool& notConvertible);
+
 // Whether a block type is a data block a header must claim.
 bool IsDiskBodyType(int type);

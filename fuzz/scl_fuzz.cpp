@@ -1,0 +1,26 @@
+// SCL archives are untrusted: whatever loads is also written back, so that the
+// TR-DOS writers see hostile files too.
+
+#include "formats/disk/trdformat.h"
+#include "formats/disk/trdwriter.h"
+#include "model/filetypes.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TSpectrumFile file;
+    TReadRequest request;
+    request.bytes = {data, size};
+    request.fileType = ftScl;
+    request.fileSize = static_cast<std::int64_t>(size);
+    request.options.showMessages = false;
+    TFormatResult result = ReadSclFile(file, request);
+    if (!result.ok) {
+        if (result.message.empty() || file.DiskImage()) __builtin_trap();
+        return 0;
+    }
+    TByteBuffer out;
+    WriteSclFile(file, out, {});
+    return 0;
+}

@@ -1,0 +1,31 @@
+// TRD images are untrusted: whatever loads is also written back, so that the
+// TR-DOS writers see hostile files too.
+
+#include "formats/disk/trdformat.h"
+#include "formats/disk/trdimage.h"
+#include "formats/disk/trdwriter.h"
+#include "model/filetypes.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TSpectrumFile file;
+    TReadRequest request;
+    request.bytes = {data, size};
+    request.fileType = ftTrd;
+    request.fileSize = static_cast<std::int64_t>(size);
+    request.options.showMessages = false;
+    TFormatResult result = ReadTrdFile(file, request);
+    if (!result.ok) {
+        if (result.message.empty() || file.DiskImage()) __builtin_trap();
+        return 0;
+    }
+    const auto* image = dynamic_cast<const TTRDimage*>(file.DiskImage());
+    if (!image) __builtin_trap();
+    std::vector<std::uint8_t> directory = image->GetDirectoryData();
+    for (int slot = 0; slot < image->DirectoryEntries(); ++slot)
+        image->DescribeEntry(directory, slot);
+    WriteTrdImage(file, nullptr);
+    return 0;
+}

@@ -1,0 +1,129 @@
+#include "trdformat.h"
+
+#include "diskgeometry.h"
+#include "diskmessages.h"
+#include "model/filetypes.h"
+#include "trdimage.h"
+#include "trdosheader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <exception>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kSclSignature = "SINCLAIR";
+constexpr std::size_t kSclEntrySize = 14;
+constexpr std::size_t kHobetaHeaderSize = 17;
+constexpr std::size_t kHobetaZeroOffset = 13;
+constexpr std::size_t kHobetaSectorsOffset = 14;
+constexpr std::size_t kHobetaChecksumOffset = 15;
+constexpr const char* kHobetaCaption = "Hobeta TR-DOS file";
+
+TFormatResult Outcome(int code) {
+    TFormatResult result;
+    result.code = code;
+    result.message = DiskMessage(code);
+    result.ok = code == dcOk;
+    return result;
+}
+
+// A file from a 14-byte catalogue header and the bytes of its sectors.
+std::unique_ptr<TTRDFile> FileOf(std::span<const std::uint8_t> entry,
+                                 std::span<const std::uint8_t> body) {
+    auto file = std::make_unique<TTRDFile>();
+    std::copy_n(entry.begin(), 13, file->record.begin());
+    file->sectorCount = entry[13];
+    file->TrimContent(body);
+    return file;
+}
+
+std::string UpperExtension(const TReadRequest& request) {
+    auto dot = request.fileName.find_last_of('.');
+    std::string extension;
+    if (dot != std::string::npos && request.fileName.find('/', dot) == std::string::npos)
+        extension = request.fileName.substr(dot + 1);
+    else if (!FileTypeEntry(request.fileType).extensions.empty())
+        extension = FileTypeEntry(request.fileType).extensions.front();
+    for (char& c : extension)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return extension;
+}
+
+} // namespace
+
+TFormatResult ReadTrdFile(TSpectrumFile& file, const TReadRequest& request) {
+    auto image = std::make_unique<TTRDimage>();
+    int code;
+    try {
+        code = image->LoadImage(request.bytes);
+    } catch (const std::exception&) {
+        code = dcReadError;
+    }
+    if (code != dcOk) {
+        file.SetDiskImage(nullptr);
+        return Outcome(code);
+    }
+    TUpdateGuard guard(file);
+    AddFileInfoItems(file, ftTrd, request.crcText, true, request.fileSize);
+    AddGeometryBlocks(file, *image);
+    if (request.progress) request.progress->SetMaximum(image->Count());
+    for (int i = 0; i < image->Count(); ++i) {
+        ReportProgress(request.progress, i);
+        AddTrDosFileBlocks(file, static_cast<const TTRDFile&>(*image->Item(i)));
+    }
+    file.SetDiskImage(std::move(image));
+    return Outcome(dcOk);
+}
+
+TFormatResult ReadSclFile(TSpectrumFile& file, const TReadRequest& request) {
+    std::span<const std::uint8_t> bytes = request.bytes;
+    TUpdateGuard guard(file);
+    AddFileInfoItems(file, ftScl, request.crcText, true, request.fileSize);
+    if (bytes.size() < kSclSignature.size() + 1) return Outcome(dcUnexpectedEnd);
+    if (!std::equal(kSclSignature.begin(), kSclSignature.end(), bytes.begin()))
+        return Outcome(dcIllegalSignature);
+    std::size_t count = bytes[kSclSignature.size()];
+    std::span<const std::uint8_t> rest = bytes.subspan(kSclSignature.size() + 1);
+    if (rest.size() < count * kSclEntrySize) return Outcome(dcUnexpectedEnd);
+    std::span<const std::uint8_t> headers = rest.first(count * kSclEntrySize);
+    rest = rest.subspan(count * kSclEntrySize);
+    std::vector<std::unique_ptr<TTRDFile>> files;
+    int code = dcOk;
+    for (std::size_t i = 0; i < count; ++i) {
+        auto entry = headers.subspan(i * kSclEntrySize, kSclEntrySize);
+        std::size_t size = static_cast<std::size_t>(entry[13]) * kTrDosSectorSize;
+        if (rest.size() < size) {
+            code = dcBadFileBody;
+            break;
+        }
+        files.push_back(FileOf(entry, rest.first(size)));
+        rest = rest.subspan(size);
+    }
+    JoinTrDosParts(files);
+    for (const auto& trdFile : files)
+        AddTrDosFileBlocks(file, *trdFile);
+    return Outcome(code);
+}
+
+TFormatResult ReadHobetaFile(TSpectrumFile& file, const TReadRequest& request) {
+    std::span<const std::uint8_t> bytes = request.bytes;
+    TUpdateGuard guard(file);
+    file.AddFileInfoItems(kHobetaCaption, {UpperExtension(request)}, request.crcText, true,
+                          request.fileSize);
+    if (bytes.size() < kHobetaHeaderSize) return Outcome(dcUnexpectedEnd);
+    auto header = bytes.first(kHobetaHeaderSize);
+    std::uint16_t stored = static_cast<std::uint16_t>(header[kHobetaChecksumOffset] |
+                                                      (header[kHobetaChecksumOffset + 1] << 8));
+    if (header[kHobetaZeroOffset] != 0 || HobetaChecksum(header) != stored)
+        return Outcome(dcBadFileInfo);
+    std::size_t size = static_cast<std::size_t>(header[kHobetaSectorsOffset]) * kTrDosSectorSize;
+    std::span<const std::uint8_t> rest = bytes.subspan(kHobetaHeaderSize);
+    if (rest.size() < size) return Outcome(dcBadFileBody);
+    std::array<std::uint8_t, 14> entry{};
+    std::copy_n(header.begin(), 13, entry.begin());
+    entry[13] = header[kHobetaSectorsOffset];
+    AddTrDosFileBlocks(file, *FileOf(entry, rest.first(size)));
+    return Outcome(dcOk);
+}
