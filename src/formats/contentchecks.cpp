@@ -79,7 +79,7 @@ bool LooksLikeTrdImage(std::span<const std::uint8_t> bytes) {
 }
 
 bool LooksLikeSclArchive(std::span<const std::uint8_t> bytes) {
-    return StartsWith(bytes, "SINCLAIR");
+    return StartsWithText(bytes, "SINCLAIR");
 }
 
 namespace {

@@ -24,7 +24,9 @@ TEST(FormatTable, EveryDescriptorNamesOneKnownType) {
         EXPECT_TRUE(seen.insert(format.fileType).second) << "twice: " << format.fileType;
         EXPECT_TRUE(format.reader || format.writer) << format.fileType;
         // A type is recognised by content only when it can also be read.
-        if (format.contentCheck) EXPECT_TRUE(format.reader) << format.fileType;
+        if (format.contentCheck) {
+            EXPECT_TRUE(format.reader) << format.fileType;
+        }
     }
 }
 
