@@ -15,7 +15,8 @@
 
 namespace {
 
-constexpr std::array<int, 11> kSizes = {0, 6912, 6976, 12288, 12352, 12289, 12353, 12288, 12352, 6144, 9216};
+constexpr std::array<int, 11> kSizes = {0,     6912,  6976,  12288, 12352, 12289,
+                                        12353, 12288, 12352, 6144,  9216};
 
 } // namespace
 

@@ -22,8 +22,8 @@ struct TRowRequest {
 };
 
 // Checks FILE ROW OUT and loads FILE; the row must exist.
-TRowRequest LoadRow(const TCliArgs& args, TSpectrumFile& file, const char* command, const char* usage,
-                    std::ostream& err) {
+TRowRequest LoadRow(const TCliArgs& args, TSpectrumFile& file, const char* command,
+                    const char* usage, std::ostream& err) {
     TRowRequest request;
     if (args.size() != 3 || (!args[0].empty() && args[0][0] == '-')) {
         err << "tapeloom-cli " << command << ": expects FILE, ROW and OUT\n" << usage;
@@ -102,7 +102,8 @@ int RunExportCommand(const TCliArgs& args, std::ostream&, std::ostream& err) {
     }
     if (!CanExportBlockAs(file, request.row, fileType)) {
         std::string kindName = FileTypeShortDescription(fileType);
-        while (!kindName.empty() && kindName.back() == ' ') kindName.pop_back();
+        while (!kindName.empty() && kindName.back() == ' ')
+            kindName.pop_back();
         err << "tapeloom-cli export: the block at row " << request.row << " cannot be exported as "
             << kindName << " (the export menu does not offer it)\n";
         return cliUsageError;

@@ -49,6 +49,8 @@ const std::vector<TFormatDescriptor>& FormatTable() {
         {ftGif, ReadPictureFileRequest, nullptr, LooksLikeGifPicture},
         {ftJpg, ReadPictureFileRequest, nullptr, LooksLikeJpegPicture},
         {ftBmp, ReadPictureFileRequest, nullptr, LooksLikeBmpPicture},
+        // KOL and KOT files get lines of their own with their readers, which
+        // decode them rather than keep them as picture blocks.
         {ftSzx, ReadSzxFile, nullptr, LooksLikeSzxSnapshot},
         {ftZ80, ReadZ80File, nullptr, LooksLikeZ80Snapshot},
         {ftSem, ReadSemFile, nullptr, LooksLikeSemSnapshot},

@@ -48,7 +48,7 @@ TCellOffset CentredOffset(int cellWidth, int cellHeight, int pictureWidth, int p
 
 // The progress window's arithmetic and stop flag, without the window.
 class TProgressState {
-public:
+  public:
     void Start(std::int64_t maximum, bool allowStop);
     // The percentage shown at position.
     int Percent(std::int64_t position) const;
@@ -58,7 +58,7 @@ public:
     bool Stopped() const { return stopped_; }
     void RequestStop() { stopped_ = true; }
 
-private:
+  private:
     std::int64_t divisor_ = 1;
     bool allowStop_ = false;
     bool stopped_ = false;

@@ -9,7 +9,8 @@
 #include <QToolButton>
 
 TProgressbarForm::TProgressbarForm(QWidget* mainWindow)
-    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
+    : QWidget(nullptr, Qt::Tool | Qt::WindowStaysOnTopHint | Qt::WindowTitleHint |
+                           Qt::WindowCloseButtonHint),
       mainWindow_(mainWindow) {
     setObjectName(QStringLiteral("progressbarform"));
     auto* layout = new QHBoxLayout(this);

@@ -14,7 +14,7 @@ class QToolButton;
 
 class TProgressbarForm : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TProgressbarForm(QWidget* mainWindow = nullptr);
 
     // Shows the window with a bar from 0 to maximum. With allowStop the stop
@@ -30,10 +30,10 @@ public:
     QProgressBar* Bar() const { return bar_; }
     QToolButton* StopButton() const { return stopButton_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     struct TDisabledWindow {
         QPointer<QWidget> window;
         bool wasEnabled;

@@ -34,19 +34,23 @@ std::optional<TRgbaImage> DecodeWithQt(std::span<const std::uint8_t> bytes, std:
     QSize size = reader.size();
     if (size.isValid() && !IsDrawablePictureSize(size.width(), size.height())) return std::nullopt;
     QImage image = reader.read();
-    if (image.isNull() || !IsDrawablePictureSize(image.width(), image.height())) return std::nullopt;
+    if (image.isNull() || !IsDrawablePictureSize(image.width(), image.height()))
+        return std::nullopt;
     return FromQImage(image);
 }
 
 } // namespace
 
-void InstallQtPictureDecoder() { SetPictureDecoder(DecodeWithQt); }
+void InstallQtPictureDecoder() {
+    SetPictureDecoder(DecodeWithQt);
+}
 
 QImage ToQImage(const TRgbaImage& picture) {
     if (picture.Empty()) return {};
     QImage image(picture.width, picture.height, QImage::Format_RGBA8888);
     for (int y = 0; y < picture.height; ++y)
-        std::memcpy(image.scanLine(y), picture.pixels.data() + static_cast<std::size_t>(y) * picture.width,
+        std::memcpy(image.scanLine(y),
+                    picture.pixels.data() + static_cast<std::size_t>(y) * picture.width,
                     static_cast<std::size_t>(picture.width) * sizeof(std::uint32_t));
     return image;
 }
@@ -55,7 +59,8 @@ TRgbaImage FromQImage(const QImage& image) {
     QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
     TRgbaImage picture(rgba.width(), rgba.height());
     for (int y = 0; y < picture.height; ++y)
-        std::memcpy(picture.pixels.data() + static_cast<std::size_t>(y) * picture.width, rgba.constScanLine(y),
+        std::memcpy(picture.pixels.data() + static_cast<std::size_t>(y) * picture.width,
+                    rgba.constScanLine(y),
                     static_cast<std::size_t>(picture.width) * sizeof(std::uint32_t));
     return picture;
 }

@@ -24,7 +24,7 @@ constexpr int kVisualBlocksPage = 1;
 // The report of all blocks of the dialog's file, read-only and without
 // taking the file's list view from whoever shows it.
 class TSelectBlockListModel : public QAbstractTableModel {
-public:
+  public:
     TSelectBlockListModel(TSpectrumBlockImages* images, QObject* parent)
         : QAbstractTableModel(parent), images_(images) {}
 
@@ -33,7 +33,9 @@ public:
         file_ = file;
         endResetModel();
     }
-    void SetAlignments(std::vector<Qt::Alignment> alignments) { alignments_ = std::move(alignments); }
+    void SetAlignments(std::vector<Qt::Alignment> alignments) {
+        alignments_ = std::move(alignments);
+    }
     void SetCaptions(std::vector<QString> captions) {
         captions_ = std::move(captions);
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
@@ -53,9 +55,10 @@ public:
             const std::string& text = column == 0 ? row.caption : row.subItems[column - 1];
             return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
         }
-        if (role == Qt::DecorationRole && column == 0 && images_) return images_->Icon(file_->GetBlockType(index.row()));
+        if (role == Qt::DecorationRole && column == 0 && images_)
+            return images_->Icon(file_->GetBlockType(index.row()));
         if (role == Qt::TextAlignmentRole) {
-            Qt::Alignment horizontal = column < alignments_.size() ? alignments_[column]
+            Qt::Alignment horizontal = column < alignments_.size()         ? alignments_[column]
                                        : kListColumns[column].rightAligned ? Qt::AlignRight
                                                                            : Qt::AlignLeft;
             return QVariant::fromValue(horizontal | Qt::AlignVCenter);
@@ -66,11 +69,12 @@ public:
         if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
             section >= static_cast<int>(kListColumns.size()))
             return {};
-        if (static_cast<std::size_t>(section) < captions_.size()) return captions_[static_cast<std::size_t>(section)];
+        if (static_cast<std::size_t>(section) < captions_.size())
+            return captions_[static_cast<std::size_t>(section)];
         return QString::fromLatin1(kListColumns[static_cast<std::size_t>(section)].caption);
     }
 
-private:
+  private:
     TSpectrumBlockImages* images_;
     const TSpectrumFile* file_ = nullptr;
     std::vector<Qt::Alignment> alignments_;
@@ -94,9 +98,11 @@ Tselectblockform::Tselectblockform(QWidget* parent)
     blocksListView_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     blocksListView_->setWordWrap(false);
     blocksListView_->verticalHeader()->hide();
-    blocksListView_->verticalHeader()->setDefaultSectionSize(blocksListView_->fontMetrics().height() + 6);
+    blocksListView_->verticalHeader()->setDefaultSectionSize(
+        blocksListView_->fontMetrics().height() + 6);
     for (std::size_t column = 0; column < kListColumns.size(); ++column)
-        blocksListView_->setColumnWidth(static_cast<int>(column), kListColumns[column].initialWidth);
+        blocksListView_->setColumnWidth(static_cast<int>(column),
+                                        kListColumns[column].initialWidth);
     pages_->addTab(blocksListView_, QStringLiteral("all blocks list"));
 
     visualView_ = new TVisualBlocksView;
@@ -114,14 +120,17 @@ Tselectblockform::Tselectblockform(QWidget* parent)
 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     connect(okButton_, &QPushButton::clicked, this, [this] {
-        int row = blocksListView_->currentIndex().isValid() ? blocksListView_->currentIndex().row() : -1;
+        int row =
+            blocksListView_->currentIndex().isValid() ? blocksListView_->currentIndex().row() : -1;
         chosenNumber_ = IsAcceptableRow(row) ? BlockNumberOfRow(row) : -1;
         accept();
     });
     connect(blocksListView_, &QAbstractItemView::clicked, this,
             [this](const QModelIndex& index) { EvaluateRow(index.row()); });
     connect(blocksListView_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { EvaluateRow(current.isValid() ? current.row() : -1); });
+            [this](const QModelIndex& current) {
+                EvaluateRow(current.isValid() ? current.row() : -1);
+            });
     auto chooseOnDoubleClick = [this](int row) {
         if (!IsAcceptableRow(row)) return;
         chosenNumber_ = BlockNumberOfRow(row);
@@ -129,9 +138,8 @@ Tselectblockform::Tselectblockform(QWidget* parent)
     };
     connect(blocksListView_, &QAbstractItemView::doubleClicked, this,
             [chooseOnDoubleClick](const QModelIndex& index) { chooseOnDoubleClick(index.row()); });
-    connect(visualView_, &TVisualBlocksView::OnSelectVisualBlock, this, [this](int, int blockIndex) {
-        SelectRow(blockIndex);
-    });
+    connect(visualView_, &TVisualBlocksView::OnSelectVisualBlock, this,
+            [this](int, int blockIndex) { SelectRow(blockIndex); });
     connect(visualView_, &TVisualBlocksView::OnActivateVisualBlock, this,
             [chooseOnDoubleClick](int, int blockIndex) { chooseOnDoubleClick(blockIndex); });
     connect(pages_, &QTabWidget::currentChanged, this, [this](int page) {
@@ -141,7 +149,9 @@ Tselectblockform::Tselectblockform(QWidget* parent)
     });
 }
 
-Tselectblockform::~Tselectblockform() { delete blockImages_; }
+Tselectblockform::~Tselectblockform() {
+    delete blockImages_;
+}
 
 void Tselectblockform::SetDisplayFactor(double factor) {
     TVisualViewSizes sizes = SelectDialogViewSizes(factor);
@@ -151,8 +161,8 @@ void Tselectblockform::SetDisplayFactor(double factor) {
     visualView_->SetIconHeight(sizes.iconHeight);
 }
 
-void Tselectblockform::Prepare(const QTableView* sourceListView, const TSpectrumFile* file, bool showVisual,
-                               int blockNumber, const TBlockTypeSet& typeSet) {
+void Tselectblockform::Prepare(const QTableView* sourceListView, const TSpectrumFile* file,
+                               bool showVisual, int blockNumber, const TBlockTypeSet& typeSet) {
     file_ = file;
     typeSet_ = typeSet;
     chosenNumber_ = -1;
@@ -167,16 +177,19 @@ void Tselectblockform::Prepare(const QTableView* sourceListView, const TSpectrum
         const QAbstractItemModel* source = sourceListView->model();
         std::vector<QString> captions;
         std::vector<Qt::Alignment> alignments;
-        for (int column = 0; column < source->columnCount() && column < listModel_->columnCount(); ++column) {
-            captions.push_back(source->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
+        for (int column = 0; column < source->columnCount() && column < listModel_->columnCount();
+             ++column) {
+            captions.push_back(
+                source->headerData(column, Qt::Horizontal, Qt::DisplayRole).toString());
             blocksListView_->setColumnWidth(column, sourceListView->columnWidth(column));
             QVariant alignment = source->rowCount() > 0
                                      ? source->data(source->index(0, column), Qt::TextAlignmentRole)
                                      : QVariant();
             alignments.push_back(alignment.isValid()
                                      ? (alignment.value<Qt::Alignment>() & Qt::AlignHorizontal_Mask)
-                                     : (kListColumns[static_cast<std::size_t>(column)].rightAligned ? Qt::AlignRight
-                                                                                                    : Qt::AlignLeft));
+                                     : (kListColumns[static_cast<std::size_t>(column)].rightAligned
+                                            ? Qt::AlignRight
+                                            : Qt::AlignLeft));
         }
         listModel_->SetCaptions(std::move(captions));
         listModel_->SetAlignments(std::move(alignments));
@@ -189,8 +202,8 @@ void Tselectblockform::Prepare(const QTableView* sourceListView, const TSpectrum
     if (row >= 0) SelectRow(row);
 }
 
-bool Tselectblockform::Execute(const QTableView* sourceListView, const TSpectrumFile* file, bool showVisual,
-                               int& blockNumber, const TBlockTypeSet& typeSet) {
+bool Tselectblockform::Execute(const QTableView* sourceListView, const TSpectrumFile* file,
+                               bool showVisual, int& blockNumber, const TBlockTypeSet& typeSet) {
     Prepare(sourceListView, file, showVisual, blockNumber, typeSet);
     bool ok = exec() == QDialog::Accepted;
     blockNumber = ok ? chosenNumber_ : -1;
@@ -203,16 +216,20 @@ bool Tselectblockform::Execute(const QTableView* sourceListView, const TSpectrum
 void Tselectblockform::SelectRow(int row) {
     if (!file_ || row < 0 || row >= file_->Count()) return;
     QModelIndex index = listModel_->index(row, 0);
-    blocksListView_->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    blocksListView_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                  QItemSelectionModel::Rows);
     blocksListView_->scrollTo(index);
     EvaluateRow(row);
 }
 
-void Tselectblockform::EvaluateRow(int row) { okButton_->setEnabled(IsAcceptableRow(row)); }
+void Tselectblockform::EvaluateRow(int row) {
+    okButton_->setEnabled(IsAcceptableRow(row));
+}
 
 bool Tselectblockform::IsAcceptableRow(int row) const {
     return file_ && IsAcceptableBlock(*file_, row, typeSet_);
 }
 
-int Tselectblockform::BlockNumberOfRow(int row) const { return file_ ? file_->GetBlockNumber(row) : -1; }
+int Tselectblockform::BlockNumberOfRow(int row) const {
+    return file_ ? file_->GetBlockNumber(row) : -1;
+}

@@ -17,7 +17,7 @@ class TVisualBlocksView;
 
 class Tselectblockform : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit Tselectblockform(QWidget* parent = nullptr);
     ~Tselectblockform() override;
 
@@ -38,7 +38,7 @@ public:
     QTabWidget* Pages() const { return pages_; }
     QPushButton* OkButton() const { return okButton_; }
 
-private:
+  private:
     void Prepare(const QTableView* sourceListView, const TSpectrumFile* file, bool showVisual,
                  int blockNumber, const TBlockTypeSet& typeSet);
     void SelectRow(int row);

@@ -11,7 +11,7 @@
 // The view's virtual items: captions and thumbnails on demand, thumbnails
 // kept once drawn until the file, the types or the sizes change.
 class TVisualBlocksModel : public QAbstractListModel {
-public:
+  public:
     explicit TVisualBlocksModel(QObject* parent) : QAbstractListModel(parent) {}
 
     const TSpectrumFile* file = nullptr;
@@ -34,12 +34,13 @@ public:
     QVariant data(const QModelIndex& index, int role) const override {
         if (!file || !index.isValid() || index.row() >= static_cast<int>(blocks.size())) return {};
         int block = blocks[static_cast<std::size_t>(index.row())];
-        if (role == Qt::DisplayRole) return QString::fromLatin1(VisualItemCaption(*file, block).c_str());
+        if (role == Qt::DisplayRole)
+            return QString::fromLatin1(VisualItemCaption(*file, block).c_str());
         if (role == Qt::DecorationRole) return Thumbnail(index.row(), block);
         return {};
     }
 
-private:
+  private:
     QPixmap Thumbnail(int item, int block) const {
         auto found = thumbnails_.constFind(item);
         if (found != thumbnails_.constEnd()) return *found;
@@ -49,7 +50,8 @@ private:
         if (RenderBlockPicture(picture, *file, block, false)) {
             QPainter painter(&pixmap);
             QImage image = ToQImage(picture);
-            TCellOffset offset = CentredOffset(iconSize.width(), iconSize.height(), image.width(), image.height());
+            TCellOffset offset =
+                CentredOffset(iconSize.width(), iconSize.height(), image.width(), image.height());
             painter.drawImage(offset.x, offset.y, image);
         }
         thumbnails_.insert(item, pixmap);
@@ -61,7 +63,8 @@ private:
 
 TVisualBlocksView::TVisualBlocksView(QWidget* parent)
     : QListView(parent), model_(new TVisualBlocksModel(this)), iconWidth_(kVisualIconWidth),
-      iconHeight_(kVisualIconHeight), spacingWidth_(kVisualSpacingWidth), spacingHeight_(kVisualSpacingHeight) {
+      iconHeight_(kVisualIconHeight), spacingWidth_(kVisualSpacingWidth),
+      spacingHeight_(kVisualSpacingHeight) {
     setViewMode(QListView::IconMode);
     setMovement(QListView::Static);
     setResizeMode(QListView::Adjust);
@@ -72,9 +75,11 @@ TVisualBlocksView::TVisualBlocksView(QWidget* parent)
     model_->background = palette().color(QPalette::Base);
     setModel(model_);
     ApplySizes();
-    connect(selectionModel(), &QItemSelectionModel::currentChanged, this, [this](const QModelIndex& current) {
-        if (current.isValid()) emit OnSelectVisualBlock(current.row(), BlockIndexOfItem(current.row()));
-    });
+    connect(selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex& current) {
+                if (current.isValid())
+                    emit OnSelectVisualBlock(current.row(), BlockIndexOfItem(current.row()));
+            });
     connect(this, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) emit OnActivateVisualBlock(index.row(), BlockIndexOfItem(index.row()));
     });
@@ -85,16 +90,22 @@ void TVisualBlocksView::SetSpectrumFile(const TSpectrumFile* file) {
     Update();
 }
 
-const TSpectrumFile* TVisualBlocksView::SpectrumFile() const { return model_->file; }
+const TSpectrumFile* TVisualBlocksView::SpectrumFile() const {
+    return model_->file;
+}
 
 void TVisualBlocksView::SetVisualTypes(const TBlockTypeSet& types) {
     model_->types = types;
     Update();
 }
 
-void TVisualBlocksView::Update() { model_->Recount(); }
+void TVisualBlocksView::Update() {
+    model_->Recount();
+}
 
-int TVisualBlocksView::ItemCount() const { return model_->rowCount(); }
+int TVisualBlocksView::ItemCount() const {
+    return model_->rowCount();
+}
 
 int TVisualBlocksView::BlockIndexOfItem(int item) const {
     if (item < 0 || item >= static_cast<int>(model_->blocks.size())) return -1;

@@ -13,7 +13,7 @@ class TVisualBlocksModel;
 
 class TVisualBlocksView : public QListView {
     Q_OBJECT
-public:
+  public:
     explicit TVisualBlocksView(QWidget* parent = nullptr);
 
     // The file shown (not owned); nullptr lets go of it.
@@ -38,13 +38,13 @@ public:
     void SetSpacingWidth(int width);
     void SetSpacingHeight(int height);
 
-signals:
+  signals:
     // A thumbnail was selected: its item and its block's index in the file.
     void OnSelectVisualBlock(int item, int blockIndex);
     // A thumbnail was double-clicked.
     void OnActivateVisualBlock(int item, int blockIndex);
 
-private:
+  private:
     void ApplySizes();
 
     TVisualBlocksModel* model_;

@@ -20,8 +20,22 @@ using TRgb = std::array<int, 3>;
 
 // The colour table: BRIGHT 0 and BRIGHT 1, colours 0-7.
 constexpr TRgb kColours[2][8] = {
-    {{0, 0, 0}, {0, 0, 160}, {220, 0, 0}, {228, 0, 180}, {0, 212, 0}, {0, 212, 212}, {208, 208, 0}, {200, 200, 200}},
-    {{0, 0, 0}, {0, 0, 172}, {240, 0, 0}, {252, 0, 220}, {0, 240, 0}, {0, 252, 252}, {252, 252, 0}, {252, 252, 252}},
+    {{0, 0, 0},
+     {0, 0, 160},
+     {220, 0, 0},
+     {228, 0, 180},
+     {0, 212, 0},
+     {0, 212, 212},
+     {208, 208, 0},
+     {200, 200, 200}},
+    {{0, 0, 0},
+     {0, 0, 172},
+     {240, 0, 0},
+     {252, 0, 220},
+     {0, 240, 0},
+     {0, 252, 252},
+     {252, 252, 0},
+     {252, 252, 252}},
 };
 
 // The screen's pixel byte for line y and column byte x.
@@ -43,7 +57,8 @@ void WritePpm(const fs::path& path, const TBytes& screen, bool mlt) {
     for (int y = 0; y < 192; ++y)
         for (int x = 0; x < 32; ++x) {
             std::uint8_t pixels = screen[PixelAddress(y, x)];
-            std::uint8_t attribute = mlt ? screen[6144 + y * 32 + x] : screen[6144 + (y / 8) * 32 + x];
+            std::uint8_t attribute =
+                mlt ? screen[6144 + y * 32 + x] : screen[6144 + (y / 8) * 32 + x];
             int bright = (attribute >> 6) & 1, flash = attribute >> 7;
             for (int bit = 7; bit >= 0; --bit) {
                 bool ink = (pixels >> bit) & 1;
@@ -53,7 +68,8 @@ void WritePpm(const fs::path& path, const TBytes& screen, bool mlt) {
                     int clut = flash * 2 + bright;
                     rgb = UlaPlus(screen[paletteAt + clut * 16 + (ink ? 0 : 8) + colour]);
                 }
-                for (int c : rgb) out.put(static_cast<char>(c));
+                for (int c : rgb)
+                    out.put(static_cast<char>(c));
             }
         }
 }
@@ -84,7 +100,11 @@ class CliPicture : public ::testing::Test {
 
 TEST_F(CliPicture, RenderedScreensEqualIndependentPictures) {
     REQUIRE_PEER("compare");
-    struct Case { std::string name; TBytes bytes; bool mlt; };
+    struct Case {
+        std::string name;
+        TBytes bytes;
+        bool mlt;
+    };
     std::vector<Case> cases = {
         {"noise.scr", Noise(6912, 1), false},
         {"ulaplus.scr", Noise(6976, 2), false},
@@ -104,9 +124,11 @@ TEST_F(CliPicture, RenderedScreensEqualIndependentPictures) {
         WriteBytes(input, c.bytes);
         fs::path png = scratch / (c.name + ".png");
         fs::path ppm = scratch / (c.name + ".ppm");
-        ASSERT_EQ(Run({"render", input.string(), kScreenRow, png.string()}), 0) << c.name << err.str();
+        ASSERT_EQ(Run({"render", input.string(), kScreenRow, png.string()}), 0)
+            << c.name << err.str();
         WritePpm(ppm, c.bytes, c.mlt);
-        TPeerRun compared = RunPeer("compare -metric AE " + Quoted(png) + " " + Quoted(ppm) + " null: 2>&1");
+        TPeerRun compared =
+            RunPeer("compare -metric AE " + Quoted(png) + " " + Quoted(ppm) + " null: 2>&1");
         EXPECT_EQ(compared.exitCode, 0) << c.name << ": " << compared.output;
         EXPECT_EQ(compared.output, "0") << c.name;
     }
@@ -132,7 +154,8 @@ TEST_F(CliPicture, ExportWritesStoredBytesOfOfferedKinds) {
         EXPECT_EQ(ReadBytes(target), screen) << name;
     }
     EXPECT_EQ(Run({"export", input.string(), kScreenRow, (scratch / "out.png").string()}), 2);
-    EXPECT_NE(err.str().find("cannot be exported as PNG image files"), std::string::npos) << err.str();
+    EXPECT_NE(err.str().find("cannot be exported as PNG image files"), std::string::npos)
+        << err.str();
     EXPECT_FALSE(fs::exists(scratch / "out.png"));
     EXPECT_EQ(Run({"export", input.string(), kScreenRow, (scratch / "out.tap").string()}), 2);
 
@@ -140,7 +163,8 @@ TEST_F(CliPicture, ExportWritesStoredBytesOfOfferedKinds) {
     TBytes png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0, 'I', 'E', 'N', 'D'};
     fs::path picture = scratch / "in.png";
     WriteBytes(picture, png);
-    ASSERT_EQ(Run({"export", picture.string(), kScreenRow, (scratch / "copy.png").string()}), 0) << err.str();
+    ASSERT_EQ(Run({"export", picture.string(), kScreenRow, (scratch / "copy.png").string()}), 0)
+        << err.str();
     EXPECT_EQ(ReadBytes(scratch / "copy.png"), png);
     EXPECT_EQ(Run({"export", picture.string(), kScreenRow, (scratch / "copy.scr").string()}), 2);
 }

@@ -26,7 +26,7 @@ TByteBuffer ReadAll(const QString& path) {
 }
 
 class ExportActions : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
@@ -52,7 +52,8 @@ protected:
 
 TEST_F(ExportActions, ScreenBlockAsScrAndBin) {
     TByteBuffer screen(6912);
-    for (std::size_t i = 0; i < screen.size(); ++i) screen[i] = static_cast<std::uint8_t>(i * 13);
+    for (std::size_t i = 0; i < screen.size(); ++i)
+        screen[i] = static_cast<std::uint8_t>(i * 13);
     ASSERT_TRUE(window->OpenFile(Write("in.scr", screen), false));
     window->ApplySelection(TBlockSelection{2});
     window->setbuttonstates();
@@ -66,7 +67,8 @@ TEST_F(ExportActions, ScreenBlockAsScrAndBin) {
     host.saveName = target.toStdString();
     window->Action("ExportAsScrAction")->trigger();
     ASSERT_EQ(host.dialogs.size(), 1u);
-    EXPECT_NE(host.dialogs[0].filter.find("Screen files (*.scr)"), std::string::npos) << host.dialogs[0].filter;
+    EXPECT_NE(host.dialogs[0].filter.find("Screen files (*.scr)"), std::string::npos)
+        << host.dialogs[0].filter;
     EXPECT_EQ(ReadAll(target), screen);
     EXPECT_TRUE(host.messages.empty());
 

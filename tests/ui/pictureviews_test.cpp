@@ -41,8 +41,13 @@ TEST(QtPictureDecoder, PictureBlocksOfEveryReader) {
     QImage image(5, 3, QImage::Format_RGB32);
     image.fill(QColor(10, 200, 30));
     image.setPixelColor(4, 2, QColor(250, 0, 0));
-    struct Case { const char* format; const char* word; bool exact; };
-    for (const Case& c : {Case{"png", "PNG", true}, Case{"bmp", "bmp", true}, Case{"jpg", "JPG", false}}) {
+    struct Case {
+        const char* format;
+        const char* word;
+        bool exact;
+    };
+    for (const Case& c :
+         {Case{"png", "PNG", true}, Case{"bmp", "bmp", true}, Case{"jpg", "JPG", false}}) {
         TSpectrumFile file;
         file.AddDataBlock(btPictureData, false, Encoded(image, c.format), -1, {"p", c.word});
         TRgbaImage picture;
@@ -55,9 +60,10 @@ TEST(QtPictureDecoder, PictureBlocksOfEveryReader) {
         }
     }
     // Qt writes no GIF files: a 3x2 GIF of the same colours made with ImageMagick.
-    const TByteBuffer gif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x00, 0x02, 0x00, 0xf0, 0x00, 0x00, 0xfa, 0x00,
-                             0x00, 0x0a, 0xc8, 0x1e, 0x21, 0xf9, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00,
-                             0x00, 0x00, 0x03, 0x00, 0x02, 0x00, 0x00, 0x02, 0x03, 0x8c, 0x0d, 0x05, 0x00, 0x3b};
+    const TByteBuffer gif = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x03, 0x00, 0x02, 0x00, 0xf0,
+                             0x00, 0x00, 0xfa, 0x00, 0x00, 0x0a, 0xc8, 0x1e, 0x21, 0xf9, 0x04,
+                             0x00, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x03,
+                             0x00, 0x02, 0x00, 0x00, 0x02, 0x03, 0x8c, 0x0d, 0x05, 0x00, 0x3b};
     TSpectrumFile gifFile;
     gifFile.AddDataBlock(btPictureData, false, gif, -1, {"GIF-picture", "GIF"});
     TRgbaImage gifPicture;
@@ -69,7 +75,8 @@ TEST(QtPictureDecoder, PictureBlocksOfEveryReader) {
     // Garbage, a one-pixel picture and a header claiming a huge picture draw nothing.
     TSpectrumFile file;
     file.AddDataBlock(btPictureData, false, TByteBuffer{1, 2, 3, 4}, -1, {"p", "PNG"});
-    file.AddDataBlock(btPictureData, false, Encoded(QImage(1, 8, QImage::Format_RGB32), "png"), -1, {"p", "PNG"});
+    file.AddDataBlock(btPictureData, false, Encoded(QImage(1, 8, QImage::Format_RGB32), "png"), -1,
+                      {"p", "PNG"});
     TByteBuffer huge = Encoded(image, "png");
     huge[16] = 0x7F; // IHDR width 0x7F000005
     file.AddDataBlock(btPictureData, false, huge, -1, {"p", "PNG"});
@@ -82,7 +89,7 @@ TEST(QtPictureDecoder, PictureBlocksOfEveryReader) {
 TSpectrumFile* SampleFile() {
     auto* file = new TSpectrumFile;
     file->AddItem(btFileType, false, {"x"});
-    file->AddDataBlock(btStandardData, false, InkScreen(0x01), -1);  // blue
+    file->AddDataBlock(btStandardData, false, InkScreen(0x01), -1); // blue
     file->AddDataBlock(btStandardData, false, TByteBuffer(100, 0), -1);
     file->AddDataBlock(btScreenSection, false, InkScreen(0x04), -1); // green
     return file;
@@ -121,7 +128,8 @@ TEST(TVisualBlocksView, ThumbnailsOfVisualBlocks) {
     EXPECT_EQ(view.model()->index(1, 0).data().toString(), QStringLiteral("0004   Screen data"));
 
     int selectedBlock = -1;
-    QObject::connect(&view, &TVisualBlocksView::OnSelectVisualBlock, [&](int, int block) { selectedBlock = block; });
+    QObject::connect(&view, &TVisualBlocksView::OnSelectVisualBlock,
+                     [&](int, int block) { selectedBlock = block; });
     view.setCurrentIndex(view.model()->index(1, 0));
     EXPECT_EQ(selectedBlock, 3);
     view.SetSpectrumFile(nullptr);
@@ -191,7 +199,8 @@ TEST(TProgressbarForm, StopsALongOperation) {
     alreadyDisabled.setEnabled(false);
     alreadyDisabled.show();
     TProgressbarForm progress(&mainWindow);
-    EXPECT_EQ(progress.StopButton()->toolTip(), QStringLiteral("click here to break the current procedure..."));
+    EXPECT_EQ(progress.StopButton()->toolTip(),
+              QStringLiteral("click here to break the current procedure..."));
 
     progress.Start(0, QStringLiteral("Nothing"), false);
     progress.Step(0);
@@ -206,7 +215,8 @@ TEST(TProgressbarForm, StopsALongOperation) {
     int steps = 0;
     for (int position = 1; position <= 1000 && !progress.Stopped(); ++position) {
         if (position == 10)
-            QMetaObject::invokeMethod(progress.StopButton(), &QToolButton::click, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(progress.StopButton(), &QToolButton::click,
+                                      Qt::QueuedConnection);
         progress.Step(position);
         steps = position;
     }

@@ -22,11 +22,13 @@ namespace {
 void WaitForExposed(QWidget& widget) {
     QElapsedTimer clock;
     clock.start();
-    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) && clock.elapsed() < 10000) {
+    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) &&
+           clock.elapsed() < 10000) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);
     }
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
 }
 
 // A screen with a pattern of colour cells and some diagonal pixels.
@@ -34,7 +36,8 @@ TByteBuffer PatternScreen(int seed) {
     TByteBuffer screen(6912, 0);
     for (int y = 0; y < 192; ++y)
         for (int x = 0; x < 32; ++x)
-            screen[static_cast<std::size_t>((y / 64) * 2048 + (y % 8) * 256 + ((y / 8) % 8) * 32 + x)] =
+            screen[static_cast<std::size_t>((y / 64) * 2048 + (y % 8) * 256 + ((y / 8) % 8) * 32 +
+                                            x)] =
                 static_cast<std::uint8_t>(0x80 >> ((x + y + seed) % 8));
     for (int cell = 0; cell < 768; ++cell)
         screen[static_cast<std::size_t>(6144 + cell)] =
@@ -45,7 +48,8 @@ TByteBuffer PatternScreen(int seed) {
 TEST(PictureViewsOnDisplay, SelectionDialogWithThumbnails) {
     TSpectrumFile file;
     file.AddItem(btFileType, false, {"Screen files"});
-    for (int i = 0; i < 4; ++i) file.AddDataBlock(btScreenSection, false, PatternScreen(i * 3), -1);
+    for (int i = 0; i < 4; ++i)
+        file.AddDataBlock(btScreenSection, false, PatternScreen(i * 3), -1);
     file.AddDataBlock(btStandardData, false, TByteBuffer(100, 0), -1);
 
     Tselectblockform form;

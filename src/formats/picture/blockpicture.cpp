@@ -41,8 +41,12 @@ std::optional<TRgbaImage> DecodedPicture(const TSpectrumFile& file, int index,
 
 } // namespace
 
-void SetPictureDecoder(TPictureDecoder decoder) { Decoder() = std::move(decoder); }
-bool HasPictureDecoder() { return static_cast<bool>(Decoder()); }
+void SetPictureDecoder(TPictureDecoder decoder) {
+    Decoder() = std::move(decoder);
+}
+bool HasPictureDecoder() {
+    return static_cast<bool>(Decoder());
+}
 
 bool IsDrawablePictureSize(std::int64_t width, std::int64_t height) {
     return width > 1 && height > 1 && width <= kMaxPictureSide && height <= kMaxPictureSide &&
@@ -86,7 +90,9 @@ std::optional<TRgbaImage> BlockPicture(const TSpectrumFile& file, int index) {
 bool RenderBlockPicture(TRgbaImage& target, const TSpectrumFile& file, int index, bool fullSize) {
     std::optional<TRgbaImage> picture = BlockPicture(file, index);
     if (!picture) return false;
-    if (fullSize) target = std::move(*picture);
-    else ShrinkImage(*picture, target);
+    if (fullSize)
+        target = std::move(*picture);
+    else
+        ShrinkImage(*picture, target);
     return true;
 }

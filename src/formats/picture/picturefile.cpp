@@ -14,7 +14,12 @@ struct TPictureKind {
 };
 
 constexpr std::array<TPictureKind, 6> kKinds = {{
-    {ftBmp, "BMP"}, {ftGif, "GIF"}, {ftJpg, "JPG"}, {ftPng, "PNG"}, {ftKol, "KOL"}, {ftKot, "KOT"},
+    {ftBmp, "BMP"},
+    {ftGif, "GIF"},
+    {ftJpg, "JPG"},
+    {ftPng, "PNG"},
+    {ftKol, "KOL"},
+    {ftKot, "KOT"},
 }};
 
 TFormatResult Failure(std::string message) {
@@ -32,8 +37,8 @@ std::string PictureTypeWord(int fileType) {
     return {};
 }
 
-TFormatResult ReadPictureFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes, int fileType,
-                              std::string_view crcText) {
+TFormatResult ReadPictureFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                              int fileType, std::string_view crcText) {
     std::string word = PictureTypeWord(fileType);
     if (word.empty()) return Failure("No picture format!");
     if (bytes.empty()) return Failure("File read error!");

@@ -16,10 +16,12 @@ constexpr std::uint8_t kNoFilter = 0;
 constexpr int kBytesPerPixel = 4;
 
 void PutBigEndian32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
 }
 
-void PutChunk(std::vector<std::uint8_t>& out, std::string_view type, const std::vector<std::uint8_t>& data) {
+void PutChunk(std::vector<std::uint8_t>& out, std::string_view type,
+              const std::vector<std::uint8_t>& data) {
     PutBigEndian32(out, static_cast<std::uint32_t>(data.size()));
     std::size_t typeStart = out.size();
     out.insert(out.end(), type.begin(), type.end());
@@ -42,7 +44,8 @@ std::optional<std::vector<std::uint8_t>> EncodePng(const TRgbaImage& image) {
         raw.push_back(kNoFilter);
         for (int x = 0; x < image.width; ++x) {
             std::uint32_t pixel = image.At(x, y);
-            for (int shift = 0; shift < 32; shift += 8) raw.push_back(static_cast<std::uint8_t>(pixel >> shift));
+            for (int shift = 0; shift < 32; shift += 8)
+                raw.push_back(static_cast<std::uint8_t>(pixel >> shift));
         }
     }
     uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));

@@ -11,9 +11,15 @@ inline constexpr std::uint32_t kOpaque = 0xFF000000u;
 inline constexpr std::uint32_t PackRgb(std::uint32_t red, std::uint32_t green, std::uint32_t blue) {
     return (red & 0xFF) | ((green & 0xFF) << 8) | ((blue & 0xFF) << 16);
 }
-inline constexpr std::uint32_t RedOf(std::uint32_t colour) { return colour & 0xFF; }
-inline constexpr std::uint32_t GreenOf(std::uint32_t colour) { return (colour >> 8) & 0xFF; }
-inline constexpr std::uint32_t BlueOf(std::uint32_t colour) { return (colour >> 16) & 0xFF; }
+inline constexpr std::uint32_t RedOf(std::uint32_t colour) {
+    return colour & 0xFF;
+}
+inline constexpr std::uint32_t GreenOf(std::uint32_t colour) {
+    return (colour >> 8) & 0xFF;
+}
+inline constexpr std::uint32_t BlueOf(std::uint32_t colour) {
+    return (colour >> 16) & 0xFF;
+}
 
 struct TRgbaImage {
     int width = 0;

@@ -87,7 +87,8 @@ int ReadScreenFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes, boo
     try {
         TUpdateGuard guard(file);
         if (addFileInfo)
-            AddFileInfoItems(file, fileType, crcText, true, static_cast<std::int64_t>(bytes.size()));
+            AddFileInfoItems(file, fileType, crcText, true,
+                             static_cast<std::int64_t>(bytes.size()));
         const std::size_t hiColour = kTimexHiColourScreenSize;
         switch (info->kind) {
         case skStandard:

@@ -36,5 +36,7 @@ int WriteScreenFile(const TSpectrumFile& file, TByteBuffer& out, bool isMlt, boo
 TFormatResult ReadScrFile(TSpectrumFile& file, const TReadRequest& request);
 TFormatResult ReadMltFile(TSpectrumFile& file, const TReadRequest& request);
 TFormatResult ReadIfliFile(TSpectrumFile& file, const TReadRequest& request);
-TFormatResult WriteScrFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest& request);
-TFormatResult WriteMltFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest& request);
+TFormatResult WriteScrFile(const TSpectrumFile& file, TByteBuffer& out,
+                           const TWriteRequest& request);
+TFormatResult WriteMltFile(const TSpectrumFile& file, TByteBuffer& out,
+                           const TWriteRequest& request);

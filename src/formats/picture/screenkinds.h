@@ -5,16 +5,16 @@
 #include <optional>
 
 enum TScreenKind : int {
-    skStandard = 1,            // 6144 pixel bytes, 768 attribute bytes
-    skStandardPalette,         // the same and 64 ULAplus palette bytes
-    skTimexHiColour,           // pixels, then 6144 colour bytes in the pixel layout
+    skStandard = 1,    // 6144 pixel bytes, 768 attribute bytes
+    skStandardPalette, // the same and 64 ULAplus palette bytes
+    skTimexHiColour,   // pixels, then 6144 colour bytes in the pixel layout
     skTimexHiColourPalette,
-    skTimexHiRes,              // two 6144-byte pixel halves and the port 0xFF byte
-    skTimexHiResPalette,       // the same with 64 palette bytes after the port byte
-    skMlt,                     // pixels, then one 32-byte colour row per pixel line
+    skTimexHiRes,        // two 6144-byte pixel halves and the port 0xFF byte
+    skTimexHiResPalette, // the same with 64 palette bytes after the port byte
+    skMlt,               // pixels, then one 32-byte colour row per pixel line
     skMltPalette,
     skPixelsOnly,
-    skIfli,                    // pixels, then one colour row per two pixel lines
+    skIfli, // pixels, then one colour row per two pixel lines
 };
 
 struct TScreenKindInfo {

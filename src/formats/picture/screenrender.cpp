@@ -27,10 +27,13 @@ int ColourOffset(TScreenKind kind, int y, int x) {
 
 int AppendedPaletteOffset(TScreenKind kind) {
     switch (kind) {
-    case skStandardPalette: return kScreenSize;
+    case skStandardPalette:
+        return kScreenSize;
     case skTimexHiColourPalette:
-    case skMltPalette: return kTimexHiColourScreenSize;
-    default: return -1;
+    case skMltPalette:
+        return kTimexHiColourScreenSize;
+    default:
+        return -1;
     }
 }
 
@@ -50,8 +53,8 @@ TRgbaImage RenderScreen(std::span<const std::uint8_t> bytes, TScreenKind kind,
     TPaletteColours colours = palette;
     int paletteOffset = AppendedPaletteOffset(kind);
     if (paletteOffset >= 0)
-        colours = PaletteFromUlaPlusBytes(
-            std::span<const std::uint8_t, kPaletteSize>(bytes.data() + paletteOffset, kPaletteSize));
+        colours = PaletteFromUlaPlusBytes(std::span<const std::uint8_t, kPaletteSize>(
+            bytes.data() + paletteOffset, kPaletteSize));
 
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kColumns; ++x) {

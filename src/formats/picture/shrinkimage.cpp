@@ -11,7 +11,8 @@
 
 namespace {
 
-constexpr std::uint64_t kAverageScale = 65525; // the averaging factor is floor(65525 / n), then >> 16
+constexpr std::uint64_t kAverageScale =
+    65525; // the averaging factor is floor(65525 / n), then >> 16
 constexpr int kSharpenCentre = 12;
 constexpr int kSharpenDivisor = 8;
 
@@ -23,11 +24,14 @@ std::vector<int> CellBounds(int size, int count) {
         bounds[static_cast<std::size_t>(i)] =
             static_cast<int>(static_cast<std::int64_t>(size) * i / count);
     for (int i = 0; i < count; ++i)
-        if (bounds[static_cast<std::size_t>(i) + 1] <= bounds[static_cast<std::size_t>(i)]) return {};
+        if (bounds[static_cast<std::size_t>(i) + 1] <= bounds[static_cast<std::size_t>(i)])
+            return {};
     return bounds;
 }
 
-std::uint32_t Channel(std::uint32_t colour, int shift) { return (colour >> shift) & 0xFF; }
+std::uint32_t Channel(std::uint32_t colour, int shift) {
+    return (colour >> shift) & 0xFF;
+}
 
 void Sharpen(TRgbaImage& image) {
     for (int y = 1; y + 1 < image.height; ++y) {
@@ -82,7 +86,8 @@ void ShrinkImage(const TRgbaImage& source, TRgbaImage& target) {
     for (int ty = 0; ty < target.height; ++ty) {
         int y0 = rows[static_cast<std::size_t>(ty)], y1 = rows[static_cast<std::size_t>(ty) + 1];
         for (int tx = 0; tx < target.width; ++tx) {
-            int x0 = columns[static_cast<std::size_t>(tx)], x1 = columns[static_cast<std::size_t>(tx) + 1];
+            int x0 = columns[static_cast<std::size_t>(tx)],
+                x1 = columns[static_cast<std::size_t>(tx) + 1];
             std::uint64_t sums[3] = {0, 0, 0};
             for (int y = y0; y < y1; ++y)
                 for (int x = x0; x < x1; ++x) {
@@ -91,11 +96,13 @@ void ShrinkImage(const TRgbaImage& source, TRgbaImage& target) {
                     sums[1] += Channel(colour, 8);
                     sums[2] += Channel(colour, 16);
                 }
-            std::uint64_t count = static_cast<std::uint64_t>(y1 - y0) * static_cast<std::uint64_t>(x1 - x0);
+            std::uint64_t count =
+                static_cast<std::uint64_t>(y1 - y0) * static_cast<std::uint64_t>(x1 - x0);
             std::uint64_t factor = kAverageScale / count;
             std::uint32_t result = kOpaque;
             for (int c = 0; c < 3; ++c)
-                result |= static_cast<std::uint32_t>(std::min<std::uint64_t>((sums[c] * factor) >> 16, 255))
+                result |= static_cast<std::uint32_t>(
+                              std::min<std::uint64_t>((sums[c] * factor) >> 16, 255))
                           << (8 * c);
             target.At(tx, ty) = result;
         }

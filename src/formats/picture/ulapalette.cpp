@@ -13,11 +13,11 @@ constexpr int kFlashOffset = 32;
 
 // The default colours of BRIGHT 0 and BRIGHT 1, the same for ink, paper and both FLASH halves.
 constexpr std::array<std::uint32_t, kColoursPerHalf> kNormal = {
-    PackRgb(0, 0, 0),     PackRgb(0, 0, 160),   PackRgb(220, 0, 0),   PackRgb(228, 0, 180),
-    PackRgb(0, 212, 0),   PackRgb(0, 212, 212), PackRgb(208, 208, 0), PackRgb(200, 200, 200)};
+    PackRgb(0, 0, 0),   PackRgb(0, 0, 160),   PackRgb(220, 0, 0),   PackRgb(228, 0, 180),
+    PackRgb(0, 212, 0), PackRgb(0, 212, 212), PackRgb(208, 208, 0), PackRgb(200, 200, 200)};
 constexpr std::array<std::uint32_t, kColoursPerHalf> kBright = {
-    PackRgb(0, 0, 0),     PackRgb(0, 0, 172),   PackRgb(240, 0, 0),   PackRgb(252, 0, 220),
-    PackRgb(0, 240, 0),   PackRgb(0, 252, 252), PackRgb(252, 252, 0), PackRgb(252, 252, 252)};
+    PackRgb(0, 0, 0),   PackRgb(0, 0, 172),   PackRgb(240, 0, 0),   PackRgb(252, 0, 220),
+    PackRgb(0, 240, 0), PackRgb(0, 252, 252), PackRgb(252, 252, 0), PackRgb(252, 252, 252)};
 
 } // namespace
 
@@ -48,7 +48,8 @@ const TPaletteColours& DefaultPaletteColours() {
 
 TPaletteColours PaletteFromUlaPlusBytes(std::span<const std::uint8_t, kPaletteSize> bytes) {
     TPaletteColours colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i) colours[i] = UlaPlusByteToRgb(bytes[i]);
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours[i] = UlaPlusByteToRgb(bytes[i]);
     return colours;
 }
 
@@ -86,9 +87,11 @@ void TULAColorPalette::SetUlaPlusColor(int index, std::uint8_t colour) {
     colours_[static_cast<std::size_t>(index)] = UlaPlusByteToRgb(colour);
 }
 
-void TULAColorPalette::SetColor(bool flash, bool bright, bool paper, int colour, std::uint32_t rgb) {
+void TULAColorPalette::SetColor(bool flash, bool bright, bool paper, int colour,
+                                std::uint32_t rgb) {
     if (colour < 0 || colour >= kColoursPerHalf) return;
-    int index = (flash ? kFlashOffset : 0) + (bright ? kBrightOffset : 0) + (paper ? kPaperOffset : 0) + colour;
+    int index = (flash ? kFlashOffset : 0) + (bright ? kBrightOffset : 0) +
+                (paper ? kPaperOffset : 0) + colour;
     TPaletteUpdate update(*this);
     colours_[static_cast<std::size_t>(index)] = rgb & 0xFFFFFF;
 }
@@ -100,22 +103,27 @@ void TULAColorPalette::LoadUlaPlusBytes(std::span<const std::uint8_t, kPaletteSi
 
 void TULAColorPalette::LoadColors(const TPaletteColours& colours) {
     TPaletteUpdate update(*this);
-    for (std::size_t i = 0; i < colours.size(); ++i) colours_[i] = colours[i] & 0xFFFFFF;
+    for (std::size_t i = 0; i < colours.size(); ++i)
+        colours_[i] = colours[i] & 0xFFFFFF;
 }
 
 TUlaPlusBytes TULAColorPalette::ExportUlaPlusBytes() const {
     TUlaPlusBytes bytes{};
-    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = RgbToUlaPlusByte(colours_[i]);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = RgbToUlaPlusByte(colours_[i]);
     return bytes;
 }
 
 void TULAColorPalette::SnapToUlaPlus() {
     TPaletteUpdate update(*this);
-    for (std::uint32_t& colour : colours_) colour = UlaPlusByteToRgb(RgbToUlaPlusByte(colour));
+    for (std::uint32_t& colour : colours_)
+        colour = UlaPlusByteToRgb(RgbToUlaPlusByte(colour));
     ulaPlusMode_ = true;
 }
 
-bool TULAColorPalette::IsDefault() const { return colours_ == DefaultPaletteColours(); }
+bool TULAColorPalette::IsDefault() const {
+    return colours_ == DefaultPaletteColours();
+}
 
 TULAColorPalette& SharedPalette() {
     static TULAColorPalette palette;

@@ -30,7 +30,7 @@ const TPaletteColours& DefaultPaletteColours();
 TPaletteColours PaletteFromUlaPlusBytes(std::span<const std::uint8_t, kPaletteSize> bytes);
 
 class TULAColorPalette {
-public:
+  public:
     TULAColorPalette();
 
     // Fired when the update counter leaves 0 and when it returns to 0.
@@ -54,7 +54,7 @@ public:
     void SnapToUlaPlus();
     bool IsDefault() const;
 
-private:
+  private:
     TPaletteColours colours_;
     bool ulaPlusMode_ = false;
     int updateCounter_ = 0;
@@ -65,12 +65,14 @@ TULAColorPalette& SharedPalette();
 
 // Brackets one change of a palette by its update counter.
 class TPaletteUpdate {
-public:
-    explicit TPaletteUpdate(TULAColorPalette& palette) : palette_(palette) { palette_.BeginUpdate(); }
+  public:
+    explicit TPaletteUpdate(TULAColorPalette& palette) : palette_(palette) {
+        palette_.BeginUpdate();
+    }
     ~TPaletteUpdate() { palette_.EndUpdate(); }
     TPaletteUpdate(const TPaletteUpdate&) = delete;
     TPaletteUpdate& operator=(const TPaletteUpdate&) = delete;
 
-private:
+  private:
     TULAColorPalette& palette_;
 };

@@ -17,22 +17,30 @@ TByteBuffer InkScreen(std::uint8_t attribute) {
 
 TEST(RenderBlockPicture, ScreenBlocksByType) {
     TSpectrumFile file;
-    file.AddDataBlock(btScreenSection, false, InkScreen(0x01), -1);       // blue ink
+    file.AddDataBlock(btScreenSection, false, InkScreen(0x01), -1);        // blue ink
     file.AddDataBlock(btUlaPlusPalette, false, TByteBuffer(64, 0x1C), -1); // all red
     file.AddDataBlock(btScreenWithBorder, false, InkScreen(0x02), -1, {"s", 3});
     file.AddDataBlock(btUlaPlusPalette, false, TByteBuffer(63, 0x1C), -1); // not whole: ignored
     file.AddDataBlock(btStandardData, false, InkScreen(0x04), -1);
-    file.AddDataBlock(btFragmentData, false, InkScreen(0x04), -1);       // not drawn
+    file.AddDataBlock(btFragmentData, false, InkScreen(0x04), -1); // not drawn
     file.AddDataBlock(btStandardData, false, TByteBuffer(100, 0), -1);
     file.AddDataBlock(btIfliScreen, false, TByteBuffer(9216, 0), -1);
     file.AddDataBlock(btTimexHiColourScreenMlt, false, TByteBuffer(12288, 0x05), -1);
 
-    struct Case { int index; bool drawn; std::uint32_t colour; };
+    struct Case {
+        int index;
+        bool drawn;
+        std::uint32_t colour;
+    };
     const Case cases[] = {
-        {0, true, PackRgb(224, 0, 0)},   // the following palette colours it
-        {2, true, PackRgb(220, 0, 0)},   // shared palette, no border
+        {0, true, PackRgb(224, 0, 0)}, // the following palette colours it
+        {2, true, PackRgb(220, 0, 0)}, // shared palette, no border
         {4, true, PackRgb(0, 212, 0)},
-        {5, false, 0}, {6, false, 0}, {7, false, 0}, {1, false, 0}, {99, false, 0},
+        {5, false, 0},
+        {6, false, 0},
+        {7, false, 0},
+        {1, false, 0},
+        {99, false, 0},
         {8, true, PackRgb(0, 212, 212)}, // MLT: checked at a set pixel below
     };
     for (const Case& c : cases) {
@@ -46,8 +54,10 @@ TEST(RenderBlockPicture, ScreenBlocksByType) {
         }
         ASSERT_EQ(target.width, 256);
         ASSERT_EQ(target.height, 192);
-        if (c.index == 8) EXPECT_EQ(target.At(5, 0), PackRgb(0, 212, 212) | kOpaque);
-        else EXPECT_EQ(target.At(0, 0), c.colour | kOpaque) << c.index;
+        if (c.index == 8)
+            EXPECT_EQ(target.At(5, 0), PackRgb(0, 212, 212) | kOpaque);
+        else
+            EXPECT_EQ(target.At(0, 0), c.colour | kOpaque) << c.index;
     }
 }
 
@@ -138,7 +148,8 @@ TEST(ShrinkImage, NeverDividesByZero) {
 }
 
 std::uint32_t BigEndian(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-    return (std::uint32_t(bytes[at]) << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
+    return (std::uint32_t(bytes[at]) << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) |
+           bytes[at + 3];
 }
 
 TEST(EncodePng, ChunksAndPixelsReadBack) {

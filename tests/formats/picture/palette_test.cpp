@@ -23,11 +23,15 @@ TEST(UlaPlusColour, ConvertsBothWays) {
 }
 
 TEST(AttributeEntries, InkAndPaperByFlashAndBright) {
-    struct Case { std::uint8_t attribute; int ink; int paper; };
+    struct Case {
+        std::uint8_t attribute;
+        int ink;
+        int paper;
+    };
     const Case cases[] = {
-        {0x38, 0, 15},          // white paper, black ink
-        {0x47, 23, 24},         // BRIGHT: ink 7 in the bright half, paper 0
-        {0x80 | 0x0A, 34, 41},  // FLASH: the upper 32 entries
+        {0x38, 0, 15},         // white paper, black ink
+        {0x47, 23, 24},        // BRIGHT: ink 7 in the bright half, paper 0
+        {0x80 | 0x0A, 34, 41}, // FLASH: the upper 32 entries
         {0xFF, 55, 63},
     };
     for (const Case& c : cases) {
@@ -45,7 +49,8 @@ TEST(TULAColorPalette, DefaultsMatchTheColourTable) {
     EXPECT_EQ(palette.GetColor(16 + 8 + 3), PackRgb(252, 0, 220));
     EXPECT_EQ(palette.GetColor(64), 0u);
     // FLASH 1 looks exactly like FLASH 0.
-    for (int i = 0; i < 32; ++i) EXPECT_EQ(palette.GetColor(i), palette.GetColor(i + 32)) << i;
+    for (int i = 0; i < 32; ++i)
+        EXPECT_EQ(palette.GetColor(i), palette.GetColor(i + 32)) << i;
 }
 
 TEST(TULAColorPalette, ChangesAreBracketedAndNotified) {
@@ -83,12 +88,12 @@ TEST(TULAColorPalette, ChangesAreBracketedAndNotified) {
 // The attribute cases drawn on a standard screen with the default palette.
 TEST(RenderScreen, StandardAttributes) {
     TByteBuffer screen(6912, 0);
-    screen[ScreenPixelOffset(0, 0)] = 0xF0;    // left half ink
-    screen[6144] = 0x0A;                       // blue paper, red ink
-    screen[ScreenPixelOffset(9, 1)] = 0x80;    // line 9: second attribute row
+    screen[ScreenPixelOffset(0, 0)] = 0xF0;     // left half ink
+    screen[6144] = 0x0A;                        // blue paper, red ink
+    screen[ScreenPixelOffset(9, 1)] = 0x80;     // line 9: second attribute row
     screen[6144 + 32 + 1] = 0x80 | 0x40 | 0x3A; // FLASH BRIGHT white paper, red ink
     screen[ScreenPixelOffset(191, 31)] = 0x01;
-    screen[6144 + 23 * 32 + 31] = 0x38 | 4;    // white paper, green ink
+    screen[6144 + 23 * 32 + 31] = 0x38 | 4; // white paper, green ink
     TRgbaImage image = RenderScreen(screen, skStandard, DefaultPaletteColours());
     ASSERT_EQ(image.width, 256);
     ASSERT_EQ(image.height, 192);
@@ -127,9 +132,9 @@ TEST(RenderScreen, EveryKind) {
     // An appended palette colours the screen instead of the shared one.
     TByteBuffer withPalette(6976, 0);
     withPalette[0] = 0x80;
-    withPalette[6144] = 0x01;        // ink entry 1, paper entry 8
-    withPalette[6912 + 1] = 0xFF;    // entry 1
-    withPalette[6912 + 8] = 0x1C;    // entry 8: red
+    withPalette[6144] = 0x01;     // ink entry 1, paper entry 8
+    withPalette[6912 + 1] = 0xFF; // entry 1
+    withPalette[6912 + 8] = 0x1C; // entry 8: red
     TRgbaImage ulaPlus = RenderScreen(withPalette, skStandardPalette, palette);
     EXPECT_EQ(ulaPlus.At(0, 0), PackRgb(224, 224, 192) | kOpaque);
     EXPECT_EQ(ulaPlus.At(1, 0), PackRgb(224, 0, 0) | kOpaque);
@@ -143,13 +148,24 @@ TEST(RenderScreen, EveryKind) {
 }
 
 TEST(FindScreenKind, LengthAndMltFlag) {
-    struct Case { int length; bool mlt; int kind; };
-    const Case cases[] = {{6912, false, skStandard}, {6976, false, skStandardPalette},
-                          {12288, false, skTimexHiColour}, {12352, false, skTimexHiColourPalette},
-                          {12289, false, skTimexHiRes}, {12353, false, skTimexHiResPalette},
-                          {12288, true, skMlt}, {12352, true, skMltPalette},
-                          {6144, false, skPixelsOnly}, {9216, false, skIfli},
-                          {6912, true, 0}, {6913, false, 0}, {0, false, 0}};
+    struct Case {
+        int length;
+        bool mlt;
+        int kind;
+    };
+    const Case cases[] = {{6912, false, skStandard},
+                          {6976, false, skStandardPalette},
+                          {12288, false, skTimexHiColour},
+                          {12352, false, skTimexHiColourPalette},
+                          {12289, false, skTimexHiRes},
+                          {12353, false, skTimexHiResPalette},
+                          {12288, true, skMlt},
+                          {12352, true, skMltPalette},
+                          {6144, false, skPixelsOnly},
+                          {9216, false, skIfli},
+                          {6912, true, 0},
+                          {6913, false, 0},
+                          {0, false, 0}};
     for (const Case& c : cases) {
         auto kind = FindScreenKind(c.length, c.mlt);
         EXPECT_EQ(kind ? int(kind->kind) : 0, c.kind) << c.length << ' ' << c.mlt;

@@ -10,13 +10,14 @@ namespace {
 
 TByteBuffer Pattern(std::size_t size, int seed) {
     TByteBuffer bytes(size);
-    for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + seed + (i >> 8));
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + seed + (i >> 8));
     return bytes;
 }
 
 struct Loaded {
     TLoadOutcome outcome;
-    std::vector<int> types;    // the blocks after the file information items
+    std::vector<int> types; // the blocks after the file information items
     std::vector<int> lengths;
 };
 
@@ -84,7 +85,8 @@ TEST(ReadScreenFile, HiResPortAndPaletteBytes) {
 }
 
 TEST(ReadScreenFile, UnknownSizes) {
-    for (std::size_t size : {std::size_t{0}, std::size_t{1}, std::size_t{6913}, std::size_t{9216}}) {
+    for (std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{6913}, std::size_t{9216}}) {
         TSpectrumFile file;
         TByteBuffer bytes(size, 1);
         EXPECT_EQ(ReadScreenFile(file, bytes, true, true, ftMlt, ""), srUnknownSize) << size;
@@ -97,10 +99,13 @@ TEST(ReadScreenFile, UnknownSizes) {
 }
 
 TEST(WriteScreenFile, RoundTripsByteIdentical) {
-    struct Case { const char* name; std::size_t size; };
-    for (const Case& c : {Case{"a.scr", 6912}, Case{"a.scr", 6976}, Case{"a.scr", 12288},
-                          Case{"a.scr", 12352}, Case{"a.mlt", 12288}, Case{"a.mlt", 12352},
-                          Case{"a.scr", 6144}}) {
+    struct Case {
+        const char* name;
+        std::size_t size;
+    };
+    for (const Case& c :
+         {Case{"a.scr", 6912}, Case{"a.scr", 6976}, Case{"a.scr", 12288}, Case{"a.scr", 12352},
+          Case{"a.mlt", 12288}, Case{"a.mlt", 12352}, Case{"a.scr", 6144}}) {
         TSpectrumFile file;
         TByteBuffer bytes = Pattern(c.size, 11);
         ASSERT_NE(Load(file, bytes, c.name).outcome.type, 0) << c.name << c.size;
@@ -120,14 +125,14 @@ TEST(WriteScreenFile, CodesAndMessages) {
         if (notConvertible) *notConvertible = flag;
         return code;
     };
-    {   // An IFLI screen is no screen an SCR file holds.
+    { // An IFLI screen is no screen an SCR file holds.
         TSpectrumFile file;
         ASSERT_NE(Load(file, Pattern(9216, 0), "x.ifli").outcome.type, 0);
         TSaveOutcome saved = Save(file, "x.scr");
         EXPECT_EQ(saved.type, 0);
         EXPECT_EQ(saved.message, "Missing compatible screen block!");
     }
-    {   // A palette that is not the last block.
+    { // A palette that is not the last block.
         TSpectrumFile file;
         file.AddDataBlock(btScreenSection, false, screen, -1);
         file.AddDataBlock(btUlaPlusPalette, false, palette, -1);
@@ -135,7 +140,7 @@ TEST(WriteScreenFile, CodesAndMessages) {
         EXPECT_EQ(write(file, false), srOnlyOneScreen);
         EXPECT_EQ(ScreenFileMessage(srOnlyOneScreen), "Only one screen block expected!");
     }
-    {   // A screen followed by something that is not a whole palette.
+    { // A screen followed by something that is not a whole palette.
         TSpectrumFile file;
         file.AddDataBlock(btScreenSection, false, screen, -1);
         file.AddDataBlock(btUlaPlusPalette, false, TByteBuffer(63, 0), -1);
@@ -146,13 +151,13 @@ TEST(WriteScreenFile, CodesAndMessages) {
         EXPECT_EQ(write(other, false), srPaletteExpected);
         EXPECT_EQ(ScreenFileMessage(srPaletteExpected), "Palette block expected!");
     }
-    {   // Hi-colour screens: SCR takes the SCR type only, MLT the MLT type only.
+    { // Hi-colour screens: SCR takes the SCR type only, MLT the MLT type only.
         TSpectrumFile file;
         file.AddDataBlock(btTimexHiColourScreenMlt, false, Pattern(12288, 0), -1);
         EXPECT_EQ(write(file, false), srMissingScreen);
         EXPECT_EQ(write(file, true), srOk);
     }
-    {   // A tape data block of a screen's size after a header: written, header flagged.
+    { // A tape data block of a screen's size after a header: written, header flagged.
         TSpectrumFile file;
         file.AddItem(btFileType, false, {"x"});
         file.AddDataBlock(btProgramHeader, false, TByteBuffer(17, 0), -1);
@@ -161,7 +166,7 @@ TEST(WriteScreenFile, CodesAndMessages) {
         EXPECT_EQ(write(file, false, &notConvertible), srOk);
         EXPECT_TRUE(notConvertible);
     }
-    {   // Skip and expand apply: a longer block expanded down to a screen.
+    { // Skip and expand apply: a longer block expanded down to a screen.
         TSpectrumFile file;
         file.AddDataBlock(btStandardData, false, Pattern(7000, 4), -1);
         EXPECT_EQ(write(file, false), srMissingScreen);
@@ -180,7 +185,11 @@ TEST(WriteScreenFile, CodesAndMessages) {
 }
 
 TEST(ReadPictureFile, KeepsTheBytesUnchanged) {
-    struct Case { const char* name; TByteBuffer bytes; const char* word; };
+    struct Case {
+        const char* name;
+        TByteBuffer bytes;
+        const char* word;
+    };
     const std::vector<Case> cases = {
         {"p.png", {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3}, "PNG"},
         {"p.gif", {'G', 'I', 'F', '8', '9', 'a', 0, 0}, "GIF"},
