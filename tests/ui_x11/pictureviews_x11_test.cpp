@@ -48,8 +48,9 @@ TByteBuffer PatternScreen(int seed) {
 TEST(PictureViewsOnDisplay, SelectionDialogWithThumbnails) {
     TSpectrumFile file;
     file.AddItem(btFileType, false, {"Screen files"});
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < 3; ++i)
         file.AddDataBlock(btScreenSection, false, PatternScreen(i * 3), -1);
+    file.AddDataBlock(btStandardData, false, PatternScreen(5), -1);
     file.AddDataBlock(btStandardData, false, TByteBuffer(100, 0), -1);
 
     Tselectblockform form;
