@@ -2,6 +2,7 @@
 // report rows, and reading block values back.
 
 #include "model/spectrumfile.h"
+#include "model/selectionops.h"
 #include "model/tapeheader.h"
 
 #include <benchmark/benchmark.h>
@@ -64,5 +65,85 @@ void BM_GetBlockValues(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GetBlockValues);
+
+} // namespace
+
+// Editing operations on lists of 10,000 and 100,000 blocks: each should grow
+// linearly with the list (the per-block time stays flat).
+namespace {
+
+void FillGroups(TSpectrumFile& file, int blocks) {
+    // Header and data pairs, every third pair followed by a turbo addition in its group.
+    TUpdateGuard guard(file);
+    TByteBuffer data(64, 0x55);
+    for (int i = 0; file.Count() < blocks; ++i) {
+        file.AddDataBlock(btCodeHeader, false, TByteBuffer(17, 1), -1, {"b", 32768, 64});
+        file.AddDataBlock(btStandardData, false, data, 1000);
+        if (i % 3 == 0) file.AddItem(btTurboDataAddition, true, {});
+    }
+}
+
+TBlockSelection EveryOther(const TSpectrumFile& file) {
+    TBlockSelection selection;
+    for (int row = 0; row < file.Count(); row += 2) selection.Select(row);
+    return selection;
+}
+
+template <typename Edit> void RunEdit(benchmark::State& state, Edit edit) {
+    int blocks = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        TSpectrumFile file;
+        FillGroups(file, blocks);
+        state.ResumeTiming();
+        edit(file);
+        benchmark::DoNotOptimize(file.Count());
+    }
+    state.SetItemsProcessed(state.iterations() * blocks);
+}
+
+void BM_DeleteEveryOtherBlock(benchmark::State& state) {
+    RunEdit(state, [](TSpectrumFile& file) {
+        TBlockSelection selection = EveryOther(file);
+        DeleteSelection(file, selection, true, false);
+    });
+}
+BENCHMARK(BM_DeleteEveryOtherBlock)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_DeleteBlocksOfType(benchmark::State& state) {
+    TBlockTypeSet types{btStandardData};
+    RunEdit(state, [&](TSpectrumFile& file) { file.DeleteBlocksOfTypes(types); });
+}
+BENCHMARK(BM_DeleteBlocksOfType)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_InsertHalfAtFront(benchmark::State& state) {
+    RunEdit(state, [](TSpectrumFile& file) {
+        TSpectrumFile source;
+        AppendBlocks(source, file, 0, file.Count() / 2 - 1);
+        TBlockSelection selection{0};
+        InsertBlocks(file, selection, source, 0, false, true, true);
+    });
+}
+BENCHMARK(BM_InsertHalfAtFront)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_MoveHalfDown(benchmark::State& state) {
+    RunEdit(state, [](TSpectrumFile& file) {
+        TBlockSelection selection;
+        SelectBlockRange(file, selection, 0, file.Count() / 2 - 1);
+        MoveSelectionDown(file, selection);
+    });
+}
+BENCHMARK(BM_MoveHalfDown)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_RenumberEveryBlock(benchmark::State& state) {
+    // Each block its own group, then every group joined to the one before.
+    RunEdit(state, [](TSpectrumFile& file) {
+        TUpdateGuard guard(file);
+        for (int row = 0; row < file.Count(); ++row) file.SetBlockNumber(row, row + 1);
+        for (int row = file.Count() - 1; row > 0; --row) file.ShiftBlockNumbers(row, -1);
+        benchmark::DoNotOptimize(file.MaxBlockNumber());
+    });
+}
+BENCHMARK(BM_RenumberEveryBlock)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 } // namespace

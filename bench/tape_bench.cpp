@@ -1,5 +1,5 @@
 // TAP and CSW throughput: loading and saving large tape images in memory.
-// bench/tape_vs_tapeconv.sh compares whole conversions with tapeconv.
+// bench/peers.sh compares whole conversions with tapeconv.
 
 #include "formats/tape/cswformat.h"
 #include "formats/tape/tapformat.h"

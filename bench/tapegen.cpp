@@ -1,5 +1,6 @@
 // Writes the large sample tapes the peer comparison script converts:
-// bench_tapegen tap FILE BLOCKS DATASIZE | bench_tapegen csw FILE PULSES
+// bench_tapegen tap FILE BLOCKS DATASIZE | bench_tapegen csw FILE PULSES |
+// bench_tapegen sna128 FILE
 
 #include "tapesamples.h"
 
@@ -9,9 +10,10 @@
 #include <string>
 
 int main(int argc, char** argv) {
-    if (argc < 4) {
+    if (argc < 3) {
         std::cerr
-            << "usage: bench_tapegen tap FILE BLOCKS DATASIZE | bench_tapegen csw FILE PULSES\n";
+            << "usage: bench_tapegen tap FILE BLOCKS DATASIZE | bench_tapegen csw FILE PULSES | "
+               "bench_tapegen sna128 FILE\n";
         return 2;
     }
     std::string kind = argv[1];
@@ -20,6 +22,8 @@ int main(int argc, char** argv) {
         bytes = MakeLargeTap(std::atoi(argv[3]), std::atoi(argv[4]));
     else if (kind == "csw" && argc == 4)
         bytes = MakeLargeCsw(std::atoll(argv[3]));
+    else if (kind == "sna128" && argc == 3)
+        bytes = Make128kSna();
     else {
         std::cerr << "bench_tapegen: unknown arguments\n";
         return 2;

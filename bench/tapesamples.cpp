@@ -69,3 +69,36 @@ TByteBuffer MakeLargeCsw(std::int64_t pulses, std::uint32_t seed) {
     SaveCSW(file, csw);
     return csw;
 }
+
+TByteBuffer Make128kSna(std::uint32_t seed) {
+    constexpr std::size_t kHeaderSize = 27;
+    constexpr std::size_t kPageSize = 16384;
+    constexpr int kPagedBank = 0;
+    TRandom random(seed);
+    auto page = [&random](int bank) {
+        TByteBuffer bytes(kPageSize);
+        for (std::size_t at = 0; at < kPageSize; ++at) {
+            // Alternate stretches of 512 bytes: runs, then noise.
+            bool noise = ((at / 512) + static_cast<std::size_t>(bank)) % 2 == 1;
+            bytes[at] = noise ? static_cast<std::uint8_t>(random.Next() >> 24)
+                              : static_cast<std::uint8_t>(bank * 17);
+        }
+        return bytes;
+    };
+    TByteBuffer sna(kHeaderSize, 0);
+    sna[19] = 0x04;                          // interrupts enabled
+    sna[23] = 0x00, sna[24] = 0xFF;          // SP 0xFF00
+    sna[25] = 1;                             // interrupt mode 1
+    sna[26] = 7;                             // border
+    for (int bank : {5, 2, kPagedBank}) {
+        TByteBuffer bytes = page(bank);
+        sna.insert(sna.end(), bytes.begin(), bytes.end());
+    }
+    sna.insert(sna.end(), {0x00, 0x80, static_cast<std::uint8_t>(kPagedBank | 0x10), 0});
+    for (int bank = 0; bank < 8; ++bank) {
+        if (bank == 5 || bank == 2 || bank == kPagedBank) continue;
+        TByteBuffer bytes = page(bank);
+        sna.insert(sna.end(), bytes.begin(), bytes.end());
+    }
+    return sna;
+}

@@ -2,7 +2,7 @@
 
 #include "tzxsamples.h"
 
-#include "formats/bytereader.h"
+#include "model/bytereader.h"
 
 #include <string>
 

@@ -1,8 +1,9 @@
-// Undo cost on large block lists: writing a snapshot, recording an undo point
-// after a one-block edit, undoing it, and the memory that 20 such steps hold.
-// Prints one table; recording is compared with writing the snapshot.
+// Undo cost on large block lists: writing a snapshot (the list's text),
+// recording an undo point after a one-block edit, undoing it, and the memory
+// that 20 such steps hold. Prints one table; recording is compared with
+// writing the snapshot. usage: bench_undo [MEGABYTES...] (default 1 10 50)
 
-#include "formats/tape/lmfformat.h"
+#include "model/blocklisttext.h"
 #include "shell/undocontroller.h"
 
 #include <benchmark/benchmark.h>
@@ -11,7 +12,10 @@
 #include <chrono>
 #include <cstdio>
 #include <random>
+#include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +28,16 @@ double MillisecondsSince(TClock::time_point start) {
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
+}
+
+// The process's resident memory.
+double ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (std::FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
 double Best(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
@@ -94,12 +108,15 @@ void Measure(std::size_t megabytes) {
     TSpectrumFile file;
     TContentMaker maker(static_cast<unsigned>(megabytes));
     BuildList(file, megabytes << 20, maker);
-    TByteBuffer sample;
-    SaveLMF(file, sample, true, nullptr);
-    double listBytes = static_cast<double>(sample.size());
+    double listBytes = 0;
+    {
+        TByteBuffer sample;
+        SaveLMF(file, sample, true, nullptr);
+        listBytes = static_cast<double>(sample.size());
+    }
 
     std::vector<double> fresh, reused;
-    TByteBuffer kept;
+    auto kept = std::make_unique<TByteBuffer>();
     for (int round = 0; round < 11; ++round) {
         auto start = TClock::now();
         TByteBuffer snapshot;
@@ -107,10 +124,12 @@ void Measure(std::size_t megabytes) {
         fresh.push_back(MillisecondsSince(start));
         benchmark::DoNotOptimize(snapshot.data());
         start = TClock::now();
-        kept.clear();
-        SaveLMF(file, kept, true, nullptr);
+        kept->clear();
+        SaveLMF(file, *kept, true, nullptr);
         reused.push_back(MillisecondsSince(start));
     }
+
+    kept.reset();
 
     // 20 one-block edits, each recorded first, as the main window does.
     TUndoController undo(file, TUndoController::kDefaultRange);
@@ -125,8 +144,15 @@ void Measure(std::size_t megabytes) {
         EditOneBlock(file, maker);
     }
     const Tundolist& list = undo.List();
-    std::size_t firstItem = list.Item(0).delta.HeldBytes();
-    std::size_t deltas = list.HeldBytes() - firstItem;
+    std::size_t held = list.HeldBytes();
+
+    // Saved once, as the main window does: the file's bytes are built, written and let go.
+    {
+        TByteBuffer saved;
+        SaveLMF(file, saved, false, nullptr);
+        benchmark::DoNotOptimize(saved.data());
+    }
+    double resident = ResidentBytes();
 
     // Undo three steps and redo them.
     std::vector<double> undoTimes, redoTimes;
@@ -153,13 +179,12 @@ void Measure(std::size_t megabytes) {
                 Median({undoTimes[1], undoTimes[2]}), Median(redoTimes));
     std::printf("  record / write snapshot:      %7.2f (%.2f)\n", record / write,
                 Best(recordFull) / Best(fresh));
-    std::printf("  20 steps: %d items hold %.1f MB: the first (whole) %.1f MB, the other 19 %.1f KB"
+    std::printf("  process after 20 steps and a save: %.1f MB resident, %.2f x the list\n",
+                resident / 1048576.0, resident / listBytes);
+    std::printf("  20 steps: %d items hold %.1f MB beside the list's data they share"
                 " (%.3f%% of the list)\n",
-                list.Count(), static_cast<double>(list.HeldBytes()) / 1048576.0,
-                static_cast<double>(firstItem) / 1048576.0, static_cast<double>(deltas) / 1024.0,
-                100.0 * static_cast<double>(deltas) / listBytes);
-    std::printf("  kept whole for speed (newest text, trimming and snapshot buffers): %.1f MB\n",
-                static_cast<double>(undo.CachedBytes()) / 1048576.0);
+                list.Count(), static_cast<double>(held) / 1048576.0,
+                100.0 * static_cast<double>(held) / listBytes);
 }
 
 } // namespace

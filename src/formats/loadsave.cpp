@@ -5,6 +5,8 @@
 #include "model/filetypes.h"
 #include "model/textnumbers.h"
 
+#include <algorithm>
+
 namespace {
 
 // Puts file back to the blocks and disk image it had before a failed read.
@@ -31,7 +33,10 @@ TLoadOutcome LoadFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
     TReadRequest request;
     request.bytes = bytes;
     request.fileName = fileName;
-    request.crcText = withFileCrc ? HexText(Crc32(bytes), 8) : std::string();
+    if (withFileCrc) {
+        std::optional<std::uint32_t> known = file.SourceCrc(bytes);
+        request.crcText = HexText(known ? *known : Crc32(bytes), 8);
+    }
     request.fileSize = static_cast<std::int64_t>(bytes.size());
     request.options = options;
     request.progress = progress;
@@ -93,7 +98,13 @@ TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName
         return outcome;
     }
     TWriteRequest request{std::string(fileName), type, progress, &prompt};
+    // Most formats take about the blocks' data plus a little per block: the
+    // output is sized once for that instead of growing while it is written.
+    std::size_t expected = 4096;
+    for (int index = 0; index < file.Count(); ++index)
+        expected += static_cast<std::size_t>(std::max(0, file.GetBlockLength(index))) + 64;
     TByteBuffer bytes;
+    bytes.reserve(expected);
     TFormatResult result = writer(file, bytes, request);
     if (progress) progress->SetPosition(0);
     // An empty file is no valid file of any type but TAP (a tape of no

@@ -2,21 +2,14 @@
 
 #include "textnumbers.h"
 
-#include <zlib.h>
-
-#include <algorithm>
+#include <libdeflate.h>
 
 std::uint32_t Crc32Update(std::uint32_t crc, std::span<const std::uint8_t> data) {
-    // zlib's CRC-32 is the same polynomial and conventions, and several times
-    // faster than a byte-wise table; large files are fed in pieces zlib's
-    // length type can hold.
-    uLong value = crc;
-    while (!data.empty()) {
-        std::size_t piece = std::min<std::size_t>(data.size(), 1u << 30);
-        value = crc32(value, data.data(), static_cast<uInt>(piece));
-        data = data.subspan(piece);
-    }
-    return static_cast<std::uint32_t>(value);
+    // libdeflate's CRC-32 is the same polynomial and conventions, folded with
+    // carry-less multiplication where the processor has it: many times faster
+    // than zlib's, which matters because every block and every file loaded
+    // is checksummed.
+    return libdeflate_crc32(crc, data.data(), data.size());
 }
 
 std::uint32_t Crc32(std::span<const std::uint8_t> data) { return Crc32Update(0, data); }

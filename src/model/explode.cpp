@@ -1,6 +1,6 @@
 #include "explode.h"
 
-#include "formats/tape/lmfformat.h"
+#include "blocklisttext.h"
 #include "groupops.h"
 #include "selectionops.h"
 #include "textnumbers.h"

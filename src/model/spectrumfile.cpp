@@ -1,8 +1,8 @@
 #include "spectrumfile.h"
 
-#include "diskimage.h"
 #include "blocklistview.h"
 #include "crc32.h"
+#include "diskimage.h"
 #include "textnumbers.h"
 
 #include <algorithm>
@@ -29,11 +29,45 @@ std::string NormalizeRecord(std::string_view record) {
     return result;
 }
 
-void TSpectrumBlockList::Insert(int index, TSpectrumBlock block) {
-    items_.insert(items_.begin() + index, std::move(block));
+TBlockBytes::TBlockBytes(TByteBuffer bytes) {
+    if (bytes.empty()) return;
+    auto store = std::make_shared<const TByteBuffer>(std::move(bytes));
+    view_ = *store;
+    store_ = std::move(store);
 }
 
-void TSpectrumBlockList::Delete(int index) { items_.erase(items_.begin() + index); }
+void TSpectrumBlockList::MoveGapTo(std::size_t index) {
+    while (front_.size() > index) {
+        back_.push_back(std::move(front_.back()));
+        front_.pop_back();
+    }
+    while (front_.size() < index && !back_.empty()) {
+        front_.push_back(std::move(back_.back()));
+        back_.pop_back();
+    }
+}
+
+void TSpectrumBlockList::Insert(int index, TSpectrumBlock block) {
+    MoveGapTo(static_cast<std::size_t>(index));
+    front_.push_back(std::move(block));
+}
+
+void TSpectrumBlockList::Append(TSpectrumBlock block) {
+    MoveGapTo(static_cast<std::size_t>(Count()));
+    front_.push_back(std::move(block));
+}
+
+void TSpectrumBlockList::Delete(int index) {
+    MoveGapTo(static_cast<std::size_t>(index));
+    back_.pop_back();
+}
+
+void TSpectrumBlockList::Clear() {
+    front_.clear();
+    back_.clear();
+    front_.shrink_to_fit();
+    back_.shrink_to_fit();
+}
 
 TSpectrumFile::TSpectrumFile() = default;
 TSpectrumFile::~TSpectrumFile() = default;
@@ -78,6 +112,9 @@ void TSpectrumFile::Clear() {
         TUpdateGuard guard(*this);
         diskImage_.reset();
         blocks_.Clear();
+        validNumbers_ = 0;
+        source_.reset();
+        sourceCrc_.reset();
     }
     SetModified(true);
 }
@@ -89,6 +126,13 @@ void TSpectrumFile::ReplaceContent(TSpectrumFile& other) {
         TUpdateGuard otherGuard(other);
         blocks_ = std::move(other.blocks_);
         other.blocks_.Clear();
+        // Cached block numbers belong to the old blocks; the loaded file's
+        // bytes and CRC come along with the blocks that point into them.
+        validNumbers_ = 0;
+        other.validNumbers_ = 0;
+        source_ = std::move(other.source_);
+        sourceCrc_ = std::move(other.sourceCrc_);
+        other.sourceCrc_.reset();
         diskImage_ = std::move(other.diskImage_);
     }
     SetModified(true);
@@ -98,51 +142,161 @@ void TSpectrumFile::SetDiskImage(std::unique_ptr<TDiskImage> image) {
     diskImage_ = std::move(image);
 }
 
+namespace {
+
+// Where field (3..10) starts in a block's field text, and its length.
+std::pair<std::size_t, std::size_t> FieldSpan(std::string_view fields, int field) {
+    std::size_t start = 0;
+    for (int i = rfName; i < field; ++i) {
+        std::size_t at = fields.find(kFieldSeparator, start);
+        if (at == std::string_view::npos) return {fields.size(), 0};
+        start = at + 1;
+    }
+    std::size_t end = fields.find(kFieldSeparator, start);
+    if (end == std::string_view::npos) end = fields.size();
+    return {start, end - start};
+}
+
+int ParsePause(std::string_view text) {
+    // Read with "%d ms", so "1000" and "1000 ms" both give 1000.
+    if (text.empty()) return -1;
+    TParsedValues parsed = ParseBlockValues("%d ms", text);
+    if (parsed.values.empty()) return -1;
+    return DecimalOr(parsed.values.front(), -1);
+}
+
+// The parsed form of one field, kept beside its text.
+void ParseField(TSpectrumBlock& block, int field, std::string_view text) {
+    switch (field) {
+    case rfLength:
+        block.length = DecimalOr(text, 0);
+        break;
+    case rfAddress:
+        block.address = DecimalOr(text, -1);
+        break;
+    case rfSkip:
+        block.skip = DecimalOr(text, 0);
+        break;
+    case rfExpand:
+        block.expand = DecimalOr(text, -1);
+        break;
+    case rfPause:
+        block.pause = ParsePause(text);
+        break;
+    default:
+        break;
+    }
+}
+
+void ParseFields(TSpectrumBlock& block) {
+    for (int field : {rfLength, rfAddress, rfSkip, rfExpand, rfPause}) {
+        auto [start, size] = FieldSpan(block.fields.View(), field);
+        ParseField(block, field, block.fields.View().substr(start, size));
+    }
+}
+
+} // namespace
+
 std::string_view TSpectrumFile::Field(int index, int field) const {
-    if (!InRange(index)) return {};
-    return RecordField(blocks_[index].record, field);
+    if (!InRange(index) || field < rfName || field > rfPause) return {};
+    std::string_view fields = blocks_[index].fields.View();
+    auto [start, size] = FieldSpan(fields, field);
+    return fields.substr(start, size);
 }
 
 void TSpectrumFile::SetField(int index, int field, std::string_view value) {
-    if (!InRange(index)) return;
-    std::string& record = blocks_[index].record;
-    std::size_t start = 0;
-    for (int i = 1; i < field; ++i) start = record.find(kFieldSeparator, start) + 1;
-    std::size_t end = record.find(kFieldSeparator, start);
-    if (end == std::string::npos) end = record.size();
-    record.replace(start, end - start, value);
+    if (!InRange(index) || field < rfName || field > rfPause) return;
+    TSpectrumBlock& block = blocks_[index];
+    auto [start, size] = FieldSpan(block.fields.View(), field);
+    std::string fields(block.fields.View());
+    fields.replace(start, size, value);
+    block.fields.Assign(std::move(fields));
+    ParseField(block, field, value);
+    if (field == rfName || field == rfInfo) block.valuesReadable = 0;
 }
 
-int TSpectrumFile::GetBlockType(int index) const { return DecimalOr(Field(index, rfType), 0); }
-int TSpectrumFile::GetBlockNumber(int index) const { return DecimalOr(Field(index, rfNumber), -1); }
+void TSpectrumFile::SetRecord(TSpectrumBlock& block, std::string_view record) const {
+    std::string normalized = NormalizeRecord(record);
+    block.type = DecimalOr(RecordField(normalized, rfType), 0);
+    std::size_t start = 0;
+    for (int i = rfType; i < rfName; ++i)
+        start = normalized.find(kFieldSeparator, start) + 1;
+    block.fields.Assign(normalized.substr(start));
+    block.valuesReadable = 0;
+    ParseFields(block);
+}
+
+int TSpectrumFile::NumberAt(int index) const {
+    if (index < validNumbers_) return blocks_[index].number;
+    int number = validNumbers_ > 0 ? blocks_[validNumbers_ - 1].number : 0;
+    for (int i = validNumbers_; i <= index; ++i) {
+        number += blocks_[i].numberStep;
+        blocks_[i].number = number;
+    }
+    validNumbers_ = index + 1;
+    return number;
+}
+
+void TSpectrumFile::InsertNumbered(int at, TSpectrumBlock block, int number) {
+    int previous = at > 0 ? NumberAt(at - 1) : 0;
+    bool hasNext = at < Count();
+    int next = hasNext ? NumberAt(at) : 0;
+    block.numberStep = number - previous;
+    InvalidateNumbers(at);
+    blocks_.Insert(at, std::move(block));
+    if (hasNext) blocks_[at + 1].numberStep = next - number;
+}
+
+void TSpectrumFile::RemoveBlockAt(int index) {
+    int previous = index > 0 ? NumberAt(index - 1) : 0;
+    bool hasNext = index + 1 < Count();
+    int next = hasNext ? NumberAt(index + 1) : 0;
+    InvalidateNumbers(index);
+    blocks_.Delete(index);
+    if (hasNext) blocks_[index].numberStep = next - previous;
+}
+
+int TSpectrumFile::GetBlockType(int index) const {
+    return InRange(index) ? blocks_[index].type : 0;
+}
+int TSpectrumFile::GetBlockNumber(int index) const {
+    return InRange(index) ? NumberAt(index) : -1;
+}
 std::string TSpectrumFile::GetBlockNumberText(int index) const {
     return DecimalText(GetBlockNumber(index), 4);
 }
-std::string TSpectrumFile::GetBlockName(int index) const { return std::string(Field(index, rfName)); }
-std::string TSpectrumFile::GetBlockInfo(int index) const { return std::string(Field(index, rfInfo)); }
-int TSpectrumFile::GetBlockLength(int index) const { return DecimalOr(Field(index, rfLength), 0); }
-int TSpectrumFile::GetBlockSkip(int index) const { return DecimalOr(Field(index, rfSkip), 0); }
-int TSpectrumFile::GetBlockExpand(int index) const { return DecimalOr(Field(index, rfExpand), -1); }
+std::string TSpectrumFile::GetBlockName(int index) const {
+    return std::string(Field(index, rfName));
+}
+std::string TSpectrumFile::GetBlockInfo(int index) const {
+    return std::string(Field(index, rfInfo));
+}
+int TSpectrumFile::GetBlockLength(int index) const {
+    return InRange(index) ? blocks_[index].length : 0;
+}
+int TSpectrumFile::GetBlockSkip(int index) const {
+    return InRange(index) ? blocks_[index].skip : 0;
+}
+int TSpectrumFile::GetBlockExpand(int index) const {
+    return InRange(index) ? blocks_[index].expand : -1;
+}
 std::string TSpectrumFile::GetBlockPauseText(int index) const {
     return std::string(Field(index, rfPause));
 }
 
 int TSpectrumFile::GetBlockPause(int index) const {
-    // Read with "%d ms", so "1000" and "1000 ms" both give 1000.
-    TParsedValues parsed = ParseBlockValues("%d ms", Field(index, rfPause));
-    if (parsed.values.empty()) return -1;
-    return DecimalOr(parsed.values.front(), -1);
+    return InRange(index) ? blocks_[index].pause : -1;
 }
 
 int TSpectrumFile::GetBlockAddress(int index, bool inherit) const {
     if (!InRange(index)) return -1;
-    int own = DecimalOr(Field(index, rfAddress), -1);
+    int own = blocks_[index].address;
     if (own >= 0 || !inherit) return own;
     int number = GetBlockNumber(index);
     int lengthsBetween = 0;
     for (int i = index - 1; i >= 0 && GetBlockNumber(i) == number; --i) {
         int length = std::max(0, GetBlockLength(i));
-        int address = DecimalOr(Field(i, rfAddress), -1);
+        int address = blocks_[i].address;
         if (address >= 0) return address + length + lengthsBetween;
         lengthsBetween += length;
     }
@@ -150,6 +304,11 @@ int TSpectrumFile::GetBlockAddress(int index, bool inherit) const {
 }
 
 std::span<const std::uint8_t> TSpectrumFile::GetBlockData(int index) const {
+    if (!InRange(index)) return {};
+    return blocks_[index].data.Span();
+}
+
+TBlockBytes TSpectrumFile::GetBlockBytes(int index) const {
     if (!InRange(index)) return {};
     return blocks_[index].data;
 }
@@ -164,7 +323,12 @@ TByteBuffer TSpectrumFile::GetBlockDataCopy(int index) const {
 
 std::string TSpectrumFile::GetBlockRecord(int index) const {
     if (!InRange(index)) return {};
-    return blocks_[index].record;
+    std::string record = DecimalText(blocks_[index].type);
+    record += kFieldSeparator;
+    record += DecimalText(NumberAt(index));
+    record += kFieldSeparator;
+    record += blocks_[index].fields.View();
+    return record;
 }
 
 std::string TSpectrumFile::GetBlockValueText(int index) const {
@@ -208,13 +372,18 @@ TRecordValuesResult GetRecordValues(std::string_view record) {
 
 void TSpectrumFile::SetBlockType(int index, int type) {
     if (!InRange(index)) return;
-    SetField(index, rfType, DecimalText(type & 0xFFFF));
+    blocks_[index].type = type & 0xFFFF;
+    blocks_[index].valuesReadable = 0;
     SetModified(true);
 }
 
 void TSpectrumFile::SetBlockNumber(int index, int number) {
     if (!InRange(index)) return;
-    SetField(index, rfNumber, DecimalText(number));
+    // Only this block changes: the step to the next one takes up the difference.
+    int delta = number - NumberAt(index);
+    blocks_[index].numberStep += delta;
+    if (index + 1 < Count()) blocks_[index + 1].numberStep -= delta;
+    InvalidateNumbers(index);
     SetModified(true);
 }
 
@@ -260,23 +429,32 @@ void TSpectrumFile::SetBlockPause(int index, std::string_view pauseText) {
 
 void TSpectrumFile::UpdateBlockCRC(int index) {
     if (!InRange(index)) return;
-    SetField(index, rfCrc, Crc32Text(GetBlockDataCopy(index)));
+    std::span<const std::uint8_t> data = GetBlockData(index);
+    int length = GetBlockLength(index);
+    if (length <= 0) data = {};
+    data = data.first(std::min(data.size(), static_cast<std::size_t>(std::max(length, 0))));
+    SetField(index, rfCrc, Crc32Text(data));
     SetModified(true);
 }
 
 void TSpectrumFile::SetBlockData(int index, TByteBuffer data) {
+    SetBlockData(index, TBlockBytes(std::move(data)));
+}
+
+void TSpectrumFile::SetBlockData(int index, TBlockBytes data) {
     if (!InRange(index)) return;
-    SetField(index, rfLength, data.empty() ? std::string() : DecimalText(std::ssize(data)));
+    SetField(index, rfLength,
+             data.Empty() ? std::string() : DecimalText(static_cast<std::int64_t>(data.Size())));
     blocks_[index].data = std::move(data);
     SetModified(true);
 }
 
 void TSpectrumFile::ReplaceBlock(int index, std::string_view record, TByteBuffer data) {
     if (!InRange(index)) return;
-    int number = GetBlockNumber(index);
-    blocks_[index].record = NormalizeRecord(record);
-    blocks_[index].data = std::move(data);
-    SetField(index, rfNumber, DecimalText(number, 4));
+    // The block keeps its place in the numbering.
+    TSpectrumBlock& block = blocks_[index];
+    SetRecord(block, record);
+    block.data = TBlockBytes(std::move(data));
     SetModified(true);
 }
 
@@ -296,11 +474,11 @@ int TSpectrumFile::InsertionNumber(int index, bool appendToPrevious) {
 std::pair<int, int> TSpectrumFile::PlaceNewBlock(int index, bool appendToPrevious) {
     if (InRange(index)) {
         int number = InsertionNumber(index, appendToPrevious);
-        blocks_.Insert(index, {});
+        InsertNumbered(index, {}, number);
         return {index, number};
     }
     int number = AppendNumber(appendToPrevious);
-    blocks_.Append({});
+    InsertNumbered(Count(), {}, number);
     return {Count() - 1, number};
 }
 
@@ -312,48 +490,118 @@ int TSpectrumFile::AppendNumber(bool appendToPrevious) const {
 }
 
 namespace {
-TByteBuffer FitToLength(TByteBuffer data, int length) {
+// Bytes of exactly length bytes (padded with zeros when fewer were given), or none.
+TBlockBytes FitToLength(TBlockBytes data, int length) {
     if (length <= 0) return {};
-    if (!data.empty()) data.resize(static_cast<std::size_t>(length));
-    return data;
+    auto size = static_cast<std::size_t>(length);
+    if (data.Empty() || data.Size() == size) return data;
+    if (data.Size() > size) return data.First(size);
+    std::span<const std::uint8_t> bytes = data.Span();
+    TByteBuffer padded(bytes.begin(), bytes.end());
+    padded.resize(size);
+    return TBlockBytes(std::move(padded));
 }
 
-std::string BuildRecord(int type, int number, std::string_view name, std::string_view info,
-                        int length, const TByteBuffer& data, int pause) {
-    const std::string fields[kRecordFieldCount] = {
-        DecimalText(type),
-        DecimalText(number),
-        std::string(name),
-        std::string(info),
-        length < 0 ? std::string() : DecimalText(length),
-        {},
-        {},
-        {},
-        length > 0 ? Crc32Text(data) : std::string(),
-        pause < 0 ? std::string() : DecimalText(pause),
-    };
-    std::string record;
-    for (int i = 0; i < kRecordFieldCount; ++i) {
-        if (i > 0) record += kFieldSeparator;
-        record += fields[i];
-    }
-    return record;
+void AppendNumberField(std::string& fields, bool present, std::int64_t value) {
+    if (present) fields += DecimalText(value);
+    fields += kFieldSeparator;
 }
 } // namespace
 
 int TSpectrumFile::AddBlock(int index, int type, bool appendToPrevious, int length,
                             TByteBuffer data, int pause, const TBlockArgs& args) {
+    return AddSharedBlock(index, type, appendToPrevious, length, TBlockBytes(std::move(data)),
+                          pause, args);
+}
+
+int TSpectrumFile::AddSharedBlock(int index, int type, bool appendToPrevious, int length,
+                                  TBlockBytes data, int pause, const TBlockArgs& args) {
     data = FitToLength(std::move(data), length);
+    TSpectrumBlock block;
+    block.type = type;
+    // name 0 info, as the format gives them (no second part: empty info).
+    std::string fields = FormatDisplayText(BlockTypeFormat(type), args);
+    if (fields.find(kFieldSeparator) == std::string::npos) fields += kFieldSeparator;
+    fields += kFieldSeparator;
+    AppendNumberField(fields, length >= 0, length);
+    fields.append(3, kFieldSeparator); // address, skip, expand
+    if (length > 0 && !data.Empty()) fields += HexText(Crc32(data.Span()), 8);
+    fields += kFieldSeparator;
+    if (pause >= 0) fields += DecimalText(pause);
+    block.fields.Assign(std::move(fields));
+    block.length = std::max(length, 0);
+    block.pause = pause < 0 ? -1 : pause;
+    block.data = std::move(data);
     auto [at, number] = PlaceNewBlock(index, appendToPrevious);
-    std::string text = FormatDisplayText(BlockTypeFormat(type), args);
-    std::size_t split = text.find(kFieldSeparator);
-    std::string_view name = std::string_view(text).substr(0, split);
-    std::string_view info =
-        split == std::string::npos ? std::string_view() : std::string_view(text).substr(split + 1);
-    blocks_[at].record = BuildRecord(type, number, name, info, length, data, pause);
-    blocks_[at].data = std::move(data);
+    blocks_[at].type = block.type;
+    blocks_[at].valuesReadable = 0;
+    blocks_[at].fields = std::move(block.fields);
+    blocks_[at].length = block.length;
+    blocks_[at].pause = block.pause;
+    blocks_[at].data = std::move(block.data);
     SetModified(true);
     return number;
+}
+
+std::shared_ptr<const TBlockListImage> TSpectrumFile::TakeImage() const {
+    auto image = std::make_shared<TBlockListImage>();
+    image->reserve(static_cast<std::size_t>(Count()));
+    for (int i = 0; i < Count(); ++i)
+        image->push_back(blocks_[i]);
+    return image;
+}
+
+void TSpectrumFile::RestoreImage(const TBlockListImage& image) {
+    {
+        TUpdateGuard guard(*this);
+        blocks_.Clear();
+        validNumbers_ = 0;
+        for (const TSpectrumBlock& block : image)
+            blocks_.Append(block);
+    }
+    SetModified(true);
+}
+
+bool TSpectrumFile::AllValuesReadable() const {
+    for (int i = 0; i < Count(); ++i) {
+        const TSpectrumBlock& block = blocks_[i];
+        if (block.valuesReadable == 0)
+            block.valuesReadable =
+                ParseBlockValues(BlockTypeFormat(block.type), GetBlockValueText(i)).ok ? 1 : 2;
+        if (block.valuesReadable != 1) return false;
+    }
+    return true;
+}
+
+TBlockBytes TSpectrumFile::SharedOrCopy(std::span<const std::uint8_t> data) const {
+    if (data.empty()) return {};
+    if (source_) {
+        const std::uint8_t* begin = source_->data();
+        const std::uint8_t* end = begin + source_->size();
+        if (std::less_equal<>()(begin, data.data()) &&
+            std::less_equal<>()(data.data() + data.size(), end))
+            return TBlockBytes(source_, data);
+    }
+    return TBlockBytes(TByteBuffer(data.begin(), data.end()));
+}
+
+int TSpectrumFile::AddDataBlockFrom(int type, bool appendToPrevious,
+                                    std::span<const std::uint8_t> data, int pause,
+                                    const TBlockArgs& args) {
+    int length = static_cast<int>(data.size());
+    return AddSharedBlock(-1, type, appendToPrevious, length, SharedOrCopy(data), pause, args);
+}
+
+std::span<const std::uint8_t> TSpectrumFile::AdoptSource(TByteBuffer bytes,
+                                                         std::optional<std::uint32_t> crc) {
+    source_ = std::make_shared<const TByteBuffer>(std::move(bytes));
+    sourceCrc_ = crc;
+    return *source_;
+}
+
+std::optional<std::uint32_t> TSpectrumFile::SourceCrc(std::span<const std::uint8_t> bytes) const {
+    if (!source_ || bytes.data() != source_->data() || bytes.size() != source_->size()) return {};
+    return sourceCrc_;
 }
 
 int TSpectrumFile::AddDataBlock(int type, bool appendToPrevious, TByteBuffer data, int pause,
@@ -374,12 +622,14 @@ int TSpectrumFile::InsertDataBlock(int index, int type, bool appendToPrevious, T
 
 int TSpectrumFile::InsertBlockRecord(int index, std::string_view record, bool appendToPrevious,
                                      TByteBuffer data) {
-    std::string normalized = NormalizeRecord(record);
-    data = FitToLength(std::move(data), DecimalOr(RecordField(normalized, rfLength), 0));
+    TSpectrumBlock block;
+    SetRecord(block, record);
+    block.data = FitToLength(TBlockBytes(std::move(data)), block.length);
     auto [at, number] = PlaceNewBlock(index, appendToPrevious);
-    blocks_[at].record = std::move(normalized);
-    blocks_[at].data = std::move(data);
-    SetField(at, rfNumber, DecimalText(number));
+    int step = blocks_[at].numberStep;
+    block.numberStep = step;
+    block.number = blocks_[at].number;
+    blocks_[at] = std::move(block);
     SetModified(true);
     return number;
 }
@@ -389,7 +639,7 @@ void TSpectrumFile::DeleteBlock(int index) {
     {
         TUpdateGuard guard(*this);
         if (!GetBlockGroup(index).isMulti) ShiftBlockNumbers(index, -1);
-        blocks_.Delete(index);
+        RemoveBlockAt(index);
     }
     SetModified(true);
 }
@@ -404,8 +654,12 @@ void TSpectrumFile::DeleteBlocksOfTypes(const TBlockTypeSet& types) {
 }
 
 void TSpectrumFile::ShiftBlockNumbers(int from, int delta) {
-    for (int i = std::max(from, 0); i < Count(); ++i)
-        SetField(i, rfNumber, DecimalText(GetBlockNumber(i) + delta));
+    from = std::max(from, 0);
+    if (from < Count()) {
+        // The step into block `from` carries the shift on to every later block.
+        blocks_[from].numberStep += delta;
+        InvalidateNumbers(from);
+    }
     SetModified(true);
 }
 
@@ -415,7 +669,8 @@ void TSpectrumFile::JoinLastToPrevious() {
 
 int TSpectrumFile::MaxBlockNumber() const {
     int highest = 0;
-    for (int i = 0; i < Count(); ++i) highest = std::max(highest, GetBlockNumber(i));
+    for (int i = 0; i < Count(); ++i)
+        highest = std::max(highest, GetBlockNumber(i));
     return highest;
 }
 
@@ -423,9 +678,10 @@ TBlockGroup TSpectrumFile::GetBlockGroup(int index) const {
     TBlockGroup group{false, index, index};
     if (!InRange(index)) return group;
     int number = GetBlockNumber(index);
-    if (Field(index, rfNumber).empty()) return group;
-    while (group.first > 0 && GetBlockNumber(group.first - 1) == number) --group.first;
-    while (group.last + 1 < Count() && GetBlockNumber(group.last + 1) == number) ++group.last;
+    while (group.first > 0 && GetBlockNumber(group.first - 1) == number)
+        --group.first;
+    while (group.last + 1 < Count() && GetBlockNumber(group.last + 1) == number)
+        ++group.last;
     group.isMulti = group.first != group.last;
     return group;
 }
@@ -452,11 +708,21 @@ void TSpectrumFile::CopyBlockTo(TSpectrumFile& dest, int srcIndex, int destIndex
     if (!InRange(srcIndex) || !dest.InRange(destIndex)) return;
     {
         TUpdateGuard guard(dest);
-        int number = dest.GetBlockNumber(destIndex);
-        dest.blocks_[destIndex].record = blocks_[srcIndex].record;
-        dest.SetField(destIndex, rfNumber, DecimalText(number));
-        dest.blocks_[destIndex].data = GetBlockLength(srcIndex) > 0 ? GetBlockDataCopy(srcIndex)
-                                                                     : TByteBuffer();
+        // Everything but the place in dest's numbering; the bytes are shared.
+        const TSpectrumBlock& from = blocks_[srcIndex];
+        TSpectrumBlock& to = dest.blocks_[destIndex];
+        to.type = from.type;
+        to.valuesReadable = from.valuesReadable;
+        to.fields = from.fields;
+        to.length = from.length;
+        to.address = from.address;
+        to.skip = from.skip;
+        to.expand = from.expand;
+        to.pause = from.pause;
+        to.data =
+            from.length > 0
+                ? from.data.First(std::min(from.data.Size(), static_cast<std::size_t>(from.length)))
+                : TBlockBytes();
     }
     dest.SetModified(true);
 }

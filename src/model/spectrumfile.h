@@ -1,16 +1,21 @@
 #pragma once
-// The loaded file as one flat list of numbered blocks. Each block is a text
-// record of ten fields (the single store of its parameters) and an owned data
-// buffer. Adjacent blocks with equal numbers form a block group.
+// The loaded file as one flat list of numbered blocks. Each block keeps its
+// type and its display texts (name, info, length, address, skip, expand, CRC,
+// pause; the texts are the store of its parameters, the numeric ones are also
+// held parsed) and its data bytes. Adjacent blocks with equal numbers form a
+// block group; a block keeps only the step from the number before it, so
+// renumbering the rest of the list costs nothing.
 
 #include "blocktypes.h"
 #include "blockvalues.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
 #include <utility>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -41,26 +46,84 @@ std::string_view RecordField(std::string_view record, int field);
 // A record of exactly ten sanitized fields built from whatever text is given.
 std::string NormalizeRecord(std::string_view record);
 
-struct TSpectrumBlock {
-    std::string record;
-    TByteBuffer data; // empty: no data
-};
-
-// The blocks in order; removing an item releases its data.
-class TSpectrumBlockList {
+// The bytes of one block: a stretch of a buffer that never changes once
+// shared (the loaded file, or bytes the block was given), so copies of a block
+// and the blocks read from one file share their bytes instead of copying them.
+class TBlockBytes {
 public:
-    int Count() const { return static_cast<int>(items_.size()); }
-    TSpectrumBlock& operator[](int index) { return items_[static_cast<std::size_t>(index)]; }
-    const TSpectrumBlock& operator[](int index) const {
-        return items_[static_cast<std::size_t>(index)];
-    }
-    void Insert(int index, TSpectrumBlock block);
-    void Append(TSpectrumBlock block) { items_.push_back(std::move(block)); }
-    void Delete(int index);
-    void Clear() { items_.clear(); }
+    TBlockBytes() = default;
+    explicit TBlockBytes(TByteBuffer bytes);
+    TBlockBytes(std::shared_ptr<const TByteBuffer> store, std::span<const std::uint8_t> view)
+        : store_(std::move(store)), view_(view) {}
+    std::span<const std::uint8_t> Span() const { return view_; }
+    bool Empty() const { return view_.empty(); }
+    std::size_t Size() const { return view_.size(); }
+    // The first size bytes (size below the length).
+    TBlockBytes First(std::size_t size) const { return {store_, view_.first(size)}; }
 
 private:
-    std::vector<TSpectrumBlock> items_;
+    std::shared_ptr<const TByteBuffer> store_;
+    std::span<const std::uint8_t> view_;
+};
+
+// A text that never changes once made, so that copies of a block (undo
+// states) share it; changing it makes a new one.
+class TSharedText {
+public:
+    std::string_view View() const { return text_ ? std::string_view(*text_) : std::string_view(); }
+    void Assign(std::string text) { text_ = std::make_shared<const std::string>(std::move(text)); }
+
+private:
+    std::shared_ptr<const std::string> text_;
+};
+
+struct TSpectrumBlock {
+    int type = 0;
+    int numberStep = 0;         // the block's number minus the number of the block before it
+    mutable int number = 0;     // worked out from the steps when asked for
+    TSharedText fields;         // record fields 3..10, separated by character 0
+    // Fields 5..8 and 10 as read back, kept beside their texts.
+    int length = 0;
+    int address = -1;
+    int skip = 0;
+    int expand = -1;
+    int pause = -1;
+    // Whether the values read back from name and info fit the type's format:
+    // 0 not yet known, 1 yes, 2 no. Cleared whenever type, name or info change.
+    mutable std::int8_t valuesReadable = 0;
+    TBlockBytes data; // empty: no data
+};
+
+// The blocks of a list as they stand, for restoring later (undo). Blocks share
+// their bytes with the list they were taken from, so an image costs only the
+// blocks' texts.
+using TBlockListImage = std::vector<TSpectrumBlock>;
+
+// The blocks in order. A gap buffer: the blocks before the last place edited
+// and, reversed, the blocks after it, so that a run of edits moving through
+// the list (deleting a selection from the end, inserting a run) moves each
+// block once instead of once per edit.
+class TSpectrumBlockList {
+public:
+    int Count() const { return static_cast<int>(front_.size() + back_.size()); }
+    TSpectrumBlock& operator[](int index) { return At(index); }
+    const TSpectrumBlock& operator[](int index) const {
+        return const_cast<TSpectrumBlockList*>(this)->At(index);
+    }
+    void Insert(int index, TSpectrumBlock block);
+    void Append(TSpectrumBlock block);
+    void Delete(int index);
+    void Clear();
+
+private:
+    TSpectrumBlock& At(int index) {
+        auto at = static_cast<std::size_t>(index);
+        return at < front_.size() ? front_[at] : back_[back_.size() - 1 - (at - front_.size())];
+    }
+    void MoveGapTo(std::size_t index);
+
+    std::vector<TSpectrumBlock> front_;
+    std::vector<TSpectrumBlock> back_; // reversed: back_.back() follows front_.back()
 };
 
 struct TBlockGroup {
@@ -149,12 +212,22 @@ public:
     void UpdateBlockCRC(int index);
     // Attaches new data; the length field follows the buffer so the two never disagree.
     void SetBlockData(int index, TByteBuffer data);
+    void SetBlockData(int index, TBlockBytes data);
+    // The block's bytes, shareable with other blocks and block files.
+    TBlockBytes GetBlockBytes(int index) const;
     void ReplaceBlock(int index, std::string_view record, TByteBuffer data);
 
     // Adding and removing. index < 0 or >= Count appends; length < 0 and
     // pause < 0 leave those fields empty. Returns the new block's number.
     int AddBlock(int index, int type, bool appendToPrevious, int length, TByteBuffer data,
                  int pause, const TBlockArgs& args);
+    // The same with bytes that may be shared with other blocks.
+    int AddSharedBlock(int index, int type, bool appendToPrevious, int length, TBlockBytes data,
+                       int pause, const TBlockArgs& args);
+    // Appends a block of the bytes given: where they lie inside the input
+    // adopted with AdoptSource the block refers to them there, else it keeps a copy.
+    int AddDataBlockFrom(int type, bool appendToPrevious, std::span<const std::uint8_t> data,
+                         int pause, const TBlockArgs& args = {});
     int AddDataBlock(int type, bool appendToPrevious, TByteBuffer data, int pause,
                      const TBlockArgs& args = {});
     int AddItem(int type, bool appendToPrevious, const TBlockArgs& args, int pause = -1);
@@ -186,10 +259,33 @@ public:
 
     TListRow FillListItem(int index) const;
 
+    // The blocks as they stand, and back: the disk image stays as it is.
+    std::shared_ptr<const TBlockListImage> TakeImage() const;
+    void RestoreImage(const TBlockListImage& image);
+    // Whether every block's values can be read back (as writing the list's text needs).
+    bool AllValuesReadable() const;
+
+    // Keeps a file's bytes for the blocks read from them to refer to (see
+    // AddDataBlockFrom) and returns them; crc, when known, is their CRC-32,
+    // which the load then need not compute again. Clear lets them go (the
+    // blocks still referring to them keep them alive).
+    std::span<const std::uint8_t> AdoptSource(TByteBuffer bytes,
+                                              std::optional<std::uint32_t> crc = std::nullopt);
+    // The CRC-32 given with AdoptSource when bytes are exactly the adopted source.
+    std::optional<std::uint32_t> SourceCrc(std::span<const std::uint8_t> bytes) const;
+
 private:
     bool InRange(int index) const { return index >= 0 && index < Count(); }
     std::string_view Field(int index, int field) const;
     void SetField(int index, int field, std::string_view value);
+    // Numbers are worked out from the steps of the blocks before; the first
+    // validNumbers_ blocks hold theirs.
+    int NumberAt(int index) const;
+    void InvalidateNumbers(int from) const { validNumbers_ = std::min(validNumbers_, from); }
+    void InsertNumbered(int at, TSpectrumBlock block, int number);
+    void RemoveBlockAt(int index);
+    void SetRecord(TSpectrumBlock& block, std::string_view record) const;
+    TBlockBytes SharedOrCopy(std::span<const std::uint8_t> data) const;
     int InsertionNumber(int index, bool appendToPrevious);
     int AppendNumber(bool appendToPrevious) const;
     // An empty item at index (or appended): its position and its block number.
@@ -197,6 +293,9 @@ private:
     void NotifyView(bool outermostBegin, bool outermostEnd);
 
     TSpectrumBlockList blocks_;
+    mutable int validNumbers_ = 0;
+    std::shared_ptr<const TByteBuffer> source_;
+    std::optional<std::uint32_t> sourceCrc_;
     std::unique_ptr<TDiskImage> diskImage_;
     TBlockListView* listView_ = nullptr;
     bool modified_ = false;

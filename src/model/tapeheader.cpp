@@ -40,13 +40,11 @@ std::uint8_t XorOf(std::span<const std::uint8_t> data) {
 
 int AddStandardTapeBlock(TSpectrumFile& file, std::span<const std::uint8_t> bytes, int pause) {
     if (bytes.size() < 2)
-        return file.AddDataBlock(btFragmentData, false, TByteBuffer(bytes.begin(), bytes.end()),
-                                 pause);
+        return file.AddDataBlockFrom(btFragmentData, false, bytes, pause);
     std::uint8_t flag = bytes.front();
     std::uint8_t checksum = bytes.back();
     std::span<const std::uint8_t> data = bytes.subspan(1, bytes.size() - 2);
     bool checksumRight = checksum == (XorOf(data) ^ flag);
-    TByteBuffer buffer(data.begin(), data.end());
 
     TTapeHeader header;
     if (flag == 0 && DecodeTapeHeader(data, header)) {
@@ -82,16 +80,15 @@ int AddStandardTapeBlock(TSpectrumFile& file, std::span<const std::uint8_t> byte
             type = btCustomHeader;
             args = {name, header.type, header.length, header.param1, header.param2};
         }
-        return file.AddDataBlock(type, false, std::move(buffer), pause, args);
+        return file.AddDataBlockFrom(type, false, data, pause, args);
     }
     if (flag == 255) {
-        if (checksumRight) return file.AddDataBlock(btStandardData, false, std::move(buffer), pause);
-        return file.AddDataBlock(btBrokenStandardData, false, std::move(buffer), pause, {checksum});
+        if (checksumRight) return file.AddDataBlockFrom(btStandardData, false, data, pause);
+        return file.AddDataBlockFrom(btBrokenStandardData, false, data, pause, {checksum});
     }
     if (checksumRight)
-        return file.AddDataBlock(btCustomData, false, std::move(buffer), pause, {flag});
-    return file.AddDataBlock(btBrokenCustomData, false, std::move(buffer), pause,
-                             {flag, checksum});
+        return file.AddDataBlockFrom(btCustomData, false, data, pause, {flag});
+    return file.AddDataBlockFrom(btBrokenCustomData, false, data, pause, {flag, checksum});
 }
 
 TByteBuffer StandardTapeBlock(std::uint8_t flag, std::span<const std::uint8_t> data) {

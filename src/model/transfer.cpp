@@ -1,7 +1,7 @@
 #include "transfer.h"
 
+#include "blocklisttext.h"
 #include "model/bytereader.h"
-#include "formats/tape/lmfformat.h"
 #include "selectionops.h"
 #include "textnumbers.h"
 #include "spectrummemory.h"

@@ -33,7 +33,9 @@ constexpr std::array<std::string_view, kUndoCodeCount> kUndoCodeNames = {
 
 } // namespace
 
-bool IsUndoCode(int code) { return code >= 0 && code < kUndoCodeCount; }
+bool IsUndoCode(int code) {
+    return code >= 0 && code < kUndoCodeCount;
+}
 
 std::string_view UndoCodeName(int code) {
     return IsUndoCode(code) ? kUndoCodeNames[static_cast<std::size_t>(code)] : std::string_view();
@@ -44,7 +46,8 @@ void TSelectionElements::Store(const TBlockSelection& selection) {
     const std::vector<int>& rows = selection.Rows();
     for (std::size_t first = 0; first < rows.size();) {
         std::size_t last = first;
-        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1) ++last;
+        while (last + 1 < rows.size() && rows[last + 1] == rows[last] + 1)
+            ++last;
         values_.push_back(static_cast<std::uint32_t>(rows[first]));
         if (last > first) values_.push_back(static_cast<std::uint32_t>(rows[last]) | kRunEndBit);
         first = last + 1;
@@ -57,7 +60,8 @@ void TSelectionElements::Restore(TBlockSelection& selection, int rowCount) const
         std::int64_t row = values_[i];
         if (i + 1 < values_.size() && (values_[i + 1] & kRunEndBit)) {
             std::int64_t last = std::min<std::int64_t>(values_[i + 1] & ~kRunEndBit, rows - 1);
-            for (; row <= last; ++row) selection.Select(static_cast<int>(row));
+            for (; row <= last; ++row)
+                selection.Select(static_cast<int>(row));
             ++i;
         } else if (row < rows) {
             selection.Select(static_cast<int>(row));
@@ -119,6 +123,24 @@ void Tundolist::AddSnapshot(std::vector<std::uint8_t>& snapshot, int code,
     Finish(selection);
 }
 
+void Tundolist::AddImage(std::shared_ptr<const TBlockListImage> image, int code,
+                         const TBlockSelection& selection) {
+    if (position_ < Count() - 1) Truncate(position_);
+    auto item = std::make_unique<Tundoitem>();
+    item->code = code;
+    item->image = std::move(image);
+    items_.push_back(std::move(item));
+    // The newest text, if any, no longer belongs to the last item.
+    newest_ = {};
+    newestValid_ = false;
+    newestAnchors_ = {};
+    Trim();
+    Tundoitem& added = *items_.back();
+    added.focused = selection.focused;
+    added.selection.Store(selection);
+    position_ = Count() - 1;
+}
+
 void Tundolist::Truncate(int count) {
     count = std::max(count, 0);
     if (count >= Count()) return;
@@ -138,6 +160,12 @@ void Tundolist::Reset() {
 
 void Tundolist::Trim() {
     while (range_ > 0 && Count() > range_ && Count() > 1) {
+        if (items_[1]->base == nullptr) {
+            // Already whole (a literal text or blocks): the first just goes.
+            items_.erase(items_.begin());
+            if (position_ > 0) --position_;
+            continue;
+        }
         // The second item becomes whole so that the first can go; the first
         // one's storage receives the next whole text.
         std::string text = std::move(spare_);
@@ -155,7 +183,10 @@ TUndoState Tundolist::GetCurrent() const {
     if (position_ < 0 || position_ >= Count()) return state;
     const Tundoitem& item = Item(position_);
     state.ok = true;
-    state.text = GetText(position_);
+    if (item.image)
+        state.image = item.image;
+    else
+        state.text = GetText(position_);
     state.code = item.code;
     state.focused = item.focused;
     state.selection = item.selection;
@@ -170,7 +201,9 @@ bool Tundolist::CanUndo() const {
     return (Count() == 1 && position_ == 0) || (Count() > 0 && position_ > 0);
 }
 
-bool Tundolist::CanRedo() const { return Count() > 0 && position_ < Count() - 1; }
+bool Tundolist::CanRedo() const {
+    return Count() > 0 && position_ < Count() - 1;
+}
 
 std::string Tundolist::GetText(int index) const {
     std::string text;
@@ -179,20 +212,28 @@ std::string Tundolist::GetText(int index) const {
 }
 
 void Tundolist::RebuildText(int index, std::string& out) const {
+    if (Item(index).image) {
+        out.clear();
+        return;
+    }
     if (index == Count() - 1 && newestValid_) {
         out.assign(Newest());
         return;
     }
     std::vector<const Ttextanalysiselements*> links;
-    for (const Tundoitem* item = &Item(index); item; item = item->base) links.push_back(&item->delta);
+    for (const Tundoitem* item = &Item(index); item; item = item->base)
+        links.push_back(&item->delta);
     std::reverse(links.begin(), links.end());
     TDeltaChain(std::move(links)).TextInto(out);
 }
 
 std::size_t Tundolist::HeldBytes() const {
     std::size_t bytes = 0;
-    for (const auto& item : items_)
+    for (const auto& item : items_) {
         bytes += sizeof(Tundoitem) + item->delta.HeldBytes() +
                  item->selection.Values().size() * sizeof(std::uint32_t);
+        // The blocks' texts and data are shared with the list and the other states.
+        if (item->image) bytes += item->image->capacity() * sizeof(TSpectrumBlock);
+    }
     return bytes;
 }

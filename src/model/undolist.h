@@ -4,6 +4,7 @@
 // that produced it and the selection shown at the time.
 
 #include "model/selection.h"
+#include "model/spectrumfile.h"
 #include "model/textdelta.h"
 
 #include <cstdint>
@@ -65,12 +66,15 @@ struct Tundoitem {
     int focused = -1;
     TSelectionElements selection;
     Ttextanalysiselements delta{Ttextanalysiselements::kBlockSize, Ttextanalysiselements::kStep};
+    // A state kept as the blocks themselves instead of a text (no base, no delta).
+    std::shared_ptr<const TBlockListImage> image;
 };
 
 // One stored state, its text rebuilt.
 struct TUndoState {
     bool ok = false;
-    std::string text;
+    std::string text; // empty for a state kept as blocks
+    std::shared_ptr<const TBlockListImage> image;
     int code = ucIgnore;
     int focused = -1;
     TSelectionElements selection;
@@ -99,6 +103,10 @@ public:
     // the next snapshot can be written without allocating.
     void AddSnapshot(std::vector<std::uint8_t>& snapshot, int code,
                      const TBlockSelection& selection);
+    // The same for a state kept as the blocks themselves: costs what the
+    // blocks' texts take, whatever the size of their data, which they share.
+    void AddImage(std::shared_ptr<const TBlockListImage> image, int code,
+                  const TBlockSelection& selection);
     // Removes the items from index on (the position moves back onto the list).
     void Truncate(int count);
     void Reset();

@@ -1,5 +1,8 @@
 #include "fileio.h"
 
+#include "model/crc32.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -22,30 +25,62 @@ TFileReadResult ReadWholeFile(const std::string& path) {
         result.error = "\"" + path + "\" is a folder, not a file.";
         return result;
     }
-    std::FILE* stream = std::fopen(path.c_str(), "rb");
-    if (!stream) {
+    int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
         result.error = SystemError("Cannot open", path);
         return result;
     }
-    std::uint8_t chunk[65536];
-    while (true) {
-        std::size_t got = std::fread(chunk, 1, sizeof chunk, stream);
-        result.bytes.insert(result.bytes.end(), chunk, chunk + got);
-        if (result.bytes.size() > kMaxReadableFileSize) {
-            std::fclose(stream);
-            result.bytes.clear();
+    // The buffer is sized once from the file's size (and grows only for a
+    // file that grows while it is read); the CRC is taken from each piece
+    // while it is still in the cache.
+    struct stat status {};
+    std::size_t expected = 0;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
+        if (static_cast<std::uintmax_t>(status.st_size) > kMaxReadableFileSize) {
+            ::close(descriptor);
             result.error = "\"" + path + "\" is too large to be a Spectrum file.";
             return result;
         }
-        if (got < sizeof chunk) break;
+        expected = static_cast<std::size_t>(status.st_size);
     }
-    bool failed = std::ferror(stream) != 0;
-    std::fclose(stream);
+    constexpr std::size_t kPiece = 1 << 20;
+    result.bytes.resize(expected);
+    std::size_t filled = 0;
+    std::uint32_t crc = 0;
+    bool failed = false;
+    while (filled <= kMaxReadableFileSize) {
+        std::uint8_t probe[4096];
+        // Past the expected end (or for a pipe) pieces are read aside and appended.
+        bool beyond = filled == result.bytes.size();
+        std::uint8_t* into = beyond ? probe : result.bytes.data() + filled;
+        std::size_t want = beyond ? sizeof probe : std::min(kPiece, result.bytes.size() - filled);
+        ssize_t got = ::read(descriptor, into, want);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            failed = true;
+            break;
+        }
+        if (got == 0) break;
+        auto piece = std::span<const std::uint8_t>(into, static_cast<std::size_t>(got));
+        crc = Crc32Update(crc, piece);
+        if (beyond) result.bytes.insert(result.bytes.end(), piece.begin(), piece.end());
+        filled += piece.size();
+    }
+    int readError = errno;
+    ::close(descriptor);
     if (failed) {
-        result.bytes.clear();
+        errno = readError;
+        result.bytes = {};
         result.error = SystemError("Cannot read", path);
         return result;
     }
+    if (filled > kMaxReadableFileSize) {
+        result.bytes = {};
+        result.error = "\"" + path + "\" is too large to be a Spectrum file.";
+        return result;
+    }
+    result.bytes.resize(filled);
+    result.crc = crc;
     result.ok = true;
     return result;
 }

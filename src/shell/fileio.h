@@ -14,7 +14,8 @@ inline constexpr std::uintmax_t kMaxReadableFileSize = 512ull * 1024 * 1024;
 struct TFileReadResult {
     bool ok = false;
     std::vector<std::uint8_t> bytes;
-    std::string error; // why it could not be read
+    std::uint32_t crc = 0; // CRC-32 of the bytes, worked out while reading them
+    std::string error;     // why it could not be read
 };
 
 TFileReadResult ReadWholeFile(const std::string& path);

@@ -78,7 +78,9 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
     } else {
         file.Clear();
         result.loadedName = path;
-        TLoadOutcome loaded = LoadFile(file, read.bytes, path, LoadOptionsOf(options), nullptr, true, prompt);
+        // The blocks refer to the file's bytes where they hold them as they are.
+        std::span<const std::uint8_t> bytes = file.AdoptSource(std::move(read.bytes), read.crc);
+        TLoadOutcome loaded = LoadFile(file, bytes, path, LoadOptionsOf(options), nullptr, true, prompt);
         result.type = loaded.type;
         result.message = loaded.message;
     }

@@ -1,6 +1,6 @@
 #include "undocontroller.h"
 
-#include "formats/tape/lmfformat.h"
+#include "model/blocklisttext.h"
 
 namespace {
 
@@ -14,13 +14,19 @@ TUndoController::TUndoController(TSpectrumFile& file, int range) : file_(file) {
 }
 
 bool TUndoController::WriteSnapshot() {
-    snapshot_.clear();
-    return SaveLMF(file_, snapshot_, true, nullptr) == lmfOk;
+    // States are kept as the blocks themselves, which share their data with
+    // the list, so recording one costs what the blocks' texts take rather
+    // than the size of the list's data. A state whose text could not be
+    // written (values that do not fit their type) is not recorded, as before.
+    snapshot_.reset();
+    if (!file_.AllValuesReadable()) return false;
+    snapshot_ = file_.TakeImage();
+    return true;
 }
 
 bool TUndoController::Snapshot(int code, const TBlockSelection& selection) {
     if (!WriteSnapshot()) return false;
-    list_.AddSnapshot(snapshot_, code, selection);
+    list_.AddImage(std::move(snapshot_), code, selection);
     return true;
 }
 
@@ -44,7 +50,7 @@ bool TUndoController::RecordUndoPoint(int code, const TBlockSelection& selection
             recorded = WriteSnapshot();
             if (recorded) {
                 list_.Truncate(list_.Position());
-                list_.AddSnapshot(snapshot_, producer, selection);
+                list_.AddImage(std::move(snapshot_), producer, selection);
             }
         } else {
             recorded = Snapshot(pending_ != ucUndo ? pending_ : code, selection);
@@ -84,10 +90,15 @@ TUndoResult TUndoController::Reload() {
     {
         TUpdateGuard guard(file_);
         // Only the blocks go: a disk image read with the file stays with it.
-        while (file_.Count() > 0) file_.DeleteBlock(file_.Count() - 1);
-        std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(state.text.data()),
-                                            state.text.size());
-        result.loadCode = LoadLMF(file_, bytes, "", nullptr, false, 0);
+        if (state.image) {
+            file_.RestoreImage(*state.image);
+            result.loadCode = lmfOk;
+        } else {
+            while (file_.Count() > 0) file_.DeleteBlock(file_.Count() - 1);
+            std::span<const std::uint8_t> bytes(
+                reinterpret_cast<const std::uint8_t*>(state.text.data()), state.text.size());
+            result.loadCode = LoadLMF(file_, bytes, "", nullptr, false, 0);
+        }
     }
     file_.SetModified(true);
     state.selection.Restore(result.selection, file_.Count());

@@ -46,8 +46,8 @@ public:
     std::string HintText(std::string_view hint) const;
 
     const Tundolist& List() const { return list_; }
-    // Storage kept whole for speed: the undo list's copies and the snapshot buffer.
-    std::size_t CachedBytes() const { return list_.CachedBytes() + snapshot_.capacity(); }
+    // Storage kept whole for speed: the undo list's copies.
+    std::size_t CachedBytes() const { return list_.CachedBytes(); }
 
     // Asks the window to refresh its action states after an undo point.
     std::function<void()> OnStateChanged;
@@ -60,7 +60,6 @@ private:
     TSpectrumFile& file_;
     Tundolist list_;
     int pending_ = ucRestart;
-    // Receives each snapshot; the undo list hands back the storage of the text
-    // it replaces, so that writing the next one does not allocate.
-    TByteBuffer snapshot_;
+    // The state taken by the last WriteSnapshot.
+    std::shared_ptr<const TBlockListImage> snapshot_;
 };

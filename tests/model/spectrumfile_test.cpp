@@ -313,3 +313,105 @@ TEST(GetRecordValues, RejectsBadTypeField) {
 }
 
 } // namespace
+
+namespace {
+
+bool Inside(std::span<const std::uint8_t> part, std::span<const std::uint8_t> whole) {
+    return !part.empty() && part.data() >= whole.data() &&
+           part.data() + part.size() <= whole.data() + whole.size();
+}
+
+} // namespace
+
+TEST(SpectrumFile, BlocksReferToTheAdoptedInputAndCopiesShareTheirBytes) {
+    TSpectrumFile file;
+    std::span<const std::uint8_t> source = file.AdoptSource(Bytes("0123456789"), 0x1234u);
+    EXPECT_EQ(file.SourceCrc(source), 0x1234u);
+    EXPECT_FALSE(file.SourceCrc(source.first(3)).has_value());
+    file.AddDataBlockFrom(btStandardData, false, source.subspan(2, 4), -1);
+    TByteBuffer elsewhere = Bytes("xyz");
+    file.AddDataBlockFrom(btStandardData, false, elsewhere, -1);
+    EXPECT_TRUE(Inside(file.GetBlockData(0), source));
+    EXPECT_FALSE(Inside(file.GetBlockData(1), elsewhere)); // a copy
+    EXPECT_EQ(file.GetBlockDataCopy(0), Bytes("2345"));
+    EXPECT_EQ(file.GetBlockDataCopy(1), Bytes("xyz"));
+    EXPECT_EQ(RecordField(file.GetBlockRecord(0), rfCrc), Crc32Text(Bytes("2345")));
+
+    // Copies share the bytes; changing the copy's data leaves the original alone.
+    TSpectrumFile dest;
+    dest.AddItem(btNone, false, {});
+    file.CopyBlockTo(dest, 0, 0);
+    EXPECT_EQ(dest.GetBlockData(0).data(), file.GetBlockData(0).data());
+    dest.SetBlockData(0, Bytes("new"));
+    EXPECT_EQ(file.GetBlockDataCopy(0), Bytes("2345"));
+
+    // Clearing lets the input go while the blocks taken from it keep theirs.
+    TSpectrumFile kept;
+    kept.AddItem(btNone, false, {});
+    file.CopyBlockTo(kept, 0, 0);
+    file.Clear();
+    EXPECT_EQ(kept.GetBlockDataCopy(0), Bytes("2345"));
+}
+
+TEST(SpectrumFile, ImagesRestoreBlocksNumbersAndValues) {
+    TSpectrumFile file;
+    FillNumbers(file, {1, 2, 2, 3});
+    file.SetBlockAddress(1, 16384);
+    std::vector<std::string> records;
+    for (int i = 0; i < file.Count(); ++i) records.push_back(file.GetBlockRecord(i));
+    auto image = file.TakeImage();
+    file.DeleteBlock(0);
+    file.SetBlockNumber(0, 9);
+    file.SetBlockName(1, "changed");
+    file.RestoreImage(*image);
+    ASSERT_EQ(file.Count(), 4);
+    for (int i = 0; i < file.Count(); ++i) EXPECT_EQ(file.GetBlockRecord(i), records[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(Numbers(file), (std::vector<int>{1, 2, 2, 3}));
+    EXPECT_TRUE(file.AllValuesReadable());
+    file.SetBlockType(3, btCodeHeader); // a standard data block's texts do not fit a header
+    EXPECT_FALSE(file.AllValuesReadable());
+}
+
+TEST(SpectrumFile, NumberChangesTouchOnlyWhatTheySay) {
+    TSpectrumFile file;
+    FillNumbers(file, {1, 2, 3, 4});
+    file.SetBlockNumber(1, 7); // that block alone
+    EXPECT_EQ(Numbers(file), (std::vector<int>{1, 7, 3, 4}));
+    file.ShiftBlockNumbers(2, 5); // from there to the end
+    EXPECT_EQ(Numbers(file), (std::vector<int>{1, 7, 8, 9}));
+    file.SetBlockNumber(3, 8);
+    file.DeleteBlock(0); // alone in its group: the rest moves down
+    EXPECT_EQ(Numbers(file), (std::vector<int>{6, 7, 7}));
+    file.InsertDataBlock(1, btStandardData, false, Bytes("q"), -1);
+    EXPECT_EQ(Numbers(file), (std::vector<int>{6, 7, 8, 8}));
+}
+
+namespace {
+
+// Opening a file builds a second list and hands its content over only when
+// the load worked; the list's view and handlers stay, numbers and bytes come along.
+TEST(SpectrumFile, ReplaceContentTakesBlocksBytesAndNumbers) {
+    TSpectrumFile shown;
+    int modifications = 0;
+    shown.OnModified = [&](TSpectrumFile&) { ++modifications; };
+    shown.AddDataBlock(btStandardData, false, TByteBuffer{9, 9}, -1);
+
+    TSpectrumFile loaded;
+    std::span<const std::uint8_t> source = loaded.AdoptSource(TByteBuffer{1, 2, 3, 4, 5, 6});
+    loaded.AddDataBlockFrom(btStandardData, false, source.subspan(0, 3), -1);
+    loaded.AddDataBlockFrom(btStandardData, true, source.subspan(3, 3), -1);
+    loaded.AddDataBlock(btStandardData, false, TByteBuffer{7}, -1);
+
+    shown.ReplaceContent(loaded);
+    EXPECT_EQ(loaded.Count(), 0);
+    ASSERT_EQ(shown.Count(), 3);
+    EXPECT_EQ(shown.GetBlockNumber(0), shown.GetBlockNumber(1));
+    EXPECT_EQ(shown.GetBlockNumber(2), shown.GetBlockNumber(1) + 1);
+    EXPECT_EQ(shown.GetBlockDataCopy(1), (TByteBuffer{4, 5, 6}));
+    EXPECT_GT(modifications, 0);
+    // The old list's bytes are gone with it; the new ones outlive the loader.
+    loaded.AddDataBlock(btStandardData, false, TByteBuffer{8}, -1);
+    EXPECT_EQ(shown.GetBlockDataCopy(0), (TByteBuffer{1, 2, 3}));
+}
+
+} // namespace

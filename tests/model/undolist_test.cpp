@@ -233,3 +233,23 @@ TEST(Undolist, AddSnapshotHandsBackStorage) {
 }
 
 } // namespace
+
+TEST(Undolist, StatesKeptAsBlocksAreTrimmedAndReturned) {
+    Tundolist list;
+    list.SetRange(2);
+    TSpectrumFile file;
+    for (int step = 0; step < 4; ++step) {
+        file.AddDataBlock(btStandardData, false, TByteBuffer(100, static_cast<std::uint8_t>(step)), -1);
+        list.AddImage(file.TakeImage(), ucAppendBlocks, TBlockSelection{step});
+    }
+    ASSERT_EQ(list.Count(), 2);
+    list.SetPosition(0);
+    TUndoState state = list.GetCurrent();
+    ASSERT_TRUE(state.ok && state.image);
+    EXPECT_EQ(state.image->size(), 3u);
+    EXPECT_EQ(state.selection.Values(), std::vector<std::uint32_t>{2});
+    // A new state after an undone one drops the items from the position on.
+    list.AddImage(file.TakeImage(), ucDeleteSelection, {});
+    EXPECT_EQ(list.Count(), 1);
+    EXPECT_EQ(list.GetCode(0), ucDeleteSelection);
+}

@@ -2,6 +2,7 @@
 
 #include "cswpulses.h"
 
+#include <libdeflate.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -17,6 +18,8 @@ constexpr std::size_t kMinimumInflateBuffer = 64 * 1024;
 constexpr std::int64_t kMaxRleBytes = std::numeric_limits<std::int32_t>::max();
 // zlib counts in 32-bit units: feed and drain it in slices below that.
 constexpr std::size_t kZlibSlice = 1u << 30;
+// zlib's default compression level (Z_DEFAULT_COMPRESSION stands for it).
+constexpr int kZlibDefaultLevel = 6;
 
 enum class TInflateStatus { Done, Broken, TooLarge };
 
@@ -156,14 +159,17 @@ TCswPacked PackCSW(std::span<const std::uint8_t> rle) {
         return result;
     }
     result.pulses = count.count;
-    uLong bound = compressBound(static_cast<uLong>(rle.size()));
-    TByteBuffer packed(bound);
-    uLongf packedSize = bound;
-    bool fits = rle.size() <= std::numeric_limits<uLong>::max();
-    if (fits &&
-        compress2(packed.data(), &packedSize, rle.data(), static_cast<uLong>(rle.size()),
-                  Z_DEFAULT_COMPRESSION) == Z_OK &&
-        packedSize > 0) {
+    // A zlib stream at zlib's default level, made by libdeflate, which packs
+    // long recordings several times faster than zlib itself.
+    std::size_t packedSize = 0;
+    TByteBuffer packed;
+    if (libdeflate_compressor* compressor = libdeflate_alloc_compressor(kZlibDefaultLevel)) {
+        packed.resize(libdeflate_zlib_compress_bound(compressor, rle.size()));
+        packedSize = libdeflate_zlib_compress(compressor, rle.data(), rle.size(), packed.data(),
+                                              packed.size());
+        libdeflate_free_compressor(compressor);
+    }
+    if (packedSize > 0) {
         packed.resize(packedSize);
         result.compression = cswZRle;
         result.bytes = std::move(packed);

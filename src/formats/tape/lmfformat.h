@@ -1,8 +1,9 @@
 #pragma once
 // LMF, the product family's meta file: a block list with every block's type,
-// values, data, pause, address, skip, expand and group membership. Also the
-// content of META BLOCKs and of undo snapshots.
+// values, data, pause, address, skip, expand and group membership, written as
+// the block list's own text (model/blocklisttext.h).
 
+#include "model/blocklisttext.h"
 #include "model/formatcontract.h"
 #include "model/progress.h"
 #include "model/spectrumfile.h"
@@ -11,34 +12,6 @@
 #include <span>
 #include <string>
 #include <string_view>
-
-enum TLmfResult : int {
-    lmfOk = 0,
-    lmfWriteError = 1,
-    lmfUnexpectedEnd = 2,
-    lmfReadError = 3,
-    lmfBadSignature = 4,
-    lmfCannotRebuild = 5,
-    lmfUnreadableValues = 6,
-};
-
-inline constexpr int kLmfVersion = 104;
-inline constexpr std::size_t kLmfHeaderSize = 41;
-inline constexpr std::size_t kLmfRecordSize = 34;
-
-// Appends the blocks of an LMF stream. asFile adds the file information items
-// (an .lmf file opened as such); clear for META BLOCK content and undo snapshots.
-int LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-            TProgress* progress, bool asFile, std::int64_t fileSize);
-// Writes the whole list. allBlocks keeps the file information items (META
-// BLOCK content, undo snapshots); clear when saving an .lmf file.
-int SaveLMF(const TSpectrumFile& file, TByteBuffer& out, bool allBlocks, TProgress* progress);
-
-std::string LmfMessage(int code);
-
-// 104 <-> "1.04"; a text that is not a number gives -1.
-std::string FormatVersion(int version);
-int ParseVersion(std::string_view text);
 
 // The .lmf file type's reader and writer.
 TFormatResult ReadLmfFile(TSpectrumFile& file, const TReadRequest& request);

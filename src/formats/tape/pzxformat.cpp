@@ -79,10 +79,6 @@ struct TPzxData {
     std::span<const std::uint8_t> bytes;
 };
 
-TByteBuffer Copy(std::span<const std::uint8_t> bytes) {
-    return TByteBuffer(bytes.begin(), bytes.end());
-}
-
 std::string LevelText(bool high) {
     return std::string(kPzxLevelTexts[high ? 1 : 0]);
 }
@@ -292,7 +288,7 @@ class TPzxLoader {
             tag.pop_back();
         while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\0'))
             tag.erase(0, 1);
-        file_.AddDataBlock(titCustomInfo, false, Copy(block.body), -1, {tag});
+        file_.AddDataBlockFrom(titCustomInfo, false, block.body, -1, {tag});
         return pzxOk;
     }
 
@@ -371,7 +367,7 @@ class TPzxLoader {
         TPzxData data;
         if (int code = DecodeData(body, data)) return code;
         if (!compatibility_) {
-            file_.AddDataBlock(pitDataStream, false, Copy(data.bytes), -1,
+            file_.AddDataBlockFrom(pitDataStream, false, data.bytes, -1,
                                {data.lastBits, data.tail, PatternText(data.zero),
                                 PatternText(data.one), LevelText(data.levelHigh)});
             return pzxOk;
@@ -384,7 +380,7 @@ class TPzxLoader {
                           pause);
         } else if (data.zero.size() == 2 && data.one.size() == 2 && data.zero[1] == 0 &&
                    data.one[0] == 0 && data.zero[0] == data.one[1]) {
-            file_.AddDataBlock(titDirectRecording, false, Copy(data.bytes), pause,
+            file_.AddDataBlockFrom(titDirectRecording, false, data.bytes, pause,
                                {data.zero[0], data.lastBits});
         } else {
             AddGeneralized(data, pause);
@@ -404,7 +400,7 @@ class TPzxLoader {
             pattern.resize(width, 0);
             file_.AddItem(titDataSymbol, true, {symbol, TzxPolarityText(0), PatternText(pattern)});
         }
-        file_.AddDataBlock(titDataStream, true, Copy(data.bytes), -1);
+        file_.AddDataBlockFrom(titDataStream, true, data.bytes, -1);
     }
 
     bool compatibility_;

@@ -72,7 +72,6 @@ std::string UpperCase(std::string text) {
     return text;
 }
 
-TByteBuffer Copy(std::span<const std::uint8_t> bytes) { return TByteBuffer(bytes.begin(), bytes.end()); }
 
 const char* BitOrderText(int generalPurpose) {
     return (generalPurpose & 1) ? "MS bit first" : "LS bit first";
@@ -147,7 +146,7 @@ int ReadDirectRecording(TTzxReadContext& context, TByteReader& reader) {
     std::uint32_t length = f.U24();
     auto data = reader.Bytes(length);
     if (!data) return tzxReadError;
-    context.file.AddDataBlock(titDirectRecording, false, Copy(*data), pause, {tstates, usedBits});
+    context.file.AddDataBlockFrom(titDirectRecording, false, *data, pause, {tstates, usedBits});
     return tzxOk;
 }
 
@@ -170,7 +169,7 @@ int ReadC64Rom(TTzxReadContext& context, TByteReader& reader) {
     int pause = f.U16();
     auto data = body.Bytes(f.U24());
     if (!data) return tzxReadError;
-    context.file.AddDataBlock(titC64Rom, false, Copy(*data), pause, args);
+    context.file.AddDataBlockFrom(titC64Rom, false, *data, pause, args);
     return tzxOk;
 }
 
@@ -187,7 +186,7 @@ int ReadC64Turbo(TTzxReadContext& context, TByteReader& reader) {
     int trailingCount = f.U16(), trailingByte = f.U8(), pause = f.U16();
     auto data = body.Bytes(f.U24());
     if (!data) return tzxReadError;
-    context.file.AddDataBlock(titC64Turbo, false, Copy(*data), pause,
+    context.file.AddDataBlockFrom(titC64Turbo, false, *data, pause,
                               {zero, one, additional & 3,
                                (additional & 4) ? "after the byte" : "before the byte",
                                (additional >> 3) & 1, leadInCount, leadInByte, usedBits,
@@ -281,7 +280,7 @@ int ReadGeneralizedData(TTzxReadContext& context, TByteReader& reader) {
         if (body.Position() + dataSize != *blockLength) return tzxUnexpectedEnd;
         auto data = body.Bytes(static_cast<std::size_t>(dataSize));
         if (!data) return tzxUnexpectedEnd;
-        context.file.AddDataBlock(titDataStream, true, Copy(*data), -1);
+        context.file.AddDataBlockFrom(titDataStream, true, *data, -1);
     }
     return tzxOk;
 }
@@ -466,7 +465,7 @@ int ReadCustomInfo(TTzxReadContext& context, TByteReader& reader) {
     if (!context.newGeneration) {
         if (upper == "POKES") return ReadPokes(context, body);
         if (upper == "INSTRUCTIONS") {
-            context.file.AddDataBlock(titInstructions, false, Copy(body.Rest()), -1);
+            context.file.AddDataBlockFrom(titInstructions, false, body.Rest(), -1);
             return tzxOk;
         }
         if (upper == "SPECTRUM SCREEN") {
@@ -476,14 +475,14 @@ int ReadCustomInfo(TTzxReadContext& context, TByteReader& reader) {
             auto screen = body.Bytes(kScreenSize);
             if (!border || !screen || !body.AtEnd()) return tzxReadError;
             if (description.empty()) description = "Loading Screen";
-            context.file.AddDataBlock(titScreen, false, Copy(*screen), -1, {description, *border});
+            context.file.AddDataBlockFrom(titScreen, false, *screen, -1, {description, *border});
             return tzxOk;
         }
         if (upper == "QUILPAD DOCUMENT") {
             std::string title;
             if (ReadTZXString(body, title)) return tzxReadError;
             if (title.empty()) title = "Instructions";
-            context.file.AddDataBlock(titQuilpadText, false, Copy(body.Rest()), -1, {title});
+            context.file.AddDataBlockFrom(titQuilpadText, false, body.Rest(), -1, {title});
             return tzxOk;
         }
         if (upper == "PICTURE") {
@@ -494,12 +493,12 @@ int ReadCustomInfo(TTzxReadContext& context, TByteReader& reader) {
             if (ReadTZXString(body, description)) return tzxReadError;
             if (description.empty()) description = "Inlay Card";
             static constexpr const char* kTypes[] = {"GIF", "JPG", "BMP"};
-            context.file.AddDataBlock(titPicture, false, Copy(body.Rest()), -1,
+            context.file.AddDataBlockFrom(titPicture, false, body.Rest(), -1,
                                       {description, kTypes[*pictureType]});
             return tzxOk;
         }
     }
-    context.file.AddDataBlock(titCustomInfo, false, Copy(body.Rest()), -1, {identification});
+    context.file.AddDataBlockFrom(titCustomInfo, false, body.Rest(), -1, {identification});
     return tzxOk;
 }
 
@@ -511,7 +510,7 @@ int ReadSnapshot(TTzxReadContext& context, TByteReader& reader) {
     auto data = reader.Bytes(f.U24());
     if (!data) return tzxReadError;
     const char* text = type == 0 ? "Z80" : type == 1 ? "SNA" : "unknown";
-    context.file.AddDataBlock(titSnapshot, false, Copy(*data), -1, {text});
+    context.file.AddDataBlockFrom(titSnapshot, false, *data, -1, {text});
     return tzxOk;
 }
 
@@ -540,7 +539,7 @@ int ReadKansasCity(TTzxReadContext& context, TByteReader& reader) {
     bool msx = zeroPulses == 2 && onePulses == 4 && leadingBits == 1 && leadingValue == 0 &&
                trailingBits == 2 && trailingValue == 1 && msFirst == 0;
     if (!msx) {
-        context.file.AddDataBlock(titKcsCustom, false, Copy(data), pause,
+        context.file.AddDataBlockFrom(titKcsCustom, false, data, pause,
                                   {zero, one, pilot, pilotCount, zeroPulses, onePulses, leadingBits,
                                    leadingValue, trailingBits, trailingValue,
                                    BitOrderText(msFirst)});
@@ -563,11 +562,11 @@ int ReadKansasCity(TTzxReadContext& context, TByteReader& reader) {
         speed = "2400 baud";
     if (typed) {
         static constexpr const char* kTypes[] = {"", "binary data", "ASCII text", "tokenized BASIC"};
-        context.file.AddDataBlock(titMsxHeader, false, Copy(data), pause,
+        context.file.AddDataBlockFrom(titMsxHeader, false, data, pause,
                                   {kTypes[msxType], MsxName(data), speed, zero, one, pilot,
                                    pilotCount});
     } else {
-        context.file.AddDataBlock(titMsxData, false, Copy(data), pause,
+        context.file.AddDataBlockFrom(titMsxData, false, data, pause,
                                   {speed, zero, one, pilot, pilotCount});
     }
     return tzxOk;
@@ -587,7 +586,7 @@ int ReadExtensionRule(TTzxReadContext& context, std::uint8_t id, TByteReader& re
     if (!length) return tzxUnexpectedEnd;
     TByteReader body({});
     if (int code = TakeBody(reader, *length, tzxReadError, body)) return code;
-    context.file.AddDataBlock(titExtensionRule, false, Copy(body.Rest()), -1, {int{id}});
+    context.file.AddDataBlockFrom(titExtensionRule, false, body.Rest(), -1, {int{id}});
     context.versionMismatch = true;
     return tzxOk;
 }

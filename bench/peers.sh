@@ -1,0 +1,85 @@
+#!/bin/sh
+# Times tapeloom-cli against the independent peers (tzxlist, tapeconv and
+# snapconv from fuse-emulator-utils) on large generated files in one run:
+# every step runs ours and the peer's command alternately RUNS times, and the
+# medians of the whole-process wall times are compared (ratio below 1: we are
+# faster). Also prints our median peak memory, in MB and as a multiple of the
+# input plus the output size.
+#
+# usage: bench/peers.sh [BUILD_DIR] [RUNS]
+#   BUILD_DIR  a Release build with the benchmarks (default: build)
+#   RUNS       runs per command (default: 7)
+set -eu
+
+build=${1:-build}
+runs=${2:-7}
+cli=$build/bin/tapeloom-cli
+tapegen=$build/bench/bench_tapegen
+tzxgen=$build/bench/bench_tzxgen
+for tool in "$cli" "$tapegen" "$tzxgen"; do
+    [ -x "$tool" ] || { echo "missing $tool: build $build with -DCMAKE_BUILD_TYPE=Release" >&2; exit 2; }
+done
+for peer in tzxlist tapeconv snapconv /usr/bin/time; do
+    command -v $peer >/dev/null || { echo "$peer is not installed" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+. "$(dirname "$0")/timing.sh"
+
+size_of() { [ -f "$1" ] && stat -c %s "$1" || echo 0; }
+
+# step LABEL INPUT OURS-OUTPUT "OURS COMMAND" "PEER COMMAND"
+step() {
+    label=$1 input=$2 output=$3 ours=$4 theirs=$5
+    : >"$work/ours.ms"; : >"$work/theirs.ms"; : >"$work/ours.kb"
+    i=0
+    while [ "$i" -lt "$runs" ]; do
+        # shellcheck disable=SC2086
+        set -- $(run_ms $ours); echo "$1" >>"$work/ours.ms"; echo "$2" >>"$work/ours.kb"
+        # shellcheck disable=SC2086
+        set -- $(run_ms $theirs); echo "$1" >>"$work/theirs.ms"
+        i=$((i + 1))
+    done
+    a=$(median <"$work/ours.ms"); b=$(median <"$work/theirs.ms"); kb=$(median <"$work/ours.kb")
+    bytes=$(( $(size_of "$input") + $(size_of "$output") ))
+    awk -v l="$label" -v a="$a" -v b="$b" -v kb="$kb" -v bytes="$bytes" 'BEGIN {
+        if (b == 0) b = 1
+        printf "%-24s %9.1f ms %9.1f ms %6.2f %8.1f MB %6.2f\n", l, a / 1000, b / 1000, a / b,
+            kb / 1024, kb * 1024 / (bytes ? bytes : 1) }'
+}
+
+"$tzxgen" "$work/large.tzx" 7300 7000          # about 54 MB, 21,900 blocks
+"$tapegen" tap "$work/large.tap" 12000 3500    # 24,000 records, about 42 MB
+"$tapegen" csw "$work/large.csw" 6000000       # 6 million pulses, Z-RLE
+"$tapegen" sna128 "$work/large.sna"            # a 128K snapshot
+"$cli" convert "$work/large.tap" "$work/large.pzx" >/dev/null
+tapeconv "$work/large.tap" "$work/plain.tzx" >/dev/null 2>&1  # standard speed blocks only
+snapconv "$work/large.sna" "$work/large.z80" >/dev/null 2>&1
+# snapconv takes a 128K SNA for a Pentagon's; make the Z80 a Spectrum 128K's.
+printf '\004' | dd of="$work/large.z80" bs=1 seek=34 conv=notrunc 2>/dev/null
+for f in large.tzx plain.tzx large.tap large.pzx large.csw large.z80; do
+    printf '%-10s %10d bytes\n' "$f" "$(size_of "$work/$f")"
+done
+
+# large.tzx has its blocks in groups, which we keep as META BLOCKs (so its
+# list is shorter than tzxlist's, and a TAP file cannot hold them: that
+# conversion writes little); plain.tzx, tapeconv's TZX of large.tap, has none.
+# tapeconv cannot write CSW or PZX, and stops on a CSW file written from a CSW
+# file, so recordings and PZX tapes are compared through TZX output.
+printf '%-24s %12s %12s %6s %11s %6s\n' "step (ours / peer)" "ours" "peer" "ratio" "our peak" "/io"
+w=$work
+step "list TZX"   $w/large.tzx /dev/null   "$cli list $w/large.tzx"               "tzxlist $w/large.tzx"
+step "list TAP"   $w/large.tap /dev/null   "$cli list $w/large.tap"               "tzxlist $w/large.tap"
+step "TZX -> TAP (groups)" $w/large.tzx $w/o1.tap "$cli convert $w/large.tzx $w/o1.tap --force" "tapeconv $w/large.tzx $w/p1.tap"
+step "TZX -> TAP" $w/plain.tzx $w/o11.tap  "$cli convert $w/plain.tzx $w/o11.tap" "tapeconv $w/plain.tzx $w/p11.tap"
+step "list TZX (plain)" $w/plain.tzx /dev/null "$cli list $w/plain.tzx"          "tzxlist $w/plain.tzx"
+step "TAP -> TZX" $w/large.tap $w/o2.tzx   "$cli convert $w/large.tap $w/o2.tzx"  "tapeconv $w/large.tap $w/p2.tzx"
+step "TZX -> TZX" $w/large.tzx $w/o3.tzx   "$cli convert $w/large.tzx $w/o3.tzx"  "tapeconv $w/large.tzx $w/p3.tzx"
+step "PZX -> TZX" $w/large.pzx $w/o4.tzx   "$cli convert $w/large.pzx $w/o4.tzx"  "tapeconv $w/large.pzx $w/p4.tzx"
+step "PZX -> TAP" $w/large.pzx $w/o5.tap   "$cli convert $w/large.pzx $w/o5.tap --force" "tapeconv $w/large.pzx $w/p5.tap"
+step "CSW -> TZX" $w/large.csw $w/o6.tzx   "$cli convert $w/large.csw $w/o6.tzx --force"  "tapeconv $w/large.csw $w/p6.tzx"
+step "CSW -> CSW / ->TZX" $w/large.csw $w/o7.csw "$cli convert $w/large.csw $w/o7.csw" "tapeconv $w/large.csw $w/p7.tzx"
+step "Z80 -> SNA" $w/large.z80 $w/o8.sna   "$cli convert $w/large.z80 $w/o8.sna"  "snapconv $w/large.z80 $w/p8.sna"
+step "SNA -> SNA" $w/large.sna $w/o9.sna   "$cli convert $w/large.sna $w/o9.sna"  "snapconv $w/large.sna $w/p9.sna"

@@ -1,0 +1,244 @@
+#include "blocklisttext.h"
+
+#include "filetypes.h"
+#include "textnumbers.h"
+
+#include <algorithm>
+#include <optional>
+
+namespace {
+
+// Little-endian fields written straight into the output.
+void PutLe(TByteBuffer& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+void PutText(TByteBuffer& out, std::string_view text) {
+    out.insert(out.end(), text.begin(), text.end());
+}
+
+// Reads fields in order; a read past the end leaves the reader failed.
+class TLmfReader {
+  public:
+    explicit TLmfReader(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+    bool Has(std::size_t count) const { return bytes_.size() - at_ >= count; }
+    bool AtEnd() const { return at_ >= bytes_.size(); }
+    std::size_t Position() const { return at_; }
+    std::uint32_t Le(int count) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < count; ++i)
+            value |= std::uint32_t{bytes_[at_ + i]} << (8 * i);
+        at_ += static_cast<std::size_t>(count);
+        return value;
+    }
+    // The next count bytes, or none when fewer remain.
+    std::optional<std::span<const std::uint8_t>> Bytes(std::size_t count) {
+        if (!Has(count)) return std::nullopt;
+        std::span<const std::uint8_t> taken = bytes_.subspan(at_, count);
+        at_ += count;
+        return taken;
+    }
+    std::optional<std::string_view> Text(std::size_t count) {
+        auto taken = Bytes(count);
+        if (!taken) return std::nullopt;
+        return std::string_view(reinterpret_cast<const char*>(taken->data()), taken->size());
+    }
+
+  private:
+    std::span<const std::uint8_t> bytes_;
+    std::size_t at_ = 0;
+};
+
+constexpr std::string_view kMagic = "Loom-Works Meta File";
+constexpr std::uint8_t kMagicEnd = 0x1A;
+
+bool WrittenAsFile(const TSpectrumFile& file, int index, int type) {
+    if (type == btVersionInfo || type == btFileInfo) return false;
+    if (type == btFileType) {
+        TBlockValuesResult values = file.GetBlockValues(index);
+        std::string text = values.values.empty() ? std::string() : values.values.front();
+        return text == "Standard DSK" || text == "Extended DSK";
+    }
+    return true;
+}
+
+// The bytes a list takes when written, so the output grows once.
+std::size_t SerializedSize(const TSpectrumFile& file) {
+    std::size_t size = kLmfHeaderSize;
+    for (int index = 0; index < file.Count(); ++index)
+        size +=
+            kLmfRecordSize + 64 + static_cast<std::size_t>(std::max(0, file.GetBlockLength(index)));
+    return size;
+}
+
+std::string PositionText(const TSpectrumFile& file, int index) {
+    int address = file.GetBlockAddress(index);
+    int skip = file.GetBlockSkip(index);
+    int expand = file.GetBlockExpand(index);
+    if (address < 0 && skip == 0 && expand < 0) return {};
+    return DecimalText(address < 0 ? -1 : address) + kValueSeparator + DecimalText(skip) +
+           kValueSeparator + DecimalText(expand < 0 ? -1 : expand);
+}
+
+void ApplyPositionText(TSpectrumFile& file, int index, std::string_view text) {
+    TBlockValues parts = SplitBlockValues(text);
+    if (parts.size() > 0) {
+        if (auto address = ParseDecimal(parts[0]);
+            address && *address >= INT32_MIN && *address <= INT32_MAX)
+            file.SetBlockAddress(index, static_cast<int>(*address));
+    }
+    if (parts.size() > 1) {
+        if (auto skip = ParseDecimal(parts[1]); skip && *skip >= INT32_MIN && *skip <= INT32_MAX)
+            file.SetBlockSkip(index, static_cast<int>(*skip));
+    }
+    if (parts.size() > 2) {
+        if (auto expand = ParseDecimal(parts[2]);
+            expand && *expand >= INT32_MIN && *expand <= INT32_MAX)
+            file.SetBlockExpand(index, static_cast<int>(*expand));
+    }
+}
+
+} // namespace
+
+std::string FormatVersion(int version) {
+    std::int64_t value = version;
+    std::string sign = value < 0 ? "-" : "";
+    if (value < 0) value = -value;
+    return sign + DecimalText(value / 100) + "." + DecimalText(value % 100, 2);
+}
+
+int ParseVersion(std::string_view text) {
+    text = TrimBlanks(text);
+    std::size_t dot = text.find('.');
+    std::string_view whole = text.substr(0, dot);
+    std::string_view fraction =
+        dot == std::string_view::npos ? std::string_view() : text.substr(dot + 1);
+    if (whole.empty() || fraction.size() > 2) return -1;
+    for (char c : fraction)
+        if (c < '0' || c > '9') return -1;
+    auto units = ParseDecimal(whole);
+    if (!units || *units < 0 || *units > 20000000) return -1;
+    int hundredths = 0;
+    if (!fraction.empty()) hundredths = DecimalOr(fraction, 0) * (fraction.size() == 1 ? 10 : 1);
+    return static_cast<int>(*units * 100 + hundredths);
+}
+
+int SaveLMF(const TSpectrumFile& file, TByteBuffer& out, bool allBlocks, TProgress* progress) {
+    out.reserve(out.size() + SerializedSize(file));
+    PutText(out, kMagic);
+    out.push_back(kMagicEnd);
+    PutLe(out, kLmfVersion, 4);
+    out.insert(out.end(), 16, 0);
+    if (progress) progress->SetMaximum(file.Count());
+
+    bool haveFirst = false;
+    int firstNumber = 0;
+    for (int index = 0; index < file.Count(); ++index) {
+        ReportProgress(progress, index);
+        TBlockValuesResult block = file.GetBlockValues(index);
+        if (!block.ok) return lmfUnreadableValues;
+        if (!allBlocks && !WrittenAsFile(file, index, block.type)) continue;
+        int number = file.GetBlockNumber(index);
+        if (!haveFirst) {
+            firstNumber = number;
+            haveFirst = true;
+        }
+        std::string values = JoinBlockValues(block.values);
+        std::string position = PositionText(file, index);
+        std::span<const std::uint8_t> data =
+            block.length > 0 ? block.data : std::span<const std::uint8_t>();
+        PutLe(out, static_cast<std::uint16_t>(block.type), 2);
+        PutLe(out, static_cast<std::uint32_t>(data.size()), 4);
+        PutLe(out, static_cast<std::uint32_t>(block.pause), 4);
+        PutLe(out, static_cast<std::uint32_t>(values.size()), 4);
+        PutLe(out, static_cast<std::uint32_t>(number - firstNumber), 4);
+        out.push_back(static_cast<std::uint8_t>(position.size()));
+        out.insert(out.end(), 15, 0);
+        PutText(out, values);
+        out.insert(out.end(), data.begin(), data.end());
+        PutText(out, position);
+    }
+    return lmfOk;
+}
+
+int LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
+            TProgress* progress, bool asFile, std::int64_t fileSize) {
+    TUpdateGuard guard(file);
+    if (asFile) AddFileInfoItems(file, ftLmf, crcText, true, fileSize);
+    TLmfReader reader(bytes);
+    if (!reader.Has(kLmfHeaderSize)) return lmfUnexpectedEnd;
+    std::string_view magic = *reader.Text(kMagic.size());
+    auto magicEnd = static_cast<std::uint8_t>(reader.Le(1));
+    auto version = static_cast<std::int32_t>(reader.Le(4));
+    reader.Bytes(16);
+    if (magic != kMagic || magicEnd != kMagicEnd) return lmfBadSignature;
+    if (asFile) file.AddItem(btVersionInfo, true, {FormatVersion(version)});
+    if (progress) progress->SetMaximum(static_cast<std::int64_t>(bytes.size()));
+
+    bool havePrevious = false;
+    std::int32_t previousNumber = 0;
+    while (!reader.AtEnd()) {
+        ReportProgress(progress, static_cast<std::int64_t>(reader.Position()));
+        if (!reader.Has(kLmfRecordSize)) return lmfUnexpectedEnd;
+        int type = static_cast<int>(reader.Le(2));
+        auto dataLength = static_cast<std::int32_t>(reader.Le(4));
+        auto pause = static_cast<std::int32_t>(reader.Le(4));
+        auto valuesLength = static_cast<std::int32_t>(reader.Le(4));
+        auto relativeNumber = static_cast<std::int32_t>(reader.Le(4));
+        auto positionLength = static_cast<std::uint8_t>(reader.Le(1));
+        reader.Bytes(15);
+        if (valuesLength < 0) return lmfUnexpectedEnd;
+
+        // Every part must lie inside the input before anything is taken from it.
+        auto values = reader.Text(static_cast<std::size_t>(valuesLength));
+        if (!values) return lmfUnexpectedEnd;
+        std::span<const std::uint8_t> data;
+        if (dataLength > 0) {
+            auto bytesRead = reader.Bytes(static_cast<std::size_t>(dataLength));
+            if (!bytesRead) return lmfUnexpectedEnd;
+            data = *bytesRead;
+        }
+        auto position = reader.Text(positionLength);
+        if (!position) return lmfUnexpectedEnd;
+
+        if (!IsValidBlockType(type)) return lmfCannotRebuild;
+        TFormattedValues text = FormatJoinedBlockValues(*values, BlockTypeFormat(type));
+        if (!text.ok) return lmfCannotRebuild;
+
+        bool joinsPrevious = havePrevious && relativeNumber == previousNumber;
+        previousNumber = relativeNumber;
+        havePrevious = true;
+        file.AddBlock(-1, type, joinsPrevious, data.empty() ? -1 : static_cast<int>(data.size()),
+                      TByteBuffer(data.begin(), data.end()), pause < 0 ? -1 : pause, {});
+        int index = file.Count() - 1;
+        std::size_t split = text.text.find(kFieldSeparator);
+        file.SetBlockName(index, std::string_view(text.text).substr(0, split));
+        file.SetBlockInfo(index, split == std::string::npos
+                                     ? std::string_view()
+                                     : std::string_view(text.text).substr(split + 1));
+        if (!position->empty()) ApplyPositionText(file, index, *position);
+    }
+    return lmfOk;
+}
+
+std::string LmfMessage(int code) {
+    switch (code) {
+    case lmfOk:
+        return {};
+    case lmfWriteError:
+        return "The meta file could not be written.";
+    case lmfUnexpectedEnd:
+        return "The meta file ends unexpectedly.";
+    case lmfReadError:
+        return "The meta file could not be read.";
+    case lmfBadSignature:
+        return "This is not a meta file (wrong signature).";
+    case lmfCannotRebuild:
+        return "The meta file holds a block type or values that cannot be rebuilt.";
+    case lmfUnreadableValues:
+        return "The values of a block cannot be read.";
+    default:
+        return "Unknown meta file error.";
+    }
+}

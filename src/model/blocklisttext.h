@@ -1,0 +1,43 @@
+#pragma once
+// The block list's own serialized form (the LMF meta file layout): a 41-byte
+// header ("Loom-Works Meta File", 0x1A, version x 100) and one 34-byte record
+// per block, each followed by the block's values text, data and position text
+// (address, skip, expand). Undo snapshots, the block clipboard, transfers
+// between programs and META BLOCK content are this text; .lmf files too.
+
+#include "progress.h"
+#include "spectrumfile.h"
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+enum TLmfResult : int {
+    lmfOk = 0,
+    lmfWriteError = 1,
+    lmfUnexpectedEnd = 2,
+    lmfReadError = 3,
+    lmfBadSignature = 4,
+    lmfCannotRebuild = 5,
+    lmfUnreadableValues = 6,
+};
+
+inline constexpr int kLmfVersion = 104;
+inline constexpr std::size_t kLmfHeaderSize = 41;
+inline constexpr std::size_t kLmfRecordSize = 34;
+
+// Appends the blocks of a serialized list. asFile adds the file information
+// items (an .lmf file opened as such); clear for META BLOCK content and undo
+// snapshots.
+int LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
+            TProgress* progress, bool asFile, std::int64_t fileSize);
+// Writes the whole list. allBlocks keeps the file information items (META
+// BLOCK content, undo snapshots); clear when saving an .lmf file.
+int SaveLMF(const TSpectrumFile& file, TByteBuffer& out, bool allBlocks, TProgress* progress);
+
+std::string LmfMessage(int code);
+
+// 104 <-> "1.04"; a text that is not a number gives -1.
+std::string FormatVersion(int version);
+int ParseVersion(std::string_view text);

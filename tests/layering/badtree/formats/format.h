@@ -1,0 +1,1 @@
+// A format that is fine on its own.

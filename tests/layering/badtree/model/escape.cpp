@@ -1,0 +1,2 @@
+// A model file reaching up by a relative path.
+#include "../formats/format.h"

@@ -1,0 +1,2 @@
+// The core with a Qt header.
+#include <QString>

@@ -1,0 +1,2 @@
+// Compiles: a format builds on the model.
+#include "model/spectrumfile.h"

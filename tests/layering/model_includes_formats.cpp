@@ -1,0 +1,2 @@
+// Must not compile: the model knows no format.
+#include "formats/formattable.h"
