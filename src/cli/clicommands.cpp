@@ -28,6 +28,13 @@ const std::vector<TCliCommand>& Commands() {
         {"basic", "basic FILE ROW",
          "Load FILE as list does and print the BASIC listing of the block at 0-based ROW.",
          RunBasicCommand},
+        {"render", "render FILE ROW OUT.png",
+         "Load FILE as list does and write the block at 0-based ROW as a PNG picture.",
+         RunRenderCommand},
+        {"export", "export FILE ROW OUT",
+         "Write the stored bytes of the block at 0-based ROW to OUT, as the export kind of "
+         "OUT's extension (bin, scr, png, gif, jpg, bmp, kol, kot) that the block allows.",
+         RunExportCommand},
     };
     return commands;
 }

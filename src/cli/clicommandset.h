@@ -12,3 +12,5 @@ int RunTypesCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
 int RunListCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
 int RunConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
 int RunBasicCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
+int RunRenderCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
+int RunExportCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);

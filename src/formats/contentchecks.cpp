@@ -126,3 +126,29 @@ bool LooksLikeSemSnapshot(std::span<const std::uint8_t> bytes) { return StartsWi
 bool LooksLikeSpSnapshot(std::span<const std::uint8_t> bytes) {
     return StartsWithText(bytes, kSpSignature) && bytes.size() >= kSpHeaderSize;
 }
+
+namespace {
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> signature) {
+    return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
+}
+
+} // namespace
+
+bool LooksLikeBmpPicture(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kBmpHeaders = 26; // file header and the smallest info header
+    return bytes.size() >= kBmpHeaders && StartsWith(bytes, {'B', 'M'});
+}
+
+bool LooksLikeGifPicture(std::span<const std::uint8_t> bytes) {
+    return StartsWith(bytes, {'G', 'I', 'F', '8', '7', 'a'}) ||
+           StartsWith(bytes, {'G', 'I', 'F', '8', '9', 'a'});
+}
+
+bool LooksLikeJpegPicture(std::span<const std::uint8_t> bytes) {
+    return StartsWith(bytes, {0xFF, 0xD8, 0xFF});
+}
+
+bool LooksLikePngPicture(std::span<const std::uint8_t> bytes) {
+    return StartsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
+}

@@ -30,3 +30,8 @@ bool LooksLikeZ80Snapshot(std::span<const std::uint8_t> bytes);
 bool LooksLikeSzxSnapshot(std::span<const std::uint8_t> bytes);
 bool LooksLikeSemSnapshot(std::span<const std::uint8_t> bytes);
 bool LooksLikeSpSnapshot(std::span<const std::uint8_t> bytes);
+// Picture files by their signatures.
+bool LooksLikeBmpPicture(std::span<const std::uint8_t> bytes);
+bool LooksLikeGifPicture(std::span<const std::uint8_t> bytes);
+bool LooksLikeJpegPicture(std::span<const std::uint8_t> bytes);
+bool LooksLikePngPicture(std::span<const std::uint8_t> bytes);

@@ -6,6 +6,8 @@
 #include "basic/documentformat.h"
 #include "basic/pokformat.h"
 #include "disk/dskformat.h"
+#include "picture/picturefile.h"
+#include "picture/screenfile.h"
 #include "disk/dskwriter.h"
 #include "disk/mgtformat.h"
 #include "disk/mgtwriter.h"
@@ -47,6 +49,12 @@ const std::vector<TFormatDescriptor>& FormatTable() {
         {ftPzx, ReadPzxFile, WritePzxFile, LooksLikePzxTape},
         {ftCsw, ReadCswFile, WriteCswFile, LooksLikeCswRecording},
         {ftLmf, ReadLmfFile, WriteLmfFile, LooksLikeMetaFile},
+        {ftPng, ReadPictureFileRequest, nullptr, LooksLikePngPicture},
+        {ftGif, ReadPictureFileRequest, nullptr, LooksLikeGifPicture},
+        {ftJpg, ReadPictureFileRequest, nullptr, LooksLikeJpegPicture},
+        {ftBmp, ReadPictureFileRequest, nullptr, LooksLikeBmpPicture},
+        // KOL and KOT files get lines of their own with their readers, which
+        // decode them rather than keep them as picture blocks.
         {ftSzx, ReadSzxFile, nullptr, LooksLikeSzxSnapshot},
         {ftZ80, ReadZ80File, nullptr, LooksLikeZ80Snapshot},
         {ftSem, ReadSemFile, nullptr, LooksLikeSemSnapshot},
@@ -79,6 +87,11 @@ const std::vector<TFormatDescriptor>& FormatTable() {
         {ftQol, ReadDocumentFile, nullptr, nullptr},
         {ftQry, ReadDocumentFile, nullptr, nullptr},
         {ftQpd, ReadDocumentFile, nullptr, nullptr},
+        // Screen files are known by their size alone, which fits too many
+        // other files: they are read by name only.
+        {ftScr, ReadScrFile, WriteScrFile, nullptr},
+        {ftMlt, ReadMltFile, WriteMltFile, nullptr},
+        {ftIfli, ReadIfliFile, nullptr, nullptr},
     };
     return table;
 }

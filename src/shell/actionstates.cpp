@@ -1,6 +1,7 @@
 #include "actionstates.h"
 
 #include "actiontable.h"
+#include "exportrules.h"
 #include "model/groupops.h"
 #include "model/selectionops.h"
 #include "model/textnumbers.h"
@@ -14,12 +15,6 @@ constexpr int kPoke = 61;
 constexpr int kPulseSequence = 252;
 
 bool HasData(const TSpectrumFile& file, int row) { return !file.GetBlockData(row).empty(); }
-
-std::string PictureType(const TSpectrumFile& file, int row) {
-    if (file.GetBlockType(row) != btPictureData) return {};
-    TBlockValues values = file.GetBlockValues(row).values;
-    return AsciiUpperCase(values.size() > 1 ? values[1] : std::string());
-}
 
 bool MultiBlockTypesAllowed(const std::vector<int>& types) {
     int first = types.front();
@@ -115,16 +110,10 @@ std::map<std::string, TActionState> ComputeActionStates(const TActionContext& co
     enable("CutTurboAction", turbo);
     enable("PasteTurboAction", false);
     show("EditQuillpadAction", modifiable && (type == btProgramSection || type == btVariablesSection));
-    show("EditKoloristAction", modifiable && (PictureType(file, row) == "KOL" || type == btBifrostCtile ||
+    show("EditKoloristAction", modifiable && (BlockPictureWord(file, row) == "KOL" || type == btBifrostCtile ||
                                               type == btNirvanaBtile || type == btNirvanaWtile || screenSized));
     show("EditOpforgeAction", modifiable && type >= btFirstSection && type <= btFragmentData);
-    enable("ExportAsBinAction", HasData(file, row));
-    enable("ExportAsScrAction", length == kScreenSize);
-    const std::pair<const char*, const char*> pictures[] = {
-        {"ExportAsJPGAction", "JPG"}, {"ExportAsGIFAction", "GIF"}, {"ExportAsPNGAction", "PNG"},
-        {"ExportAsBMPAction", "BMP"}, {"ExportAsKOLAction", "KOL"}, {"ExportAsKOTAction", "KOT"}};
-    std::string picture = PictureType(file, row);
-    for (const auto& [name, kind] : pictures) enable(name, selected && picture == kind);
+    for (const TExportKind& kind : ExportKinds()) enable(kind.action, CanExportBlockAs(file, row, kind.fileType));
     enable("SendBlockToKoloristAction", painter);
     enable("SendBlockToQuillpadAction", (selected && (type == btProgramSection || type == btVariablesSection)) || painter);
     enable("SendBlockToGlancerAction", modifiable);

@@ -4,6 +4,7 @@
 #include "model/filetypes.h"
 #include "model/listcolumns.h"
 #include "qsettingsstore.h"
+#include "qtpicturedecoder.h"
 #include "shell/actionstates.h"
 #include "shell/actiontable.h"
 #include "shell/commandline.h"
@@ -87,6 +88,7 @@ Tmainform::Tmainform(SettingsStore* store, TFlowHost* host, QWidget* parent)
     : QMainWindow(parent), qtPrompt_(this), host_(host ? host : &qtPrompt_),
       document_(settings_, *host_), undo_(document_.File()) {
     setObjectName(QStringLiteral("mainform"));
+    InstallQtPictureDecoder();
     if (!store) {
         ownStore_ = std::make_unique<TQSettingsStore>();
         store = ownStore_.get();

@@ -11,6 +11,7 @@
 #include "optionsform.h"
 #include "qtfilter.h"
 #include "shell/actiontable.h"
+#include "shell/exportrules.h"
 #include "shell/fileio.h"
 #include "shell/statustexts.h"
 
@@ -150,14 +151,10 @@ void Tmainform::ConnectActions() {
 
     on("AdjustColumnsAction", [this] { ShowColumnMenu(); });
     on("OptionsAction", [this] { EditOptions(); });
-    on("ExportAsBinAction", [this] { ExportSelectedBlock(65); });
-    on("ExportAsScrAction", [this] { ExportSelectedBlock(11); });
-    on("ExportAsJPGAction", [this] { ExportSelectedBlock(36); });
-    on("ExportAsGIFAction", [this] { ExportSelectedBlock(35); });
-    on("ExportAsPNGAction", [this] { ExportSelectedBlock(37); });
-    on("ExportAsBMPAction", [this] { ExportSelectedBlock(34); });
-    on("ExportAsKOLAction", [this] { ExportSelectedBlock(58); });
-    on("ExportAsKOTAction", [this] { ExportSelectedBlock(59); });
+    for (const TExportKind& kind : ExportKinds()) {
+        int fileType = kind.fileType;
+        on(kind.action, [this, fileType] { ExportSelectedBlock(fileType); });
+    }
     on("SendBlockToKoloristAction", [this] { SendSelection(fpKolorist, false, false); });
     on("SendBlockToQuillpadAction", [this] { SendSelection(fpQuillpad, false, false); });
     on("SendBlockToGlancerAction", [this] { SendSelection(fpGlancer, false, false); });
@@ -226,7 +223,7 @@ void Tmainform::UpdateLastUsedMenu() {
 
 void Tmainform::ExportSelectedBlock(int fileType) {
     int row = CurrentSelection().First();
-    if (row < 0 || document_.File().GetBlockData(row).empty()) return;
+    if (!CanExportBlockAs(document_.File(), row, fileType)) return;
     TSpectrumFileName current = document_.Name();
     TSpectrumFileName proposal;
     std::string base = current.FileName();

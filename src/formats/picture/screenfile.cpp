@@ -1,0 +1,192 @@
+// Screen files: read into screen, palette and port blocks by the file's
+// size; written from the list's first screen block and an optional palette.
+
+#include "screenfile.h"
+
+#include "model/filetypes.h"
+#include "model/spectrummemory.h"
+#include "screenkinds.h"
+#include "ulapalette.h"
+
+#include <array>
+
+namespace {
+
+TByteBuffer Slice(std::span<const std::uint8_t> bytes, std::size_t from, std::size_t count) {
+    return TByteBuffer(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(from + count));
+}
+
+void AddPalette(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::size_t from) {
+    file.AddDataBlock(btUlaPlusPalette, false, Slice(bytes, from, kUlaPlusPaletteBlockSize), -1);
+}
+
+bool IsScreenBlockType(int type, bool isMlt) {
+    switch (type) {
+    case btScreenSection:
+    case btStandardData:
+    case btCustomData:
+    case btBrokenStandardData:
+    case btBrokenCustomData:
+    case btFragmentData:
+    case btExtendedData:
+    case btExtendedFragmentData:
+    case btScreenWithBorder:
+    case btPixelsData:
+        return true;
+    case btTimexHiColourScreen:
+        return !isMlt;
+    case btTimexHiColourScreenMlt:
+        return isMlt;
+    default:
+        return false;
+    }
+}
+
+// Blocks a screen file leaves out without losing anything.
+bool IsIgnoredBlockType(int type) {
+    return type == btUlaPlusPalette || type == btVersionInfo || type == btFileType ||
+           type == btFileInfo;
+}
+
+TFormatResult Outcome(int code, bool notConvertible = false) {
+    TFormatResult result;
+    result.ok = code == srOk;
+    result.code = code;
+    if (code != srOk) result.message = ScreenFileMessage(code);
+    result.notConvertible = notConvertible;
+    return result;
+}
+
+TFormatResult ReadAs(TSpectrumFile& file, const TReadRequest& request, bool isMlt) {
+    int code = ReadScreenFile(file, request.bytes, isMlt, true, request.fileType, request.crcText);
+    return Outcome(code);
+}
+
+} // namespace
+
+std::string ScreenFileMessage(int code) {
+    static const std::array<const char*, 8> messages = {
+        "",
+        "Internal error!",
+        "Missing compatible screen block!",
+        "File write error!",
+        "File read error!",
+        "Only one screen block expected!",
+        "Unknown screen size!",
+        "Palette block expected!",
+    };
+    if (code < 0 || code >= static_cast<int>(messages.size())) return messages[srInternalError];
+    return messages[static_cast<std::size_t>(code)];
+}
+
+int ReadScreenFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes, bool isMlt,
+                   bool addFileInfo, int fileType, std::string_view crcText) {
+    std::optional<TScreenKindInfo> info = FindScreenKind(static_cast<int>(bytes.size()), isMlt);
+    if (!info) return srUnknownSize;
+    try {
+        TUpdateGuard guard(file);
+        if (addFileInfo)
+            AddFileInfoItems(file, fileType, crcText, true,
+                             static_cast<std::int64_t>(bytes.size()));
+        const std::size_t hiColour = kTimexHiColourScreenSize;
+        switch (info->kind) {
+        case skStandard:
+            file.AddDataBlock(btScreenSection, false, Slice(bytes, 0, kScreenSize), -1);
+            break;
+        case skStandardPalette:
+            file.AddDataBlock(btScreenSection, false, Slice(bytes, 0, kScreenSize), -1);
+            AddPalette(file, bytes, kScreenSize);
+            break;
+        case skTimexHiColour:
+        case skTimexHiColourPalette:
+        case skMlt:
+        case skMltPalette: {
+            int type = info->mlt ? btTimexHiColourScreenMlt : btTimexHiColourScreen;
+            file.AddDataBlock(type, false, Slice(bytes, 0, hiColour), -1);
+            if (info->paletteAppended) AddPalette(file, bytes, hiColour);
+            break;
+        }
+        case skTimexHiRes:
+            file.AddDataBlock(btTimexHiResScreen, false, Slice(bytes, 0, bytes.size()), -1);
+            file.AddItem(btPortFF, false, {bytes[hiColour]});
+            break;
+        case skTimexHiResPalette:
+            file.AddDataBlock(btTimexHiResScreen, false, Slice(bytes, 0, hiColour), -1);
+            AddPalette(file, bytes, hiColour + 1);
+            file.AddItem(btPortFF, false, {bytes[hiColour]});
+            break;
+        case skPixelsOnly:
+            file.AddDataBlock(btPixelsData, false, Slice(bytes, 0, kScreenPixelsSize), -1);
+            break;
+        case skIfli:
+            file.AddDataBlock(btIfliScreen, false, Slice(bytes, 0, kIfliScreenSize), -1);
+            break;
+        }
+    } catch (const std::exception&) {
+        return srInternalError;
+    }
+    return srOk;
+}
+
+int WriteScreenFile(const TSpectrumFile& file, TByteBuffer& out, bool isMlt, bool& notConvertible) {
+    notConvertible = false;
+    int screen = -1;
+    for (int i = 0; i < file.Count(); ++i) {
+        int type = file.GetBlockType(i);
+        if (IsScreenBlockType(type, isMlt)) {
+            if (screen < 0) screen = i;
+        } else if (!IsIgnoredBlockType(type)) {
+            notConvertible = true;
+        }
+    }
+    if (screen < 0) return srMissingScreen;
+
+    int firstPalette = file.FindBlockOfType(0, btUlaPlusPalette);
+    bool alone = screen == file.Count() - 1 && firstPalette < 0;
+    int palette = screen + 1;
+    if (!alone) {
+        if (palette != file.Count() - 1 || (firstPalette >= 0 && firstPalette != palette))
+            return srOnlyOneScreen;
+        if (file.GetBlockType(palette) != btUlaPlusPalette ||
+            file.GetBlockData(palette).size() != static_cast<std::size_t>(kUlaPlusPaletteBlockSize))
+            return srPaletteExpected;
+    }
+    TByteBuffer bytes = ApplySkipExpand(file.GetBlockData(screen), file.GetBlockSkip(screen),
+                                        file.GetBlockExpand(screen));
+    if (!FindScreenKind(static_cast<int>(bytes.size()), isMlt)) return srMissingScreen;
+    try {
+        out.insert(out.end(), bytes.begin(), bytes.end());
+        if (!alone) {
+            std::span<const std::uint8_t> colours = file.GetBlockData(palette);
+            out.insert(out.end(), colours.begin(), colours.end());
+        }
+    } catch (const std::exception&) {
+        return srWriteError;
+    }
+    return srOk;
+}
+
+TFormatResult ReadScrFile(TSpectrumFile& file, const TReadRequest& request) {
+    return ReadAs(file, request, false);
+}
+
+TFormatResult ReadMltFile(TSpectrumFile& file, const TReadRequest& request) {
+    return ReadAs(file, request, true);
+}
+
+TFormatResult ReadIfliFile(TSpectrumFile& file, const TReadRequest& request) {
+    return ReadAs(file, request, false);
+}
+
+TFormatResult WriteScrFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
+    bool notConvertible = false;
+    int code = WriteScreenFile(file, out, false, notConvertible);
+    return Outcome(code, notConvertible);
+}
+
+TFormatResult WriteMltFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
+    bool notConvertible = false;
+    int code = WriteScreenFile(file, out, true, notConvertible);
+    return Outcome(code, notConvertible);
+}

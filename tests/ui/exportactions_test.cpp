@@ -1,0 +1,105 @@
+// The main window's export actions: enabled by the block, the save dialog set
+// up with the kind's filter, and the block's stored bytes written unchanged.
+
+#include "model/filetypes.h"
+#include "shell/fileio.h"
+#include "shell/settingsstore.h"
+#include "support/scriptedhost.h"
+#include "ui/mainform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TByteBuffer ReadAll(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    QByteArray bytes = file.readAll();
+    return TByteBuffer(bytes.begin(), bytes.end());
+}
+
+class ExportActions : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
+        window = std::make_unique<Tmainform>(&store, &host);
+    }
+    void TearDown() override {
+        window->Document().File().SetModified(false);
+        window.reset();
+    }
+    QString Write(const QString& name, const TByteBuffer& bytes) {
+        QString path = folder.path() + "/" + name;
+        std::string error;
+        EXPECT_TRUE(WriteFileAtomically(path.toStdString(), bytes, error));
+        return path;
+    }
+    bool Enabled(const char* action) { return window->Action(action)->isEnabled(); }
+
+    QTemporaryDir folder;
+    TMemorySettingsStore store;
+    TScriptedHost host;
+    std::unique_ptr<Tmainform> window;
+};
+
+TEST_F(ExportActions, ScreenBlockAsScrAndBin) {
+    TByteBuffer screen(6912);
+    for (std::size_t i = 0; i < screen.size(); ++i)
+        screen[i] = static_cast<std::uint8_t>(i * 13);
+    ASSERT_TRUE(window->OpenFile(Write("in.scr", screen), false));
+    window->ApplySelection(TBlockSelection{2});
+    window->setbuttonstates();
+    EXPECT_TRUE(Enabled("ExportAsScrAction"));
+    EXPECT_TRUE(Enabled("ExportAsBinAction"));
+    for (const char* action : {"ExportAsPNGAction", "ExportAsGIFAction", "ExportAsJPGAction",
+                               "ExportAsBMPAction", "ExportAsKOLAction", "ExportAsKOTAction"})
+        EXPECT_FALSE(Enabled(action)) << action;
+
+    QString target = folder.path() + "/out.scr";
+    host.saveName = target.toStdString();
+    window->Action("ExportAsScrAction")->trigger();
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_NE(host.dialogs[0].filter.find("Screen files (*.scr)"), std::string::npos)
+        << host.dialogs[0].filter;
+    EXPECT_EQ(ReadAll(target), screen);
+    EXPECT_TRUE(host.messages.empty());
+
+    // The file information items hold no data: only the binary export is off too.
+    window->ApplySelection(TBlockSelection{0});
+    window->setbuttonstates();
+    EXPECT_FALSE(Enabled("ExportAsBinAction"));
+    EXPECT_FALSE(Enabled("ExportAsScrAction"));
+}
+
+TEST_F(ExportActions, PictureBlockAsItsOwnKind) {
+    QImage image(4, 4, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    QByteArray encoded;
+    QBuffer buffer(&encoded);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(image.save(&buffer, "png"));
+    TByteBuffer png(encoded.begin(), encoded.end());
+    ASSERT_TRUE(window->OpenFile(Write("in.png", png), false));
+    window->ApplySelection(TBlockSelection{2});
+    window->setbuttonstates();
+    EXPECT_TRUE(Enabled("ExportAsPNGAction"));
+    EXPECT_FALSE(Enabled("ExportAsScrAction"));
+    EXPECT_FALSE(Enabled("ExportAsBMPAction"));
+
+    QString target = folder.path() + "/copy.png";
+    host.saveName = target.toStdString();
+    window->Action("ExportAsPNGAction")->trigger();
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_NE(host.dialogs[0].filter.find("PNG image files (*.png)"), std::string::npos);
+    EXPECT_EQ(ReadAll(target), png);
+}
+
+} // namespace
