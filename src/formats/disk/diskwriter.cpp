@@ -106,3 +106,16 @@ TDiskWriteOutcome RunDiskWriter(const TSpectrumFile& file, const TDiskWriterForm
     outcome.image = std::move(image);
     return outcome;
 }
+
+TFormatResult DiskWriteResult(TDiskWriteOutcome outcome, TByteBuffer& out) {
+    TFormatResult result;
+    result.code = outcome.code;
+    result.message = outcome.message;
+    result.ok = outcome.code == dcOk;
+    result.notConvertible = outcome.notConvertible;
+    if (result.ok) {
+        out = std::move(outcome.bytes);
+        result.writtenImage = std::move(outcome.image);
+    }
+    return result;
+}

@@ -7,6 +7,7 @@
 #include "collectedfilelist.h"
 #include "commondiskimage.h"
 #include "diskgeometry.h"
+#include "model/formatcontract.h"
 #include "model/spectrumfile.h"
 #include "model/userprompt.h"
 
@@ -60,6 +61,10 @@ struct TDiskWriteOutcome {
 
 // Runs the walk over file's blocks. prompt answers the question about a kept
 // image that does not match the blocks; without one the blocks win.
+// A disk writer's outcome as the format table's writers report it: on
+// success the bytes go to out and the laid-out image travels with the result.
+TFormatResult DiskWriteResult(TDiskWriteOutcome outcome, TByteBuffer& out);
+
 TDiskWriteOutcome RunDiskWriter(const TSpectrumFile& file, const TDiskWriterFormat& format,
                                 TPrompt* prompt);
 

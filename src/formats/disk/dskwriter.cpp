@@ -259,15 +259,5 @@ TDiskWriteOutcome SaveDskImage(TSpectrumFile& file, TPrompt* prompt) {
 
 TFormatResult WriteDskFile(const TSpectrumFile& file, TByteBuffer& out,
                            const TWriteRequest& request) {
-    TDiskWriteOutcome outcome = WriteDskImage(file, request.prompt);
-    TFormatResult result;
-    result.code = outcome.code;
-    result.message = outcome.message;
-    result.ok = outcome.code == dcOk;
-    result.notConvertible = outcome.notConvertible;
-    if (result.ok) {
-        out = std::move(outcome.bytes);
-        result.writtenImage = std::move(outcome.image);
-    }
-    return result;
+    return DiskWriteResult(WriteDskImage(file, request.prompt), out);
 }

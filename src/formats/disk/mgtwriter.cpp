@@ -273,19 +273,6 @@ TLayoutResult TMgtWriterFormat::LayOut(Tcommondiskimage& base,
     return {};
 }
 
-TFormatResult ToResult(TDiskWriteOutcome outcome, TByteBuffer& out) {
-    TFormatResult result;
-    result.code = outcome.code;
-    result.message = outcome.message;
-    result.ok = outcome.code == dcOk;
-    result.notConvertible = outcome.notConvertible;
-    if (result.ok) {
-        out = std::move(outcome.bytes);
-        result.writtenImage = std::move(outcome.image);
-    }
-    return result;
-}
-
 } // namespace
 
 TDiskWriteOutcome WriteMgtImage(const TSpectrumFile& file, int layout, TPrompt* prompt) {
@@ -302,10 +289,10 @@ TDiskWriteOutcome WriteMgtImage(const TSpectrumFile& file, int layout, TPrompt* 
 
 TFormatResult WriteMgtFile(const TSpectrumFile& file, TByteBuffer& out,
                            const TWriteRequest& request) {
-    return ToResult(WriteMgtImage(file, mlMgt, request.prompt), out);
+    return DiskWriteResult(WriteMgtImage(file, mlMgt, request.prompt), out);
 }
 
 TFormatResult WriteImgFile(const TSpectrumFile& file, TByteBuffer& out,
                            const TWriteRequest& request) {
-    return ToResult(WriteMgtImage(file, mlImg, request.prompt), out);
+    return DiskWriteResult(WriteMgtImage(file, mlImg, request.prompt), out);
 }

@@ -196,17 +196,7 @@ TDiskWriteOutcome WriteTrdImage(const TSpectrumFile& file, TPrompt* prompt) {
 
 TFormatResult WriteTrdFile(const TSpectrumFile& file, TByteBuffer& out,
                            const TWriteRequest& request) {
-    TDiskWriteOutcome outcome = WriteTrdImage(file, request.prompt);
-    TFormatResult result;
-    result.code = outcome.code;
-    result.message = outcome.message;
-    result.ok = outcome.code == dcOk;
-    result.notConvertible = outcome.notConvertible;
-    if (result.ok) {
-        out = std::move(outcome.bytes);
-        result.writtenImage = std::move(outcome.image);
-    }
-    return result;
+    return DiskWriteResult(WriteTrdImage(file, request.prompt), out);
 }
 
 TFormatResult WriteSclFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
