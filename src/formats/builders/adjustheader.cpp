@@ -26,6 +26,11 @@ constexpr TLengthLayout kMicrodriveLayout{9, 1, 5, false};
 // +3DOS: the header's L at 16 and P2 at 20, behind the 12-byte name.
 constexpr TLengthLayout kPlus3Layout{kHeaderBlockSize, kNameRecordSize + 16, kNameRecordSize + 20,
                                      true};
+// TR-DOS record: a program's total at 9 and its own length at 11; code: length at 11.
+constexpr TLengthLayout kTrdosProgramLayout{15, 9, 11, false};
+constexpr TLengthLayout kTrdosCodeLayout{15, 11, 11, false};
+// MGT record: the tape header's copy from byte 14, L at 15 and P2 at 19.
+constexpr TLengthLayout kMgtLayout{59, 15, 19, false};
 constexpr std::size_t kPlus3FileLengthAt = kNameRecordSize + 11;
 constexpr std::size_t kPlus3ChecksumAt = kNameRecordSize + kPlus3dosHeaderSize - 1;
 
@@ -43,6 +48,16 @@ std::optional<TLengthLayout> LayoutOf(int type) {
     case btPlus3ProgramLineHeader:
     case btPlus3CodeHeader:
         return kPlus3Layout;
+    case btTrDosProgramHeader:
+    case btTrDosProgramLineHeader:
+        return kTrdosProgramLayout;
+    case btTrDosCodeHeader:
+        return kTrdosCodeLayout;
+    case btMgtProgramHeader:
+    case btMgtProgramLineHeader:
+    case btMgtCodeHeader:
+    case btMgtAutostartCodeHeader:
+        return kMgtLayout;
     default:
         return std::nullopt;
     }

@@ -87,30 +87,30 @@ bool AddArray(TSpectrumFile& file, bool characters, std::string_view variableNam
 
 } // namespace
 
-bool AddTrDosProgramHeader(TSpectrumFile& file, int programLength, int variablesLength,
+bool AddTrdosProgramHeader(TSpectrumFile& file, int programLength, int variablesLength,
                            std::string_view name, TPrompt* prompt) {
     if (!ProgramFits(programLength, variablesLength, prompt)) return false;
     return AddProgram(file, btTrDosProgramHeader, programLength, variablesLength, 0, name);
 }
 
-bool AddTrDosProgramLineHeader(TSpectrumFile& file, int programLength, int variablesLength,
+bool AddTrdosProgramLineHeader(TSpectrumFile& file, int programLength, int variablesLength,
                                int line, std::string_view name, TPrompt* prompt) {
     if (!ProgramFits(programLength, variablesLength, prompt)) return false;
     if (line <= 0 || line > kMaxWord) return false;
     return AddProgram(file, btTrDosProgramLineHeader, programLength, variablesLength, line, name);
 }
 
-bool AddTrDosNumberArrayHeader(TSpectrumFile& file, std::string_view variableName, int length,
+bool AddTrdosNumberArrayHeader(TSpectrumFile& file, std::string_view variableName, int length,
                                std::string_view name) {
     return AddArray(file, false, variableName, length, name);
 }
 
-bool AddTrDosCharArrayHeader(TSpectrumFile& file, std::string_view variableName, int length,
+bool AddTrdosCharArrayHeader(TSpectrumFile& file, std::string_view variableName, int length,
                              std::string_view name) {
     return AddArray(file, true, variableName, length, name);
 }
 
-bool AddTrDosCodeHeader(TSpectrumFile& file, int start, int length, std::string_view name) {
+bool AddTrdosCodeHeader(TSpectrumFile& file, int start, int length, std::string_view name) {
     if (!IsWord(start) || !IsWord(length)) return false;
     TRecord record = NewRecord(name, 'C');
     PutWord(record.bytes, troParam1, start);
@@ -120,7 +120,7 @@ bool AddTrDosCodeHeader(TSpectrumFile& file, int start, int length, std::string_
     return true;
 }
 
-bool AddTrDosScreenHeader(TSpectrumFile& file, std::string_view name) {
+bool AddTrdosScreenHeader(TSpectrumFile& file, std::string_view name) {
     TRecord record = NewRecord(name, 'C');
     PutWord(record.bytes, troParam1, kScreenAddress);
     PutWord(record.bytes, troParam2, kScreenSize);
@@ -128,14 +128,14 @@ bool AddTrDosScreenHeader(TSpectrumFile& file, std::string_view name) {
     return true;
 }
 
-bool AddTrDosCustomHeader(TSpectrumFile& file, char typeLetter, int length, int param1,
+bool AddTrdosCustomHeader(TSpectrumFile& file, char typeLetter, int length, int param1,
                           int autostart, std::string_view name) {
     if (!IsWord(length) || !IsWord(param1)) return false;
-    if (autostart != kTrDosNoAutostart && (autostart <= 0 || autostart > kMaxWord)) return false;
+    if (autostart != kTrdosNoAutostart && (autostart <= 0 || autostart > kMaxWord)) return false;
     TRecord record = NewRecord(name, typeLetter);
     PutWord(record.bytes, troParam1, param1);
     PutWord(record.bytes, troParam2, length);
-    bool withAutostart = autostart != kTrDosNoAutostart;
+    bool withAutostart = autostart != kTrdosNoAutostart;
     if (withAutostart) PutWord(record.bytes, troAutostart, autostart);
     file.AddDataBlock(btTrDosCustomHeader, false, std::move(record.bytes), -1,
                       {record.shown, TypeText(typeLetter), length, param1,
@@ -143,7 +143,7 @@ bool AddTrDosCustomHeader(TSpectrumFile& file, char typeLetter, int length, int 
     return true;
 }
 
-bool AddTrDosPrintHeader(TSpectrumFile& file, int extent, int length, std::string_view name) {
+bool AddTrdosPrintHeader(TSpectrumFile& file, int extent, int length, std::string_view name) {
     if (extent < 0 || extent > kMaxExtent || length < 0 ||
         length > static_cast<int>(kTrDosPartSize))
         return false;

@@ -1,6 +1,8 @@
 #include "formats/builders/adjustheader.h"
 
+#include "formats/builders/mgtheaderbuilders.h"
 #include "formats/builders/tapeheaderbuilders.h"
+#include "formats/builders/trdosheaderbuilders.h"
 #include "formats/disk/plus3dosheader.h"
 #include "formats/loadsave.h"
 #include "model/blocktypes.h"
@@ -8,6 +10,8 @@
 #include "model/tapeheader.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -112,6 +116,46 @@ TEST(AdjustHeaderToData, MicrodriveHeaderWordsFollowTheData) {
     EXPECT_EQ(WordAt(data, 5), 40);
     EXPECT_EQ(WordAt(data, 7), 1);
     EXPECT_EQ(file.GetBlockInfo(0), "Prog:40;  Vars:0");
+}
+
+// The disk families: the header's words where each keeps them, and its texts.
+TEST(AdjustHeaderToData, DiskHeadersFollowTheirData) {
+    struct TCase {
+        const char* what;
+        std::function<bool(TSpectrumFile&)> build;
+        int dataType;
+        std::size_t totalAt, ownAt; // where the total and (for programs) the program length lie
+        std::string name;
+    };
+    const std::vector<TCase> cases = {
+        {"trdos program",
+         [](TSpectrumFile& f) { return AddTrdosProgramLineHeader(f, 100, 0, 5, "p"); },
+         btProgramSection, 9, 11, "PROGR \"p\" LINE 5"},
+        {"trdos code", [](TSpectrumFile& f) { return AddTrdosCodeHeader(f, 30000, 100, "c"); },
+         btStandardData, 11, 11, "BYTES \"c\" CODE 30000,160"},
+        {"mgt program",
+         [](TSpectrumFile& f) {
+             return AddMgtProgramHeader(f, 100, 0, 23755, {"p", ".."});
+         },
+         btProgramSection, 15, 19, "PROGR \"p\""},
+        {"mgt code",
+         [](TSpectrumFile& f) {
+             return AddMgtCodeHeader(f, 30000, 100, 30001, {"c", ".."});
+         },
+         btStandardData, 15, 15, "BYTES \"c\" CODE 30000,160"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        TSpectrumFile file;
+        ASSERT_TRUE(c.build(file));
+        file.AddDataBlock(c.dataType, true, TByteBuffer(100, 1), -1);
+        Resize(file, 1, 160);
+        ASSERT_TRUE(AdjustHeaderToData(file, 1, 100));
+        std::span<const std::uint8_t> data = file.GetBlockData(0);
+        EXPECT_EQ(WordAt(data, c.totalAt), 160);
+        EXPECT_EQ(WordAt(data, c.ownAt), 160);
+        EXPECT_EQ(file.GetBlockName(0), c.name);
+    }
 }
 
 } // namespace
