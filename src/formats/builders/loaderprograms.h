@@ -29,3 +29,13 @@ TByteBuffer LoadingScreenImage();
 // "  Program data"; pause applies to both blocks (-1 for none).
 bool AddProgramBlock(TSpectrumFile& file, const std::vector<std::string>& lines,
                      std::string_view name, int line, int pause = -1);
+
+// The same with the fast loading routine: BASIC loads it, then each further
+// block follows with the fast timings (a "Turbo data addition" after it).
+bool AddTurboLoader(TSpectrumFile& file, int colour, std::string_view loaderName,
+                    std::string_view programName);
+bool AddTurboScreenLoader(TSpectrumFile& file, int colour, std::string_view loaderName,
+                          std::string_view programName, std::string_view screenName);
+
+// Appends a "Turbo data addition" with the fast timings, joined to the block before.
+void AddTurboTimingItem(TSpectrumFile& file, int pause);
