@@ -108,8 +108,12 @@ TEST(TurboLoader, PeersListTheLoaderAndReadTheTimings) {
     std::string blocks = Listing(file, ftTzx, "turbo.tzx", "tzxlist");
     // The four blocks after the routine are turbo speed data blocks with our timings.
     EXPECT_EQ(Count(blocks, "(Turbo Speed Data)"), 4u) << blocks;
-    for (std::string_view timing : {"2165", "714", "475", "951", "4868"})
-        EXPECT_GE(Count(blocks, timing), 4u) << timing << "\n" << blocks;
+    for (std::string_view timing :
+         {"4868 pilot pulses of 2165 tstates", "Sync pulses of 714 and 714 tstates",
+          "Data bits are 475 (reset) and 951 (set) tstates", "(8 bits in last byte used)"})
+        EXPECT_EQ(Count(blocks, timing), 4u) << timing << "\n" << blocks;
+    EXPECT_EQ(Count(blocks, "Data length: 19 bytes"), 2u) << blocks; // the two headers
+    EXPECT_EQ(Count(blocks, "Pause length: 0 ms"), 3u) << blocks;    // all but the last
 }
 
 // The carried bytes are the source assembled with the timings of turbotimings.h.
