@@ -4,6 +4,7 @@
 #include "diskmessages.h"
 #include "diskwriter.h"
 #include "formats/snapshot/snapshotops.h"
+#include "model/blocktypes.h"
 #include "model/spectrummemory.h"
 #include "model/textnumbers.h"
 
@@ -11,6 +12,25 @@
 #include <optional>
 
 namespace {
+
+// The position of the "Attr" text among a header type's values: the number of
+// values its display format shows before it (the attributes are not always
+// the last value: code and screen headers end with their auto-start address).
+std::optional<std::size_t> AttributeValueIndex(int type) {
+    std::string format = BlockTypeFormat(type);
+    std::size_t attr = format.find("Attr:");
+    if (attr == std::string::npos) return std::nullopt;
+    std::size_t count = 0;
+    for (std::size_t i = 0; i + 1 < attr; ++i) {
+        if (format[i] != '%') continue;
+        if (format[i + 1] == '%') {
+            ++i;
+            continue;
+        }
+        ++count;
+    }
+    return count;
+}
 
 constexpr std::size_t kTapeType = 211;
 constexpr std::size_t kLength = 212;
@@ -470,7 +490,9 @@ int CollectMgtFile(const TSpectrumFile& file, int headerIndex, TMGTFile& f, int&
     std::string name = slash == std::string::npos ? fullName : fullName.substr(slash + 1);
     name.resize(kMgtNameSize, ' ');
     std::copy(name.begin(), name.end(), f.record.begin());
-    f.SetAttributes(values.values.back());
+    if (std::optional<std::size_t> attr = AttributeValueIndex(type);
+        attr && *attr < values.values.size())
+        f.SetAttributes(values.values[*attr]);
     TApplied applied = ApplyValues(type, values.values, f);
     if (applied.code != dcOk) return applied.code;
     f.state = dfsComplete;

@@ -30,14 +30,15 @@ std::vector<int> MgtHeaderIndexes(const TSpectrumFile& file) {
 }
 
 // Every header built, with a body of the length it announces, written as an
-// MGT image and read back: the reader lists the same header blocks.
+// MGT image and read back: the reader lists the same header blocks, their
+// read-only and hidden attributes included.
 TEST(MgtHeaderBuilders, EveryHeaderReadsBackAsBuiltThroughAnImage) {
     TSpectrumFile built;
     AddMgtGeometry(built);
     auto body = [&](int length) {
         built.AddDataBlock(btStandardData, true, trdostest::Pattern(length, 5), -1);
     };
-    ASSERT_TRUE(AddMgtProgramHeader(built, 300, 20, 23755, {"noline", ".."}));
+    ASSERT_TRUE(AddMgtProgramHeader(built, 300, 20, 23755, {"noline", "RH"}));
     body(320);
     ASSERT_TRUE(AddMgtProgramLineHeader(built, 300, 0, 23755, 10, {"loader", ".."}));
     body(300);
@@ -47,11 +48,11 @@ TEST(MgtHeaderBuilders, EveryHeaderReadsBackAsBuiltThroughAnImage) {
     body(60);
     ASSERT_TRUE(AddMgtCodeHeader(built, 32768, 2000, 0, {"a long code name", ".."}));
     body(2000);
-    ASSERT_TRUE(AddMgtCodeHeader(built, 32768, 100, 32770, {"autocode", ".."}));
+    ASSERT_TRUE(AddMgtCodeHeader(built, 32768, 100, 32770, {"autocode", "R."}));
     body(100);
     ASSERT_TRUE(AddMgtScreenHeader(built, 0, {"title", ".."}));
     body(6912);
-    ASSERT_TRUE(AddMgtScreenHeader(built, 30000, {"autoscr", ".."}));
+    ASSERT_TRUE(AddMgtScreenHeader(built, 30000, {"autoscr", ".H"}));
     body(6912);
     ASSERT_TRUE(AddMgtOpentypeHeader(built, 70000, {"stream", ".."}));
     body(70000);
