@@ -257,7 +257,8 @@ void AddTrDosFileBlocks(TSpectrumFile& file, const TTRDFile& trdFile) {
         }
     }
     file.AddDataBlock(
-        DiskDataBlockType(trdFile.state == tfsSectorMismatch ? dfsFragment : trdFile.state,
+        DiskDataBlockType(trdFile.state == tfsSectorMismatch ? std::uint8_t{dfsFragment}
+                                                             : std::uint8_t{trdFile.state},
                           trdFile.content.size()),
         true, trdFile.content, -1);
 }
