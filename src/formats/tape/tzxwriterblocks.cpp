@@ -10,6 +10,7 @@
 #include "model/textnumbers.h"
 #include "taperecord.h"
 #include "tzxblocks.h"
+#include "tzxreaderblocks.h"
 #include "tzxtables.h"
 
 #include <algorithm>
@@ -357,6 +358,20 @@ int WriteSnapshot(const TSpectrumFile& file, int index, const TBlockValues& v,
     return tzxOk;
 }
 
+// Whether a block's stored bytes (after the length word) read as the block
+// the ID names.
+bool BodyReadsAsBlock(std::uint8_t id, std::span<const std::uint8_t> data) {
+    TByteBuffer body;
+    TByteWriter writer(body);
+    writer.U32(static_cast<std::uint32_t>(data.size()));
+    writer.Bytes(data);
+    TSpectrumFile scratch;
+    TTzxReadContext context{scratch, true};
+    TByteReader reader(body);
+    return ReadTzxBlock(context, id, reader) == tzxOk && reader.AtEnd() &&
+           !context.versionMismatch;
+}
+
 int WriteExtensionRule(const TSpectrumFile& file, int index, const TBlockValues& v,
                        TTzxWriteState& state) {
     std::string text(TrimBlanks(ValueText(v, 1)));
@@ -370,6 +385,14 @@ int WriteExtensionRule(const TSpectrumFile& file, int index, const TBlockValues&
     }
     std::span<const std::uint8_t> data = file.GetBlockData(index);
     if (data.size() > 0xFFFFFFFFu) return tzxInvalidBlockLength;
+    if (TzxIdKnown(static_cast<std::uint8_t>(id), true) &&
+        !BodyReadsAsBlock(static_cast<std::uint8_t>(id), data)) {
+        // Kept from an older file where the ID meant nothing; in the version
+        // written it names a block these bytes are not, which no reader
+        // (ours included) could take back.
+        state.unconverted = true;
+        return tzxOk;
+    }
     state.writer.U8(static_cast<std::uint8_t>(id));
     state.writer.U32(static_cast<std::uint32_t>(data.size()));
     state.writer.Bytes(data);

@@ -618,3 +618,31 @@ TEST(TzxTap, TapToTzxToTapIsTheIdentity) {
 }
 
 } // namespace
+
+namespace {
+
+// An ID an old file used for something unknown is kept as it was read, but a
+// newer version gives some of those IDs a meaning (0x19: generalized data).
+// Written into a file of that version (which the ID itself asked for), bytes
+// that are no such block would make a file no reader takes back: they are
+// left out, and the save asks first.
+TEST(TzxRoundTrip, OldUnknownBlocksNeverMakeAnUnreadableFile) {
+    const TByteBuffer old{'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 4,
+                          0x19, 4, 0, 0, 0, 1, 2, 3, 4,
+                          0x32, 4, 0, 1, 0, 1, 'x'}; // and an archive info that needs 1.13
+    for (bool implode : {false, true}) {
+        TSpectrumFile file;
+        ASSERT_EQ(LoadTZX(file, old, "", nullptr, implode, std::ssize(old)).code, tzxOk);
+        ASSERT_GE(file.FindBlockOfType(0, btExceptionRuleBlock), 0);
+        TByteBuffer out;
+        TTzxSaveResult saved = SaveTZX(file, out, nullptr);
+        ASSERT_EQ(saved.code, tzxOk);
+        TSpectrumFile again;
+        EXPECT_EQ(LoadTZX(again, out, "", nullptr, implode, std::ssize(out)).code, tzxOk);
+        // Left out, so the save asks before it goes on.
+        EXPECT_TRUE(saved.unconverted);
+        EXPECT_EQ(again.FindBlockOfType(0, btExceptionRuleBlock), -1);
+    }
+}
+
+} // namespace
