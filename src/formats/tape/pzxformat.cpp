@@ -170,12 +170,12 @@ void AddPulseItems(TSpectrumFile& file, const std::vector<TPzxPulse>& pulses) {
     int sum = 0;
     for (const TPzxPulse& pulse : pulses) {
         if ((sum + pulse.count >= 256 || pulse.count > 254) && !text.empty()) {
-            file.AddItem(titPulseList, false, {text});
+            file.AddItem(btPulseTextSequence, false, {text});
             text.clear();
             sum = 0;
         }
         if (pulse.count >= 255) {
-            file.AddItem(titPureTone, false,
+            file.AddItem(btPureTone, false,
                          {pulse.count, static_cast<std::int64_t>(pulse.duration)});
         } else {
             if (!text.empty()) text += ", ";
@@ -183,7 +183,7 @@ void AddPulseItems(TSpectrumFile& file, const std::vector<TPzxPulse>& pulses) {
             sum += pulse.count;
         }
     }
-    if (!text.empty()) file.AddItem(titPulseList, false, {text});
+    if (!text.empty()) file.AddItem(btPulseTextSequence, false, {text});
 }
 
 struct TTurboTiming {
@@ -265,15 +265,15 @@ class TPzxLoader {
             std::uint32_t duration = *TByteReader(block.body).U32();
             int ms = static_cast<int>((duration & 0x7FFFFFFFu) / kPzxTStatesPerMs);
             if (compatibility_)
-                file_.AddItem(titPause, false, {ms});
+                file_.AddItem(btTapePause, false, {ms});
             else
-                file_.AddItem(titLevelPause, false, {ms, LevelText(duration & 0x80000000u)});
+                file_.AddItem(btLevelPause, false, {ms, LevelText(duration & 0x80000000u)});
             return pzxOk;
         }
         if (block.tag == "STOP") {
             if (block.body.size() != 2) return pzxBadStop;
             int flags = *TByteReader(block.body).U16();
-            file_.AddItem(flags != 0 ? titStopIf48k : titStopTape, false, {});
+            file_.AddItem(flags != 0 ? btStopTapeIn48k : btStopTape, false, {});
             return pzxOk;
         }
         if (block.tag == "BRWS") {
@@ -288,7 +288,7 @@ class TPzxLoader {
             tag.pop_back();
         while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\0'))
             tag.erase(0, 1);
-        file_.AddDataBlockFrom(titCustomInfo, false, block.body, -1, {tag});
+        file_.AddDataBlockFrom(btCustomInfo, false, block.body, -1, {tag});
         return pzxOk;
     }
 
@@ -319,7 +319,7 @@ class TPzxLoader {
 
     void AddArchiveItem(std::string key, const std::string& value, bool appendToPrevious) {
         if (auto id = TzxArchiveId(key); id && key.find('(') != 0) key = TzxArchiveName(*id);
-        file_.AddItem(titArchiveInfo, appendToPrevious, {key, value});
+        file_.AddItem(btArchiveInfo, appendToPrevious, {key, value});
     }
 
     int ReadPulses(std::span<const std::uint8_t> body) {
@@ -331,7 +331,7 @@ class TPzxLoader {
                 if (!text.empty()) text += ", ";
                 text += PulseEntryText(pulse);
             }
-            file_.AddItem(titPulseList, false, {text});
+            file_.AddItem(btPulseTextSequence, false, {text});
             return pzxOk;
         }
         if (NextIs("DATA")) {
@@ -380,7 +380,7 @@ class TPzxLoader {
                           pause);
         } else if (data.zero.size() == 2 && data.one.size() == 2 && data.zero[1] == 0 &&
                    data.one[0] == 0 && data.zero[0] == data.one[1]) {
-            file_.AddDataBlockFrom(titDirectRecording, false, data.bytes, pause,
+            file_.AddDataBlockFrom(btDirectRecording, false, data.bytes, pause,
                                {data.zero[0], data.lastBits});
         } else {
             AddGeneralized(data, pause);
@@ -394,13 +394,13 @@ class TPzxLoader {
         std::int64_t bytes = static_cast<std::int64_t>(data.bytes.size());
         std::int64_t bits = bytes == 0 ? 0 : (bytes - 1) * 8 + data.lastBits;
         std::size_t width = std::max(data.zero.size(), data.one.size());
-        file_.AddItem(titDataPart, false, {bits, static_cast<std::int64_t>(width), bits, 1}, pause);
+        file_.AddItem(btGeneralizedData, false, {bits, static_cast<std::int64_t>(width), bits, 1}, pause);
         for (int symbol = 0; symbol < 2; ++symbol) {
             std::vector<int> pattern = symbol == 0 ? data.zero : data.one;
             pattern.resize(width, 0);
-            file_.AddItem(titDataSymbol, true, {symbol, TzxPolarityText(0), PatternText(pattern)});
+            file_.AddItem(btDataSymbol, true, {symbol, TzxPolarityText(0), PatternText(pattern)});
         }
-        file_.AddDataBlockFrom(titDataStream, true, data.bytes, -1);
+        file_.AddDataBlockFrom(btGeneralizedDataStream, true, data.bytes, -1);
     }
 
     bool compatibility_;

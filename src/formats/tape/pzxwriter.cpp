@@ -252,14 +252,14 @@ class TPzxWriter {
             return WriteWithAddition(record.bytes, IsHeaderType(firstType), group.last);
         }
         switch (firstType) {
-        case titPulse:
+        case btPulseSequence:
             for (int k = group.first; k <= group.last; ++k)
                 if (int code = WriteSingle(k)) return code;
             return pzxOk;
-        case titArchiveInfo:
+        case btArchiveInfo:
             return WriteArchiveInfo(group.first, group.last);
-        case titPilotSync:
-        case titDataPart:
+        case btGeneralizedPilotSync:
+        case btGeneralizedData:
             return WriteGeneralized(group.first, group.last);
         default:
             unconverted_ = true;
@@ -280,19 +280,19 @@ class TPzxWriter {
         auto values = file_.GetBlockValues(index);
         const TBlockValues& v = values.values;
         switch (type) {
-        case titPause: {
+        case btTapePause: {
             if (level_) pulses_.Toggle(kPauseTail, level_);
             level_ = false;
             return WritePause(NumberOr(v, 1, 0), false);
         }
-        case titStopTape:
-        case titStopIf48k: {
+        case btStopTape:
+        case btStopTapeIn48k: {
             if (int code = EmitPulses()) return code;
-            TByteBuffer body{static_cast<std::uint8_t>(type == titStopIf48k ? 1 : 0), 0};
+            TByteBuffer body{static_cast<std::uint8_t>(type == btStopTapeIn48k ? 1 : 0), 0};
             AddBlock("STOP", body);
             return pzxOk;
         }
-        case titPureTone: {
+        case btPureTone: {
             std::int64_t count = NumberOr(v, 1, 0), length = NumberOr(v, 2, 0);
             // Values typed by hand are bounded, so that a tone stays writable.
             if (!InRange(count, 0, kPzxLongestPulse) || !InRange(length, 0, kPzxLongestPulse))
@@ -300,15 +300,15 @@ class TPzxWriter {
             pulses_.AddPulses(count, length, level_);
             return pzxOk;
         }
-        case titPulse:
+        case btPulseSequence:
             pulses_.Toggle(NumberOr(v, 1, 0), level_);
             return pzxOk;
-        case titPulseList:
+        case btPulseTextSequence:
             // A sequence that opens a PULS block starts low, as PULS blocks do;
             // its own leading 0 pulse says when it starts high.
             if (pulses_.Empty()) level_ = false;
             return WritePulseText(Value(v, 1));
-        case titDirectRecording: {
+        case btDirectRecording: {
             std::int64_t x = NumberOr(v, 1, kDefaultDirectSample);
             int pause = Pause(index, 0);
             level_ = false;
@@ -318,20 +318,20 @@ class TPzxWriter {
             if (pause > 0) return WritePause(pause, false);
             return pzxOk;
         }
-        case titGroupStart:
-        case titText:
+        case btGroupStart:
+        case btText:
         case pitBrowsePoint:
             return WriteBrowse(Value(v, 1));
-        case titGroupEnd:
+        case btGroupEnd:
             return pzxOk;
-        case titArchiveInfo:
+        case btArchiveInfo:
             return WriteArchiveInfo(index, index);
-        case titCswRecording:
+        case btCswRecording:
             return WriteCsw(index, v);
-        case titPilotSync:
-        case titDataPart:
+        case btGeneralizedPilotSync:
+        case btGeneralizedData:
             return WriteGeneralized(index, index);
-        case titSignalLevel: {
+        case btSetSignalLevel: {
             std::string text = Value(v, 1);
             if (text == kPzxLevelTexts[0])
                 level_ = false;
@@ -341,7 +341,7 @@ class TPzxWriter {
                 return pzxInvalidSignalLevel;
             return pzxOk;
         }
-        case titLevelPause:
+        case btLevelPause:
             return WritePause(NumberOr(v, 1, 0), Value(v, 2) == kPzxLevelTexts[1]);
         case pitDataStream: {
             auto zero = Pattern(Value(v, 3));
@@ -389,7 +389,7 @@ class TPzxWriter {
         bool haveTitle = false;
         std::vector<std::string> strings;
         for (int k = first; k <= last; ++k) {
-            if (file_.GetBlockType(k) != titArchiveInfo) return pzxInternalError;
+            if (file_.GetBlockType(k) != btArchiveInfo) return pzxInternalError;
             auto values = file_.GetBlockValues(k);
             std::string name = Value(values.values, 1), value = Value(values.values, 2);
             if (!haveTitle && name == "Title") {
@@ -502,27 +502,27 @@ int TPzxWriter::WriteGeneralized(int first, int last) {
         auto values = file_.GetBlockValues(k);
         if (!values.ok) return pzxInvalidGeneralized;
         switch (file_.GetBlockType(k)) {
-        case titPilotSync:
+        case btGeneralizedPilotSync:
             if (pilotPart >= 0 || dataPart >= 0) return pzxTooManySyncDefinitions;
             pilotPart = k;
             break;
-        case titPilotSymbol:
-        case titDataSymbol: {
-            bool pilot = file_.GetBlockType(k) == titPilotSymbol;
+        case btPilotSyncSymbol:
+        case btDataSymbol: {
+            bool pilot = file_.GetBlockType(k) == btPilotSyncSymbol;
             TGeneralSymbol symbol;
             if (int code = ReadGeneralSymbol(values.values, symbol)) return code;
             if (pilot && symbol.pulses.empty()) return pzxEmptySymbol;
             (pilot ? pilotSymbols : dataSymbols).push_back(std::move(symbol));
             break;
         }
-        case titPilotStream:
+        case btPilotSyncDataStream:
             pilotStreams.push_back(Value(values.values, 1));
             break;
-        case titDataPart:
+        case btGeneralizedData:
             if (dataPart >= 0) return pzxTooManyDataDefinitions;
             dataPart = k;
             break;
-        case titDataStream:
+        case btGeneralizedDataStream:
             ++dataStreams;
             data = file_.GetBlockData(k);
             break;

@@ -42,8 +42,8 @@ bool IsPlainBitStream(const TSpectrumFile& file, int index, const TBlockGroup& g
     int symbols = 0;
     for (int i = index - 1; i >= group.first && part < 0; --i) {
         int type = file.GetBlockType(i);
-        if (type == titDataSymbol) ++symbols;
-        if (type == titDataPart) part = i;
+        if (type == btDataSymbol) ++symbols;
+        if (type == btGeneralizedData) part = i;
     }
     if (part < 0 || symbols != kPlainBitSymbols) return false;
     TBlockValuesResult values = file.GetBlockValues(part);
@@ -100,7 +100,7 @@ int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress,
             code = WriteTapeBlock(out, file, i, trwWord);
         } else if (type == btMetaBlock) {
             code = SaveMetaBlock(file, i, out, depth, unconverted);
-        } else if (type == titDataStream && IsPlainBitStream(file, i, group)) {
+        } else if (type == btGeneralizedDataStream && IsPlainBitStream(file, i, group)) {
             std::span<const std::uint8_t> stream = file.GetBlockData(i);
             code = WriteTapeRecord(out, stream.front(), stream.back(), false, trwWord,
                                    stream.subspan(1, stream.size() - 2));

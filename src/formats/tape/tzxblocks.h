@@ -3,6 +3,8 @@
 // TZX block IDs and the block types the TZX reader and writer turn them
 // into and back, with the standard timing a block without its own gets.
 
+#include "model/blocktypes.h"
+
 #include <cstdint>
 #include <string_view>
 
@@ -45,58 +47,6 @@ enum TTzxBlockId : std::uint8_t {
     tzxSnapshot = 0x40,
     tzxKansasCity = 0x4B,
     tzxGlue = 0x5A,
-};
-
-// Block types of TZX items.
-enum TTzxItemType : int {
-    titPause = 35,
-    titStopTape = 36,
-    titPureTone = 37,
-    titPulse = 38,
-    titDirectRecording = 39,
-    titC64Rom = 40,
-    titC64Turbo = 41,
-    titGroupStart = 42,
-    titGroupEnd = 43,
-    titJump = 44,
-    titLoopStart = 45,
-    titLoopEnd = 46,
-    titCall = 47,
-    titReturn = 48,
-    titSelect = 49,
-    titStopIf48k = 50,
-    titText = 51,
-    titMessage = 52,
-    titArchiveInfo = 53,
-    titHardware = 54,
-    titEmulation = 55,
-    titCustomInfo = 56,
-    titSnapshot = 57,
-    titSkip = 58,
-    titPokeList = 59,
-    titTrainer = 60,
-    titPoke = 61,
-    titInstructions = 62,
-    titQuilpadText = 63,
-    titPicture = 64,
-    titScreen = 65,
-    titRRegister = 94,
-    titLdir = 95,
-    titVideoSync = 96,
-    titCswRecording = 242,
-    titPilotSync = 243,
-    titPilotSymbol = 244,
-    titPilotStream = 245,
-    titDataPart = 246,
-    titDataSymbol = 247,
-    titDataStream = 248,
-    titSignalLevel = 249,
-    titPulseList = 252,
-    titLevelPause = 253,
-    titMsxHeader = 289,
-    titMsxData = 290,
-    titKcsCustom = 291,
-    titExtensionRule = 292,
 };
 
 // Standard timing in T-states at 3.5 MHz.

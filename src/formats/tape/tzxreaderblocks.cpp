@@ -122,7 +122,7 @@ int ReadPureTone(TTzxReadContext& context, TByteReader& reader) {
     if (int code = TakeFixed(reader, 4, fixed)) return code;
     TFixed f(fixed);
     int length = f.U16(), count = f.U16();
-    context.file.AddItem(titPureTone, false, {count, length});
+    context.file.AddItem(btPureTone, false, {count, length});
     return tzxOk;
 }
 
@@ -134,7 +134,7 @@ int ReadPulseSequence(TTzxReadContext& context, TByteReader& reader) {
     TFixed f(fixed);
     std::vector<std::uint16_t> pulses(*count);
     for (auto& pulse : pulses) pulse = static_cast<std::uint16_t>(f.U16());
-    context.file.AddItem(titPulseList, false, {PulseListText(pulses)});
+    context.file.AddItem(btPulseTextSequence, false, {PulseListText(pulses)});
     return tzxOk;
 }
 
@@ -146,7 +146,7 @@ int ReadDirectRecording(TTzxReadContext& context, TByteReader& reader) {
     std::uint32_t length = f.U24();
     auto data = reader.Bytes(length);
     if (!data) return tzxReadError;
-    context.file.AddDataBlockFrom(titDirectRecording, false, *data, pause, {tstates, usedBits});
+    context.file.AddDataBlockFrom(btDirectRecording, false, *data, pause, {tstates, usedBits});
     return tzxOk;
 }
 
@@ -169,7 +169,7 @@ int ReadC64Rom(TTzxReadContext& context, TByteReader& reader) {
     int pause = f.U16();
     auto data = body.Bytes(f.U24());
     if (!data) return tzxReadError;
-    context.file.AddDataBlockFrom(titC64Rom, false, *data, pause, args);
+    context.file.AddDataBlockFrom(btC64RomData, false, *data, pause, args);
     return tzxOk;
 }
 
@@ -186,7 +186,7 @@ int ReadC64Turbo(TTzxReadContext& context, TByteReader& reader) {
     int trailingCount = f.U16(), trailingByte = f.U8(), pause = f.U16();
     auto data = body.Bytes(f.U24());
     if (!data) return tzxReadError;
-    context.file.AddDataBlockFrom(titC64Turbo, false, *data, pause,
+    context.file.AddDataBlockFrom(btC64TurboData, false, *data, pause,
                               {zero, one, additional & 3,
                                (additional & 4) ? "after the byte" : "before the byte",
                                (additional >> 3) & 1, leadInCount, leadInByte, usedBits,
@@ -211,7 +211,7 @@ int ReadCswRecording(TTzxReadContext& context, TByteReader& reader) {
         UnpackCSW(body, static_cast<std::int64_t>(body.Remaining()), compression, declared);
     if (unpacked.code != cswOk || !CswPulseCountMatches(unpacked, declared))
         return tzxCswReadError;
-    context.file.AddDataBlock(titCswRecording, false, std::move(unpacked.rle), pause,
+    context.file.AddDataBlock(btCswRecording, false, std::move(unpacked.rle), pause,
                               {rate, unpacked.pulses});
     return tzxOk;
 }
@@ -253,8 +253,8 @@ int ReadGeneralizedData(TTzxReadContext& context, TByteReader& reader) {
     if (asp == 0) asp = 256;
     if (asd == 0) asd = 256;
     if (totp > 0) {
-        context.file.AddItem(titPilotSync, false, {totp, npp}, pause);
-        if (int code = ReadSymbols(context, body, titPilotSymbol, asp, npp)) return code;
+        context.file.AddItem(btGeneralizedPilotSync, false, {totp, npp}, pause);
+        if (int code = ReadSymbols(context, body, btPilotSyncSymbol, asp, npp)) return code;
         std::span<const std::uint8_t> stream;
         if (TakeFixed(body, std::size_t{totp} * 3, stream)) return tzxUnexpectedEnd;
         TFixed s(stream);
@@ -266,21 +266,21 @@ int ReadGeneralizedData(TTzxReadContext& context, TByteReader& reader) {
             text += "#" + DecimalText(symbol);
             if (repeats != 1) text += " *" + DecimalText(repeats);
         }
-        context.file.AddItem(titPilotStream, true, {text});
+        context.file.AddItem(btPilotSyncDataStream, true, {text});
     }
     if (totd > 0) {
         int nb = 0;
         while ((1 << nb) < asd) ++nb;
         std::uint64_t bits = std::uint64_t{totd} * static_cast<std::uint64_t>(nb);
         std::uint64_t dataSize = (bits + 7) / 8;
-        context.file.AddItem(titDataPart, totp > 0,
+        context.file.AddItem(btGeneralizedData, totp > 0,
                              {totd, npd, static_cast<std::int64_t>(bits), nb}, pause);
-        if (int code = ReadSymbols(context, body, titDataSymbol, asd, npd)) return code;
+        if (int code = ReadSymbols(context, body, btDataSymbol, asd, npd)) return code;
         // The symbols read so far and the data must fill the block exactly.
         if (body.Position() + dataSize != *blockLength) return tzxUnexpectedEnd;
         auto data = body.Bytes(static_cast<std::size_t>(dataSize));
         if (!data) return tzxUnexpectedEnd;
-        context.file.AddDataBlockFrom(titDataStream, true, *data, -1);
+        context.file.AddDataBlockFrom(btGeneralizedDataStream, true, *data, -1);
     }
     return tzxOk;
 }
@@ -291,9 +291,9 @@ int ReadPause(TTzxReadContext& context, TByteReader& reader) {
     auto pause = reader.U16();
     if (!pause) return tzxUnexpectedEnd;
     if (*pause == 0)
-        context.file.AddItem(titStopTape, false, {});
+        context.file.AddItem(btStopTape, false, {});
     else
-        context.file.AddItem(titPause, false, {*pause});
+        context.file.AddItem(btTapePause, false, {*pause});
     return tzxOk;
 }
 
@@ -307,7 +307,7 @@ int ReadStringItem(TTzxReadContext& context, TByteReader& reader, int type) {
 int ReadJump(TTzxReadContext& context, TByteReader& reader) {
     auto offset = reader.U16();
     if (!offset) return tzxUnexpectedEnd;
-    context.file.AddItem(titJump, false,
+    context.file.AddItem(btJumpToBlock, false,
                          {context.file.NextBlockNumber() + static_cast<std::int16_t>(*offset)});
     return tzxOk;
 }
@@ -315,7 +315,7 @@ int ReadJump(TTzxReadContext& context, TByteReader& reader) {
 int ReadLoopStart(TTzxReadContext& context, TByteReader& reader) {
     auto count = reader.U16();
     if (!count) return tzxUnexpectedEnd;
-    context.file.AddItem(titLoopStart, false, {*count});
+    context.file.AddItem(btLoop, false, {*count});
     return tzxOk;
 }
 
@@ -326,7 +326,7 @@ int ReadCallSequence(TTzxReadContext& context, TByteReader& reader) {
     if (TakeFixed(reader, std::size_t{*count} * 2, fixed)) return tzxUnexpectedEnd;
     TFixed f(fixed);
     int base = context.file.NextBlockNumber();
-    for (int i = 0; i < *count; ++i) context.file.AddItem(titCall, i > 0, {base + f.S16()});
+    for (int i = 0; i < *count; ++i) context.file.AddItem(btCallBlock, i > 0, {base + f.S16()});
     return tzxOk;
 }
 
@@ -342,7 +342,7 @@ int ReadSelect(TTzxReadContext& context, TByteReader& reader) {
         auto offset = body.U16();
         std::string title;
         if (!offset || ReadTZXString(body, title)) return tzxUnexpectedEnd;
-        context.file.AddItem(titSelect, i > 0, {base + static_cast<std::int16_t>(*offset), title});
+        context.file.AddItem(btSelectBlock, i > 0, {base + static_cast<std::int16_t>(*offset), title});
     }
     return tzxOk;
 }
@@ -352,7 +352,7 @@ int ReadStopIf48k(TTzxReadContext& context, TByteReader& reader) {
     if (!length) return tzxUnexpectedEnd;
     TByteReader body({});
     if (int code = TakeBody(reader, *length, tzxUnexpectedEnd, body)) return code;
-    context.file.AddItem(titStopIf48k, false, {});
+    context.file.AddItem(btStopTapeIn48k, false, {});
     return tzxOk;
 }
 
@@ -364,7 +364,7 @@ int ReadSignalLevel(TTzxReadContext& context, TByteReader& reader) {
     auto level = body.U8();
     if (!level) return tzxUnexpectedEnd;
     if (*level > 1) return tzxInvalidSignalLevel;
-    context.file.AddItem(titSignalLevel, false, {*level ? "high" : "low"});
+    context.file.AddItem(btSetSignalLevel, false, {*level ? "high" : "low"});
     return tzxOk;
 }
 
@@ -373,7 +373,7 @@ int ReadMessage(TTzxReadContext& context, TByteReader& reader) {
     if (!time) return tzxUnexpectedEnd;
     std::string text;
     if (int code = ReadTZXString(reader, text)) return code;
-    context.file.AddItem(titMessage, false, {text, *time});
+    context.file.AddItem(btMessage, false, {text, *time});
     return tzxOk;
 }
 
@@ -388,7 +388,7 @@ int ReadArchiveInfo(TTzxReadContext& context, TByteReader& reader) {
         auto id = body.U8();
         std::string text;
         if (!id || ReadTZXString(body, text)) return tzxUnexpectedEnd;
-        context.file.AddItem(titArchiveInfo, i > 0, {TzxArchiveName(*id), text});
+        context.file.AddItem(btArchiveInfo, i > 0, {TzxArchiveName(*id), text});
     }
     return tzxOk;
 }
@@ -402,7 +402,7 @@ int ReadHardwareType(TTzxReadContext& context, TByteReader& reader) {
     for (int i = 0; i < *count; ++i) {
         int type = f.U8(), id = f.U8(), relation = f.U8();
         TTzxHardwareNames names = TzxHardwareNames(type, id, context.newGeneration);
-        context.file.AddItem(titHardware, i > 0, {names.type, names.id, TzxRelationText(relation)});
+        context.file.AddItem(btHardwareInfo, i > 0, {names.type, names.id, TzxRelationText(relation)});
     }
     return tzxOk;
 }
@@ -413,17 +413,17 @@ int ReadEmulationInfo(TTzxReadContext& context, TByteReader& reader) {
     TFixed f(fixed);
     int flags = f.U16(), refresh = f.U8(), frequency = f.U16();
     auto yesNo = [flags](int bit) { return (flags >> bit) & 1 ? "Yes" : "No"; };
-    context.file.AddItem(titRRegister, false, {yesNo(0)});
-    context.file.AddItem(titLdir, false, {yesNo(1)});
-    context.file.AddItem(titVideoSync, false, {TzxVideoSyncText(flags >> 3)});
+    context.file.AddItem(btRRegisterEmulation, false, {yesNo(0)});
+    context.file.AddItem(btLdirEmulation, false, {yesNo(1)});
+    context.file.AddItem(btVideoSynchronisation, false, {TzxVideoSyncText(flags >> 3)});
     bool first = true;
     for (const TTzxEmulationFlag& flag : TzxEmulationFlags()) {
         std::string text = flag.width == 2 ? TzxVideoSyncText(flags >> flag.bit) : yesNo(flag.bit);
-        context.file.AddItem(titEmulation, !first, {flag.name, text});
+        context.file.AddItem(btEmulationInfo, !first, {flag.name, text});
         first = false;
     }
-    context.file.AddItem(titEmulation, true, {kTzxRefreshDelayName, DecimalText(refresh)});
-    context.file.AddItem(titEmulation, true, {kTzxInterruptFrequencyName, DecimalText(frequency)});
+    context.file.AddItem(btEmulationInfo, true, {kTzxRefreshDelayName, DecimalText(refresh)});
+    context.file.AddItem(btEmulationInfo, true, {kTzxInterruptFrequencyName, DecimalText(frequency)});
     return tzxOk;
 }
 
@@ -431,13 +431,13 @@ int ReadEmulationInfo(TTzxReadContext& context, TByteReader& reader) {
 int ReadPokes(TTzxReadContext& context, TByteReader& body) {
     std::string title;
     if (ReadTZXString(body, title)) return tzxReadError;
-    context.file.AddItem(titPokeList, false, {title});
+    context.file.AddItem(btPokeTrainerList, false, {title});
     auto trainers = body.U8();
     if (!trainers) return tzxReadError;
     for (int t = 1; t <= *trainers; ++t) {
         std::string name;
         if (ReadTZXString(body, name)) return tzxReadError;
-        context.file.AddItem(titTrainer, true, {t, name});
+        context.file.AddItem(btTrainer, true, {t, name});
         auto pokes = body.U8();
         if (!pokes) return tzxReadError;
         std::span<const std::uint8_t> fixed;
@@ -448,7 +448,7 @@ int ReadPokes(TTzxReadContext& context, TByteReader& body) {
             std::string page = (flags & 8) ? "?" : DecimalText(flags & 7);
             std::string valueText = (flags & 16) ? "?" : DecimalText(value);
             std::string oldText = (flags & 32) ? "?" : DecimalText(old);
-            context.file.AddItem(titPoke, true, {address, valueText, page, oldText});
+            context.file.AddItem(btTrainerPoke, true, {address, valueText, page, oldText});
         }
     }
     return body.AtEnd() ? tzxOk : tzxReadError;
@@ -465,7 +465,7 @@ int ReadCustomInfo(TTzxReadContext& context, TByteReader& reader) {
     if (!context.newGeneration) {
         if (upper == "POKES") return ReadPokes(context, body);
         if (upper == "INSTRUCTIONS") {
-            context.file.AddDataBlockFrom(titInstructions, false, body.Rest(), -1);
+            context.file.AddDataBlockFrom(btInstructions, false, body.Rest(), -1);
             return tzxOk;
         }
         if (upper == "SPECTRUM SCREEN") {
@@ -475,14 +475,14 @@ int ReadCustomInfo(TTzxReadContext& context, TByteReader& reader) {
             auto screen = body.Bytes(kScreenSize);
             if (!border || !screen || !body.AtEnd()) return tzxReadError;
             if (description.empty()) description = "Loading Screen";
-            context.file.AddDataBlockFrom(titScreen, false, *screen, -1, {description, *border});
+            context.file.AddDataBlockFrom(btScreenWithBorder, false, *screen, -1, {description, *border});
             return tzxOk;
         }
         if (upper == "QUILPAD DOCUMENT") {
             std::string title;
             if (ReadTZXString(body, title)) return tzxReadError;
             if (title.empty()) title = "Instructions";
-            context.file.AddDataBlockFrom(titQuilpadText, false, body.Rest(), -1, {title});
+            context.file.AddDataBlockFrom(btOldQuillpadText, false, body.Rest(), -1, {title});
             return tzxOk;
         }
         if (upper == "PICTURE") {
@@ -493,12 +493,12 @@ int ReadCustomInfo(TTzxReadContext& context, TByteReader& reader) {
             if (ReadTZXString(body, description)) return tzxReadError;
             if (description.empty()) description = "Inlay Card";
             static constexpr const char* kTypes[] = {"GIF", "JPG", "BMP"};
-            context.file.AddDataBlockFrom(titPicture, false, body.Rest(), -1,
+            context.file.AddDataBlockFrom(btPictureData, false, body.Rest(), -1,
                                       {description, kTypes[*pictureType]});
             return tzxOk;
         }
     }
-    context.file.AddDataBlockFrom(titCustomInfo, false, body.Rest(), -1, {identification});
+    context.file.AddDataBlockFrom(btCustomInfo, false, body.Rest(), -1, {identification});
     return tzxOk;
 }
 
@@ -510,7 +510,7 @@ int ReadSnapshot(TTzxReadContext& context, TByteReader& reader) {
     auto data = reader.Bytes(f.U24());
     if (!data) return tzxReadError;
     const char* text = type == 0 ? "Z80" : type == 1 ? "SNA" : "unknown";
-    context.file.AddDataBlockFrom(titSnapshot, false, *data, -1, {text});
+    context.file.AddDataBlockFrom(btSnapshotData, false, *data, -1, {text});
     return tzxOk;
 }
 
@@ -539,7 +539,7 @@ int ReadKansasCity(TTzxReadContext& context, TByteReader& reader) {
     bool msx = zeroPulses == 2 && onePulses == 4 && leadingBits == 1 && leadingValue == 0 &&
                trailingBits == 2 && trailingValue == 1 && msFirst == 0;
     if (!msx) {
-        context.file.AddDataBlockFrom(titKcsCustom, false, data, pause,
+        context.file.AddDataBlockFrom(btKcsCustom, false, data, pause,
                                   {zero, one, pilot, pilotCount, zeroPulses, onePulses, leadingBits,
                                    leadingValue, trailingBits, trailingValue,
                                    BitOrderText(msFirst)});
@@ -562,11 +562,11 @@ int ReadKansasCity(TTzxReadContext& context, TByteReader& reader) {
         speed = "2400 baud";
     if (typed) {
         static constexpr const char* kTypes[] = {"", "binary data", "ASCII text", "tokenized BASIC"};
-        context.file.AddDataBlockFrom(titMsxHeader, false, data, pause,
+        context.file.AddDataBlockFrom(btMsxHeader, false, data, pause,
                                   {kTypes[msxType], MsxName(data), speed, zero, one, pilot,
                                    pilotCount});
     } else {
-        context.file.AddDataBlockFrom(titMsxData, false, data, pause,
+        context.file.AddDataBlockFrom(btMsxData, false, data, pause,
                                   {speed, zero, one, pilot, pilotCount});
     }
     return tzxOk;
@@ -577,7 +577,7 @@ int ReadGlue(TTzxReadContext& context, TByteReader& reader) {
     if (int code = TakeFixed(reader, 9, fixed)) return code;
     TFixed f(fixed);
     if (f.Text(6) != kTzxSignature.substr(1) || f.U8() != kTzxSignatureEnd) return tzxBadSignature;
-    context.file.AddItem(titSkip, false, {});
+    context.file.AddItem(btSkip, false, {});
     return tzxOk;
 }
 
@@ -586,7 +586,7 @@ int ReadExtensionRule(TTzxReadContext& context, std::uint8_t id, TByteReader& re
     if (!length) return tzxUnexpectedEnd;
     TByteReader body({});
     if (int code = TakeBody(reader, *length, tzxReadError, body)) return code;
-    context.file.AddDataBlockFrom(titExtensionRule, false, body.Rest(), -1, {int{id}});
+    context.file.AddDataBlockFrom(btExceptionRuleBlock, false, body.Rest(), -1, {int{id}});
     context.versionMismatch = true;
     return tzxOk;
 }
@@ -647,17 +647,17 @@ int ReadTzxBlock(TTzxReadContext& context, std::uint8_t id, TByteReader& reader)
     case tzxCswRecording: return ReadCswRecording(context, reader);
     case tzxGeneralizedData: return ReadGeneralizedData(context, reader);
     case tzxPause: return ReadPause(context, reader);
-    case tzxGroupStart: return ReadStringItem(context, reader, titGroupStart);
-    case tzxGroupEnd: context.file.AddItem(titGroupEnd, false, {}); return tzxOk;
+    case tzxGroupStart: return ReadStringItem(context, reader, btGroupStart);
+    case tzxGroupEnd: context.file.AddItem(btGroupEnd, false, {}); return tzxOk;
     case tzxJump: return ReadJump(context, reader);
     case tzxLoopStart: return ReadLoopStart(context, reader);
-    case tzxLoopEnd: context.file.AddItem(titLoopEnd, false, {}); return tzxOk;
+    case tzxLoopEnd: context.file.AddItem(btLoopEnd, false, {}); return tzxOk;
     case tzxCallSequence: return ReadCallSequence(context, reader);
-    case tzxReturn: context.file.AddItem(titReturn, false, {}); return tzxOk;
+    case tzxReturn: context.file.AddItem(btReturn, false, {}); return tzxOk;
     case tzxSelect: return ReadSelect(context, reader);
     case tzxStopIf48k: return ReadStopIf48k(context, reader);
     case tzxSignalLevel: return ReadSignalLevel(context, reader);
-    case tzxText: return ReadStringItem(context, reader, titText);
+    case tzxText: return ReadStringItem(context, reader, btText);
     case tzxMessage: return ReadMessage(context, reader);
     case tzxArchiveInfo: return ReadArchiveInfo(context, reader);
     case tzxHardwareType: return ReadHardwareType(context, reader);

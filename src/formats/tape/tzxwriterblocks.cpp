@@ -223,11 +223,11 @@ int WriteKansasCity(const TSpectrumFile& file, int index, int type, const TBlock
                     TTzxWriteState& state) {
     std::int64_t zero, one, pilot, count;
     int bitConfig = 0x24, byteConfig = 0x54, pause = kStdPause;
-    if (type == titMsxHeader || type == titMsxData) {
-        int from = type == titMsxHeader ? 4 : 2;
+    if (type == btMsxHeader || type == btMsxData) {
+        int from = type == btMsxHeader ? 4 : 2;
         if (!FieldValue(v, from, 1458, 65535, zero) || !FieldValue(v, from + 1, 729, 65535, one) ||
             !FieldValue(v, from + 2, 729, 65535, pilot) ||
-            !FieldValue(v, from + 3, type == titMsxHeader ? 30720 : 7680, 65535, count))
+            !FieldValue(v, from + 3, type == btMsxHeader ? 30720 : 7680, 65535, count))
             return tzxInternalError;
         pause = PauseOr(file, index, 1200);
     } else {
@@ -282,7 +282,7 @@ int WriteCustom(const TSpectrumFile& file, int index, int type, const TBlockValu
     std::span<const std::uint8_t> data = file.GetBlockData(index);
     std::size_t lengthAt = 0;
     switch (type) {
-    case titCustomInfo: {
+    case btCustomInfo: {
         std::string name = ValueText(v, 1);
         if (name.size() > kCustomIdSize) return tzxInvalidCustomId;
         // Under 1.13 these identifications are read as trainers, screens and
@@ -299,17 +299,17 @@ int WriteCustom(const TSpectrumFile& file, int index, int type, const TBlockValu
         WriteCustomStart(state, name, lengthAt);
         break;
     }
-    case titInstructions:
+    case btInstructions:
         WriteCustomStart(state, kCustomInstructions, lengthAt);
         break;
-    case titQuilpadText: {
+    case btOldQuillpadText: {
         WriteCustomStart(state, kCustomQuilpad, lengthAt);
         std::string title = ValueText(v, 1);
         if (int code = WriteTZXString(state.writer, title == "Instructions" ? "" : title))
             return code;
         break;
     }
-    case titPicture: {
+    case btPictureData: {
         // The reader knows GIF, JPG and BMP; all three go back as they came.
         std::string kind = ValueText(v, 2);
         int code = SameIgnoringCase(kind, "GIF")   ? 0
@@ -324,7 +324,7 @@ int WriteCustom(const TSpectrumFile& file, int index, int type, const TBlockValu
             return result;
         break;
     }
-    case titScreen: {
+    case btScreenWithBorder: {
         std::int64_t border;
         if (!FieldValue(v, 2, 7, 255, border)) return tzxInternalError;
         WriteCustomStart(state, kCustomScreen, lengthAt);
@@ -339,7 +339,7 @@ int WriteCustom(const TSpectrumFile& file, int index, int type, const TBlockValu
         return tzxInternalError;
     }
     state.writer.Bytes(data);
-    if (type != titCustomInfo) state.oldGeneration = true;
+    if (type != btCustomInfo) state.oldGeneration = true;
     return FinishCustom(state, lengthAt);
 }
 
@@ -456,7 +456,7 @@ int WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
     case btFileInfo:
     case btVersionInfo:
         return tzxOk;
-    case titSkip:
+    case btSkip:
         // The glue of joined files is kept: dropping it would shift the
         // distances that jumps, calls and selections count in blocks.
         state.writer.U8(tzxGlue);
@@ -478,9 +478,9 @@ int WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
     TBlockValuesResult values = file.GetBlockValues(index);
     if (!values.ok) {
         // A type without a TZX form is left out whatever its values say.
-        bool known = (type >= titPause && type <= titScreen && type != titSkip) ||
-                     (type >= titCswRecording && type <= titLevelPause) ||
-                     (type >= titMsxHeader && type <= titExtensionRule);
+        bool known = (type >= btTapePause && type <= btScreenWithBorder && type != btSkip) ||
+                     (type >= btCswRecording && type <= btLevelPause) ||
+                     (type >= btMsxHeader && type <= btExceptionRuleBlock);
         if (!known) {
             state.unconverted = true;
             return tzxOk;
@@ -490,18 +490,18 @@ int WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
     const TBlockValues& v = values.values;
     TByteWriter& w = state.writer;
     switch (type) {
-    case titPause: {
+    case btTapePause: {
         std::int64_t ms;
         if (!FieldValue(v, 1, -1, 65535, ms)) return tzxInternalError;
         w.U8(tzxPause);
         w.U16(static_cast<std::uint16_t>(ms));
         return tzxOk;
     }
-    case titStopTape:
+    case btStopTape:
         w.U8(tzxPause);
         w.U16(0);
         return tzxOk;
-    case titLevelPause: {
+    case btLevelPause: {
         // TZX has no pause with a level of its own: the plain pause stays.
         std::int64_t ms;
         if (!FieldValue(v, 1, -1, 65535, ms)) return tzxInternalError;
@@ -510,7 +510,7 @@ int WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
         state.level = true;
         return tzxOk;
     }
-    case titPureTone: {
+    case btPureTone: {
         std::int64_t length = ValueOr(v, 2, -1), count;
         if (!InRange(length, 0, 65535)) return tzxPulseDuration;
         if (!FieldValue(v, 1, -1, 65535, count)) return tzxInternalError;
@@ -519,74 +519,74 @@ int WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
         w.U16(static_cast<std::uint16_t>(count));
         return tzxOk;
     }
-    case titPulse:
+    case btPulseSequence:
         return WritePulseItems(file, index, index, state);
-    case titPulseList:
+    case btPulseTextSequence:
         return WritePulseListText(ValueText(v, 1), state);
-    case titDirectRecording:
+    case btDirectRecording:
         return WriteDirectRecording(file, index, v, state);
-    case titC64Rom:
+    case btC64RomData:
         return WriteC64Rom(file, index, v, state);
-    case titC64Turbo:
+    case btC64TurboData:
         return WriteC64Turbo(file, index, v, state);
-    case titGroupStart:
+    case btGroupStart:
         w.U8(tzxGroupStart);
         return WriteTZXString(w, ValueText(v, 1));
-    case titGroupEnd:
+    case btGroupEnd:
         w.U8(tzxGroupEnd);
         return tzxOk;
-    case titJump:
+    case btJumpToBlock:
         return WriteJump(file, index, v, state);
-    case titLoopStart: {
+    case btLoop: {
         std::int64_t count;
         if (!FieldValue(v, 1, -1, 65535, count)) return tzxInternalError;
         w.U8(tzxLoopStart);
         w.U16(static_cast<std::uint16_t>(count));
         return tzxOk;
     }
-    case titLoopEnd:
+    case btLoopEnd:
         w.U8(tzxLoopEnd);
         return tzxOk;
-    case titCall:
+    case btCallBlock:
         return WriteCalls(file, index, index, state);
-    case titReturn:
+    case btReturn:
         w.U8(tzxReturn);
         return tzxOk;
-    case titSelect:
+    case btSelectBlock:
         return WriteSelects(file, index, index, state);
-    case titStopIf48k:
+    case btStopTapeIn48k:
         w.U8(tzxStopIf48k);
         w.U32(0);
         return tzxOk;
-    case titText:
+    case btText:
         w.U8(tzxText);
         return WriteTZXString(w, ValueText(v, 1));
-    case titMessage: {
+    case btMessage: {
         std::int64_t time;
         if (!FieldValue(v, 2, 0, 255, time)) return tzxInternalError;
         w.U8(tzxMessage);
         w.U8(static_cast<std::uint8_t>(time));
         return WriteTZXString(w, ValueText(v, 1));
     }
-    case titArchiveInfo:
+    case btArchiveInfo:
         return WriteArchiveInfo(file, index, index, state);
-    case titHardware:
+    case btHardwareInfo:
         return WriteHardwareInfo(file, index, index, state);
-    case titEmulation:
+    case btEmulationInfo:
         return WriteEmulationInfo(file, index, index, state);
-    case titCustomInfo:
-    case titInstructions:
-    case titQuilpadText:
-    case titPicture:
-    case titScreen:
+    case btCustomInfo:
+    case btInstructions:
+    case btOldQuillpadText:
+    case btPictureData:
+    case btScreenWithBorder:
         return WriteCustom(file, index, type, v, state);
-    case titSnapshot:
+    case btSnapshotData:
         return WriteSnapshot(file, index, v, state);
-    case titPokeList:
+    case btPokeTrainerList:
         return WritePokes(file, index, index, state);
-    case titCswRecording:
+    case btCswRecording:
         return WriteCsw(file, index, v, state);
-    case titSignalLevel: {
+    case btSetSignalLevel: {
         std::string level = ValueText(v, 1);
         if (level != "low" && level != "high") return tzxInvalidSignalLevel;
         w.U8(tzxSignalLevel);
@@ -595,14 +595,14 @@ int WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
         state.Need(tvn120);
         return tzxOk;
     }
-    case titMsxHeader:
-    case titMsxData:
-    case titKcsCustom:
+    case btMsxHeader:
+    case btMsxData:
+    case btKcsCustom:
         return WriteKansasCity(file, index, type, v, state);
-    case titExtensionRule:
+    case btExceptionRuleBlock:
         return WriteExtensionRule(file, index, v, state);
-    case titPilotSync:
-    case titDataPart:
+    case btGeneralizedPilotSync:
+    case btGeneralizedData:
         return WriteGeneralized(file, index, index, state);
     default:
         state.unconverted = true;
@@ -641,15 +641,15 @@ int WriteTzxGroup(const TSpectrumFile& file, const TBlockGroup& group, TTzxWrite
         return WriteWithAddition(source, file, group.last, state);
     }
     switch (firstType) {
-    case titPulse: return WritePulseItems(file, group.first, group.last, state);
-    case titCall: return WriteCalls(file, group.first, group.last, state);
-    case titSelect: return WriteSelects(file, group.first, group.last, state);
-    case titArchiveInfo: return WriteArchiveInfo(file, group.first, group.last, state);
-    case titHardware: return WriteHardwareInfo(file, group.first, group.last, state);
-    case titEmulation: return WriteEmulationInfo(file, group.first, group.last, state);
-    case titPokeList: return WritePokes(file, group.first, group.last, state);
-    case titPilotSync:
-    case titDataPart: return WriteGeneralized(file, group.first, group.last, state);
+    case btPulseSequence: return WritePulseItems(file, group.first, group.last, state);
+    case btCallBlock: return WriteCalls(file, group.first, group.last, state);
+    case btSelectBlock: return WriteSelects(file, group.first, group.last, state);
+    case btArchiveInfo: return WriteArchiveInfo(file, group.first, group.last, state);
+    case btHardwareInfo: return WriteHardwareInfo(file, group.first, group.last, state);
+    case btEmulationInfo: return WriteEmulationInfo(file, group.first, group.last, state);
+    case btPokeTrainerList: return WritePokes(file, group.first, group.last, state);
+    case btGeneralizedPilotSync:
+    case btGeneralizedData: return WriteGeneralized(file, group.first, group.last, state);
     default:
         state.unconverted = true;
         return tzxOk;

@@ -131,7 +131,7 @@ int WritePilotStream(TByteWriter& writer, std::string_view text, std::size_t sym
 int WritePulseItems(const TSpectrumFile& file, int first, int last, TTzxWriteState& state) {
     if (last - first + 1 >= 256) return tzxTooManyPulses;
     std::vector<TBlockValues> items;
-    if (int code = ItemValues(file, first, last, titPulse, items)) return code;
+    if (int code = ItemValues(file, first, last, btPulseSequence, items)) return code;
     state.writer.U8(tzxPulseSequence);
     state.writer.U8(static_cast<std::uint8_t>(items.size()));
     for (const TBlockValues& item : items) {
@@ -168,7 +168,7 @@ int WritePulseListText(std::string_view text, TTzxWriteState& state) {
 
 int WriteCalls(const TSpectrumFile& file, int first, int last, TTzxWriteState& state) {
     std::vector<TBlockValues> items;
-    if (int code = ItemValues(file, first, last, titCall, items)) return code;
+    if (int code = ItemValues(file, first, last, btCallBlock, items)) return code;
     if (items.size() > 65535) return tzxTooManyCalls;
     state.writer.U8(tzxCallSequence);
     state.writer.U16(static_cast<std::uint16_t>(items.size()));
@@ -183,7 +183,7 @@ int WriteCalls(const TSpectrumFile& file, int first, int last, TTzxWriteState& s
 
 int WriteSelects(const TSpectrumFile& file, int first, int last, TTzxWriteState& state) {
     std::vector<TBlockValues> items;
-    if (int code = ItemValues(file, first, last, titSelect, items)) return code;
+    if (int code = ItemValues(file, first, last, btSelectBlock, items)) return code;
     if (items.size() > 255) return tzxTooManySelections;
     state.writer.U8(tzxSelect);
     std::size_t lengthAt = state.out.size();
@@ -204,7 +204,7 @@ int WriteSelects(const TSpectrumFile& file, int first, int last, TTzxWriteState&
 
 int WriteArchiveInfo(const TSpectrumFile& file, int first, int last, TTzxWriteState& state) {
     std::vector<TBlockValues> items;
-    if (int code = ItemValues(file, first, last, titArchiveInfo, items)) return code;
+    if (int code = ItemValues(file, first, last, btArchiveInfo, items)) return code;
     if (items.size() > 255) return tzxTooManyArchiveInfoItems;
     state.writer.U8(tzxArchiveInfo);
     std::size_t lengthAt = state.out.size();
@@ -224,7 +224,7 @@ int WriteArchiveInfo(const TSpectrumFile& file, int first, int last, TTzxWriteSt
 
 int WriteHardwareInfo(const TSpectrumFile& file, int first, int last, TTzxWriteState& state) {
     std::vector<TBlockValues> items;
-    if (int code = ItemValues(file, first, last, titHardware, items)) return code;
+    if (int code = ItemValues(file, first, last, btHardwareInfo, items)) return code;
     if (items.size() > 255) return tzxTooManyHardwareIds;
     state.writer.U8(tzxHardwareType);
     state.writer.U8(static_cast<std::uint8_t>(items.size()));
@@ -241,7 +241,7 @@ int WriteHardwareInfo(const TSpectrumFile& file, int first, int last, TTzxWriteS
 
 int WriteEmulationInfo(const TSpectrumFile& file, int first, int last, TTzxWriteState& state) {
     std::vector<TBlockValues> items;
-    if (int code = ItemValues(file, first, last, titEmulation, items)) return code;
+    if (int code = ItemValues(file, first, last, btEmulationInfo, items)) return code;
     int flags = 0, refresh = 0, frequency = 0;
     for (const TBlockValues& item : items) {
         std::string name = ValueText(item, 1), text = ValueText(item, 2);
@@ -289,9 +289,9 @@ int WritePokes(const TSpectrumFile& file, int first, int last, TTzxWriteState& s
     for (int i = first + 1; i <= last; ++i) {
         int type = file.GetBlockType(i);
         TBlockValuesResult values = file.GetBlockValues(i);
-        if (type != titTrainer && type != titPoke) return tzxPokeTrainerMismatch;
+        if (type != btTrainer && type != btTrainerPoke) return tzxPokeTrainerMismatch;
         if (!values.ok) return tzxInternalError;
-        if (type == titTrainer) {
+        if (type == btTrainer) {
             if (trainers.size() >= 255) return tzxTooManyPokes;
             trainers.push_back({ValueText(values.values, 2), {}});
             continue;
@@ -332,14 +332,14 @@ int WritePokes(const TSpectrumFile& file, int first, int last, TTzxWriteState& s
 
 int WriteGeneralized(const TSpectrumFile& file, int first, int last, TTzxWriteState& state) {
     int counts[6] = {};
-    int previous = titPilotSync;
+    int previous = btGeneralizedPilotSync;
     bool ordered = true;
     for (int i = first; i <= last; ++i) {
         int type = file.GetBlockType(i);
-        if (type < titPilotSync || type > titDataStream) return tzxInvalidGeneralized;
+        if (type < btGeneralizedPilotSync || type > btGeneralizedDataStream) return tzxInvalidGeneralized;
         if (type < previous) ordered = false;
         previous = type;
-        ++counts[type - titPilotSync];
+        ++counts[type - btGeneralizedPilotSync];
     }
     int pilotParts = counts[0], pilotSymbols = counts[1], pilotStreams = counts[2];
     int dataParts = counts[3], dataSymbols = counts[4], dataStreams = counts[5];

@@ -184,7 +184,7 @@ int ReadBlock(bool compatibility, TSpectrumFile& file, TByteReader& reader) {
     int rate = WarajevoSampleRate(flag), usedBits = WarajevoUsedBits(flag);
     if (compatibility) {
         int tstates = static_cast<int>(std::lround(3500000.0 / rate));
-        file.AddDataBlock(titDirectRecording, false, std::move(*unpacked), 0, {tstates, usedBits});
+        file.AddDataBlock(btDirectRecording, false, std::move(*unpacked), 0, {tstates, usedBits});
     } else {
         file.AddDataBlock(kWarajevoToneSampleType, false, std::move(*unpacked), -1,
                           {rate, usedBits});

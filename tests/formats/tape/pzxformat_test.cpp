@@ -136,7 +136,7 @@ TEST(PzxReader, StandardHeaderWithoutCompatibilityMode) {
     TLoaded loaded;
     Load(loaded, StandardHeaderTape(), false);
     ASSERT_EQ(loaded.code, pzxOk);
-    EXPECT_EQ(loaded.types, (std::vector<int>{titPulseList, pitDataStream, titLevelPause}));
+    EXPECT_EQ(loaded.types, (std::vector<int>{btPulseTextSequence, pitDataStream, btLevelPause}));
     EXPECT_EQ(loaded.infos[0], "2168 *8063, 667, 735");
     EXPECT_EQ(loaded.names[1], "  Data stream (Last bits:8;  Extra pulse:945)");
     EXPECT_EQ(loaded.infos[1],
@@ -194,7 +194,7 @@ TEST(PzxReader, PulsesAloneBecomeTonesAndSequences) {
     Load(loaded, file, true);
     ASSERT_EQ(loaded.code, pzxOk);
     EXPECT_EQ(loaded.types,
-              (std::vector<int>{titPulseList, titPureTone, titPulseList, titPulseList}));
+              (std::vector<int>{btPulseTextSequence, btPureTone, btPulseTextSequence, btPulseTextSequence}));
     EXPECT_EQ(loaded.infos[0], "100, 200 *2");
     EXPECT_EQ(loaded.infos[1], "Pulses count:300;  T-State length:500");
     EXPECT_EQ(loaded.infos[2], "7 *250");
@@ -211,8 +211,8 @@ TEST(PzxReader, DataAloneInCompatibilityMode) {
     Load(loaded, file, true);
     ASSERT_EQ(loaded.code, pzxOk);
     ASSERT_EQ(loaded.types,
-              (std::vector<int>{btStandardData, btPureDataAddition, titDirectRecording, titDataPart,
-                                titDataSymbol, titDataSymbol, titDataStream}));
+              (std::vector<int>{btStandardData, btPureDataAddition, btDirectRecording, btGeneralizedData,
+                                btDataSymbol, btDataSymbol, btGeneralizedDataStream}));
     EXPECT_EQ(loaded.pauses[0], 10);
     EXPECT_EQ(loaded.infos[1], "0-Bit pulse length:600;  1-Bit pulse length:1200;  Last bits:8");
     EXPECT_EQ(loaded.infos[2], "T-States per sample:79;  Lastbits:3");
@@ -236,15 +236,15 @@ TEST(PzxReader, PauseStopBrowseAndUnknown) {
     TLoaded plain;
     Load(plain, file, false);
     ASSERT_EQ(plain.code, pzxOk);
-    EXPECT_EQ(plain.types, (std::vector<int>{titLevelPause, titStopIf48k, titStopTape,
-                                             pitBrowsePoint, titCustomInfo}));
+    EXPECT_EQ(plain.types, (std::vector<int>{btLevelPause, btStopTapeIn48k, btStopTape,
+                                             pitBrowsePoint, btCustomInfo}));
     EXPECT_EQ(plain.infos[0], "Delay in ms:1;  Initial signal level:high");
     EXPECT_EQ(plain.infos[3], "Side B");
     EXPECT_EQ(plain.names[4], "  Custom info \"XY\"");
     TLoaded compatible;
     Load(compatible, file, true);
     ASSERT_EQ(compatible.code, pzxOk);
-    EXPECT_EQ(compatible.types[0], titPause);
+    EXPECT_EQ(compatible.types[0], btTapePause);
     EXPECT_EQ(compatible.infos[0], "Delay in ms:1");
 }
 
@@ -253,7 +253,7 @@ TEST(PzxReader, ArchiveInfoKeepsEveryPair) {
     TLoaded loaded;
     Load(loaded, Header(1, 0, text), true);
     ASSERT_EQ(loaded.code, pzxOk);
-    ASSERT_EQ(loaded.types, std::vector<int>(4, titArchiveInfo));
+    ASSERT_EQ(loaded.types, std::vector<int>(4, btArchiveInfo));
     EXPECT_EQ(loaded.names[0], "  Archive info \"Title\"");
     EXPECT_EQ(loaded.infos[0], "\"My tape\"");
     EXPECT_EQ(loaded.names[1], "  Archive info \"Publisher\"");

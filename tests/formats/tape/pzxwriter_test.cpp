@@ -123,7 +123,7 @@ TEST(PzxPulses, ManyPulsesAtOnceEqualOneByOne) {
 
 TEST(PzxWriter, PulseTextItemsThatCannotBeReadAreLeftOut) {
     TSpectrumFile file;
-    file.AddItem(titPulseList, false, {"100, x, -5, 200*0, 300 *2, 400*99999999999, 500"});
+    file.AddItem(btPulseTextSequence, false, {"100, x, -5, 200*0, 300 *2, 400*99999999999, 500"});
     TByteBuffer expected = kBareHeader;
     Block(expected, "PULS", {0x64, 0x00, 0x02, 0x80, 0x2C, 0x01, 0xF4, 0x01});
     EXPECT_EQ(Save(file), expected);
@@ -131,10 +131,10 @@ TEST(PzxWriter, PulseTextItemsThatCannotBeReadAreLeftOut) {
 
 TEST(PzxWriter, PausesOfZeroAndOneMs) {
     TSpectrumFile zero;
-    zero.AddItem(titPause, false, {0});
+    zero.AddItem(btTapePause, false, {0});
     EXPECT_EQ(Save(zero), kBareHeader);
     TSpectrumFile one;
-    one.AddItem(titPause, false, {1});
+    one.AddItem(btTapePause, false, {1});
     TByteBuffer expected = kBareHeader;
     TByteBuffer body;
     U32(body, 3500);
@@ -164,7 +164,7 @@ TEST(PzxWriter, StandardHeaderBlock) {
 
 TEST(PzxWriter, BlocksWithoutPulseMeaningSetTheFlag) {
     TSpectrumFile file;
-    file.AddItem(titJump, false, {3});
+    file.AddItem(btJumpToBlock, false, {3});
     TPzxSaveResult result;
     EXPECT_EQ(Save(file, &result), kBareHeader);
     EXPECT_TRUE(result.unconverted);
@@ -177,14 +177,14 @@ TEST(PzxWriter, WriterErrors) {
         int code;
     };
     const TCase cases[] = {
-        {titSignalLevel, {"middle"}, pzxInvalidSignalLevel},
+        {btSetSignalLevel, {"middle"}, pzxInvalidSignalLevel},
         {pitDataStream, {8, 0, "", "1, 2", "low"}, pzxBadPulseCount},
         {pitDataStream, {8, 70000, "1", "2", "low"}, pzxBadTail},
         {pitDataStream, {8, 0, "70000", "2", "low"}, pzxBadPulseValue},
-        {titCswRecording, {0, 1}, pzxBadCswRate},
-        {titCswRecording, {44100, 5}, pzxCswCountMismatch},
-        {titPureTone, {"4000000000", 2168}, pzxBadPulseCount},
-        {titPureTone, {10, -5}, pzxBadPulseCount},
+        {btCswRecording, {0, 1}, pzxBadCswRate},
+        {btCswRecording, {44100, 5}, pzxCswCountMismatch},
+        {btPureTone, {"4000000000", 2168}, pzxBadPulseCount},
+        {btPureTone, {10, -5}, pzxBadPulseCount},
     };
     for (const TCase& c : cases) {
         TSpectrumFile file;
@@ -226,10 +226,10 @@ TEST(PzxWriter, PlainLoadAndSaveGiveTheSameFile) {
 
 TEST(PzxWriter, GeneralizedDataOfTwoSymbolsIsOneDataBlock) {
     TSpectrumFile file;
-    file.AddItem(titDataPart, false, {16, 2, 16, 1}, 0);
-    file.AddItem(titDataSymbol, true, {0, "Opposite as current", "855, 855"});
-    file.AddItem(titDataSymbol, true, {1, "Opposite as current", "1710, 1710"});
-    file.AddDataBlock(titDataStream, true, {0xA5, 0x3C}, -1);
+    file.AddItem(btGeneralizedData, false, {16, 2, 16, 1}, 0);
+    file.AddItem(btDataSymbol, true, {0, "Opposite as current", "855, 855"});
+    file.AddItem(btDataSymbol, true, {1, "Opposite as current", "1710, 1710"});
+    file.AddDataBlock(btGeneralizedDataStream, true, {0xA5, 0x3C}, -1);
     TByteBuffer expected = kBareHeader;
     TByteBuffer data;
     U32(data, 16);
@@ -262,23 +262,23 @@ TEST(PzxWriter, OddBitPatternsSurviveCompatibilityMode) {
 
 TEST(PzxWriter, GeneralizedPilotAndManySymbolsBecomePulses) {
     TSpectrumFile file;
-    file.AddItem(titPilotSync, false, {2, 1}, 0);
-    file.AddItem(titPilotSymbol, true, {0, "Opposite as current", "2000"});
-    file.AddItem(titPilotSymbol, true, {1, "Opposite as current", "600"});
-    file.AddItem(titPilotStream, true, {"#0 *4, #1"});
-    file.AddItem(titDataPart, true, {3, 1, 6, 2});
-    file.AddItem(titDataSymbol, true, {0, "Opposite as current", "100"});
-    file.AddItem(titDataSymbol, true, {1, "Opposite as current", "200"});
-    file.AddItem(titDataSymbol, true, {2, "Opposite as current", "300"});
-    file.AddDataBlock(titDataStream, true, {0x24}, -1); // symbols 0, 2, 1
+    file.AddItem(btGeneralizedPilotSync, false, {2, 1}, 0);
+    file.AddItem(btPilotSyncSymbol, true, {0, "Opposite as current", "2000"});
+    file.AddItem(btPilotSyncSymbol, true, {1, "Opposite as current", "600"});
+    file.AddItem(btPilotSyncDataStream, true, {"#0 *4, #1"});
+    file.AddItem(btGeneralizedData, true, {3, 1, 6, 2});
+    file.AddItem(btDataSymbol, true, {0, "Opposite as current", "100"});
+    file.AddItem(btDataSymbol, true, {1, "Opposite as current", "200"});
+    file.AddItem(btDataSymbol, true, {2, "Opposite as current", "300"});
+    file.AddDataBlock(btGeneralizedDataStream, true, {0x24}, -1); // symbols 0, 2, 1
     TByteBuffer expected = kBareHeader;
     Block(expected, "PULS",
           {0x04, 0x80, 0xD0, 0x07, 0x58, 0x02, 0x64, 0x00, 0x2C, 0x01, 0xC8, 0x00});
     EXPECT_EQ(Save(file), expected);
     TSpectrumFile bad;
-    bad.AddItem(titPilotSync, false, {1, 1}, 0);
-    bad.AddItem(titPilotSymbol, true, {0, "Opposite as current", "2000"});
-    bad.AddItem(titPilotStream, true, {"#3"});
+    bad.AddItem(btGeneralizedPilotSync, false, {1, 1}, 0);
+    bad.AddItem(btPilotSyncSymbol, true, {0, "Opposite as current", "2000"});
+    bad.AddItem(btPilotSyncDataStream, true, {"#3"});
     TByteBuffer out;
     EXPECT_EQ(SavePZX(bad, out, nullptr, false, nullptr).code, pzxBadSymbolIndex);
 }

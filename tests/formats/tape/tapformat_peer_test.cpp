@@ -269,7 +269,7 @@ bool IsTapeFile(const fs::path& path) {
 // the stream of one made of plain bits; those groups are taken out first.
 void DropGeneralizedData(TSpectrumFile& file) {
     for (int i = file.Count() - 1; i >= 0; --i) {
-        if (file.GetBlockType(i) != titDataStream) continue;
+        if (file.GetBlockType(i) != btGeneralizedDataStream) continue;
         TBlockGroup group = file.GetBlockGroup(i);
         for (int k = group.last; k >= group.first; --k)
             file.DeleteBlock(k);

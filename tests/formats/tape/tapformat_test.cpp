@@ -239,10 +239,10 @@ namespace {
 // A generalized data block of the given symbols and bits with its stream.
 void AddGeneralizedData(TSpectrumFile& file, int symbols, int bitsPerSymbol, TByteBuffer stream) {
     int bits = static_cast<int>(stream.size()) * 8;
-    file.AddItem(titDataPart, false, {bits / bitsPerSymbol, 2, bits, bitsPerSymbol});
+    file.AddItem(btGeneralizedData, false, {bits / bitsPerSymbol, 2, bits, bitsPerSymbol});
     for (int s = 0; s < symbols; ++s)
-        file.AddItem(titDataSymbol, true, {s, "Opposite as current", "855, 855"});
-    file.AddDataBlock(titDataStream, true, std::move(stream), -1);
+        file.AddItem(btDataSymbol, true, {s, "Opposite as current", "855, 855"});
+    file.AddDataBlock(btGeneralizedDataStream, true, std::move(stream), -1);
 }
 
 } // namespace

@@ -158,7 +158,7 @@ TEST(WarajevoReader, PlainCompressedAndSampledBlocks) {
     Load(loaded, MixedTape());
     ASSERT_EQ(loaded.code, wrjOk);
     ASSERT_EQ(loaded.types,
-              (std::vector<int>{btCodeHeader, btStandardData, btStandardData, titDirectRecording}));
+              (std::vector<int>{btCodeHeader, btStandardData, btStandardData, btDirectRecording}));
     int n = loaded.file.Count();
     auto data = loaded.file.GetBlockData(n - 2);
     EXPECT_EQ(TByteBuffer(data.begin(), data.end()), (TByteBuffer{'A', 'A', 'A', 'A'}));
