@@ -36,7 +36,7 @@ struct TDecodedEntry {
 TDecodedEntry DecodeEntry(std::span<const std::uint8_t> entry, const TDSKDirectoryLayout& layout);
 // Whether the slot holds a file entry (user 0-15 with an extent byte below 32).
 bool IsFileEntry(std::span<const std::uint8_t> entry);
-// The first slot when it carries a disk specification rather than an entry.
+// The first slot when it carries the disk format record rather than an entry.
 bool IsSpecificationSlot(std::span<const std::uint8_t> directory, int slot);
 // The entries of a file of length bytes kept in the given blocks, in extent order.
 std::vector<TDirectoryEntry> EncodeFileEntries(const TDSKFile& file, const std::vector<int>& blocks,

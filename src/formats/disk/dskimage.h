@@ -1,7 +1,8 @@
 #pragma once
 // +3/CPC DSK images: the standard ("MV - CPC") and extended ("EXTENDED CPC DSK
 // File") containers of 256-byte disk and track information blocks followed by
-// sector data, seen through the +3 disk specification and a CP/M directory.
+// sector data, read through the disk format record of the first sector (as
+// +3DOS and CP/M write it) and a CP/M directory.
 
 #include "commondiskimage.h"
 #include "dskdisk.h"
@@ -76,7 +77,7 @@ class TDSKImage : public Tcommondiskimage {
 
     std::string VariantText() const;
     TDSKDirectoryLayout DirectoryLayout() const;
-    // Re-reads the specification from the first sector.
+    // Re-reads the disk format record from the first sector.
     void UpdateSpecification() { specification = ReadSpecification(disk); }
 };
 

@@ -1,5 +1,5 @@
 #pragma once
-// The +3 disk specification (the first 16 bytes of the first sector), the
+// The +3 disk format record (the first 16 bytes of the first sector), the
 // format texts, and the parameters from which a blank disk is formatted.
 
 #include "dskdisk.h"
@@ -13,7 +13,7 @@ enum TDSKFormatType : int {
     dftCpcSystem = 1,
     dftCpcData = 2,
     dftPlus3Double = 3,
-    dftPlus3Assumed = 4, // no specification on the disk; a +3 disk taken for granted
+    dftPlus3Assumed = 4, // no format record on the disk; a +3 disk taken for granted
     dftUnknown = 5,
 };
 
@@ -35,7 +35,7 @@ struct TDSKSpecification {
     bool incomplete = false; // a file was read incompletely
 };
 
-// The specification of a disk from its first sector: the stored one when it
+// The disk format record of a disk from its first sector: the stored one when it
 // is valid, else one guessed from the first sector's ID; type 5 without sectors.
 TDSKSpecification ReadSpecification(const TDSKDisk& disk);
 // Stores the fields into the first 16 bytes (bytes 10-14 zero).
@@ -72,7 +72,7 @@ struct TDSKFormatSpecification {
 };
 
 TDSKFormatSpecification FormatSpecificationFor(int formatType);
-// The specification a disk formatted with these parameters carries.
+// The disk format record a disk formatted with these parameters carries.
 TDSKSpecification SpecificationOf(const TDSKFormatSpecification& format);
-// A blank disk; the +3 formats also get their specification in the first sector.
+// A blank disk; the +3 formats also get their format record in the first sector.
 TDSKDisk FormatDisk(const TDSKFormatSpecification& format);

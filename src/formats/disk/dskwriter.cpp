@@ -15,7 +15,7 @@ namespace {
 constexpr int kMaxTrackTable = 204;
 constexpr int kMaxSectorsPerTrack = 29;
 constexpr int kMaxDirectoryBlocks = 16; // the allocation bits of the directory
-// What a blank disk may be formatted with: the sizes a +3 specification can state.
+// What a blank disk may be formatted with: the sizes a +3 format record can state.
 constexpr int kMinSectorSize = 128;
 constexpr int kMaxSectorSize = 512;
 constexpr int kMinBlockSize = 1024;
