@@ -138,6 +138,12 @@ const TBlockTypeSet& ModifiableTypes() {
         TBlockTypeSet::Range(btMsxHeader, btExceptionRuleBlock);
     return set;
 }
+const TBlockTypeSet& DataBodyTypes() {
+    static const TBlockTypeSet types = TBlockTypeSet::Range(btFirstSection, btFragmentData) +
+                                       TBlockTypeSet{btExtendedData, btExtendedFragmentData};
+    return types;
+}
+
 const TBlockTypeSet& UnusedTypes() {
     static const TBlockTypeSet set = [] {
         TBlockTypeSet unused;

@@ -58,6 +58,8 @@ const TBlockTypeSet& JoinableTypes();
 const TBlockTypeSet& TapeBlockTypes();
 const TBlockTypeSet& ModifiableTypes();
 const TBlockTypeSet& UnusedTypes(); // types without a format
+// The blocks a file's bytes can be: sections, standard, fragment and extended data.
+const TBlockTypeSet& DataBodyTypes();
 // The "FILE TYPE", "FILE INFO" and "  Version" items every reader adds and writers skip.
 const TBlockTypeSet& FileInformationTypes();
 

@@ -40,12 +40,6 @@ const TBlockTypeSet& ProgramBodyTypes() {
     return types;
 }
 
-const TBlockTypeSet& AnyBodyTypes() {
-    static const TBlockTypeSet types = TBlockTypeSet::Range(btFirstSection, btFragmentData) +
-                                       TBlockTypeSet{btExtendedData, btExtendedFragmentData};
-    return types;
-}
-
 struct TBasWriter {
     explicit TBasWriter(const TSpectrumFile& blocks) : file(blocks) {}
 
@@ -60,7 +54,7 @@ struct TBasWriter {
     int Collect() {
         return WalkWriterHeaders(
             file, [](int type) { return type == btProgramHeader || type == btProgramLineHeader; },
-            [this](int& i) { return Program(i); }, AnyBodyTypes(), bsBodiesWithoutHeaders,
+            [this](int& i) { return Program(i); }, DataBodyTypes(), bsBodiesWithoutHeaders,
             notConvertible);
     }
 

@@ -11,15 +11,6 @@
 
 namespace {
 
-constexpr int kProgramSection = 13;
-constexpr int kVariablesSection = 14;
-
-const TBlockTypeSet& AnyDataTypes() {
-    static const TBlockTypeSet types = TBlockTypeSet::Range(btFirstSection, btFragmentData) +
-                                       TBlockTypeSet{btExtendedData, btExtendedFragmentData};
-    return types;
-}
-
 bool IsProgramHeader(TBlockTypeId type) {
     return ProgramHeaderTypes().Contains(type) || ProgramLineHeaderTypes().Contains(type);
 }
@@ -108,12 +99,12 @@ TBasicContent BasicContentOfRow(const TSpectrumFile& file, int row) {
     if (row < 0 || row >= file.Count()) return content;
     TBlockTypeId type = file.GetBlockType(row);
     std::span<const std::uint8_t> data = file.GetBlockData(row);
-    if (type == kProgramSection) {
+    if (type == btProgramSection) {
         content.program.assign(data.begin(), data.end());
         content.ok = true;
         return content;
     }
-    if (type == kVariablesSection) {
+    if (type == btVariablesSection) {
         content.variables.assign(data.begin(), data.end());
         content.ok = true;
         return content;
@@ -126,7 +117,7 @@ TBasicContent BasicContentOfRow(const TSpectrumFile& file, int row) {
     bool program = IsProgramHeader(headerType);
     if (!program && headerType != btNumberArrayHeader && headerType != btCharArrayHeader)
         return content;
-    TBlockBody body = FindHeaderBody(file, header, AnyDataTypes());
+    TBlockBody body = FindHeaderBody(file, header, DataBodyTypes());
     if (!body.found || (header != row && (row < body.first || row > body.last))) return content;
     if (program)
         SplitProgram(file, header, body.data, content);

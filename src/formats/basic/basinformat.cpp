@@ -37,12 +37,6 @@ TFormatResult ReadResult(int code) {
     return result;
 }
 
-const TBlockTypeSet& CodeBodyTypes() {
-    static const TBlockTypeSet types = TBlockTypeSet::Range(btFirstSection, btFragmentData) +
-                                       TBlockTypeSet{btExtendedData, btExtendedFragmentData};
-    return types;
-}
-
 struct TBscWriter {
     const TSpectrumFile& file;
     TByteBuffer& out;
@@ -52,7 +46,7 @@ struct TBscWriter {
     int Write() {
         return WalkWriterHeaders(
             file, [](int type) { return type == btCodeHeader || type == btScreenHeader; },
-            [this](int& i) { return CodeSection(i); }, CodeBodyTypes(), bsBodiesWithoutHeaders,
+            [this](int& i) { return CodeSection(i); }, DataBodyTypes(), bsBodiesWithoutHeaders,
             notConvertible);
     }
 
@@ -73,7 +67,7 @@ struct TBscWriter {
                 return bsBadCodeAddress;
             expected = static_cast<std::size_t>(*length);
         }
-        TBlockBody body = FindHeaderBody(file, i, CodeBodyTypes());
+        TBlockBody body = FindHeaderBody(file, i, DataBodyTypes());
         if (!body.found) return bsMissingCodeBody;
         if (body.data.size() != expected) return bsByteHeaderMismatch;
         out.insert(out.end(), header.begin(), header.end());
