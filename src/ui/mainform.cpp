@@ -29,7 +29,7 @@ namespace {
 // they keep their captions and rules but stay disabled.
 const char* const kNotYetAvailable[] = {
     "EditComposeAction",  "EditAddTurboAction", "EditModifyAction",   "EditSkipExpandAction",
-    "RunFileAction",      "CompareAction",      "ImportFileAction",   "HeaderChangerAction",
+    "RunFileAction",      "HeaderChangerAction",
     "EditQuillpadAction", "EditKoloristAction", "EditOpforgeAction",
 };
 
