@@ -1,4 +1,4 @@
-#include "archivewriter.h"
+#include "support/archivewriter.h"
 #include "formats/archive/archivekinds.h"
 #include "formats/archive/compressedfile.h"
 #include "model/crc32.h"
