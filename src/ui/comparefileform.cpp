@@ -214,8 +214,9 @@ void Tcomparefileform::SelectPartner(QTableView* from) {
     const std::vector<int>& matches = fromSource ? comparison_->SourceMatches() : comparison_->DestMatches();
     int partner = matches[static_cast<std::size_t>(current.row())];
     if (partner < 0) return;
-    to->selectRow(partner);
-    to->scrollTo(to->model()->index(partner, 0));
+    QModelIndex target = to->model()->index(partner, 0);
+    to->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    to->scrollTo(target);
 }
 
 bool Tcomparefileform::eventFilter(QObject* watched, QEvent* event) {
