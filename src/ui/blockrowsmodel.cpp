@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QTableView>
 
+#include <algorithm>
+
 TBlockRowsModel::TBlockRowsModel(const TSpectrumFile& file, const TSpectrumBlockImages* images, QObject* parent)
     : QAbstractTableModel(parent), file_(file), images_(images) {}
 
@@ -63,7 +65,9 @@ void CopyListColumns(const QTableView* from, QTableView* to, int extraFirstWidth
         int index = static_cast<int>(column);
         int width = from ? from->columnWidth(index) : kListColumns[column].initialWidth;
         bool hidden = from && (from->isColumnHidden(index) || width == 0);
-        to->setColumnWidth(index, column == 0 && !hidden ? width + extraFirstWidth : width);
+        // The number stays readable beside the mark and the icon.
+        if (column == 0 && !hidden) width = std::max(width + extraFirstWidth, static_cast<QAbstractItemView*>(to)->sizeHintForColumn(0));
+        to->setColumnWidth(index, width);
         to->setColumnHidden(index, hidden);
     }
 }

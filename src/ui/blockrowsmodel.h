@@ -32,7 +32,8 @@ protected:
 };
 
 // The main list's columns (captions, widths, alignment) on a dialog's list,
-// the first column extraFirstWidth wider for the mark in front of the icon.
+// the first column extraFirstWidth wider for the mark in front of the icon
+// (and at least as wide as its rows need).
 void CopyListColumns(const QTableView* from, QTableView* to, int extraFirstWidth);
 // A read-only report list, whole rows selected one at a time.
 void SetUpReportList(QTableView* list);

@@ -35,7 +35,7 @@ TEST(CompareFileForm, ShowsBothListsWithTheirStatesAndSummaries) {
     QStandardItemModel columns(0, 9);
     QTableView mainList;
     mainList.setModel(&columns);
-    for (int column = 0; column < 9; ++column) mainList.setColumnWidth(column, 50 + column);
+    for (int column = 0; column < 9; ++column) mainList.setColumnWidth(column, 100 + column);
     mainList.setColumnHidden(7, true);
     Tcomparefileform form;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Compare files..."));
@@ -51,8 +51,8 @@ TEST(CompareFileForm, ShowsBothListsWithTheirStatesAndSummaries) {
     EXPECT_EQ(form.SourceStatus(),
               QStringLiteral("2 line(s) equal at same position; 3 line(s) equal at different position"));
     // The first column is wider, for the state mark; its decoration carries the mark.
-    EXPECT_EQ(form.sourceListView()->columnWidth(0), 50 + 16);
-    EXPECT_EQ(form.destListView()->columnWidth(3), 53);
+    EXPECT_EQ(form.sourceListView()->columnWidth(0), 100 + 16);
+    EXPECT_EQ(form.destListView()->columnWidth(3), 103);
     EXPECT_TRUE(form.destListView()->isColumnHidden(7));
     QAbstractItemModel* model = form.sourceListView()->model();
     EXPECT_EQ(model->data(model->index(2, 0), Qt::DisplayRole).toString(), QStringLiteral("0003"));
