@@ -11,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1) return 0;
-    static const char* const kNames[] = {"x.zip", "x.tap.gz", "x.7z", "x.tar.xz", "x.rar", "x.lzh", "x.cab", "x.arj"};
+    static const char* const kNames[] = {"x.zip", "x.tap.gz", "x.7z",  "x.tar.xz",
+                                         "x.rar", "x.lzh",    "x.cab", "x.arj"};
     const char* name = kNames[data[0] % (sizeof kNames / sizeof kNames[0])];
     std::span<const std::uint8_t> bytes(data + 1, size - 1);
     static const std::string masks = BuildPatterns({}, kArchiveMemberFlags);

@@ -113,9 +113,11 @@ TArchiveEntryChooser MemberChooser(const TParsedOptions& options) {
                 if (matches(entry) && (!found || entry.index < found->index)) found = &entry;
             return found;
         };
-        const TArchiveEntry* found = firstWhere([&](const TArchiveEntry& entry) { return entry.name == wanted; });
+        const TArchiveEntry* found =
+            firstWhere([&](const TArchiveEntry& entry) { return entry.name == wanted; });
         if (!found)
-            found = firstWhere([&](const TArchiveEntry& entry) { return EntryBaseName(entry.name) == wanted; });
+            found = firstWhere(
+                [&](const TArchiveEntry& entry) { return EntryBaseName(entry.name) == wanted; });
         if (!found) return std::nullopt;
         return found->index;
     };

@@ -34,16 +34,19 @@ std::string ComparisonKey(const TSpectrumFile& file, int row, const TCompareFlag
     for (int field = rfType; field <= rfPause; ++field) {
         if (field > rfType) key += '\0';
         if (!TakesPart(field, flags)) continue;
-        for (char c : RecordField(record, field)) key += LowerLatin1(c);
+        for (char c : RecordField(record, field))
+            key += LowerLatin1(c);
     }
     return key;
 }
 
-std::vector<int> MatchRows(const TSpectrumFile& list, const TSpectrumFile& other, const TCompareFlags& flags) {
+std::vector<int> MatchRows(const TSpectrumFile& list, const TSpectrumFile& other,
+                           const TCompareFlags& flags) {
     // The first row of other for each key: one pass over each list.
     std::unordered_map<std::string, int> firstRowOf;
     firstRowOf.reserve(static_cast<std::size_t>(other.Count()));
-    for (int row = 0; row < other.Count(); ++row) firstRowOf.emplace(ComparisonKey(other, row, flags), row);
+    for (int row = 0; row < other.Count(); ++row)
+        firstRowOf.emplace(ComparisonKey(other, row, flags), row);
     std::vector<int> matches(static_cast<std::size_t>(list.Count()), -1);
     for (int row = 0; row < list.Count(); ++row) {
         auto found = firstRowOf.find(ComparisonKey(list, row, flags));
@@ -63,9 +66,15 @@ std::string MatchSummaryText(const std::vector<int>& matches) {
     int same = 0, moved = 0, unequal = 0;
     for (int row = 0; row < static_cast<int>(matches.size()); ++row) {
         switch (MatchStateOf(matches, row)) {
-        case msSamePosition: ++same; break;
-        case msOtherPosition: ++moved; break;
-        case msUnequal: ++unequal; break;
+        case msSamePosition:
+            ++same;
+            break;
+        case msOtherPosition:
+            ++moved;
+            break;
+        case msUnequal:
+            ++unequal;
+            break;
         }
     }
     std::string text;

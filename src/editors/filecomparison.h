@@ -18,12 +18,13 @@ struct TCompareFlags {
 std::string ComparisonKey(const TSpectrumFile& file, int row, const TCompareFlags& flags);
 
 // For each row of list: the first row of other with the same key, or -1.
-std::vector<int> MatchRows(const TSpectrumFile& list, const TSpectrumFile& other, const TCompareFlags& flags);
+std::vector<int> MatchRows(const TSpectrumFile& list, const TSpectrumFile& other,
+                           const TCompareFlags& flags);
 
 enum TMatchState : int {
-    msUnequal = 0,         // no counterpart in the other list
-    msOtherPosition = 1,   // equal to a row at another position
-    msSamePosition = 2,    // equal to the row at the same position
+    msUnequal = 0,       // no counterpart in the other list
+    msOtherPosition = 1, // equal to a row at another position
+    msSamePosition = 2,  // equal to the row at the same position
 };
 TMatchState MatchStateOf(const std::vector<int>& matches, int row);
 
@@ -33,7 +34,7 @@ std::string MatchSummaryText(const std::vector<int>& matches);
 
 // Both directions of a comparison, worked out again whenever the flags change.
 class TFileComparison {
-public:
+  public:
     TFileComparison(const TSpectrumFile& source, const TSpectrumFile& dest);
 
     const TCompareFlags& Flags() const { return flags_; }
@@ -45,7 +46,7 @@ public:
     std::string SourceSummary() const { return MatchSummaryText(sourceMatches_); }
     std::string DestSummary() const { return MatchSummaryText(destMatches_); }
 
-private:
+  private:
     void Recompute();
 
     const TSpectrumFile& source_;

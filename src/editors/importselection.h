@@ -9,7 +9,7 @@
 #include <vector>
 
 class TImportSelection {
-public:
+  public:
     // Every block ticked.
     explicit TImportSelection(int blockCount);
 
@@ -28,11 +28,12 @@ public:
     // block is left.
     bool KeepTicked(TSpectrumFile& imported) const;
 
-private:
+  private:
     std::vector<bool> ticks_;
 };
 
 // Inserts imported's blocks in front of the selected row's group, or appends
 // them when nothing is selected; the inserted rows end up selected when they
 // were inserted in front of a row.
-void InsertImportedBlocks(TSpectrumFile& file, TBlockSelection& selection, const TSpectrumFile& imported);
+void InsertImportedBlocks(TSpectrumFile& file, TBlockSelection& selection,
+                          const TSpectrumFile& imported);

@@ -102,7 +102,8 @@ unsigned CategoriesOfName(std::string_view fileName) {
 
 bool IsArchiveName(std::string_view fileName) {
     // Archive kinds younger than the type table are archives by name all the same.
-    static constexpr std::string_view kMoreArchiveExtensions[] = {"7z", "xz", "txz", "tbz2", "lzma"};
+    static constexpr std::string_view kMoreArchiveExtensions[] = {"7z", "xz", "txz", "tbz2",
+                                                                  "lzma"};
     std::string extension = ExtensionOfName(fileName);
     for (std::string_view more : kMoreArchiveExtensions)
         if (extension == more) return true;

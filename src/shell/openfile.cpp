@@ -2,10 +2,10 @@
 
 #include "fileio.h"
 #include "formats/archive/archivekinds.h"
+#include "formats/loadsave.h"
 #include "model/crc32.h"
 #include "model/explode.h"
 #include "model/filetypes.h"
-#include "formats/loadsave.h"
 #include "model/textnumbers.h"
 
 TLoadOptions LoadOptionsOf(const TOptions& options) {
@@ -28,8 +28,9 @@ bool OpensAsArchive(const std::string& path, std::span<const std::uint8_t> bytes
 namespace {
 
 // Loads one archive entry; false with the archive's message when it cannot be extracted.
-bool LoadEntry(TSpectrumFile& file, const std::vector<std::uint8_t>& archive, const TArchiveEntry& entry,
-               const TLoadOptions& load, TPrompt* prompt, TOpenResult& result) {
+bool LoadEntry(TSpectrumFile& file, const std::vector<std::uint8_t>& archive,
+               const TArchiveEntry& entry, const TLoadOptions& load, TPrompt* prompt,
+               TOpenResult& result) {
     TExtractedEntry extracted = ExtractArchiveEntry(archive, entry.index, true);
     if (extracted.code != aeOk) {
         result.message = extracted.code == aePassword ? kArchivePasswordMessage : kArchiveUnreadableMessage;
@@ -38,7 +39,8 @@ bool LoadEntry(TSpectrumFile& file, const std::vector<std::uint8_t>& archive, co
     }
     file.Clear();
     result.loadedName = EntryBaseName(entry.name);
-    TLoadOutcome loaded = LoadFile(file, extracted.data, result.loadedName, load, nullptr, true, prompt);
+    TLoadOutcome loaded =
+        LoadFile(file, extracted.data, result.loadedName, load, nullptr, true, prompt);
     result.type = loaded.type;
     result.message = loaded.message;
     result.failure = loaded.type != 0 ? TOpenFailure::None : TOpenFailure::Load;
@@ -54,8 +56,8 @@ const TArchiveEntry* EntryAt(const std::vector<TArchiveEntry>& entries, int inde
 } // namespace
 
 TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const TOptions& options,
-                             bool postLoadSteps, const TArchiveEntryChooser& chooser, TPrompt* prompt,
-                             bool showMessages) {
+                             bool postLoadSteps, const TArchiveEntryChooser& chooser,
+                             TPrompt* prompt, bool showMessages) {
     TOpenResult result;
     TFileReadResult read = ReadWholeFile(path);
     if (!read.ok) {
@@ -68,8 +70,8 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
     if (OpensAsArchive(path, read.bytes)) {
         result.fromArchive = true;
         // The dialog shows the entries sorted; without one they are tried in archive order.
-        TArchiveListing listing =
-            ListArchive(read.bytes, path, BuildPatterns({}, kArchiveMemberFlags), static_cast<bool>(chooser));
+        TArchiveListing listing = ListArchive(
+            read.bytes, path, BuildPatterns({}, kArchiveMemberFlags), static_cast<bool>(chooser));
         if (listing.code != alOk) {
             result.message = ArchiveListMessage(listing);
             result.failure = TOpenFailure::Archive;

@@ -3,7 +3,8 @@
 #include "model/filetypes.h"
 #include "openfile.h"
 
-TOtherFile LoadOtherFile(TFlowHost& host, const TOptions& options, TOtherFilePurpose purpose, TSpectrumFile& into) {
+TOtherFile LoadOtherFile(TFlowHost& host, const TOptions& options, TOtherFilePurpose purpose,
+                         TSpectrumFile& into) {
     std::optional<std::string> path = host.ChooseOpenName(BuildFilter({}, kOpenDialogFlags, true));
     if (!path || path->empty()) return {};
     return LoadOtherFileFrom(*path, host, options, purpose, into);
@@ -15,7 +16,9 @@ TOtherFile LoadOtherFileFrom(const std::string& path, TFlowHost& host, const TOp
     bool quiet = purpose == TOtherFilePurpose::Import;
     TOpenResult opened = OpenFileIntoList(
         into, path, options, true,
-        [&host](const std::vector<TArchiveEntry>& entries) { return host.ChooseArchiveEntry(entries); },
+        [&host](const std::vector<TArchiveEntry>& entries) {
+            return host.ChooseArchiveEntry(entries);
+        },
         quiet ? nullptr : &host.Prompt(), !quiet);
     switch (opened.failure) {
     case TOpenFailure::None:
@@ -29,8 +32,8 @@ TOtherFile LoadOtherFileFrom(const std::string& path, TFlowHost& host, const TOp
         return other;
     case TOpenFailure::Read:
     case TOpenFailure::Load:
-        host.Prompt().ShowMessage(quiet || opened.message.empty() ? std::string(kImportFailedMessage)
-                                                                  : opened.message);
+        host.Prompt().ShowMessage(
+            quiet || opened.message.empty() ? std::string(kImportFailedMessage) : opened.message);
         return other;
     }
     return other;

@@ -21,7 +21,8 @@ struct TOtherFile {
 };
 
 // Asks for the file (nothing loads when the dialog is cancelled) and loads it into into.
-TOtherFile LoadOtherFile(TFlowHost& host, const TOptions& options, TOtherFilePurpose purpose, TSpectrumFile& into);
+TOtherFile LoadOtherFile(TFlowHost& host, const TOptions& options, TOtherFilePurpose purpose,
+                         TSpectrumFile& into);
 // The same for a file already chosen.
 TOtherFile LoadOtherFileFrom(const std::string& path, TFlowHost& host, const TOptions& options,
                              TOtherFilePurpose purpose, TSpectrumFile& into);

@@ -11,23 +11,29 @@
 
 #include <algorithm>
 
-TBlockRowsModel::TBlockRowsModel(const TSpectrumFile& file, const TSpectrumBlockImages* images, QObject* parent)
+TBlockRowsModel::TBlockRowsModel(const TSpectrumFile& file, const TSpectrumBlockImages* images,
+                                 QObject* parent)
     : QAbstractTableModel(parent), file_(file), images_(images) {}
 
-int TBlockRowsModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : file_.Count(); }
+int TBlockRowsModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : file_.Count();
+}
 
 int TBlockRowsModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(kListColumns.size());
 }
 
-QPixmap TBlockRowsModel::RowMark(int) const { return {}; }
+QPixmap TBlockRowsModel::RowMark(int) const {
+    return {};
+}
 
 QVariant TBlockRowsModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= file_.Count()) return {};
     int column = index.column();
     if (role == Qt::DisplayRole) {
         TListRow row = file_.FillListItem(index.row());
-        const std::string& text = column == 0 ? row.caption : row.subItems[static_cast<std::size_t>(column - 1)];
+        const std::string& text =
+            column == 0 ? row.caption : row.subItems[static_cast<std::size_t>(column - 1)];
         return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     }
     if (role == Qt::DecorationRole && column == 0) {
@@ -43,16 +49,20 @@ QVariant TBlockRowsModel::data(const QModelIndex& index, int role) const {
         return both;
     }
     if (role == Qt::TextAlignmentRole) {
-        Qt::Alignment horizontal =
-            kListColumns[static_cast<std::size_t>(column)].rightAligned ? Qt::AlignRight : Qt::AlignLeft;
+        Qt::Alignment horizontal = kListColumns[static_cast<std::size_t>(column)].rightAligned
+                                       ? Qt::AlignRight
+                                       : Qt::AlignLeft;
         return QVariant::fromValue(horizontal | Qt::AlignVCenter);
     }
     return {};
 }
 
 QVariant TBlockRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 || section >= static_cast<int>(kListColumns.size())) return {};
-    if (role == Qt::DisplayRole) return QString::fromLatin1(kListColumns[static_cast<std::size_t>(section)].caption);
+    if (orientation != Qt::Horizontal || section < 0 ||
+        section >= static_cast<int>(kListColumns.size()))
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromLatin1(kListColumns[static_cast<std::size_t>(section)].caption);
     return {};
 }
 
@@ -66,7 +76,9 @@ void CopyListColumns(const QTableView* from, QTableView* to, int extraFirstWidth
         int width = from ? from->columnWidth(index) : kListColumns[column].initialWidth;
         bool hidden = from && (from->isColumnHidden(index) || width == 0);
         // The number stays readable beside the mark and the icon.
-        if (column == 0 && !hidden) width = std::max(width + extraFirstWidth, static_cast<QAbstractItemView*>(to)->sizeHintForColumn(0));
+        if (column == 0 && !hidden)
+            width = std::max(width + extraFirstWidth,
+                             static_cast<QAbstractItemView*>(to)->sizeHintForColumn(0));
         to->setColumnWidth(index, width);
         to->setColumnHidden(index, hidden);
     }

@@ -12,8 +12,9 @@ class TSpectrumBlockImages;
 
 class TBlockRowsModel : public QAbstractTableModel {
     Q_OBJECT
-public:
-    TBlockRowsModel(const TSpectrumFile& file, const TSpectrumBlockImages* images, QObject* parent = nullptr);
+  public:
+    TBlockRowsModel(const TSpectrumFile& file, const TSpectrumBlockImages* images,
+                    QObject* parent = nullptr);
 
     int rowCount(const QModelIndex& parent = {}) const override;
     int columnCount(const QModelIndex& parent = {}) const override;
@@ -23,7 +24,7 @@ public:
     // Every row shown again (after the marks changed).
     void Refresh();
 
-protected:
+  protected:
     // The mark drawn in front of a row's block icon; none by default.
     virtual QPixmap RowMark(int row) const;
 

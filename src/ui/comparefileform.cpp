@@ -57,8 +57,9 @@ QPixmap StateMark(TMatchState state) {
 // One list of the dialog: its rows' state marks, and the columns that do not
 // take part drawn red and struck out.
 class TCompareListModel : public TBlockRowsModel {
-public:
-    TCompareListModel(const TSpectrumFile& file, const TSpectrumBlockImages* images, QObject* parent)
+  public:
+    TCompareListModel(const TSpectrumFile& file, const TSpectrumBlockImages* images,
+                      QObject* parent)
         : TBlockRowsModel(file, images, parent) {}
 
     void SetMatches(const std::vector<int>* matches, const TCompareFlags* flags) {
@@ -67,7 +68,8 @@ public:
     }
 
     QVariant data(const QModelIndex& index, int role) const override {
-        if (index.isValid() && (role == Qt::ForegroundRole || role == Qt::FontRole) && Ignored(index.column())) {
+        if (index.isValid() && (role == Qt::ForegroundRole || role == Qt::FontRole) &&
+            Ignored(index.column())) {
             if (role == Qt::ForegroundRole) return QBrush(Qt::red);
             QFont font;
             font.setStrikeOut(true);
@@ -76,13 +78,14 @@ public:
         return TBlockRowsModel::data(index, role);
     }
 
-protected:
+  protected:
     QPixmap RowMark(int row) const override {
-        static const QPixmap marks[] = {StateMark(msUnequal), StateMark(msOtherPosition), StateMark(msSamePosition)};
+        static const QPixmap marks[] = {StateMark(msUnequal), StateMark(msOtherPosition),
+                                        StateMark(msSamePosition)};
         return matches_ ? marks[MatchStateOf(*matches_, row)] : QPixmap();
     }
 
-private:
+  private:
     bool Ignored(int column) const {
         if (!flags_) return false;
         if (column == kPauseColumn) return !flags_->comparePause;
@@ -96,8 +99,9 @@ private:
 
 namespace {
 
-QTableView* AddPanel(QWidget* parent, QVBoxLayout* layout, const QString& caption, const char* textName,
-                     const char* listName, const char* statusName, QLabel*& text, QLabel*& status) {
+QTableView* AddPanel(QWidget* parent, QVBoxLayout* layout, const QString& caption,
+                     const char* textName, const char* listName, const char* statusName,
+                     QLabel*& text, QLabel*& status) {
     auto* panel = new QWidget(parent);
     auto* panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
@@ -135,13 +139,15 @@ Tcomparefileform::Tcomparefileform(QWidget* parent) : QDialog(parent) {
     comparePauseAction_->setCheckable(true);
     compareSkipExpandAction_ = toolBar->addAction(QStringLiteral("Address/skip/expand"));
     compareSkipExpandAction_->setObjectName(QStringLiteral("CompareSkipExpandAction"));
-    compareSkipExpandAction_->setToolTip(QStringLiteral("toggle address, skip and expand value comparison"));
+    compareSkipExpandAction_->setToolTip(
+        QStringLiteral("toggle address, skip and expand value comparison"));
     compareSkipExpandAction_->setCheckable(true);
     layout->addWidget(toolBar);
-    sourceListView_ = AddPanel(this, layout, QStringLiteral("Source file:"), "SourceFileText", "sourceListView",
-                               "SourceFileStatusBar", sourceFileText_, sourceStatus_);
-    destListView_ = AddPanel(this, layout, QStringLiteral("Compare file:"), "DestFileText", "destListView",
-                             "DestFileStatusBar", destFileText_, destStatus_);
+    sourceListView_ =
+        AddPanel(this, layout, QStringLiteral("Source file:"), "SourceFileText", "sourceListView",
+                 "SourceFileStatusBar", sourceFileText_, sourceStatus_);
+    destListView_ = AddPanel(this, layout, QStringLiteral("Compare file:"), "DestFileText",
+                             "destListView", "DestFileStatusBar", destFileText_, destStatus_);
     connect(okbutton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(comparePauseAction_, &QAction::toggled, this, [this] { FlagsChanged(); });
     connect(compareSkipExpandAction_, &QAction::toggled, this, [this] { FlagsChanged(); });
@@ -154,9 +160,9 @@ Tcomparefileform::Tcomparefileform(QWidget* parent) : QDialog(parent) {
 
 Tcomparefileform::~Tcomparefileform() = default;
 
-void Tcomparefileform::Prepare(const QTableView* mainList, const TSpectrumFile& current, const QString& otherTitle,
-                               const QString& currentTitle, const TSpectrumFile& other,
-                               const TSpectrumBlockImages* images) {
+void Tcomparefileform::Prepare(const QTableView* mainList, const TSpectrumFile& current,
+                               const QString& otherTitle, const QString& currentTitle,
+                               const TSpectrumFile& other, const TSpectrumBlockImages* images) {
     sourceFileText_->setText(currentTitle);
     destFileText_->setText(otherTitle);
     sourceListView_->setModel(nullptr);
@@ -184,7 +190,8 @@ void Tcomparefileform::Prepare(const QTableView* mainList, const TSpectrumFile& 
 
 void Tcomparefileform::ShowComparison(const QTableView* mainList, const TSpectrumFile& current,
                                       const QString& otherTitle, const QString& currentTitle,
-                                      const TSpectrumFile& other, const TSpectrumBlockImages* images) {
+                                      const TSpectrumFile& other,
+                                      const TSpectrumBlockImages* images) {
     Prepare(mainList, current, otherTitle, currentTitle, other, images);
     exec();
     // The lists refer to files that are gone once this returns.
@@ -192,13 +199,18 @@ void Tcomparefileform::ShowComparison(const QTableView* mainList, const TSpectru
     destListView_->setModel(nullptr);
 }
 
-QString Tcomparefileform::SourceStatus() const { return sourceStatus_->text(); }
+QString Tcomparefileform::SourceStatus() const {
+    return sourceStatus_->text();
+}
 
-QString Tcomparefileform::DestStatus() const { return destStatus_->text(); }
+QString Tcomparefileform::DestStatus() const {
+    return destStatus_->text();
+}
 
 void Tcomparefileform::FlagsChanged() {
     if (!comparison_) return;
-    comparison_->SetFlags({comparePauseAction_->isChecked(), compareSkipExpandAction_->isChecked()});
+    comparison_->SetFlags(
+        {comparePauseAction_->isChecked(), compareSkipExpandAction_->isChecked()});
     sourceStatus_->setText(QString::fromStdString(comparison_->SourceSummary()));
     destStatus_->setText(QString::fromStdString(comparison_->DestSummary()));
     sourceModel_->Refresh();
@@ -211,16 +223,19 @@ void Tcomparefileform::SelectPartner(QTableView* from) {
     QTableView* to = fromSource ? destListView_ : sourceListView_;
     QModelIndex current = from->currentIndex();
     if (!current.isValid()) return;
-    const std::vector<int>& matches = fromSource ? comparison_->SourceMatches() : comparison_->DestMatches();
+    const std::vector<int>& matches =
+        fromSource ? comparison_->SourceMatches() : comparison_->DestMatches();
     int partner = matches[static_cast<std::size_t>(current.row())];
     if (partner < 0) return;
     QModelIndex target = to->model()->index(partner, 0);
-    to->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    to->selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect |
+                                                      QItemSelectionModel::Rows);
     to->scrollTo(target);
 }
 
 bool Tcomparefileform::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() == QEvent::KeyRelease && (watched == sourceListView_ || watched == destListView_))
+    if (event->type() == QEvent::KeyRelease &&
+        (watched == sourceListView_ || watched == destListView_))
         SelectPartner(static_cast<QTableView*>(watched));
     return QDialog::eventFilter(watched, event);
 }

@@ -19,16 +19,18 @@ class TSpectrumBlockImages;
 
 class Tcomparefileform : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit Tcomparefileform(QWidget* parent = nullptr);
     ~Tcomparefileform() override;
 
     // Fills both lists (columns as on mainList) and works out the matches.
-    void Prepare(const QTableView* mainList, const TSpectrumFile& current, const QString& otherTitle,
-                 const QString& currentTitle, const TSpectrumFile& other, const TSpectrumBlockImages* images);
+    void Prepare(const QTableView* mainList, const TSpectrumFile& current,
+                 const QString& otherTitle, const QString& currentTitle, const TSpectrumFile& other,
+                 const TSpectrumBlockImages* images);
     // Prepare, then show the dialog modally.
-    void ShowComparison(const QTableView* mainList, const TSpectrumFile& current, const QString& otherTitle,
-                        const QString& currentTitle, const TSpectrumFile& other, const TSpectrumBlockImages* images);
+    void ShowComparison(const QTableView* mainList, const TSpectrumFile& current,
+                        const QString& otherTitle, const QString& currentTitle,
+                        const TSpectrumFile& other, const TSpectrumBlockImages* images);
 
     QTableView* sourceListView() const { return sourceListView_; }
     QTableView* destListView() const { return destListView_; }
@@ -41,10 +43,10 @@ public:
     QPushButton* OkButton() const { return okbutton_; }
     const TFileComparison* Comparison() const { return comparison_.get(); }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     void FlagsChanged();
     void SelectPartner(QTableView* from);
 

@@ -21,9 +21,9 @@ constexpr int kTickBoxWidth = 16; // the tick box in front of the block icon
 
 // The imported file's rows with their tick boxes.
 class TImportListModel : public TBlockRowsModel {
-public:
-    TImportListModel(const TSpectrumFile& file, TImportSelection& selection, const TSpectrumBlockImages* images,
-                     QObject* parent)
+  public:
+    TImportListModel(const TSpectrumFile& file, TImportSelection& selection,
+                     const TSpectrumBlockImages* images, QObject* parent)
         : TBlockRowsModel(file, images, parent), selection_(selection) {}
 
     std::function<void()> onTicksChanged;
@@ -46,7 +46,7 @@ public:
         return true;
     }
 
-private:
+  private:
     TImportSelection& selection_;
 };
 
@@ -100,8 +100,8 @@ Timportfileform::Timportfileform(QWidget* parent) : QDialog(parent) {
 
 Timportfileform::~Timportfileform() = default;
 
-void Timportfileform::Prepare(const QTableView* mainList, const TSpectrumFile& imported, const QString& title,
-                              const TSpectrumBlockImages* images) {
+void Timportfileform::Prepare(const QTableView* mainList, const TSpectrumFile& imported,
+                              const QString& title, const TSpectrumBlockImages* images) {
     sourceFileText_->setText(title);
     sourceListView_->setModel(nullptr);
     delete model_;
@@ -113,8 +113,8 @@ void Timportfileform::Prepare(const QTableView* mainList, const TSpectrumFile& i
     UpdateStatus();
 }
 
-bool Timportfileform::SelectImportBlocks(const QTableView* mainList, TSpectrumFile& imported, const QString& title,
-                                         const TSpectrumBlockImages* images) {
+bool Timportfileform::SelectImportBlocks(const QTableView* mainList, TSpectrumFile& imported,
+                                         const QString& title, const TSpectrumBlockImages* images) {
     Prepare(mainList, imported, title, images);
     bool accepted = exec() == QDialog::Accepted;
     sourceListView_->setModel(nullptr);
@@ -122,7 +122,9 @@ bool Timportfileform::SelectImportBlocks(const QTableView* mainList, TSpectrumFi
     return selection_->KeepTicked(imported);
 }
 
-QString Timportfileform::Status() const { return status_->text(); }
+QString Timportfileform::Status() const {
+    return status_->text();
+}
 
 void Timportfileform::UpdateStatus() {
     if (selection_) status_->setText(QString::fromStdString(selection_->StatusText()));

@@ -17,7 +17,7 @@ class TSpectrumBlockImages;
 
 class Timportfileform : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit Timportfileform(QWidget* parent = nullptr);
     ~Timportfileform() override;
 
@@ -26,8 +26,8 @@ public:
                  const TSpectrumBlockImages* images);
     // Prepare and show the dialog; on OK the unticked blocks are deleted from
     // imported. Whether OK was pressed and any block is left.
-    bool SelectImportBlocks(const QTableView* mainList, TSpectrumFile& imported, const QString& title,
-                            const TSpectrumBlockImages* images);
+    bool SelectImportBlocks(const QTableView* mainList, TSpectrumFile& imported,
+                            const QString& title, const TSpectrumBlockImages* images);
 
     QTableView* sourceListView() const { return sourceListView_; }
     QLabel* SourceFileText() const { return sourceFileText_; }
@@ -38,7 +38,7 @@ public:
     QPushButton* CancelButton() const { return cancelbutton_; }
     const TImportSelection* Selection() const { return selection_.get(); }
 
-private:
+  private:
     void UpdateStatus();
 
     QLabel* sourceFileText_;

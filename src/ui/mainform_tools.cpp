@@ -13,18 +13,20 @@ namespace {
 
 // The progress bar shows while the other file loads.
 class TLoadingBar {
-public:
+  public:
     explicit TLoadingBar(QProgressBar* bar) : bar_(bar) {
         bar_->setRange(0, 0);
         bar_->setVisible(true);
     }
     ~TLoadingBar() { bar_->setVisible(false); }
 
-private:
+  private:
     QProgressBar* bar_;
 };
 
-QString FromFileName(const std::string& name) { return QString::fromUtf8(name.c_str()); }
+QString FromFileName(const std::string& name) {
+    return QString::fromUtf8(name.c_str());
+}
 
 } // namespace
 
@@ -50,7 +52,9 @@ void Tmainform::ImportFile() {
     }
     if (!loaded.loaded) return;
     Timportfileform form(this);
-    if (!form.SelectImportBlocks(blocksListView_, imported, FromFileName(loaded.title), &blockImages_)) return;
+    if (!form.SelectImportBlocks(blocksListView_, imported, FromFileName(loaded.title),
+                                 &blockImages_))
+        return;
     // The undo point is taken once there is something to undo.
     RunEdit("ImportFileAction", [this, &imported](TBlockSelection& selection) {
         InsertImportedBlocks(document_.File(), selection, imported);

@@ -40,7 +40,8 @@ QString FileTypeNameOf(const QString& fileName) {
     QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
     if (type.isValid() && !type.isDefault()) return type.comment();
     int spectrumType = FileTypeOfName(fileName.toStdString());
-    if (spectrumType != 0) return QString::fromLatin1(FileTypeShortDescription(spectrumType).c_str()).trimmed();
+    if (spectrumType != 0)
+        return QString::fromLatin1(FileTypeShortDescription(spectrumType).c_str()).trimmed();
     return QString();
 }
 
@@ -59,8 +60,9 @@ TOpenZipFileForm::TOpenZipFileForm(QWidget* parent) : QDialog(parent) {
     fileListView_ = new QTreeWidget(this);
     fileListView_->setObjectName(QStringLiteral("FileListView"));
     fileListView_->setRootIsDecorated(false);
-    fileListView_->setHeaderLabels({QStringLiteral("File name:"), QStringLiteral("Size:"), QStringLiteral("Type:"),
-                                    QStringLiteral("Time:"), QStringLiteral("Attrs:"), QStringLiteral("CRC:")});
+    fileListView_->setHeaderLabels({QStringLiteral("File name:"), QStringLiteral("Size:"),
+                                    QStringLiteral("Type:"), QStringLiteral("Time:"),
+                                    QStringLiteral("Attrs:"), QStringLiteral("CRC:")});
     fileListView_->header()->setSectionResizeMode(0, QHeaderView::Stretch);
     fileListView_->header()->setStretchLastSection(false);
     fileListView_->setIconSize(QSize(kSmallIcon, kSmallIcon));
@@ -92,7 +94,8 @@ TOpenZipFileForm::TOpenZipFileForm(QWidget* parent) : QDialog(parent) {
     connect(largesymbolsAction_, &QAction::triggered, this, [this] { ShowSymbols(true, false); });
     connect(smallsymbolsAction_, &QAction::triggered, this, [this] { ShowSymbols(false, false); });
     connect(listAction_, &QAction::triggered, this, [this] { ShowSymbols(false, true); });
-    connect(detailsAction_, &QAction::triggered, this, [this] { views_->setCurrentWidget(fileListView_); });
+    connect(detailsAction_, &QAction::triggered, this,
+            [this] { views_->setCurrentWidget(fileListView_); });
     resize(640, 340);
 }
 
@@ -120,7 +123,8 @@ void TOpenZipFileForm::ShowSymbols(bool large, bool list) {
 void TOpenZipFileForm::SetEntries(const std::vector<TArchiveEntry>& entries) {
     fileListView_->clear();
     for (const TArchiveEntry& entry : entries) {
-        QStringList columns = QString::fromStdString(ArchiveEntryText(entry)).split(QLatin1Char('\t'));
+        QStringList columns =
+            QString::fromStdString(ArchiveEntryText(entry)).split(QLatin1Char('\t'));
         QString name = QString::fromStdString(entry.name);
         columns[2] = FileTypeNameOf(name);
         auto* item = new QTreeWidgetItem(fileListView_, columns);
@@ -131,7 +135,8 @@ void TOpenZipFileForm::SetEntries(const std::vector<TArchiveEntry>& entries) {
         item->setData(0, kNameRole, name);
         if (entry.encrypted) item->setToolTip(kCrcColumn, QStringLiteral("encrypted"));
     }
-    for (int column = 1; column < fileListView_->columnCount(); ++column) fileListView_->resizeColumnToContents(column);
+    for (int column = 1; column < fileListView_->columnCount(); ++column)
+        fileListView_->resizeColumnToContents(column);
     okbutton_->setEnabled(false);
 }
 
@@ -147,7 +152,8 @@ std::optional<int> TOpenZipFileForm::ChosenIndex() const {
     return selected.front()->data(0, kIndexRole).toInt();
 }
 
-std::optional<int> TOpenZipFileForm::Choose(QWidget* parent, const std::vector<TArchiveEntry>& entries) {
+std::optional<int> TOpenZipFileForm::Choose(QWidget* parent,
+                                            const std::vector<TArchiveEntry>& entries) {
     TOpenZipFileForm form(parent);
     form.SetEntries(entries);
     if (form.exec() != QDialog::Accepted) return std::nullopt;

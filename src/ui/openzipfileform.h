@@ -19,7 +19,7 @@ class QTreeWidget;
 
 class TOpenZipFileForm : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit TOpenZipFileForm(QWidget* parent = nullptr);
 
     void SetEntries(const std::vector<TArchiveEntry>& entries);
@@ -38,7 +38,7 @@ public:
     // Shows the dialog; the chosen entry's index, nothing when cancelled.
     static std::optional<int> Choose(QWidget* parent, const std::vector<TArchiveEntry>& entries);
 
-private:
+  private:
     QAction* AddViewAction(const QString& caption, const char* name);
     void ShowSymbols(bool large, bool list);
 

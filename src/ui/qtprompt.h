@@ -22,7 +22,7 @@ public:
     std::optional<int> ChooseArchiveEntry(const std::vector<TArchiveEntry>& entries) override;
     std::optional<std::string> ChooseOpenName(const std::string& filter) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 

@@ -21,7 +21,8 @@ void LoadTestTape(TSpectrumFile& file, const char* name) {
 // A list of standard data blocks with the given first bytes.
 void Fill(TSpectrumFile& file, std::initializer_list<int> firstBytes) {
     for (int first : firstBytes)
-        file.AddDataBlock(btStandardData, false, TByteBuffer{static_cast<std::uint8_t>(first), 2, 3}, -1);
+        file.AddDataBlock(btStandardData, false,
+                          TByteBuffer{static_cast<std::uint8_t>(first), 2, 3}, -1);
 }
 
 TEST(FileComparison, AFileAgainstItselfIsEqualEverywhere) {
@@ -50,7 +51,8 @@ TEST(FileComparison, ATapeAgainstItsTzxWithAndWithoutPauses) {
     // The file information items differ; every tape block has its partner one row further down.
     EXPECT_EQ(comparison.SourceMatches(), (std::vector<int>{-1, -1, 3, 4, 5, 6}));
     EXPECT_EQ(comparison.DestMatches(), (std::vector<int>{-1, -1, -1, 2, 3, 4, 5}));
-    EXPECT_EQ(comparison.SourceSummary(), "4 line(s) equal at different position; 2 line(s) unequal");
+    EXPECT_EQ(comparison.SourceSummary(),
+              "4 line(s) equal at different position; 2 line(s) unequal");
     EXPECT_EQ(comparison.DestSummary(), "4 line(s) equal at different position; 3 line(s) unequal");
 
     comparison.SetFlags({true, false});
@@ -86,7 +88,8 @@ TEST(FileComparison, EqualNamesWithOtherDataDifferAndRepeatsPointToTheFirst) {
     EXPECT_EQ(MatchRows(source, dest, {}), (std::vector<int>{0, 0, -1}));
     EXPECT_EQ(MatchRows(dest, source, {}), (std::vector<int>{0, -1}));
     EXPECT_EQ(MatchSummaryText(MatchRows(source, dest, {})),
-              "1 line(s) equal at same position; 1 line(s) equal at different position; 1 line(s) unequal");
+              "1 line(s) equal at same position; 1 line(s) equal at different position; 1 line(s) "
+              "unequal");
     EXPECT_EQ(MatchSummaryText({}), "");
     EXPECT_EQ(MatchStateOf({0}, 5), msUnequal);
 }

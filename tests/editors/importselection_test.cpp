@@ -7,25 +7,29 @@ namespace {
 // Blocks whose data starts with the given bytes, one group each.
 void Fill(TSpectrumFile& file, std::initializer_list<int> firstBytes) {
     for (int first : firstBytes)
-        file.AddDataBlock(btStandardData, false, TByteBuffer{static_cast<std::uint8_t>(first), 0}, -1);
+        file.AddDataBlock(btStandardData, false, TByteBuffer{static_cast<std::uint8_t>(first), 0},
+                          -1);
 }
 
 std::vector<int> FirstBytes(const TSpectrumFile& file) {
     std::vector<int> bytes;
-    for (int row = 0; row < file.Count(); ++row) bytes.push_back(file.GetBlockData(row).empty() ? -1 : file.GetBlockData(row)[0]);
+    for (int row = 0; row < file.Count(); ++row)
+        bytes.push_back(file.GetBlockData(row).empty() ? -1 : file.GetBlockData(row)[0]);
     return bytes;
 }
 
 std::vector<int> Numbers(const TSpectrumFile& file) {
     std::vector<int> numbers;
-    for (int row = 0; row < file.Count(); ++row) numbers.push_back(file.GetBlockNumber(row));
+    for (int row = 0; row < file.Count(); ++row)
+        numbers.push_back(file.GetBlockNumber(row));
     return numbers;
 }
 
 TEST(ImportSelection, TicksAndTheirStatus) {
     TImportSelection ticks(5);
     EXPECT_EQ(ticks.StatusText(), "all blocks checked");
-    for (int row : {0, 2, 4}) ticks.Toggle(row);
+    for (int row : {0, 2, 4})
+        ticks.Toggle(row);
     EXPECT_EQ(ticks.StatusText(), "2 block(s) of 5 checked");
     EXPECT_EQ(ticks.TickedCount(), 2);
     ticks.UnSelectAll();

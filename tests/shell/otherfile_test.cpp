@@ -1,5 +1,5 @@
-#include "support/archivewriter.h"
 #include "shell/otherfile.h"
+#include "support/archivewriter.h"
 #include "support/peertools.h"
 #include "support/scriptedhost.h"
 
@@ -9,7 +9,8 @@ namespace {
 
 const std::string kTap("\x05\x00\xff\x01\x02\x03\xff", 7);
 
-std::string Write(const TScratchFolder& folder, const char* name, std::span<const std::uint8_t> bytes) {
+std::string Write(const TScratchFolder& folder, const char* name,
+                  std::span<const std::uint8_t> bytes) {
     WriteBytes(folder / name, bytes);
     return (folder / name).string();
 }
@@ -40,8 +41,10 @@ TEST(OtherFile, FailuresShowTheirMessages) {
     TScratchFolder folder;
     std::string broken = Write(folder, "broken.tzx", Bytes("ZXTape!\x1a\x09"));
     std::string missing = (folder / "missing.tap").string();
-    std::string locked = Write(folder, "locked.zip", MakeTestArchive({{"a.tap", kTap}}, TTestArchive::ZipCrypto));
-    std::string none = Write(folder, "none.zip", MakeTestArchive({{"a.doc", "x"}}, TTestArchive::Zip));
+    std::string locked =
+        Write(folder, "locked.zip", MakeTestArchive({{"a.tap", kTap}}, TTestArchive::ZipCrypto));
+    std::string none =
+        Write(folder, "none.zip", MakeTestArchive({{"a.doc", "x"}}, TTestArchive::Zip));
     struct TCase {
         std::string path;
         TOtherFilePurpose purpose;
@@ -73,8 +76,9 @@ TEST(OtherFile, FailuresShowTheirMessages) {
 
 TEST(OtherFile, FromAnArchiveTheChosenEntry) {
     TScratchFolder folder;
-    std::string zip = Write(folder, "games.zip",
-                            MakeTestArchive({{"readme.nfo", "x"}, {"dir/jet.tap", kTap}}, TTestArchive::Zip));
+    std::string zip =
+        Write(folder, "games.zip",
+              MakeTestArchive({{"readme.nfo", "x"}, {"dir/jet.tap", kTap}}, TTestArchive::Zip));
     TScriptedHost host;
     TSpectrumFile into;
     TOtherFile other = LoadOtherFileFrom(zip, host, TOptions{}, TOtherFilePurpose::Compare, into);

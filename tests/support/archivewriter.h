@@ -16,12 +16,15 @@ struct TTestMember {
 
 enum class TTestArchive { Zip, Tgz, TarBz2, TarXz, SevenZip, Gz, Bz2, Xz, Compress, Uu, ZipCrypto };
 
-inline std::vector<std::uint8_t> MakeTestArchive(const std::vector<TTestMember>& members, TTestArchive kind) {
+inline std::vector<std::uint8_t> MakeTestArchive(const std::vector<TTestMember>& members,
+                                                 TTestArchive kind) {
     std::vector<std::uint8_t> buffer(4u << 20);
     std::size_t used = 0;
     archive* writer = archive_write_new();
     switch (kind) {
-    case TTestArchive::Zip: archive_write_set_format_zip(writer); break;
+    case TTestArchive::Zip:
+        archive_write_set_format_zip(writer);
+        break;
     case TTestArchive::ZipCrypto:
         archive_write_set_format_zip(writer);
         archive_write_set_options(writer, "zip:encryption=zipcrypt");
@@ -39,7 +42,9 @@ inline std::vector<std::uint8_t> MakeTestArchive(const std::vector<TTestMember>&
         archive_write_set_format_ustar(writer);
         archive_write_add_filter_xz(writer);
         break;
-    case TTestArchive::SevenZip: archive_write_set_format_7zip(writer); break;
+    case TTestArchive::SevenZip:
+        archive_write_set_format_7zip(writer);
+        break;
     case TTestArchive::Gz:
         archive_write_set_format_raw(writer);
         archive_write_add_filter_gzip(writer);

@@ -17,7 +17,8 @@ namespace {
 
 void Fill(TSpectrumFile& file, std::initializer_list<int> firstBytes, int pause = -1) {
     for (int first : firstBytes)
-        file.AddDataBlock(btStandardData, false, TByteBuffer{static_cast<std::uint8_t>(first), 2, 3}, pause);
+        file.AddDataBlock(btStandardData, false,
+                          TByteBuffer{static_cast<std::uint8_t>(first), 2, 3}, pause);
 }
 
 int SelectedRow(QTableView* list) {
@@ -35,21 +36,24 @@ TEST(CompareFileForm, ShowsBothListsWithTheirStatesAndSummaries) {
     QStandardItemModel columns(0, 9);
     QTableView mainList;
     mainList.setModel(&columns);
-    for (int column = 0; column < 9; ++column) mainList.setColumnWidth(column, 100 + column);
+    for (int column = 0; column < 9; ++column)
+        mainList.setColumnWidth(column, 100 + column);
     mainList.setColumnHidden(7, true);
     Tcomparefileform form;
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Compare files..."));
     EXPECT_EQ(form.ComparePauseAction()->toolTip(), QStringLiteral("toggle pause comparison"));
     EXPECT_EQ(form.CompareSkipExpandAction()->toolTip(),
               QStringLiteral("toggle address, skip and expand value comparison"));
-    form.Prepare(&mainList, source, QStringLiteral("other.tap"), QStringLiteral("current.tap"), dest, &images);
+    form.Prepare(&mainList, source, QStringLiteral("other.tap"), QStringLiteral("current.tap"),
+                 dest, &images);
     EXPECT_EQ(form.SourceFileText()->text(), QStringLiteral("current.tap"));
     EXPECT_EQ(form.DestFileText()->text(), QStringLiteral("other.tap"));
     EXPECT_FALSE(form.ComparePauseAction()->isChecked());
     EXPECT_FALSE(form.CompareSkipExpandAction()->isChecked());
     EXPECT_EQ(form.sourceListView()->model()->rowCount(), 5);
-    EXPECT_EQ(form.SourceStatus(),
-              QStringLiteral("2 line(s) equal at same position; 3 line(s) equal at different position"));
+    EXPECT_EQ(
+        form.SourceStatus(),
+        QStringLiteral("2 line(s) equal at same position; 3 line(s) equal at different position"));
     // The first column is wider, for the state mark; its decoration carries the mark.
     EXPECT_EQ(form.sourceListView()->columnWidth(0), 100 + 16);
     EXPECT_EQ(form.destListView()->columnWidth(3), 103);
@@ -75,8 +79,9 @@ TEST(CompareFileForm, ShowsBothListsWithTheirStatesAndSummaries) {
 
     // With pauses compared the first block no longer matches.
     form.ComparePauseAction()->trigger();
-    EXPECT_EQ(form.SourceStatus(), QStringLiteral("1 line(s) equal at same position; 3 line(s) equal at different "
-                                                  "position; 1 line(s) unequal"));
+    EXPECT_EQ(form.SourceStatus(),
+              QStringLiteral("1 line(s) equal at same position; 3 line(s) equal at different "
+                             "position; 1 line(s) unequal"));
     EXPECT_EQ(form.DestStatus(), form.SourceStatus());
     EXPECT_FALSE(model->data(model->index(0, 8), Qt::FontRole).isValid());
     form.CompareSkipExpandAction()->trigger();

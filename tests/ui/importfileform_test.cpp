@@ -12,7 +12,8 @@ namespace {
 
 void Fill(TSpectrumFile& file, std::initializer_list<int> firstBytes) {
     for (int first : firstBytes)
-        file.AddDataBlock(btStandardData, false, TByteBuffer{static_cast<std::uint8_t>(first), 0}, -1);
+        file.AddDataBlock(btStandardData, false, TByteBuffer{static_cast<std::uint8_t>(first), 0},
+                          -1);
 }
 
 TEST(ImportFileForm, TickBoxesAndStatus) {
@@ -29,7 +30,8 @@ TEST(ImportFileForm, TickBoxesAndStatus) {
     EXPECT_EQ(form.Status(), QStringLiteral("all blocks checked"));
     QAbstractItemModel* model = form.sourceListView()->model();
     EXPECT_TRUE(model->flags(model->index(0, 0)).testFlag(Qt::ItemIsUserCheckable));
-    for (int row : {0, 2, 4}) model->setData(model->index(row, 0), Qt::Unchecked, Qt::CheckStateRole);
+    for (int row : {0, 2, 4})
+        model->setData(model->index(row, 0), Qt::Unchecked, Qt::CheckStateRole);
     EXPECT_EQ(form.Status(), QStringLiteral("2 block(s) of 5 checked"));
     EXPECT_EQ(model->data(model->index(0, 0), Qt::CheckStateRole).toInt(), Qt::Unchecked);
     EXPECT_EQ(model->data(model->index(1, 0), Qt::CheckStateRole).toInt(), Qt::Checked);

@@ -33,7 +33,7 @@ template <typename T> void WhenShown(std::function<void(T&)> answer, bool* seen 
 }
 
 class MainWindowTools : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
@@ -72,7 +72,8 @@ TEST_F(MainWindowTools, ImportInsertsTheTickedBlocksBeforeTheSelection) {
         [](Timportfileform& form) {
             QAbstractItemModel* model = form.sourceListView()->model();
             // Only the two blocks of the code file: its header and data.
-            for (int row = 0; row < 4; ++row) model->setData(model->index(row, 0), Qt::Unchecked, Qt::CheckStateRole);
+            for (int row = 0; row < 4; ++row)
+                model->setData(model->index(row, 0), Qt::Unchecked, Qt::CheckStateRole);
             form.OkButton()->click();
         },
         &seen);
@@ -133,7 +134,9 @@ TEST_F(MainWindowTools, CompareShowsTheOtherFileFromAnArchive) {
     std::string zip = (folder.path() + "/games.zip").toStdString();
     std::string error;
     ASSERT_TRUE(WriteFileAtomically(
-        zip, MakeTestArchive({{"readme.nfo", "x"}, {"same.tap", std::string(tap.begin(), tap.end())}}, TTestArchive::Zip),
+        zip,
+        MakeTestArchive({{"readme.nfo", "x"}, {"same.tap", std::string(tap.begin(), tap.end())}},
+                        TTestArchive::Zip),
         error));
     host.openName = zip;
     QString sourceStatus, destTitle;

@@ -40,7 +40,8 @@ TEST(OpenZipFileForm, ViewsShareTheEntriesAndTheChoiceIsThePosition) {
     EXPECT_EQ(form.FileListView()->topLevelItem(1)->text(4), QStringLiteral("...."));
     // The type column names the Spectrum type where the desktop knows none.
     EXPECT_FALSE(form.FileListView()->topLevelItem(0)->text(2).isEmpty());
-    for (QAction* view : {form.LargesymbolsAction(), form.SmallsymbolsAction(), form.ListAction()}) {
+    for (QAction* view :
+         {form.LargesymbolsAction(), form.SmallsymbolsAction(), form.ListAction()}) {
         view->trigger();
         EXPECT_TRUE(view->isChecked());
         EXPECT_FALSE(form.DetailsAction()->isChecked());

@@ -24,18 +24,21 @@ namespace {
 void WaitForExposed(QWidget& widget) {
     QElapsedTimer clock;
     clock.start();
-    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) && clock.elapsed() < 10000) {
+    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) &&
+           clock.elapsed() < 10000) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);
     }
-    for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    for (int i = 0; i < 5; ++i)
+        QApplication::processEvents();
 }
 
 // A small tape: a program and a code file, each a header and its data.
 void FillTape(TSpectrumFile& file, int codeByte) {
     file.AddItem(btFileType, false, {"Simple tape files "});
     file.AddDataBlock(btStandardData, false, TByteBuffer(20, 1), 1000);
-    file.AddDataBlock(btStandardData, false, TByteBuffer(300, static_cast<std::uint8_t>(codeByte)), 1000);
+    file.AddDataBlock(btStandardData, false, TByteBuffer(300, static_cast<std::uint8_t>(codeByte)),
+                      1000);
     file.AddDataBlock(btStandardData, false, TByteBuffer(6912, 0x38), 1000);
 }
 
@@ -84,7 +87,8 @@ TEST(ToolsDialogsOnDisplay, ImportDialog) {
         shot = form.grab().toImage();
         form.CancelButton()->click();
     });
-    EXPECT_FALSE(form.SelectImportBlocks(nullptr, imported, QStringLiteral("/home/user/games/some.tap"), &images));
+    EXPECT_FALSE(form.SelectImportBlocks(nullptr, imported,
+                                         QStringLiteral("/home/user/games/some.tap"), &images));
     ASSERT_FALSE(shot.isNull());
     shot.save(QStringLiteral(TAPELOOM_SCREENSHOT_DIR "/importfileform.png"));
     EXPECT_EQ(form.Status(), QStringLiteral("3 block(s) of 4 checked"));
@@ -92,7 +96,8 @@ TEST(ToolsDialogsOnDisplay, ImportDialog) {
 
 TEST(ToolsDialogsOnDisplay, ArchiveDialogInEveryView) {
     std::vector<TArchiveEntry> entries;
-    const char* names[] = {"games/jetpac.tap", "games/manic.tzx", "screens/title.scr", "readme.txt"};
+    const char* names[] = {"games/jetpac.tap", "games/manic.tzx", "screens/title.scr",
+                           "readme.txt"};
     for (int i = 0; i < 4; ++i) {
         TArchiveEntry entry{names[i], 1000 + i * 2345, 1700000000, false};
         entry.index = i;
@@ -112,7 +117,8 @@ TEST(ToolsDialogsOnDisplay, ArchiveDialogInEveryView) {
             QApplication::processEvents();
             QImage shot = form.grab().toImage();
             ASSERT_FALSE(shot.isNull());
-            shot.save(QStringLiteral(TAPELOOM_SCREENSHOT_DIR "/openzipfileform-") + name + QStringLiteral(".png"));
+            shot.save(QStringLiteral(TAPELOOM_SCREENSHOT_DIR "/openzipfileform-") + name +
+                      QStringLiteral(".png"));
         }
         form.OkButton()->click();
     });

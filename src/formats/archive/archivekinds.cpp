@@ -43,9 +43,17 @@ constexpr std::array<TUnsupportedKind, 13> kUnsupportedByExtension = {{
 
 bool LooksLikeReadableArchive(std::span<const std::uint8_t> bytes) {
     static constexpr std::string_view kSignatures[] = {
-        std::string_view("PK\x03\x04", 4), std::string_view("PK\x05\x06", 4), "Rar!\x1a\x07",
-        "7z\xbc\xaf\x27\x1c", std::string_view("\xfd" "7zXZ\x00", 6), "MSCF", "\x1f\x8b",
-        "BZh", "\x1f\x9d",
+        std::string_view("PK\x03\x04", 4),
+        std::string_view("PK\x05\x06", 4),
+        "Rar!\x1a\x07",
+        "7z\xbc\xaf\x27\x1c",
+        std::string_view("\xfd"
+                         "7zXZ\x00",
+                         6),
+        "MSCF",
+        "\x1f\x8b",
+        "BZh",
+        "\x1f\x9d",
     };
     for (std::string_view signature : kSignatures)
         if (StartsWithText(bytes, signature)) return true;
@@ -54,10 +62,12 @@ bool LooksLikeReadableArchive(std::span<const std::uint8_t> bytes) {
     return HasTextAt(bytes, kTarMagicOffset, "ustar");
 }
 
-std::string UnsupportedArchiveKind(std::span<const std::uint8_t> bytes, std::string_view archiveName) {
+std::string UnsupportedArchiveKind(std::span<const std::uint8_t> bytes,
+                                   std::string_view archiveName) {
     if (StartsWithText(bytes, "\x60\xea")) return "ARJ";
     if (HasTextAt(bytes, kAceMagicOffset, "**ACE**")) return "ACE";
-    if (StartsWithText(bytes, "ZOO ") && HasTextAt(bytes, kZooMagicOffset, "\xdc\xa7\xc4\xfd")) return "ZOO";
+    if (StartsWithText(bytes, "ZOO ") && HasTextAt(bytes, kZooMagicOffset, "\xdc\xa7\xc4\xfd"))
+        return "ZOO";
     std::string extension;
     std::size_t dot = archiveName.rfind('.');
     std::size_t slash = archiveName.find_last_of('/');
@@ -73,7 +83,7 @@ std::string SingleEntryName(std::string_view archiveName) {
     std::size_t dot = base.rfind('.');
     if (dot == std::string::npos || dot == 0) return base;
     std::string extension = AsciiLowerCase(std::string_view(base).substr(dot + 1));
-    static constexpr std::string_view kCompressionExtensions[] = {"gz", "bz", "bz2", "xz", "z",
+    static constexpr std::string_view kCompressionExtensions[] = {"gz", "bz",  "bz2",  "xz", "z",
                                                                   "uu", "uue", "lzma", "zst"};
     for (std::string_view compression : kCompressionExtensions)
         if (extension == compression) return base.substr(0, dot);

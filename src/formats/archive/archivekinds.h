@@ -15,7 +15,8 @@ bool LooksLikeReadableArchive(std::span<const std::uint8_t> bytes);
 // The name of an archive kind the library cannot read ("ARJ", "ACE", "ZOO",
 // ...), from the bytes' signature or else from the name's extension; empty
 // when it is neither.
-std::string UnsupportedArchiveKind(std::span<const std::uint8_t> bytes, std::string_view archiveName);
+std::string UnsupportedArchiveKind(std::span<const std::uint8_t> bytes,
+                                   std::string_view archiveName);
 
 // The name of the one file a compressed single file holds: its base name
 // without the compression extension ("game.tap.gz" holds "game.tap").

@@ -7,6 +7,7 @@
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fnmatch.h>
 #include <memory>
@@ -73,11 +74,13 @@ TReader OpenReader(std::span<const std::uint8_t> bytes, TPasswordRequest& passwo
     for (TReaderKind kind : {TReaderKind::Archive, TReaderKind::SingleFile}) {
         reader.handle = NewReader(kind, password);
         reader.kind = kind;
-        if (archive_read_open_memory(reader.handle.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) continue;
+        if (archive_read_open_memory(reader.handle.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
+            continue;
         reader.firstResult = archive_read_next_header(reader.handle.get(), &reader.firstHeader);
         if (kind == TReaderKind::Archive) {
             // No kind bid for the bytes: no format was chosen.
-            bool unknownFormat = reader.firstResult == ARCHIVE_FATAL && archive_format(reader.handle.get()) == 0;
+            bool unknownFormat =
+                reader.firstResult == ARCHIVE_FATAL && archive_format(reader.handle.get()) == 0;
             if (!unknownFormat) return reader;
             continue;
         }
@@ -111,15 +114,18 @@ std::string AttributesOf(archive_entry* header, const std::string& name) {
     return attributes;
 }
 
-// Reads the current entry's data, at most limit bytes; false when it cannot
-// be read (or is larger).
+// Reads the current entry's data, at most limit bytes, keeping it only when
+// asked (a listing needs just its CRC and size); false when it cannot be read
+// (or is larger).
 struct TDataRead {
     bool ok = false;
     bool tooLarge = false;
     std::vector<std::uint8_t> data;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
 };
 
-TDataRead ReadEntryData(archive* handle, std::uint64_t limit, std::uint64_t& unpacked) {
+TDataRead ReadEntryData(archive* handle, std::uint64_t limit, bool keep, std::uint64_t& unpacked) {
     TDataRead read;
     std::vector<std::uint8_t> chunk(kChunkSize);
     while (true) {
@@ -129,16 +135,28 @@ TDataRead ReadEntryData(archive* handle, std::uint64_t limit, std::uint64_t& unp
             read.data.clear();
             return read;
         }
-        unpacked += static_cast<std::uint64_t>(got);
-        if (read.data.size() + static_cast<std::size_t>(got) > limit) {
+        auto count = static_cast<std::size_t>(got);
+        unpacked += count;
+        if (read.size + count > limit) {
             read.data.clear();
             read.tooLarge = true;
             return read;
         }
-        read.data.insert(read.data.end(), chunk.data(), chunk.data() + got);
+        read.size += count;
+        std::span<const std::uint8_t> piece(chunk.data(), count);
+        read.crc = Crc32Update(read.crc, piece);
+        if (keep) read.data.insert(read.data.end(), piece.begin(), piece.end());
     }
     read.ok = true;
     return read;
+}
+
+// The CRC column's text: 8 hex digits, empty for no data.
+std::string CrcText(const TDataRead& read) {
+    if (read.size == 0) return {};
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(read.crc));
+    return text;
 }
 
 // Whether the library met encryption it was given no password for (some
@@ -147,7 +165,8 @@ bool MetEncryption(archive* handle, const TPasswordRequest& password) {
     if (password.asked || archive_read_has_encrypted_entries(handle) > 0) return true;
     const char* error = archive_error_string(handle);
     std::string_view text = error ? error : "";
-    return text.find("ncrypt") != std::string_view::npos || text.find("assphrase") != std::string_view::npos;
+    return text.find("ncrypt") != std::string_view::npos ||
+           text.find("assphrase") != std::string_view::npos;
 }
 
 bool IsListable(const TReader& reader, archive_entry* header) {
@@ -175,7 +194,9 @@ TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_vie
     TReader reader = OpenReader(bytes, password);
     if (!reader.handle) {
         listing.kindName = UnsupportedArchiveKind(bytes, archiveName);
-        listing.code = password.asked ? alPassword : !listing.kindName.empty() ? alUnsupported : alNoMatch;
+        listing.code = password.asked              ? alPassword
+                       : !listing.kindName.empty() ? alUnsupported
+                                                   : alNoMatch;
         return listing;
     }
     archive* handle = reader.handle.get();
@@ -203,10 +224,10 @@ TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_vie
                 // The CRC is worked out from the content, within what is left to unpack.
                 if (!entry.encrypted && unpacked < limits.streamSize) {
                     std::uint64_t room = std::min(limits.entrySize, limits.streamSize - unpacked);
-                    TDataRead read = ReadEntryData(handle, room, unpacked);
+                    TDataRead read = ReadEntryData(handle, room, false, unpacked);
                     if (read.ok) {
-                        entry.crcText = Crc32Text(read.data);
-                        if (entry.size < 0) entry.size = static_cast<std::int64_t>(read.data.size());
+                        entry.crcText = CrcText(read);
+                        if (entry.size < 0) entry.size = static_cast<std::int64_t>(read.size);
                     }
                     if (!read.ok && MetEncryption(handle, password)) entry.encrypted = true;
                 }
@@ -247,7 +268,8 @@ TExtractedEntry ExtractArchiveEntry(std::span<const std::uint8_t> bytes, int ind
     int result = reader.firstResult;
     for (int position = 0; position < index; ++position) {
         if (result != ARCHIVE_OK && result != ARCHIVE_WARN) break;
-        if (archive_filter_bytes(handle, 0) > static_cast<la_int64_t>(limits.streamSize)) return extracted;
+        if (archive_filter_bytes(handle, 0) > static_cast<la_int64_t>(limits.streamSize))
+            return extracted;
         result = archive_read_next_header(handle, &header);
     }
     if (result != ARCHIVE_OK && result != ARCHIVE_WARN) {
@@ -260,7 +282,7 @@ TExtractedEntry ExtractArchiveEntry(std::span<const std::uint8_t> bytes, int ind
         return extracted;
     }
     std::uint64_t unpacked = 0;
-    TDataRead read = ReadEntryData(handle, limits.entrySize, unpacked);
+    TDataRead read = ReadEntryData(handle, limits.entrySize, true, unpacked);
     if (!read.ok) {
         if (!read.tooLarge && MetEncryption(handle, password)) extracted.code = aePassword;
         return extracted;
@@ -280,8 +302,8 @@ std::string ArchiveEntryText(const TArchiveEntry& entry) {
         std::tm parts{};
         if (localtime_r(&stamp, &parts)) std::strftime(time, sizeof time, "%Y-%m-%d %H:%M", &parts);
     }
-    return entry.name + "\t" + (entry.size >= 0 ? std::to_string(entry.size) : std::string()) + "\t\t" +
-           time + "\t" + entry.attributes + "\t" + entry.crcText;
+    return entry.name + "\t" + (entry.size >= 0 ? std::to_string(entry.size) : std::string()) +
+           "\t\t" + time + "\t" + entry.attributes + "\t" + entry.crcText;
 }
 
 std::string ArchiveListMessage(const TArchiveListing& listing) {

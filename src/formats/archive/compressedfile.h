@@ -9,9 +9,16 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct TArchiveEntry {
+    TArchiveEntry() = default;
+    TArchiveEntry(std::string entryName, std::int64_t entrySize, std::int64_t entryModified,
+                  bool isEncrypted)
+        : name(std::move(entryName)), size(entrySize), modified(entryModified),
+          encrypted(isEncrypted) {}
+
     std::string name; // the entry's path inside the archive
     std::int64_t size = -1;
     std::int64_t modified = 0; // seconds since 1970, 0 when unknown
@@ -38,7 +45,7 @@ enum TArchiveExtractResult : int {
 // Bounds on what an archive may make us unpack: a small archive may unpack
 // into something huge.
 struct TArchiveLimits {
-    std::uint64_t entrySize = 128ull * 1024 * 1024;  // one extracted entry
+    std::uint64_t entrySize = 128ull * 1024 * 1024;   // one extracted entry
     std::uint64_t streamSize = 1024ull * 1024 * 1024; // everything unpacked for one listing
     int entryCount = 100000;                          // headers read for one listing
 };

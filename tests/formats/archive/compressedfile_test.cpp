@@ -1,10 +1,10 @@
-#include "support/archivewriter.h"
 #include "formats/archive/archivekinds.h"
 #include "formats/archive/compressedfile.h"
 #include "model/crc32.h"
 #include "model/filetypes.h"
 #include "shell/fileio.h"
 #include "shell/openfile.h"
+#include "support/archivewriter.h"
 #include "support/peertools.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +20,8 @@ namespace {
 // A tiny TAP: one headerless data block of three bytes.
 const std::string kTap("\x05\x00\xff\x01\x02\x03\xff", 7);
 // A TZX with one standard block (the same three bytes).
-const std::string kTzx = std::string("ZXTape!\x1a\x01\x14", 10) + std::string("\x10\xe8\x03\x05\x00", 5) +
+const std::string kTzx = std::string("ZXTape!\x1a\x01\x14", 10) +
+                         std::string("\x10\xe8\x03\x05\x00", 5) +
                          std::string("\xff\x01\x02\x03\xff", 5);
 
 const std::string kMasks = BuildPatterns({}, kArchiveMemberFlags);
@@ -29,7 +30,9 @@ std::span<const std::uint8_t> Bytes(const std::string& text) {
     return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string Text(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Text(const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 struct TKindCase {
     TTestArchive kind;
@@ -56,7 +59,8 @@ TEST(CompressedFile, EveryKindListsAndExtractsItsSpectrumFile) {
         EXPECT_TRUE(IsArchiveName(test.archiveName));
         std::vector<std::uint8_t> archive =
             MakeTestArchive({{"readme.nfo", "about"}, {test.memberName, *test.content}}, test.kind);
-        if (test.kind >= TTestArchive::Gz) archive = MakeTestArchive({{"data", *test.content}}, test.kind);
+        if (test.kind >= TTestArchive::Gz)
+            archive = MakeTestArchive({{"data", *test.content}}, test.kind);
         ASSERT_FALSE(archive.empty());
         if (test.kind != TTestArchive::Uu) EXPECT_TRUE(LooksLikeReadableArchive(archive));
         TArchiveListing listing = ListArchive(archive, test.archiveName, kMasks, true);
@@ -75,8 +79,12 @@ TEST(CompressedFile, EveryKindListsAndExtractsItsSpectrumFile) {
 
 TEST(CompressedFile, ListingShowsOnlySpectrumFilesWithTheirColumns) {
     // A .txt is itself a readable type; a .nfo, .doc or .exe is not.
-    auto zip = MakeTestArchive(
-        {{"readme.nfo", "x"}, {"b.txt", "text"}, {"a.doc", "x"}, {"jet.tap", kTap}, {"x.exe", "MZ"}}, TTestArchive::Zip);
+    auto zip = MakeTestArchive({{"readme.nfo", "x"},
+                                {"b.txt", "text"},
+                                {"a.doc", "x"},
+                                {"jet.tap", kTap},
+                                {"x.exe", "MZ"}},
+                               TTestArchive::Zip);
     TArchiveListing listing = ListArchive(zip, "x.zip", kMasks, true);
     ASSERT_EQ(listing.code, alOk);
     ASSERT_EQ(listing.entries.size(), 2u);
@@ -87,7 +95,8 @@ TEST(CompressedFile, ListingShowsOnlySpectrumFilesWithTheirColumns) {
     EXPECT_EQ(listing.entries[1].index, 3);
     std::vector<std::string> columns;
     std::stringstream line(ArchiveEntryText(listing.entries[1]));
-    for (std::string column; std::getline(line, column, '\t');) columns.push_back(column);
+    for (std::string column; std::getline(line, column, '\t');)
+        columns.push_back(column);
     columns.resize(6);
     EXPECT_EQ(columns[0], "jet.tap");
     EXPECT_EQ(columns[1], "7");
@@ -138,16 +147,19 @@ TEST(CompressedFile, FailuresGiveTheirCodesAndMessages) {
     auto zip = MakeTestArchive({{"a.tap", kTap}, {"b.tap", kTap}}, TTestArchive::Zip);
     std::vector<std::uint8_t> truncated(zip.begin(), zip.begin() + 20);
     const TFailure failures[] = {
-        {"no Spectrum file", MakeTestArchive({{"a.doc", "x"}}, TTestArchive::Zip), "x.zip", alNoMatch,
-         "No compressed file found!"},
+        {"no Spectrum file", MakeTestArchive({{"a.doc", "x"}}, TTestArchive::Zip), "x.zip",
+         alNoMatch, "No compressed file found!"},
         {"a TAP renamed to .zip", tapBytes, "x.zip", alNoMatch, "No compressed file found!"},
         {"text renamed to .gz", std::vector<std::uint8_t>(100, 'x'), "x.tap.gz", alNoMatch,
          "No compressed file found!"},
-        {"an ARJ archive", arj, "x.zip", alUnsupported, "Compressed files of this kind (ARJ) are not supported!"},
-        {"a ZOO archive", zoo, "x.zoo", alUnsupported, "Compressed files of this kind (ZOO) are not supported!"},
+        {"an ARJ archive", arj, "x.zip", alUnsupported,
+         "Compressed files of this kind (ARJ) are not supported!"},
+        {"a ZOO archive", zoo, "x.zoo", alUnsupported,
+         "Compressed files of this kind (ZOO) are not supported!"},
         {"an ACE named file", std::vector<std::uint8_t>(50, 1), "x.ace", alUnsupported,
          "Compressed files of this kind (ACE) are not supported!"},
-        {"a truncated zip", truncated, "x.zip", alUnreadable, "Compressed file could not be opened!"},
+        {"a truncated zip", truncated, "x.zip", alUnreadable,
+         "Compressed file could not be opened!"},
         {"nothing", {}, "x.zip", alNoMatch, "No compressed file found!"},
     };
     for (const TFailure& failure : failures) {
@@ -160,7 +172,8 @@ TEST(CompressedFile, FailuresGiveTheirCodesAndMessages) {
 }
 
 TEST(CompressedFile, EmptyMissingAndOversizedMembersAreNotExtracted) {
-    auto archive = MakeTestArchive({{"empty.tap", ""}, {"big.tap", std::string(5000, 'x')}}, TTestArchive::Zip);
+    auto archive = MakeTestArchive({{"empty.tap", ""}, {"big.tap", std::string(5000, 'x')}},
+                                   TTestArchive::Zip);
     TArchiveLimits small;
     small.entrySize = 4096;
     TArchiveListing listing = ListArchive(archive, "x.zip", kMasks, false, small);
@@ -195,7 +208,8 @@ TEST(CompressedFile, SevenZipAndXzAreArchivesByNameAndSignature) {
     for (const char* name : {"x.7z", "X.XZ", "x.tar.xz", "x.txz", "x.zip", "x.tgz", "x.lha"})
         EXPECT_TRUE(IsArchiveName(name)) << name;
     EXPECT_FALSE(IsArchiveName("x.tap"));
-    EXPECT_TRUE(LooksLikeReadableArchive(MakeTestArchive({{"a.tap", kTap}}, TTestArchive::SevenZip)));
+    EXPECT_TRUE(
+        LooksLikeReadableArchive(MakeTestArchive({{"a.tap", kTap}}, TTestArchive::SevenZip)));
     EXPECT_TRUE(LooksLikeReadableArchive(MakeTestArchive({{"data", kTap}}, TTestArchive::Xz)));
     EXPECT_FALSE(LooksLikeReadableArchive(Bytes(kTap)));
     EXPECT_EQ(SingleEntryName("dir/game.tap.gz"), "game.tap");
@@ -209,14 +223,16 @@ TEST(CompressedFile, CrcMatchesThePeers) {
     REQUIRE_PEER("gzip");
     TScratchFolder folder;
     std::string content(3000, '\0');
-    for (std::size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 13);
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 + i / 13);
     auto zip = MakeTestArchive({{"a.tap", content}}, TTestArchive::Zip);
     auto gz = MakeTestArchive({{"data", content}}, TTestArchive::Gz);
     WriteBytes(folder / "a.zip", zip);
     WriteBytes(folder / "a.tap.gz", gz);
     std::string ours = Crc32Text(Bytes(content));
     std::string lower = ours;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(c)); });
     TPeerRun unzip = RunPeer("unzip -v " + Quoted(folder / "a.zip"));
     ASSERT_EQ(unzip.exitCode, 0) << unzip.output;
     EXPECT_NE(unzip.output.find(lower), std::string::npos) << unzip.output << " lacks " << lower;
@@ -230,7 +246,8 @@ TEST(CompressedFile, CrcMatchesThePeers) {
 TEST(CompressedFile, SharedSampleArchives) {
     namespace fs = std::filesystem;
     fs::path corpus(TAPELOOM_SHARED_TESTDATA);
-    fs::path zip = corpus / "archive/gospeccy_fire.sna.zip", gz = corpus / "archive/lsp_sp-2000.sna.gz";
+    fs::path zip = corpus / "archive/gospeccy_fire.sna.zip",
+             gz = corpus / "archive/lsp_sp-2000.sna.gz";
     REQUIRE_SAMPLES(fs::exists(zip) && fs::exists(gz), "archive samples");
     // Each holds a snapshot the corpus also has unpacked.
     for (const auto& [path, member, unpacked] :
@@ -259,13 +276,17 @@ TEST(CompressedFile, OpenedThroughTheOpenFlow) {
     std::string error;
     std::string zip = (folder / "games.zip").string();
     ASSERT_TRUE(WriteFileAtomically(
-        zip, MakeTestArchive({{"notes.txt.bak", "x"}, {"dir/one.tap", kTap}, {"two.tzx", kTzx}}, TTestArchive::Zip),
+        zip,
+        MakeTestArchive({{"notes.txt.bak", "x"}, {"dir/one.tap", kTap}, {"two.tzx", kTzx}},
+                        TTestArchive::Zip),
         error));
     std::string tgz = (folder / "games.tgz").string();
-    ASSERT_TRUE(WriteFileAtomically(tgz, MakeTestArchive({{"two.tzx", kTzx}}, TTestArchive::Tgz), error));
+    ASSERT_TRUE(
+        WriteFileAtomically(tgz, MakeTestArchive({{"two.tzx", kTzx}}, TTestArchive::Tgz), error));
     // A zip under a name of no Spectrum type is an archive by its signature.
     std::string unnamed = (folder / "games.dat").string();
-    ASSERT_TRUE(WriteFileAtomically(unnamed, MakeTestArchive({{"one.tap", kTap}}, TTestArchive::Zip), error));
+    ASSERT_TRUE(WriteFileAtomically(
+        unnamed, MakeTestArchive({{"one.tap", kTap}}, TTestArchive::Zip), error));
 
     for (const std::string& path : {zip, tgz, unnamed}) {
         TSpectrumFile file;
@@ -277,24 +298,26 @@ TEST(CompressedFile, OpenedThroughTheOpenFlow) {
     }
     // The chosen entry, with its CRC in the file information item.
     TSpectrumFile file;
-    TOpenResult chosen = OpenFileIntoList(file, zip, TOptions{}, true, [](const std::vector<TArchiveEntry>& entries) {
-        return std::optional<int>(entries.back().index);
-    });
+    TOpenResult chosen = OpenFileIntoList(file, zip, TOptions{}, true,
+                                          [](const std::vector<TArchiveEntry>& entries) {
+                                              return std::optional<int>(entries.back().index);
+                                          });
     ASSERT_EQ(chosen.type, ftTzx) << chosen.message;
     EXPECT_EQ(chosen.loadedName, "two.tzx");
     int info = file.FindBlockOfType(0, btFileInfo);
     ASSERT_GE(info, 0);
-    EXPECT_NE(file.GetBlockInfo(info).find(Crc32Text(Bytes(kTzx))), std::string::npos) << file.GetBlockInfo(info);
+    EXPECT_NE(file.GetBlockInfo(info).find(Crc32Text(Bytes(kTzx))), std::string::npos)
+        << file.GetBlockInfo(info);
 
-    TOpenResult cancelled = OpenFileIntoList(file, zip, TOptions{}, true, [](const std::vector<TArchiveEntry>&) {
-        return std::optional<int>();
-    });
+    TOpenResult cancelled =
+        OpenFileIntoList(file, zip, TOptions{}, true,
+                         [](const std::vector<TArchiveEntry>&) { return std::optional<int>(); });
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_EQ(cancelled.failure, TOpenFailure::Cancelled);
     // An index the listing did not offer is no choice either.
-    TOpenResult unknown = OpenFileIntoList(file, zip, TOptions{}, true, [](const std::vector<TArchiveEntry>&) {
-        return std::optional<int>(0);
-    });
+    TOpenResult unknown =
+        OpenFileIntoList(file, zip, TOptions{}, true,
+                         [](const std::vector<TArchiveEntry>&) { return std::optional<int>(0); });
     EXPECT_TRUE(unknown.cancelled);
 
     ASSERT_TRUE(WriteFileAtomically((folder / "none.zip").string(),
@@ -303,7 +326,8 @@ TEST(CompressedFile, OpenedThroughTheOpenFlow) {
     EXPECT_EQ(none.message, "No compressed file found!");
     EXPECT_EQ(none.failure, TOpenFailure::Archive);
     ASSERT_TRUE(WriteFileAtomically((folder / "locked.zip").string(),
-                                    MakeTestArchive({{"a.tap", kTap}}, TTestArchive::ZipCrypto), error));
+                                    MakeTestArchive({{"a.tap", kTap}}, TTestArchive::ZipCrypto),
+                                    error));
     EXPECT_EQ(OpenFileIntoList(file, (folder / "locked.zip").string(), TOptions{}).message,
               "Compressed file is password-protected!");
     ASSERT_TRUE(WriteFileAtomically((folder / "empty.zip").string(),
@@ -312,7 +336,9 @@ TEST(CompressedFile, OpenedThroughTheOpenFlow) {
               "Compressed file could not be opened!");
     // Nothing was unpacked beside the archives.
     int files = 0;
-    for ([[maybe_unused]] const auto& item : std::filesystem::recursive_directory_iterator(folder.Path())) ++files;
+    for ([[maybe_unused]] const auto& item :
+         std::filesystem::recursive_directory_iterator(folder.Path()))
+        ++files;
     EXPECT_EQ(files, 6);
 }
 
