@@ -100,15 +100,26 @@ private:
     bool force_;
 };
 
-// --member NAME picks an archive entry; without it the first readable entry loads.
+// --member NAME picks an archive entry (its full name, else its base name;
+// of equal names the first); without it the first readable entry loads.
 TArchiveEntryChooser MemberChooser(const TParsedOptions& options) {
     const std::string* member = ValueOf(options, "member");
     if (!member) return {};
     std::string wanted = *member;
-    return [wanted](const std::vector<TArchiveEntry>& entries) -> std::optional<std::string> {
-        for (const TArchiveEntry& entry : entries)
-            if (entry.name == wanted || EntryBaseName(entry.name) == wanted) return entry.name;
-        return std::nullopt;
+    return [wanted](const std::vector<TArchiveEntry>& entries) -> std::optional<int> {
+        auto firstWhere = [&entries](auto matches) {
+            const TArchiveEntry* found = nullptr;
+            for (const TArchiveEntry& entry : entries)
+                if (matches(entry) && (!found || entry.index < found->index)) found = &entry;
+            return found;
+        };
+        const TArchiveEntry* found =
+            firstWhere([&](const TArchiveEntry& entry) { return entry.name == wanted; });
+        if (!found)
+            found = firstWhere(
+                [&](const TArchiveEntry& entry) { return EntryBaseName(entry.name) == wanted; });
+        if (!found) return std::nullopt;
+        return found->index;
     };
 }
 

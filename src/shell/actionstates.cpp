@@ -115,6 +115,7 @@ std::map<std::string, TActionState> ComputeActionStates(const TActionContext& co
     enable("InsertBlockInAnotherTapeloomAction", selected);
     enable("AppendBlockToAnotherTapeloomAction", selected);
     enable("CompareAction", hasBlocks);
+    enable("ImportFileAction", true);
     enable("HeaderChangerAction", selection.IsContiguous());
     return states;
 }

@@ -24,10 +24,16 @@ public:
     virtual TPrompt& Prompt() = 0;
     // The name chosen in a save dialog prepared with setup; nothing when cancelled.
     virtual std::optional<std::string> ChooseSaveName(const TFileDialogSetup& setup) = 0;
-    // The entry of a compressed archive to open; nothing when cancelled.
-    virtual std::optional<std::string> ChooseArchiveEntry(const std::vector<TArchiveEntry>& entries) {
+    // The entry of a compressed archive to open (the `index` of one of the
+    // entries); nothing when cancelled.
+    virtual std::optional<int> ChooseArchiveEntry(const std::vector<TArchiveEntry>& entries) {
         if (entries.empty()) return std::nullopt;
-        return entries.front().name;
+        return entries.front().index;
+    }
+    // The file chosen in an open dialog with this filter; nothing when cancelled.
+    virtual std::optional<std::string> ChooseOpenName(const std::string& filter) {
+        (void)filter;
+        return std::nullopt;
     }
 };
 

@@ -1,10 +1,11 @@
 #include "openfile.h"
 
 #include "fileio.h"
+#include "formats/archive/archivekinds.h"
+#include "formats/loadsave.h"
 #include "model/crc32.h"
 #include "model/explode.h"
 #include "model/filetypes.h"
-#include "formats/loadsave.h"
 #include "model/textnumbers.h"
 
 TLoadOptions LoadOptionsOf(const TOptions& options) {
@@ -19,57 +20,79 @@ void ApplyPostLoadSteps(TSpectrumFile& file, const TOptions& options) {
     if (options.AutoExpand) ApplyAutoExpand(file, options.AutoExpandValues);
 }
 
+bool OpensAsArchive(const std::string& path, std::span<const std::uint8_t> bytes) {
+    if (IsArchiveName(path)) return true;
+    return FileTypeOfName(path) == 0 && LooksLikeReadableArchive(bytes);
+}
+
 namespace {
 
 // Loads one archive entry; false with the archive's message when it cannot be extracted.
-bool LoadEntry(TSpectrumFile& file, const std::vector<std::uint8_t>& archive, const std::string& entry,
-               const TOptions& options, TPrompt* prompt, TOpenResult& result) {
-    TExtractedEntry extracted = ExtractArchiveEntry(archive, entry, true, kMaxReadableFileSize);
+bool LoadEntry(TSpectrumFile& file, const std::vector<std::uint8_t>& archive,
+               const TArchiveEntry& entry, const TLoadOptions& load, TPrompt* prompt,
+               TOpenResult& result) {
+    TExtractedEntry extracted = ExtractArchiveEntry(archive, entry.index, true);
     if (extracted.code != aeOk) {
         result.message = extracted.code == aePassword ? kArchivePasswordMessage : kArchiveUnreadableMessage;
+        result.failure = TOpenFailure::Archive;
         return false;
     }
     file.Clear();
-    result.loadedName = EntryBaseName(entry);
+    result.loadedName = EntryBaseName(entry.name);
     TLoadOutcome loaded =
-        LoadFile(file, extracted.data, result.loadedName, LoadOptionsOf(options), nullptr, true, prompt);
+        LoadFile(file, extracted.data, result.loadedName, load, nullptr, true, prompt);
     result.type = loaded.type;
     result.message = loaded.message;
+    result.failure = loaded.type != 0 ? TOpenFailure::None : TOpenFailure::Load;
     return loaded.type != 0;
+}
+
+const TArchiveEntry* EntryAt(const std::vector<TArchiveEntry>& entries, int index) {
+    for (const TArchiveEntry& entry : entries)
+        if (entry.index == index) return &entry;
+    return nullptr;
 }
 
 } // namespace
 
 TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const TOptions& options,
-                             bool postLoadSteps, const TArchiveEntryChooser& chooser, TPrompt* prompt) {
+                             bool postLoadSteps, const TArchiveEntryChooser& chooser,
+                             TPrompt* prompt, bool showMessages) {
     TOpenResult result;
     TFileReadResult read = ReadWholeFile(path);
     if (!read.ok) {
         result.message = read.error;
+        result.failure = TOpenFailure::Read;
         return result;
     }
-    if (IsArchiveName(path)) {
+    TLoadOptions load = LoadOptionsOf(options);
+    load.showMessages = showMessages;
+    if (OpensAsArchive(path, read.bytes)) {
         result.fromArchive = true;
-        std::vector<TArchiveEntry> entries;
-        int listed = ListArchive(read.bytes, BuildPatterns({}, kArchiveMemberFlags), false, entries);
-        if (listed != alOk) {
-            result.message = listed == alNoMatch ? kNoArchiveEntryMessage : kArchiveUnreadableMessage;
+        // The dialog shows the entries sorted; without one they are tried in archive order.
+        TArchiveListing listing = ListArchive(
+            read.bytes, path, BuildPatterns({}, kArchiveMemberFlags), static_cast<bool>(chooser));
+        if (listing.code != alOk) {
+            result.message = ArchiveListMessage(listing);
+            result.failure = TOpenFailure::Archive;
             return result;
         }
         if (chooser) {
-            std::optional<std::string> entry = chooser(entries);
+            std::optional<int> chosen = chooser(listing.entries);
+            const TArchiveEntry* entry = chosen ? EntryAt(listing.entries, *chosen) : nullptr;
             if (!entry) {
                 result.cancelled = true;
+                result.failure = TOpenFailure::Cancelled;
                 return result;
             }
-            if (!LoadEntry(file, read.bytes, *entry, options, prompt, result)) {
+            if (!LoadEntry(file, read.bytes, *entry, load, prompt, result)) {
                 file.Clear();
                 return result;
             }
         } else {
             bool loaded = false;
-            for (const TArchiveEntry& entry : entries)
-                if ((loaded = LoadEntry(file, read.bytes, entry.name, options, prompt, result))) break;
+            for (const TArchiveEntry& entry : listing.entries)
+                if ((loaded = LoadEntry(file, read.bytes, entry, load, prompt, result))) break;
             if (!loaded) {
                 file.Clear();
                 return result;
@@ -80,12 +103,13 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
         result.loadedName = path;
         // The blocks refer to the file's bytes where they hold them as they are.
         std::span<const std::uint8_t> bytes = file.AdoptSource(std::move(read.bytes), read.crc);
-        TLoadOutcome loaded = LoadFile(file, bytes, path, LoadOptionsOf(options), nullptr, true, prompt);
+        TLoadOutcome loaded = LoadFile(file, bytes, path, load, nullptr, true, prompt);
         result.type = loaded.type;
         result.message = loaded.message;
     }
     if (result.type == 0) {
         if (result.message.empty()) result.message = "\"" + path + "\" could not be loaded.";
+        result.failure = TOpenFailure::Load;
         return result;
     }
     if (postLoadSteps) ApplyPostLoadSteps(file, options);

@@ -9,11 +9,16 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
-// Picks the archive entry to open; nothing cancels.
-using TArchiveEntryChooser = std::function<std::optional<std::string>(const std::vector<TArchiveEntry>&)>;
+// Picks the archive entry to open: the `index` of one of the entries given;
+// nothing cancels.
+using TArchiveEntryChooser = std::function<std::optional<int>(const std::vector<TArchiveEntry>&)>;
+
+// Why an open failed.
+enum class TOpenFailure { None, Read, Archive, Load, Cancelled };
 
 struct TOpenResult {
     TFileTypeId type = ftNone; // the loaded file type, ftNone on failure
@@ -21,7 +26,12 @@ struct TOpenResult {
     std::string loadedName;  // the file's name, or the entry's base name
     bool fromArchive = false;
     bool cancelled = false;  // no archive entry was chosen
+    TOpenFailure failure = TOpenFailure::None;
 };
+
+// Whether a file is opened as an archive: by its name, or (for a name of no
+// Spectrum type) by its first bytes.
+bool OpensAsArchive(const std::string& path, std::span<const std::uint8_t> bytes);
 
 // The loader switches the options carry.
 TLoadOptions LoadOptionsOf(const TOptions& options);
@@ -31,7 +41,8 @@ void ApplyPostLoadSteps(TSpectrumFile& file, const TOptions& options);
 
 // Reads path into the (cleared) file and, when asked, applies the post-load
 // steps; the file ends unmodified. For an archive the chooser picks the entry
-// (without one, the first entry that loads is taken).
+// (without one, the first entry that loads is taken). Without showMessages
+// the readers keep their messages to themselves.
 TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const TOptions& options,
                              bool postLoadSteps = true, const TArchiveEntryChooser& chooser = {},
-                             TPrompt* prompt = nullptr);
+                             TPrompt* prompt = nullptr, bool showMessages = true);

@@ -83,6 +83,9 @@ private:
     void ShowColumnMenu();
     void DiskAction();
     void EditOptions();
+    // Compare and Import: another file loaded beside the current one.
+    void CompareWithFile();
+    void ImportFile();
 
     TSettings settings_;
     TSettingsBranch branch_ = TSettingsBranch::Normal;

@@ -151,6 +151,8 @@ void Tmainform::ConnectActions() {
 
     on("AdjustColumnsAction", [this] { ShowColumnMenu(); });
     on("OptionsAction", [this] { EditOptions(); });
+    on("CompareAction", [this] { CompareWithFile(); });
+    on("ImportFileAction", [this] { ImportFile(); });
     for (const TExportKind& kind : ExportKinds()) {
         TFileTypeId fileType = kind.fileType;
         on(kind.action, [this, fileType] { ExportSelectedBlock(fileType); });

@@ -71,6 +71,12 @@ std::optional<std::string> TQtPrompt::ChooseSaveName(const TFileDialogSetup& set
     return dialog.selectedFiles().front().toStdString();
 }
 
-std::optional<std::string> TQtPrompt::ChooseArchiveEntry(const std::vector<TArchiveEntry>& entries) {
+std::optional<int> TQtPrompt::ChooseArchiveEntry(const std::vector<TArchiveEntry>& entries) {
     return TOpenZipFileForm::Choose(parent_, entries);
+}
+
+std::optional<std::string> TQtPrompt::ChooseOpenName(const std::string& filter) {
+    QString name = QFileDialog::getOpenFileName(parent_, QString(), QString(), ToQtFilter(filter));
+    if (name.isEmpty()) return std::nullopt;
+    return name.toStdString();
 }

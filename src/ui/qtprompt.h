@@ -19,9 +19,10 @@ public:
 
     TPrompt& Prompt() override { return *this; }
     std::optional<std::string> ChooseSaveName(const TFileDialogSetup& setup) override;
-    std::optional<std::string> ChooseArchiveEntry(const std::vector<TArchiveEntry>& entries) override;
+    std::optional<int> ChooseArchiveEntry(const std::vector<TArchiveEntry>& entries) override;
+    std::optional<std::string> ChooseOpenName(const std::string& filter) override;
 
-private:
+  private:
     QWidget* parent_;
 };
 

@@ -17,6 +17,10 @@ public:
         dialogs.push_back(setup);
         return saveName;
     }
+    std::optional<std::string> ChooseOpenName(const std::string& filter) override {
+        openFilters.push_back(filter);
+        return openName;
+    }
     void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
     TPromptAnswer Ask(std::string_view question, TPromptButtons) override {
         questions.emplace_back(question);
@@ -37,6 +41,8 @@ public:
     std::deque<TPromptAnswer> answers;
     bool dontAskAgain = false;
     std::optional<std::string> saveName;
+    std::optional<std::string> openName;
+    std::vector<std::string> openFilters;
     std::vector<std::string> questions, captions, messages;
     std::vector<TFileDialogSetup> dialogs;
 };

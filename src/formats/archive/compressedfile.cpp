@@ -1,11 +1,13 @@
 #include "compressedfile.h"
 
+#include "archivekinds.h"
 #include "model/crc32.h"
 
 #include <archive.h>
 #include <archive_entry.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 #include <fnmatch.h>
 #include <memory>
@@ -14,19 +16,85 @@ namespace {
 
 using TArchivePtr = std::unique_ptr<archive, decltype(&archive_read_free)>;
 
-// A reader over the archive bytes. The raw format comes last in the
-// library's bidding, so a single compressed file (.gz, .bz2) reads as one entry.
-TArchivePtr OpenReader(const std::vector<std::uint8_t>& bytes) {
+constexpr std::size_t kChunkSize = 64 * 1024;
+constexpr unsigned kOwnerWrite = 0200;
+
+// Asked for a password, the archive gets none; the request is only noted.
+struct TPasswordRequest {
+    bool asked = false;
+};
+
+const char* RefusePassword(archive*, void* data) {
+    static_cast<TPasswordRequest*>(data)->asked = true;
+    return nullptr;
+}
+
+// How the bytes were found readable: as an archive of entries, or as one
+// compressed file (the raw format behind a real compression filter).
+enum class TReaderKind { Archive, SingleFile };
+
+struct TReader {
+    TArchivePtr handle{nullptr, &archive_read_free};
+    TReaderKind kind = TReaderKind::Archive;
+    archive_entry* firstHeader = nullptr;
+    int firstResult = ARCHIVE_FATAL;
+};
+
+// Only kinds that unpack from memory alone: libarchive's "all" would also
+// take mtree, whose entries name files on this machine to read.
+TArchivePtr NewReader(TReaderKind kind, TPasswordRequest& password) {
     TArchivePtr reader(archive_read_new(), &archive_read_free);
-    archive_read_support_filter_all(reader.get());
-    archive_read_support_format_all(reader.get());
-    archive_read_support_format_raw(reader.get());
-    if (archive_read_open_memory(reader.get(), bytes.data(), bytes.size()) != ARCHIVE_OK) reader.reset();
+    archive* handle = reader.get();
+    archive_read_support_filter_gzip(handle);
+    archive_read_support_filter_bzip2(handle);
+    archive_read_support_filter_xz(handle);
+    archive_read_support_filter_lzma(handle);
+    archive_read_support_filter_compress(handle);
+    archive_read_support_filter_uu(handle);
+    if (kind == TReaderKind::SingleFile) {
+        archive_read_support_format_raw(handle);
+    } else {
+        archive_read_support_format_zip(handle);
+        archive_read_support_format_rar(handle);
+        archive_read_support_format_rar5(handle);
+        archive_read_support_format_7zip(handle);
+        archive_read_support_format_lha(handle);
+        archive_read_support_format_cab(handle);
+        archive_read_support_format_tar(handle);
+        archive_read_support_format_cpio(handle);
+    }
+    archive_read_set_passphrase_callback(handle, &password, &RefusePassword);
+    return reader;
+}
+
+// Opens the bytes as an archive, or failing that as one compressed file; the
+// first header is read already.
+TReader OpenReader(std::span<const std::uint8_t> bytes, TPasswordRequest& password) {
+    TReader reader;
+    for (TReaderKind kind : {TReaderKind::Archive, TReaderKind::SingleFile}) {
+        reader.handle = NewReader(kind, password);
+        reader.kind = kind;
+        if (archive_read_open_memory(reader.handle.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
+            continue;
+        reader.firstResult = archive_read_next_header(reader.handle.get(), &reader.firstHeader);
+        if (kind == TReaderKind::Archive) {
+            // No kind bid for the bytes: no format was chosen.
+            bool unknownFormat =
+                reader.firstResult == ARCHIVE_FATAL && archive_format(reader.handle.get()) == 0;
+            if (!unknownFormat) return reader;
+            continue;
+        }
+        // Raw reads anything; without a compression filter it is no archive.
+        bool compressed = archive_filter_count(reader.handle.get()) > 1;
+        if (reader.firstResult == ARCHIVE_OK && compressed) return reader;
+    }
+    reader.handle.reset();
     return reader;
 }
 
 bool MatchesMasks(const std::string& name, std::string_view masks) {
     std::string base = EntryBaseName(name);
+    if (base.empty()) return false;
     std::size_t start = 0;
     while (start <= masks.size()) {
         std::size_t end = masks.find(';', start);
@@ -38,6 +106,78 @@ bool MatchesMasks(const std::string& name, std::string_view masks) {
     return false;
 }
 
+std::string AttributesOf(archive_entry* header, const std::string& name) {
+    std::string attributes = "....";
+    if ((archive_entry_perm(header) & kOwnerWrite) == 0) attributes[0] = 'R';
+    std::string base = EntryBaseName(name);
+    if (!base.empty() && base[0] == '.') attributes[1] = 'H';
+    return attributes;
+}
+
+// Reads the current entry's data, at most limit bytes, keeping it only when
+// asked (a listing needs just its CRC and size); false when it cannot be read
+// (or is larger).
+struct TDataRead {
+    bool ok = false;
+    bool tooLarge = false;
+    std::vector<std::uint8_t> data;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+};
+
+TDataRead ReadEntryData(archive* handle, std::uint64_t limit, bool keep, std::uint64_t& unpacked) {
+    TDataRead read;
+    std::vector<std::uint8_t> chunk(kChunkSize);
+    while (true) {
+        la_ssize_t got = archive_read_data(handle, chunk.data(), chunk.size());
+        if (got == 0) break;
+        if (got < 0) {
+            read.data.clear();
+            return read;
+        }
+        auto count = static_cast<std::size_t>(got);
+        unpacked += count;
+        if (read.size + count > limit) {
+            read.data.clear();
+            read.tooLarge = true;
+            return read;
+        }
+        read.size += count;
+        std::span<const std::uint8_t> piece(chunk.data(), count);
+        read.crc = Crc32Update(read.crc, piece);
+        if (keep) read.data.insert(read.data.end(), piece.begin(), piece.end());
+    }
+    read.ok = true;
+    return read;
+}
+
+// The CRC column's text: 8 hex digits, empty for no data.
+std::string CrcText(const TDataRead& read) {
+    if (read.size == 0) return {};
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(read.crc));
+    return text;
+}
+
+// Whether the library met encryption it was given no password for (some
+// kinds report it as an error instead of asking).
+bool MetEncryption(archive* handle, const TPasswordRequest& password) {
+    if (password.asked || archive_read_has_encrypted_entries(handle) > 0) return true;
+    const char* error = archive_error_string(handle);
+    std::string_view text = error ? error : "";
+    return text.find("ncrypt") != std::string_view::npos ||
+           text.find("assphrase") != std::string_view::npos;
+}
+
+bool IsListable(const TReader& reader, archive_entry* header) {
+    return reader.kind == TReaderKind::SingleFile || archive_entry_filetype(header) == AE_IFREG;
+}
+
+bool EntryTextLess(const TArchiveEntry& a, const TArchiveEntry& b) {
+    std::string left = ArchiveEntryText(a), right = ArchiveEntryText(b);
+    return left != right ? left < right : a.index < b.index;
+}
+
 } // namespace
 
 std::string EntryBaseName(std::string_view entryName) {
@@ -47,79 +187,111 @@ std::string EntryBaseName(std::string_view entryName) {
     return base;
 }
 
-int ListArchive(const std::vector<std::uint8_t>& bytes, std::string_view masks, bool sorted,
-                std::vector<TArchiveEntry>& entries) {
-    entries.clear();
-    TArchivePtr reader = OpenReader(bytes);
-    if (!reader) return alNoMatch;
-    archive_entry* header = nullptr;
-    bool unreadable = false;
-    while (true) {
-        int result = archive_read_next_header(reader.get(), &header);
+TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_view archiveName,
+                            std::string_view masks, bool sorted, const TArchiveLimits& limits) {
+    TArchiveListing listing;
+    TPasswordRequest password;
+    TReader reader = OpenReader(bytes, password);
+    if (!reader.handle) {
+        listing.kindName = UnsupportedArchiveKind(bytes, archiveName);
+        listing.code = password.asked              ? alPassword
+                       : !listing.kindName.empty() ? alUnsupported
+                                                   : alNoMatch;
+        return listing;
+    }
+    archive* handle = reader.handle.get();
+    archive_entry* header = reader.firstHeader;
+    int result = reader.firstResult;
+    std::uint64_t unpacked = 0;
+    bool failed = false;
+    for (int index = 0;; ++index) {
         if (result == ARCHIVE_EOF) break;
-        if (result != ARCHIVE_OK && result != ARCHIVE_WARN) {
-            unreadable = entries.empty();
+        if ((result != ARCHIVE_OK && result != ARCHIVE_WARN) || index >= limits.entryCount) {
+            failed = true;
             break;
         }
-        if (archive_entry_filetype(header) != AE_IFREG && archive_format(reader.get()) != ARCHIVE_FORMAT_RAW) {
-            archive_read_data_skip(reader.get());
-            continue;
+        if (IsListable(reader, header)) {
+            TArchiveEntry entry;
+            entry.index = index;
+            const char* name = archive_entry_pathname(header);
+            entry.name = reader.kind == TReaderKind::SingleFile ? SingleEntryName(archiveName)
+                                                                : std::string(name ? name : "");
+            entry.size = archive_entry_size_is_set(header) ? archive_entry_size(header) : -1;
+            entry.modified = archive_entry_mtime_is_set(header) ? archive_entry_mtime(header) : 0;
+            entry.attributes = AttributesOf(header, entry.name);
+            entry.encrypted = archive_entry_is_encrypted(header) != 0;
+            if (MatchesMasks(entry.name, masks)) {
+                // The CRC is worked out from the content, within what is left to unpack.
+                if (!entry.encrypted && unpacked < limits.streamSize) {
+                    std::uint64_t room = std::min(limits.entrySize, limits.streamSize - unpacked);
+                    TDataRead read = ReadEntryData(handle, room, false, unpacked);
+                    if (read.ok) {
+                        entry.crcText = CrcText(read);
+                        if (entry.size < 0) entry.size = static_cast<std::int64_t>(read.size);
+                    }
+                    if (!read.ok && MetEncryption(handle, password)) entry.encrypted = true;
+                }
+                listing.entries.push_back(std::move(entry));
+            }
         }
-        TArchiveEntry entry;
-        const char* name = archive_entry_pathname(header);
-        entry.name = name ? name : "";
-        entry.size = archive_entry_size_is_set(header) ? archive_entry_size(header) : -1;
-        entry.modified = archive_entry_mtime_is_set(header) ? archive_entry_mtime(header) : 0;
-        entry.encrypted = archive_entry_is_encrypted(header) != 0;
-        if (MatchesMasks(entry.name, masks)) entries.push_back(entry);
-        archive_read_data_skip(reader.get());
+        if (archive_filter_bytes(handle, 0) > static_cast<la_int64_t>(limits.streamSize) ||
+            unpacked > limits.streamSize) {
+            failed = true;
+            break;
+        }
+        result = archive_read_next_header(handle, &header);
     }
-    if (unreadable) return alUnreadable;
-    if (entries.empty()) return alNoMatch;
-    if (sorted)
-        std::sort(entries.begin(), entries.end(),
-                  [](const TArchiveEntry& a, const TArchiveEntry& b) { return a.name < b.name; });
-    return alOk;
+    if (failed && listing.entries.empty()) {
+        listing.code = MetEncryption(handle, password) ? alPassword : alUnreadable;
+        return listing;
+    }
+    if (listing.entries.empty()) {
+        listing.code = alNoMatch;
+        return listing;
+    }
+    if (sorted) std::sort(listing.entries.begin(), listing.entries.end(), EntryTextLess);
+    listing.code = alOk;
+    return listing;
 }
 
-TExtractedEntry ExtractArchiveEntry(const std::vector<std::uint8_t>& bytes, std::string_view entryName,
-                                    bool computeCrc, std::uintmax_t sizeLimit) {
+TExtractedEntry ExtractArchiveEntry(std::span<const std::uint8_t> bytes, int index, bool computeCrc,
+                                    const TArchiveLimits& limits) {
     TExtractedEntry extracted;
-    TArchivePtr reader = OpenReader(bytes);
-    if (!reader) return extracted;
-    archive_entry* header = nullptr;
-    while (archive_read_next_header(reader.get(), &header) == ARCHIVE_OK) {
-        const char* name = archive_entry_pathname(header);
-        if (!name || entryName != name) {
-            archive_read_data_skip(reader.get());
-            continue;
-        }
-        if (archive_entry_is_encrypted(header)) {
-            extracted.code = aePassword;
-            return extracted;
-        }
-        std::uint8_t chunk[65536];
-        while (true) {
-            la_ssize_t got = archive_read_data(reader.get(), chunk, sizeof chunk);
-            if (got == 0) break;
-            if (got < 0) {
-                const char* error = archive_error_string(reader.get());
-                bool password = error && std::string_view(error).find("assphrase") != std::string_view::npos;
-                extracted.code = password ? aePassword : aeFailed;
-                extracted.data.clear();
-                return extracted;
-            }
-            extracted.data.insert(extracted.data.end(), chunk, chunk + got);
-            if (extracted.data.size() > sizeLimit) {
-                extracted.data.clear();
-                return extracted;
-            }
-        }
-        if (extracted.data.empty()) return extracted;
-        extracted.code = aeOk;
-        if (computeCrc) extracted.crcText = Crc32Text(extracted.data);
+    TPasswordRequest password;
+    TReader reader = OpenReader(bytes, password);
+    if (!reader.handle || index < 0 || index >= limits.entryCount) {
+        if (password.asked) extracted.code = aePassword;
         return extracted;
     }
+    archive* handle = reader.handle.get();
+    archive_entry* header = reader.firstHeader;
+    int result = reader.firstResult;
+    for (int position = 0; position < index; ++position) {
+        if (result != ARCHIVE_OK && result != ARCHIVE_WARN) break;
+        if (archive_filter_bytes(handle, 0) > static_cast<la_int64_t>(limits.streamSize))
+            return extracted;
+        result = archive_read_next_header(handle, &header);
+    }
+    if (result != ARCHIVE_OK && result != ARCHIVE_WARN) {
+        if (MetEncryption(handle, password)) extracted.code = aePassword;
+        return extracted;
+    }
+    if (!IsListable(reader, header)) return extracted;
+    if (archive_entry_is_encrypted(header)) {
+        extracted.code = aePassword;
+        return extracted;
+    }
+    std::uint64_t unpacked = 0;
+    TDataRead read = ReadEntryData(handle, limits.entrySize, true, unpacked);
+    if (!read.ok) {
+        if (!read.tooLarge && MetEncryption(handle, password)) extracted.code = aePassword;
+        return extracted;
+    }
+    // An empty entry has nothing to open.
+    if (read.data.empty()) return extracted;
+    extracted.code = aeOk;
+    extracted.data = std::move(read.data);
+    if (computeCrc) extracted.crcText = Crc32Text(extracted.data);
     return extracted;
 }
 
@@ -128,8 +300,23 @@ std::string ArchiveEntryText(const TArchiveEntry& entry) {
     if (entry.modified > 0) {
         std::time_t stamp = static_cast<std::time_t>(entry.modified);
         std::tm parts{};
-        if (gmtime_r(&stamp, &parts)) std::strftime(time, sizeof time, "%Y-%m-%d %H:%M", &parts);
+        if (localtime_r(&stamp, &parts)) std::strftime(time, sizeof time, "%Y-%m-%d %H:%M", &parts);
     }
-    return entry.name + "\t" + (entry.size >= 0 ? std::to_string(entry.size) : std::string()) + "\t\t" +
-           time + "\t" + "...." + "\t";
+    return entry.name + "\t" + (entry.size >= 0 ? std::to_string(entry.size) : std::string()) +
+           "\t\t" + time + "\t" + entry.attributes + "\t" + entry.crcText;
+}
+
+std::string ArchiveListMessage(const TArchiveListing& listing) {
+    switch (listing.code) {
+    case alOk:
+        return {};
+    case alPassword:
+        return kArchivePasswordMessage;
+    case alNoMatch:
+        return kNoArchiveEntryMessage;
+    case alUnsupported:
+        return "Compressed files of this kind (" + listing.kindName + ") are not supported!";
+    default:
+        return kArchiveUnreadableMessage;
+    }
 }

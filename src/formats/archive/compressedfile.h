@@ -1,53 +1,87 @@
 #pragma once
-// Compressed archives (ZIP, TAR, GZ, LZH/LHA, RAR, CAB, 7z and the others the
-// archive library reads): their entries are listed and one of them is
+// Compressed archives (ZIP, RAR, 7z, LZH/LHA, CAB, TAR and its compressed
+// forms, and single files packed with gzip, bzip2, xz, compress or uuencode),
+// read through libarchive: their entries are listed and one of them is
 // extracted into memory, to be loaded as if it had been opened itself.
+// Nothing is ever written to disk, and an entry's name never becomes a path.
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct TArchiveEntry {
+    TArchiveEntry() = default;
+    TArchiveEntry(std::string entryName, std::int64_t entrySize, std::int64_t entryModified,
+                  bool isEncrypted)
+        : name(std::move(entryName)), size(entrySize), modified(entryModified),
+          encrypted(isEncrypted) {}
+
     std::string name; // the entry's path inside the archive
     std::int64_t size = -1;
     std::int64_t modified = 0; // seconds since 1970, 0 when unknown
     bool encrypted = false;
+    int index = -1; // the entry's position in the archive: what extraction asks for
+    std::string attributes = "...."; // R, H, S, A or "." each
+    std::string crcText;             // CRC-32 of its content, empty when it cannot be read
 };
 
 enum TArchiveListResult : int {
     alOk = 0,
-    alUnreadable = 2, // asks for a password or cannot be read
-    alNoMatch = 3,    // no entry matches the masks (also: not an archive)
+    alPassword = 1,    // the archive asked for a password (encrypted headers)
+    alUnreadable = 2,  // the archive cannot be read
+    alNoMatch = 3,     // no entry matches the masks (also: not an archive)
+    alUnsupported = 4, // an archive of a kind the archive library does not read
 };
 
 enum TArchiveExtractResult : int {
     aeOk = 0,
     aePassword = 1,
-    aeFailed = 2,
+    aeFailed = 2, // unreadable, missing, empty, or beyond the size limit
 };
 
-// Entries of bytes whose base names match one of the ";"-separated masks
-// (compared without regard to case), optionally sorted by name.
-int ListArchive(const std::vector<std::uint8_t>& bytes, std::string_view masks, bool sorted,
-                std::vector<TArchiveEntry>& entries);
+// Bounds on what an archive may make us unpack: a small archive may unpack
+// into something huge.
+struct TArchiveLimits {
+    std::uint64_t entrySize = 128ull * 1024 * 1024;   // one extracted entry
+    std::uint64_t streamSize = 1024ull * 1024 * 1024; // everything unpacked for one listing
+    int entryCount = 100000;                          // headers read for one listing
+};
+
+struct TArchiveListing {
+    int code = alNoMatch;
+    std::vector<TArchiveEntry> entries;
+    std::string kindName; // of an unsupported archive: "ARJ", "ACE", ...
+};
+
+// The regular entries of the archive whose base names match one of the
+// ";"-separated masks (compared without regard to case), optionally sorted by
+// their texts. archiveName names the entry of a single compressed file
+// ("game.tap.gz" holds "game.tap").
+TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_view archiveName,
+                            std::string_view masks, bool sorted, const TArchiveLimits& limits = {});
 
 struct TExtractedEntry {
     int code = aeFailed;
     std::vector<std::uint8_t> data;
     std::string crcText; // of the extracted data, when asked for
 };
-// An entry that unpacks to more than sizeLimit bytes is refused: a small
-// archive may unpack into something huge.
-TExtractedEntry ExtractArchiveEntry(const std::vector<std::uint8_t>& bytes, std::string_view entryName,
-                                    bool computeCrc, std::uintmax_t sizeLimit);
+// The entry at position index (as ListArchive gave it).
+TExtractedEntry ExtractArchiveEntry(std::span<const std::uint8_t> bytes, int index, bool computeCrc,
+                                    const TArchiveLimits& limits = {});
 
-// The tab-separated line the archive dialog shows for an entry.
+// The tab-separated line the archive dialog shows for an entry: name, size,
+// type (left to the caller, empty here), date and time (local), attributes, CRC.
 std::string ArchiveEntryText(const TArchiveEntry& entry);
 
 // The base name of an entry: a name from an archive never takes part in a
 // path as it stands.
 std::string EntryBaseName(std::string_view entryName);
+
+// The message for a listing result other than alOk.
+std::string ArchiveListMessage(const TArchiveListing& listing);
 
 inline constexpr const char* kNoArchiveEntryMessage = "No compressed file found!";
 inline constexpr const char* kArchivePasswordMessage = "Compressed file is password-protected!";

@@ -1,129 +1,345 @@
+#include "formats/archive/archivekinds.h"
 #include "formats/archive/compressedfile.h"
+#include "model/crc32.h"
 #include "model/filetypes.h"
 #include "shell/fileio.h"
 #include "shell/openfile.h"
-
-#include <archive.h>
-#include <archive_entry.h>
+#include "support/archivewriter.h"
+#include "support/peertools.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <filesystem>
+#include <sstream>
+#include <tuple>
 
 namespace {
 
-constexpr std::uintmax_t kTestSizeLimit = 1u << 20;
-
-struct TMember {
-    std::string name;
-    std::string content;
-};
-
-// Builds an archive in memory with the archive library itself.
-std::vector<std::uint8_t> MakeArchive(const std::vector<TMember>& members, const char* format,
-                                      const char* passphrase = nullptr) {
-    std::vector<std::uint8_t> buffer(1 << 20);
-    std::size_t used = 0;
-    archive* writer = archive_write_new();
-    if (std::string(format) == "zip") archive_write_set_format_zip(writer);
-    else if (std::string(format) == "tgz") {
-        archive_write_set_format_pax_restricted(writer);
-        archive_write_add_filter_gzip(writer);
-    } else {
-        archive_write_set_format_raw(writer);
-        archive_write_add_filter_gzip(writer);
-    }
-    if (passphrase) {
-        archive_write_set_options(writer, "zip:encryption=zipcrypt");
-        archive_write_set_passphrase(writer, passphrase);
-    }
-    archive_write_open_memory(writer, buffer.data(), buffer.size(), &used);
-    for (const TMember& member : members) {
-        archive_entry* entry = archive_entry_new();
-        archive_entry_set_pathname(entry, member.name.c_str());
-        archive_entry_set_size(entry, static_cast<la_int64_t>(member.content.size()));
-        archive_entry_set_filetype(entry, AE_IFREG);
-        archive_entry_set_perm(entry, 0644);
-        archive_write_header(writer, entry);
-        archive_write_data(writer, member.content.data(), member.content.size());
-        archive_entry_free(entry);
-    }
-    archive_write_close(writer);
-    archive_write_free(writer);
-    buffer.resize(used);
-    return buffer;
-}
-
 // A tiny TAP: one headerless data block of three bytes.
 const std::string kTap("\x05\x00\xff\x01\x02\x03\xff", 7);
+// A TZX with one standard block (the same three bytes).
+const std::string kTzx = std::string("ZXTape!\x1a\x01\x14", 10) +
+                         std::string("\x10\xe8\x03\x05\x00", 5) +
+                         std::string("\xff\x01\x02\x03\xff", 5);
 
 const std::string kMasks = BuildPatterns({}, kArchiveMemberFlags);
 
-TEST(CompressedFile, ListsOnlySpectrumEntries) {
-    auto zip = MakeArchive({{"readme.doc", "hello"}, {"games/jet.TAP", kTap}, {"x.exe", "MZ"}}, "zip");
-    std::vector<TArchiveEntry> entries;
-    ASSERT_EQ(ListArchive(zip, kMasks, true, entries), alOk);
-    ASSERT_EQ(entries.size(), 1u);
-    EXPECT_EQ(entries[0].name, "games/jet.TAP");
-    EXPECT_EQ(entries[0].size, 7);
-    EXPECT_EQ(ArchiveEntryText(entries[0]).substr(0, 16), "games/jet.TAP\t7\t");
-
-    TExtractedEntry extracted = ExtractArchiveEntry(zip, "games/jet.TAP", true, kTestSizeLimit);
-    ASSERT_EQ(extracted.code, aeOk);
-    EXPECT_EQ(std::string(extracted.data.begin(), extracted.data.end()), kTap);
-    EXPECT_EQ(extracted.crcText.size(), 8u);
-    EXPECT_EQ(EntryBaseName("games/jet.TAP"), "jet.TAP");
-    EXPECT_EQ(EntryBaseName("../.."), "");
+std::span<const std::uint8_t> Bytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-TEST(CompressedFile, NothingToOpen) {
-    std::vector<TArchiveEntry> entries;
-    EXPECT_EQ(ListArchive(MakeArchive({{"readme.doc", "hello"}}, "zip"), kMasks, false, entries), alNoMatch);
-    std::vector<std::uint8_t> notAnArchive(100, 'x');
-    EXPECT_EQ(ListArchive(notAnArchive, "*.zip", false, entries), alNoMatch);
-    // An empty entry cannot be opened.
-    auto empty = MakeArchive({{"empty.tap", ""}}, "zip");
-    EXPECT_EQ(ExtractArchiveEntry(empty, "empty.tap", false, kTestSizeLimit).code, aeFailed);
-    EXPECT_EQ(ExtractArchiveEntry(empty, "missing.tap", false, kTestSizeLimit).code, aeFailed);
+std::string Text(const std::vector<std::uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
 }
 
-TEST(CompressedFile, PasswordProtectedEntry) {
-    auto locked = MakeArchive({{"secret.tap", kTap}}, "zip", "pass");
-    std::vector<TArchiveEntry> entries;
-    ASSERT_EQ(ListArchive(locked, kMasks, false, entries), alOk);
-    if (!entries[0].encrypted) GTEST_SKIP() << "this archive library writes no encrypted entries";
-    EXPECT_EQ(ExtractArchiveEntry(locked, "secret.tap", false, kTestSizeLimit).code, aePassword);
+struct TKindCase {
+    TTestArchive kind;
+    const char* archiveName;
+    const char* memberName; // as written (archives) or as listed (single files)
+    const std::string* content;
+};
+
+TEST(CompressedFile, EveryKindListsAndExtractsItsSpectrumFile) {
+    const TKindCase cases[] = {
+        {TTestArchive::Zip, "games.zip", "games/jet.TAP", &kTap},
+        {TTestArchive::Tgz, "games.tgz", "dir/jet.tzx", &kTzx},
+        {TTestArchive::TarBz2, "games.tar.bz2", "jet.tap", &kTap},
+        {TTestArchive::TarXz, "games.tar.xz", "jet.tap", &kTap},
+        {TTestArchive::SevenZip, "games.7z", "jet.tzx", &kTzx},
+        {TTestArchive::Gz, "game.tap.gz", "game.tap", &kTap},
+        {TTestArchive::Bz2, "game.tzx.bz2", "game.tzx", &kTzx},
+        {TTestArchive::Xz, "game.tap.xz", "game.tap", &kTap},
+        {TTestArchive::Compress, "game.tap.Z", "game.tap", &kTap},
+        {TTestArchive::Uu, "game.tap.uu", "game.tap", &kTap},
+    };
+    for (const TKindCase& test : cases) {
+        SCOPED_TRACE(test.archiveName);
+        EXPECT_TRUE(IsArchiveName(test.archiveName));
+        std::vector<std::uint8_t> archive =
+            MakeTestArchive({{"readme.nfo", "about"}, {test.memberName, *test.content}}, test.kind);
+        if (test.kind >= TTestArchive::Gz)
+            archive = MakeTestArchive({{"data", *test.content}}, test.kind);
+        ASSERT_FALSE(archive.empty());
+        if (test.kind != TTestArchive::Uu) EXPECT_TRUE(LooksLikeReadableArchive(archive));
+        TArchiveListing listing = ListArchive(archive, test.archiveName, kMasks, true);
+        ASSERT_EQ(listing.code, alOk);
+        ASSERT_EQ(listing.entries.size(), 1u);
+        const TArchiveEntry& entry = listing.entries[0];
+        EXPECT_EQ(entry.name, test.memberName);
+        EXPECT_EQ(entry.crcText, Crc32Text(Bytes(*test.content)));
+        EXPECT_EQ(entry.size, static_cast<std::int64_t>(test.content->size()));
+        TExtractedEntry extracted = ExtractArchiveEntry(archive, entry.index, true);
+        ASSERT_EQ(extracted.code, aeOk);
+        EXPECT_EQ(Text(extracted.data), *test.content);
+        EXPECT_EQ(extracted.crcText, entry.crcText);
+    }
+}
+
+TEST(CompressedFile, ListingShowsOnlySpectrumFilesWithTheirColumns) {
+    // A .txt is itself a readable type; a .nfo, .doc or .exe is not.
+    auto zip = MakeTestArchive({{"readme.nfo", "x"},
+                                {"b.txt", "text"},
+                                {"a.doc", "x"},
+                                {"jet.tap", kTap},
+                                {"x.exe", "MZ"}},
+                               TTestArchive::Zip);
+    TArchiveListing listing = ListArchive(zip, "x.zip", kMasks, true);
+    ASSERT_EQ(listing.code, alOk);
+    ASSERT_EQ(listing.entries.size(), 2u);
+    // Sorted by their texts; positions are those in the archive.
+    EXPECT_EQ(listing.entries[0].name, "b.txt");
+    EXPECT_EQ(listing.entries[0].index, 1);
+    EXPECT_EQ(listing.entries[1].name, "jet.tap");
+    EXPECT_EQ(listing.entries[1].index, 3);
+    std::vector<std::string> columns;
+    std::stringstream line(ArchiveEntryText(listing.entries[1]));
+    for (std::string column; std::getline(line, column, '\t');)
+        columns.push_back(column);
+    columns.resize(6);
+    EXPECT_EQ(columns[0], "jet.tap");
+    EXPECT_EQ(columns[1], "7");
+    EXPECT_EQ(columns[2], "");
+    EXPECT_EQ(columns[3].size(), 16u); // date and time
+    EXPECT_EQ(columns[4], "....");
+    EXPECT_EQ(columns[5], Crc32Text(Bytes(kTap)));
+}
+
+TEST(CompressedFile, MembersAreTakenByPositionNeverByNamePattern) {
+    // Pattern characters and repeated names must not merge members.
+    auto zip = MakeTestArchive({{"a*.tap", "1-star"},
+                                {"a?.tap", "2-question"},
+                                {"[ab].tap", "3-bracket"},
+                                {"dup.tap", "4-first"},
+                                {"dup.tap", "5-second"},
+                                {"../../evil.tap", "6-escape"}},
+                               TTestArchive::Zip);
+    TArchiveListing listing = ListArchive(zip, "x.zip", kMasks, false);
+    ASSERT_EQ(listing.code, alOk);
+    ASSERT_EQ(listing.entries.size(), 6u);
+    for (const TArchiveEntry& entry : listing.entries) {
+        TExtractedEntry extracted = ExtractArchiveEntry(zip, entry.index, false);
+        ASSERT_EQ(extracted.code, aeOk) << entry.name;
+        EXPECT_EQ(Text(extracted.data).substr(0, 1), std::to_string(entry.index + 1)) << entry.name;
+    }
+    // Only the base name of a member is ever used as a name.
+    EXPECT_EQ(EntryBaseName("../../evil.tap"), "evil.tap");
+    EXPECT_EQ(EntryBaseName("dir\\x.tap"), "x.tap");
+    EXPECT_EQ(EntryBaseName(".."), "");
+}
+
+TEST(CompressedFile, FailuresGiveTheirCodesAndMessages) {
+    struct TFailure {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* name;
+        int code;
+        const char* message;
+    };
+    std::vector<std::uint8_t> tapBytes(kTap.begin(), kTap.end());
+    std::vector<std::uint8_t> arj = {0x60, 0xea, 0x22, 0x00, 0x1e, 0x06, 0x01, 0x00};
+    std::vector<std::uint8_t> zoo(64, 0);
+    std::string zooHead = "ZOO 2.10 Archive.";
+    std::copy(zooHead.begin(), zooHead.end(), zoo.begin());
+    std::uint8_t zooMagic[] = {0xdc, 0xa7, 0xc4, 0xfd};
+    std::copy(std::begin(zooMagic), std::end(zooMagic), zoo.begin() + 20);
+    auto zip = MakeTestArchive({{"a.tap", kTap}, {"b.tap", kTap}}, TTestArchive::Zip);
+    std::vector<std::uint8_t> truncated(zip.begin(), zip.begin() + 20);
+    const TFailure failures[] = {
+        {"no Spectrum file", MakeTestArchive({{"a.doc", "x"}}, TTestArchive::Zip), "x.zip",
+         alNoMatch, "No compressed file found!"},
+        {"a TAP renamed to .zip", tapBytes, "x.zip", alNoMatch, "No compressed file found!"},
+        {"text renamed to .gz", std::vector<std::uint8_t>(100, 'x'), "x.tap.gz", alNoMatch,
+         "No compressed file found!"},
+        {"an ARJ archive", arj, "x.zip", alUnsupported,
+         "Compressed files of this kind (ARJ) are not supported!"},
+        {"a ZOO archive", zoo, "x.zoo", alUnsupported,
+         "Compressed files of this kind (ZOO) are not supported!"},
+        {"an ACE named file", std::vector<std::uint8_t>(50, 1), "x.ace", alUnsupported,
+         "Compressed files of this kind (ACE) are not supported!"},
+        {"a truncated zip", truncated, "x.zip", alUnreadable,
+         "Compressed file could not be opened!"},
+        {"nothing", {}, "x.zip", alNoMatch, "No compressed file found!"},
+    };
+    for (const TFailure& failure : failures) {
+        SCOPED_TRACE(failure.what);
+        TArchiveListing listing = ListArchive(failure.bytes, failure.name, kMasks, true);
+        EXPECT_EQ(listing.code, failure.code);
+        EXPECT_TRUE(listing.entries.empty());
+        EXPECT_EQ(ArchiveListMessage(listing), failure.message);
+    }
+}
+
+TEST(CompressedFile, EmptyMissingAndOversizedMembersAreNotExtracted) {
+    auto archive = MakeTestArchive({{"empty.tap", ""}, {"big.tap", std::string(5000, 'x')}},
+                                   TTestArchive::Zip);
+    TArchiveLimits small;
+    small.entrySize = 4096;
+    TArchiveListing listing = ListArchive(archive, "x.zip", kMasks, false, small);
+    ASSERT_EQ(listing.code, alOk);
+    ASSERT_EQ(listing.entries.size(), 2u);
+    EXPECT_EQ(listing.entries[1].crcText, ""); // beyond what a listing unpacks
+    EXPECT_EQ(ExtractArchiveEntry(archive, 0, false, small).code, aeFailed);
+    EXPECT_EQ(ExtractArchiveEntry(archive, 1, false, small).code, aeFailed);
+    EXPECT_EQ(ExtractArchiveEntry(archive, 1, false).code, aeOk);
+    EXPECT_EQ(ExtractArchiveEntry(archive, 2, false).code, aeFailed);
+    EXPECT_EQ(ExtractArchiveEntry(archive, -1, false).code, aeFailed);
+    // A bomb: a small .gz that unpacks to far more than the limit.
+    auto bomb = MakeTestArchive({{"data", std::string(3u << 20, 'x')}}, TTestArchive::Gz);
+    EXPECT_LT(bomb.size(), 8192u);
+    EXPECT_EQ(ExtractArchiveEntry(bomb, 0, false, small).code, aeFailed);
+    TArchiveLimits tinyStream;
+    tinyStream.streamSize = 4096;
+    EXPECT_EQ(ListArchive(bomb, "x.tap.gz", kMasks, false, tinyStream).entries.at(0).crcText, "");
+}
+
+TEST(CompressedFile, EncryptedMembersAreReportedNotAskedFor) {
+    auto locked = MakeTestArchive({{"secret.tap", kTap}}, TTestArchive::ZipCrypto);
+    TArchiveListing listing = ListArchive(locked, "x.zip", kMasks, false);
+    ASSERT_EQ(listing.code, alOk);
+    ASSERT_EQ(listing.entries.size(), 1u);
+    ASSERT_TRUE(listing.entries[0].encrypted) << "this archive library wrote no encrypted entry";
+    EXPECT_EQ(listing.entries[0].crcText, "");
+    EXPECT_EQ(ExtractArchiveEntry(locked, listing.entries[0].index, true).code, aePassword);
+}
+
+TEST(CompressedFile, SevenZipAndXzAreArchivesByNameAndSignature) {
+    for (const char* name : {"x.7z", "X.XZ", "x.tar.xz", "x.txz", "x.zip", "x.tgz", "x.lha"})
+        EXPECT_TRUE(IsArchiveName(name)) << name;
+    EXPECT_FALSE(IsArchiveName("x.tap"));
+    EXPECT_TRUE(
+        LooksLikeReadableArchive(MakeTestArchive({{"a.tap", kTap}}, TTestArchive::SevenZip)));
+    EXPECT_TRUE(LooksLikeReadableArchive(MakeTestArchive({{"data", kTap}}, TTestArchive::Xz)));
+    EXPECT_FALSE(LooksLikeReadableArchive(Bytes(kTap)));
+    EXPECT_EQ(SingleEntryName("dir/game.tap.gz"), "game.tap");
+    EXPECT_EQ(SingleEntryName("GAME.TZX.BZ2"), "GAME.TZX");
+    EXPECT_EQ(SingleEntryName("game.tap"), "game.tap");
+}
+
+// The CRC column against the one unzip and gzip read from the archives.
+TEST(CompressedFile, CrcMatchesThePeers) {
+    REQUIRE_PEER("unzip");
+    REQUIRE_PEER("gzip");
+    TScratchFolder folder;
+    std::string content(3000, '\0');
+    for (std::size_t i = 0; i < content.size(); ++i)
+        content[i] = static_cast<char>(i * 7 + i / 13);
+    auto zip = MakeTestArchive({{"a.tap", content}}, TTestArchive::Zip);
+    auto gz = MakeTestArchive({{"data", content}}, TTestArchive::Gz);
+    WriteBytes(folder / "a.zip", zip);
+    WriteBytes(folder / "a.tap.gz", gz);
+    std::string ours = Crc32Text(Bytes(content));
+    std::string lower = ours;
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return static_cast<char>(std::tolower(c)); });
+    TPeerRun unzip = RunPeer("unzip -v " + Quoted(folder / "a.zip"));
+    ASSERT_EQ(unzip.exitCode, 0) << unzip.output;
+    EXPECT_NE(unzip.output.find(lower), std::string::npos) << unzip.output << " lacks " << lower;
+    TPeerRun gzip = RunPeer("gzip -lv " + Quoted(folder / "a.tap.gz"));
+    ASSERT_EQ(gzip.exitCode, 0) << gzip.output;
+    EXPECT_NE(gzip.output.find(lower), std::string::npos) << gzip.output << " lacks " << lower;
+    EXPECT_EQ(ListArchive(zip, "a.zip", kMasks, false).entries.at(0).crcText, ours);
+    EXPECT_EQ(ListArchive(gz, "a.tap.gz", kMasks, false).entries.at(0).crcText, ours);
+}
+
+TEST(CompressedFile, SharedSampleArchives) {
+    namespace fs = std::filesystem;
+    fs::path corpus(TAPELOOM_SHARED_TESTDATA);
+    fs::path zip = corpus / "archive/gospeccy_fire.sna.zip",
+             gz = corpus / "archive/lsp_sp-2000.sna.gz";
+    REQUIRE_SAMPLES(fs::exists(zip) && fs::exists(gz), "archive samples");
+    // Each holds a snapshot the corpus also has unpacked.
+    for (const auto& [path, member, unpacked] :
+         {std::tuple{zip, std::string("fire.sna"), corpus / "sna/gospeccy_fire.sna"},
+          std::tuple{gz, std::string("lsp_sp-2000.sna"), corpus / "sna/lsp_sp-2000.sna"}}) {
+        SCOPED_TRACE(path.string());
+        TByteBuffer bytes = ReadBytes(path);
+        TArchiveListing listing = ListArchive(bytes, path.string(), kMasks, true);
+        ASSERT_EQ(listing.code, alOk);
+        ASSERT_EQ(listing.entries.size(), 1u);
+        EXPECT_EQ(listing.entries[0].name, member);
+        TByteBuffer expected = ReadBytes(unpacked);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(listing.entries[0].crcText, Crc32Text(expected));
+        EXPECT_EQ(ExtractArchiveEntry(bytes, listing.entries[0].index, false).data, expected);
+    }
+    TSpectrumFile file;
+    TOpenResult opened = OpenFileIntoList(file, zip.string(), TOptions{});
+    ASSERT_EQ(opened.type, ftSna) << opened.message;
+    EXPECT_EQ(opened.loadedName, "fire.sna");
+    EXPECT_TRUE(opened.fromArchive);
 }
 
 TEST(CompressedFile, OpenedThroughTheOpenFlow) {
-    namespace fs = std::filesystem;
-    fs::path folder = fs::temp_directory_path() / "tapeloom-archive-test";
-    fs::create_directories(folder);
+    TScratchFolder folder;
     std::string error;
     std::string zip = (folder / "games.zip").string();
-    ASSERT_TRUE(WriteFileAtomically(zip, MakeArchive({{"notes.txt.bak", "x"}, {"dir/one.tap", kTap}}, "zip"), error));
+    ASSERT_TRUE(WriteFileAtomically(
+        zip,
+        MakeTestArchive({{"notes.txt.bak", "x"}, {"dir/one.tap", kTap}, {"two.tzx", kTzx}},
+                        TTestArchive::Zip),
+        error));
     std::string tgz = (folder / "games.tgz").string();
-    ASSERT_TRUE(WriteFileAtomically(tgz, MakeArchive({{"two.tap", kTap}}, "tgz"), error));
+    ASSERT_TRUE(
+        WriteFileAtomically(tgz, MakeTestArchive({{"two.tzx", kTzx}}, TTestArchive::Tgz), error));
+    // A zip under a name of no Spectrum type is an archive by its signature.
+    std::string unnamed = (folder / "games.dat").string();
+    ASSERT_TRUE(WriteFileAtomically(
+        unnamed, MakeTestArchive({{"one.tap", kTap}}, TTestArchive::Zip), error));
 
-    for (const std::string& path : {zip, tgz}) {
+    for (const std::string& path : {zip, tgz, unnamed}) {
         TSpectrumFile file;
         TOpenResult opened = OpenFileIntoList(file, path, TOptions{});
-        ASSERT_EQ(opened.type, ftTap) << path << ": " << opened.message;
+        ASSERT_NE(opened.type, 0) << path << ": " << opened.message;
         EXPECT_TRUE(opened.fromArchive);
         EXPECT_EQ(file.GetBlockType(file.Count() - 1), btStandardData);
+        EXPECT_FALSE(file.Modified());
     }
+    // The chosen entry, with its CRC in the file information item.
     TSpectrumFile file;
-    TOpenResult chosen = OpenFileIntoList(file, zip, TOptions{}, true, [](const std::vector<TArchiveEntry>& entries) {
-        return std::optional<std::string>(entries.back().name);
-    });
-    EXPECT_EQ(chosen.loadedName, "one.tap");
-    TOpenResult cancelled = OpenFileIntoList(file, zip, TOptions{}, true, [](const std::vector<TArchiveEntry>&) {
-        return std::optional<std::string>();
-    });
+    TOpenResult chosen = OpenFileIntoList(file, zip, TOptions{}, true,
+                                          [](const std::vector<TArchiveEntry>& entries) {
+                                              return std::optional<int>(entries.back().index);
+                                          });
+    ASSERT_EQ(chosen.type, ftTzx) << chosen.message;
+    EXPECT_EQ(chosen.loadedName, "two.tzx");
+    int info = file.FindBlockOfType(0, btFileInfo);
+    ASSERT_GE(info, 0);
+    EXPECT_NE(file.GetBlockInfo(info).find(Crc32Text(Bytes(kTzx))), std::string::npos)
+        << file.GetBlockInfo(info);
+
+    TOpenResult cancelled =
+        OpenFileIntoList(file, zip, TOptions{}, true,
+                         [](const std::vector<TArchiveEntry>&) { return std::optional<int>(); });
     EXPECT_TRUE(cancelled.cancelled);
-    ASSERT_TRUE(WriteFileAtomically((folder / "none.zip").string(), MakeArchive({{"a.doc", "x"}}, "zip"), error));
-    EXPECT_EQ(OpenFileIntoList(file, (folder / "none.zip").string(), TOptions{}).message, "No compressed file found!");
-    fs::remove_all(folder);
+    EXPECT_EQ(cancelled.failure, TOpenFailure::Cancelled);
+    // An index the listing did not offer is no choice either.
+    TOpenResult unknown =
+        OpenFileIntoList(file, zip, TOptions{}, true,
+                         [](const std::vector<TArchiveEntry>&) { return std::optional<int>(0); });
+    EXPECT_TRUE(unknown.cancelled);
+
+    ASSERT_TRUE(WriteFileAtomically((folder / "none.zip").string(),
+                                    MakeTestArchive({{"a.doc", "x"}}, TTestArchive::Zip), error));
+    TOpenResult none = OpenFileIntoList(file, (folder / "none.zip").string(), TOptions{});
+    EXPECT_EQ(none.message, "No compressed file found!");
+    EXPECT_EQ(none.failure, TOpenFailure::Archive);
+    ASSERT_TRUE(WriteFileAtomically((folder / "locked.zip").string(),
+                                    MakeTestArchive({{"a.tap", kTap}}, TTestArchive::ZipCrypto),
+                                    error));
+    EXPECT_EQ(OpenFileIntoList(file, (folder / "locked.zip").string(), TOptions{}).message,
+              "Compressed file is password-protected!");
+    ASSERT_TRUE(WriteFileAtomically((folder / "empty.zip").string(),
+                                    MakeTestArchive({{"a.tap", ""}}, TTestArchive::Zip), error));
+    EXPECT_EQ(OpenFileIntoList(file, (folder / "empty.zip").string(), TOptions{}).message,
+              "Compressed file could not be opened!");
+    // Nothing was unpacked beside the archives.
+    int files = 0;
+    for ([[maybe_unused]] const auto& item :
+         std::filesystem::recursive_directory_iterator(folder.Path()))
+        ++files;
+    EXPECT_EQ(files, 6);
 }
 
 } // namespace

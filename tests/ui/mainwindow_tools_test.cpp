@@ -1,0 +1,154 @@
+// Compare and Import from the main window: the other file comes from the
+// host's open dialog, the dialogs are answered while they are shown.
+
+#include "shell/fileio.h"
+#include "support/archivewriter.h"
+#include "support/scriptedhost.h"
+#include "ui/comparefileform.h"
+#include "ui/importfileform.h"
+#include "ui/mainform.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace {
+
+// Runs answer on the dialog of type T once it is shown modally.
+template <typename T> void WhenShown(std::function<void(T&)> answer, bool* seen = nullptr) {
+    QTimer::singleShot(0, [answer, seen] {
+        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
+        if (seen) *seen = dialog != nullptr;
+        if (dialog) answer(*dialog);
+    });
+}
+
+class MainWindowTools : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(folder.isValid());
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
+        window = std::make_unique<Tmainform>(&store, &host);
+        window->Start({});
+        some = (std::filesystem::path(TAPELOOM_TEST_DATA) / "ui" / "some.tap").string();
+    }
+    void TearDown() override {
+        window->Document().File().SetModified(false);
+        window.reset();
+    }
+    std::vector<int> Types() {
+        std::vector<int> types;
+        for (int row = 0; row < window->SpectrumFile().Count(); ++row)
+            types.push_back(window->SpectrumFile().GetBlockType(row));
+        return types;
+    }
+
+    QTemporaryDir folder;
+    TMemorySettingsStore store;
+    TScriptedHost host;
+    std::unique_ptr<Tmainform> window;
+    std::string some;
+};
+
+TEST_F(MainWindowTools, ImportInsertsTheTickedBlocksBeforeTheSelection) {
+    window->setbuttonstates();
+    EXPECT_TRUE(window->Action("ImportFileAction")->isEnabled());
+    EXPECT_FALSE(window->Action("CompareAction")->isEnabled());
+    ASSERT_TRUE(window->OpenFile(QString::fromStdString(some), true));
+    int before = window->SpectrumFile().Count(); // 6 rows
+    window->ApplySelection(TBlockSelection{4});
+    host.openName = some;
+    bool seen = false;
+    WhenShown<Timportfileform>(
+        [](Timportfileform& form) {
+            QAbstractItemModel* model = form.sourceListView()->model();
+            // Only the two blocks of the code file: its header and data.
+            for (int row = 0; row < 4; ++row)
+                model->setData(model->index(row, 0), Qt::Unchecked, Qt::CheckStateRole);
+            form.OkButton()->click();
+        },
+        &seen);
+    window->Action("ImportFileAction")->trigger();
+    EXPECT_TRUE(seen);
+    ASSERT_EQ(window->SpectrumFile().Count(), before + 2);
+    // In front of the selected block, its copy and then the original.
+    EXPECT_EQ(window->SpectrumFile().GetBlockName(4), window->SpectrumFile().GetBlockName(6));
+    EXPECT_EQ(window->CurrentSelection().Rows(), (std::vector<int>{4, 5}));
+    EXPECT_TRUE(window->SpectrumFile().Modified());
+    QApplication::processEvents();
+    EXPECT_EQ(window->Action("EditUndoAction")->toolTip().toStdString().find("Undo:"), 0u);
+    window->Action("EditUndoAction")->trigger();
+    EXPECT_EQ(window->SpectrumFile().Count(), before);
+}
+
+TEST_F(MainWindowTools, ImportWithoutSelectionAppendsAndUntickedInsertsNothing) {
+    ASSERT_TRUE(window->OpenFile(QString::fromStdString(some), true));
+    window->ApplySelection(TBlockSelection{});
+    host.openName = some;
+    WhenShown<Timportfileform>([](Timportfileform& form) { form.OkButton()->click(); });
+    window->Action("ImportFileAction")->trigger();
+    EXPECT_EQ(window->SpectrumFile().Count(), 12);
+
+    WhenShown<Timportfileform>([](Timportfileform& form) {
+        form.UnSelectAllAction()->trigger();
+        form.OkButton()->click();
+    });
+    window->Action("ImportFileAction")->trigger();
+    EXPECT_EQ(window->SpectrumFile().Count(), 12);
+}
+
+TEST_F(MainWindowTools, AnUnreadableImportSaysSoAndChangesNothing) {
+    ASSERT_TRUE(window->OpenFile(QString::fromStdString(some), true));
+    std::string broken = (folder.path() + "/broken.tzx").toStdString();
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(broken, std::vector<std::uint8_t>{'Z', 'X', 'T'}, error));
+    host.openName = broken;
+    window->Action("ImportFileAction")->trigger();
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back(), "File could not be opened!");
+    EXPECT_EQ(window->SpectrumFile().Count(), 6);
+    EXPECT_FALSE(window->SpectrumFile().Modified());
+    EXPECT_FALSE(window->Undo().CanUndo());
+}
+
+TEST_F(MainWindowTools, CompareShowsTheOtherFileFromAnArchive) {
+    ASSERT_TRUE(window->OpenFile(QString::fromStdString(some), true));
+    window->setbuttonstates();
+    EXPECT_TRUE(window->Action("CompareAction")->isEnabled());
+    TByteBuffer tap;
+    {
+        QFile file(QString::fromStdString(some));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        QByteArray bytes = file.readAll();
+        tap.assign(bytes.begin(), bytes.end());
+    }
+    std::string zip = (folder.path() + "/games.zip").toStdString();
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(
+        zip,
+        MakeTestArchive({{"readme.nfo", "x"}, {"same.tap", std::string(tap.begin(), tap.end())}},
+                        TTestArchive::Zip),
+        error));
+    host.openName = zip;
+    QString sourceStatus, destTitle;
+    WhenShown<Tcomparefileform>([&](Tcomparefileform& form) {
+        sourceStatus = form.SourceStatus();
+        destTitle = form.DestFileText()->text();
+        form.OkButton()->click();
+    });
+    window->Action("CompareAction")->trigger();
+    EXPECT_EQ(sourceStatus, QStringLiteral("6 line(s) equal at same position"));
+    EXPECT_EQ(destTitle, QString::fromStdString(zip + " [same.tap]"));
+    EXPECT_FALSE(window->SpectrumFile().Modified());
+}
+
+} // namespace
