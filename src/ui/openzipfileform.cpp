@@ -39,8 +39,8 @@ QIcon FileIconOf(const QString& fileName) {
 QString FileTypeNameOf(const QString& fileName) {
     QMimeType type = QMimeDatabase().mimeTypeForFile(fileName, QMimeDatabase::MatchExtension);
     if (type.isValid() && !type.isDefault()) return type.comment();
-    int spectrumType = FileTypeOfName(fileName.toStdString());
-    if (spectrumType != 0)
+    TFileTypeId spectrumType = FileTypeOfName(fileName.toStdString());
+    if (spectrumType != ftNone)
         return QString::fromLatin1(FileTypeShortDescription(spectrumType).c_str()).trimmed();
     return QString();
 }
