@@ -4,19 +4,20 @@
 
 namespace {
 
+// clang-format off
 constexpr TComposableBlockType kComposableBlockTypes[] = {
 #define COMPOSABLE_BLOCK_TYPE(blockType, title, descriptor, repeatGroup, dataSource, fileMode,     \
                               placement, textMode, memoryEditor, tabs)                             \
-    {blockType, title, descriptor, repeatGroup, dataSource, fileMode,                              \
-     placement, textMode, memoryEditor, tabs},
+    {blockType, title, descriptor, repeatGroup, dataSource, fileMode, placement, textMode,         \
+     memoryEditor, tabs},
 #include "composabletypetable.inc"
 #undef COMPOSABLE_BLOCK_TYPE
 };
+// clang-format on
 
 constexpr std::array<std::string_view, kComposerTabCount> kTabCaptions = {
-    "recently used", "BASIC", "TZX",        "TAP",  "PZX",      "CSW",
-    "disks",         "DSK",   "TRD",        "SCL",  "MGT",      "datablocks",
-    "info",          "graphics", "deprecated", "snapshots"};
+    "recently used", "BASIC", "TZX", "TAP",        "PZX",  "CSW",      "disks",      "DSK",
+    "TRD",           "SCL",   "MGT", "datablocks", "info", "graphics", "deprecated", "snapshots"};
 
 constexpr std::array<std::string_view, kLastDataSource + 1> kDataSourceFilters = {
     "",
@@ -43,7 +44,9 @@ std::uint8_t OfferedPlacements(std::uint8_t placement) {
                                         : placement;
 }
 
-std::span<const TComposableBlockType> ComposableBlockTypes() { return kComposableBlockTypes; }
+std::span<const TComposableBlockType> ComposableBlockTypes() {
+    return kComposableBlockTypes;
+}
 
 const TComposableBlockType* FindComposableBlockType(TBlockTypeId blockType) {
     for (const TComposableBlockType& type : kComposableBlockTypes)

@@ -64,7 +64,9 @@ enum TComposerTab : int {
     ctSnapshots,
     kComposerTabCount
 };
-constexpr std::uint16_t TabBit(TComposerTab tab) { return static_cast<std::uint16_t>(1u << tab); }
+constexpr std::uint16_t TabBit(TComposerTab tab) {
+    return static_cast<std::uint16_t>(1u << tab);
+}
 inline constexpr std::uint16_t kTabBasic = TabBit(ctBasic);
 inline constexpr std::uint16_t kTabTzx = TabBit(ctTzx);
 inline constexpr std::uint16_t kTabTap = TabBit(ctTap);

@@ -126,7 +126,8 @@ std::string NormaliseColumnHeaders(std::string_view headers, int columnCount) {
 
 std::string ColumnWidthsText(const std::vector<int>& widths) {
     std::vector<std::string> parts;
-    for (int width : widths) parts.push_back(DecimalText(width));
+    for (int width : widths)
+        parts.push_back(DecimalText(width));
     return JoinDatabaseList(parts);
 }
 

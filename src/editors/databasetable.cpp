@@ -20,8 +20,10 @@ const std::string& EmptyText() {
 // Trimmed of blanks and control characters at both ends.
 std::string TrimLine(std::string_view line) {
     auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
-    while (!line.empty() && isBlank(line.front())) line.remove_prefix(1);
-    while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
+    while (!line.empty() && isBlank(line.front()))
+        line.remove_prefix(1);
+    while (!line.empty() && isBlank(line.back()))
+        line.remove_suffix(1);
     return std::string(line);
 }
 
@@ -51,7 +53,8 @@ void TDatabaseTable::SetDatabaseColumns(std::string_view columns) {
     databaseColumns_ = std::string(columns);
     columns_ = SplitDatabaseList(columns);
     const std::size_t count = columns_.size();
-    for (std::vector<std::string>& row : rows_) row.resize(count);
+    for (std::vector<std::string>& row : rows_)
+        row.resize(count);
     columnWidths_.resize(count, kDefaultDatabaseColumnWidth);
     currentColumn_ = std::min(currentColumn_, ColumnCount() - 1);
 
@@ -150,8 +153,7 @@ void TDatabaseTable::SetAutoInitPrimaryKey(bool on) {
 
 void TDatabaseTable::ApplyAutoInitPrimaryKey() {
     const int key = KeyColumnIndex();
-    if (!autoInitPrimaryKey_ || key < 0 || GetRecordCount() != 1 || !IsRecordEmpty(1, true))
-        return;
+    if (!autoInitPrimaryKey_ || key < 0 || GetRecordCount() != 1 || !IsRecordEmpty(1, true)) return;
     rows_[0][static_cast<std::size_t>(key)] = kInitialKey;
     Notify(TDatabaseTableChange::Cells);
 }
@@ -249,9 +251,8 @@ std::string TDatabaseTable::LookupValue(std::string_view key, std::string_view d
     return LookupValueAtDepth(key, displayColumn, recursive, 0);
 }
 
-std::string TDatabaseTable::LookupValueAtDepth(std::string_view key,
-                                               std::string_view displayColumn, bool recursive,
-                                               int depth) const {
+std::string TDatabaseTable::LookupValueAtDepth(std::string_view key, std::string_view displayColumn,
+                                               bool recursive, int depth) const {
     const int keyColumn = KeyColumnIndex();
     const int shown = ColumnIndex(displayColumn);
     if (keyColumn < 0 || shown < 0 || key.empty()) return {};
@@ -291,7 +292,8 @@ void TDatabaseTable::ClearRecord(int row) {
     std::vector<std::string>& record = rows_[static_cast<std::size_t>(row - 1)];
     const bool hadText =
         IsColumn(currentColumn_) && !record[static_cast<std::size_t>(currentColumn_)].empty();
-    for (std::string& cell : record) cell.clear();
+    for (std::string& cell : record)
+        cell.clear();
     ApplyAutoInitPrimaryKey();
     SetHasChanged(true);
     Notify(TDatabaseTableChange::Cells);
@@ -355,7 +357,8 @@ void TDatabaseTable::DeleteRecord(int index) {
     } else {
         // The last record stays, emptied; its marks go with its old key.
         UnmarkRecord(1);
-        for (std::string& cell : rows_[0]) cell.clear();
+        for (std::string& cell : rows_[0])
+            cell.clear();
         ApplyAutoInitPrimaryKey();
     }
     SetHasChanged(true);
@@ -366,7 +369,8 @@ void TDatabaseTable::DeleteRecord(int index) {
 
 void TDatabaseTable::MoveColumn(int from, int to) {
     if (!IsColumn(from) || !IsColumn(to) || from == to) return;
-    for (std::vector<std::string>& record : rows_) MoveElement(record, from, to);
+    for (std::vector<std::string>& record : rows_)
+        MoveElement(record, from, to);
     MoveElement(columnWidths_, from, to);
     MoveElement(columns_, from, to);
     std::vector<std::string> types = SplitDatabaseList(columnTypes_);
@@ -511,7 +515,8 @@ void TDatabaseTable::LookupListChanged(const std::string& key) {
     cell = key;
     Notify(TDatabaseTableChange::Cells);
     SetHasChanged(true);
-    if (changedOnEdited_ || key != previous) RaiseCellValueChanged(currentColumn_, currentRow_, key);
+    if (changedOnEdited_ || key != previous)
+        RaiseCellValueChanged(currentColumn_, currentRow_, key);
 }
 
 TDatabaseTable::TTypeAheadResult TDatabaseTable::LookupTypeAheadKey(int keyCode) {
@@ -525,8 +530,8 @@ TDatabaseTable::TTypeAheadResult TDatabaseTable::LookupTypeAheadKey(int keyCode)
 // In-place editing ----------------------------------------------------------
 
 bool TDatabaseTable::CanEditCell(int column, int row) const {
-    return IsColumn(column) && IsRecordRow(row) && !readOnlyDatabase_ &&
-           !IsDeniedColumn(column) && !IsLookupColumn(column);
+    return IsColumn(column) && IsRecordRow(row) && !readOnlyDatabase_ && !IsDeniedColumn(column) &&
+           !IsLookupColumn(column);
 }
 
 bool TDatabaseTable::BeginCellEdit(int column, int row) {
@@ -545,8 +550,7 @@ void TDatabaseTable::EndCellEdit(int column, int row, const std::string& text) {
         editRefused_ = !CanEditCell(column, row);
     }
     editColumn_ = editRow_ = -1;
-    std::string& cell =
-        rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column)];
+    std::string& cell = rows_[static_cast<std::size_t>(row - 1)][static_cast<std::size_t>(column)];
     if (editRefused_) {
         editRefused_ = false;
         cell = editText_;

@@ -128,7 +128,7 @@ std::vector<TValueRow> ExpandValueRows(const std::vector<TValueDescriptorRow>& r
         shown.push_back({rows[index].label + kPartSeparator, &rows[index], 0});
     for (int entry = 1; entry <= count; ++entry)
         for (std::size_t index = *countRow + 1; index < rows.size(); ++index)
-            shown.push_back(
-                {rows[index].label + " #" + DecimalText(entry) + kPartSeparator, &rows[index], entry});
+            shown.push_back({rows[index].label + " #" + DecimalText(entry) + kPartSeparator,
+                             &rows[index], entry});
     return shown;
 }

@@ -99,9 +99,9 @@ TEST(ComposableTypes, ValueRowsKeepLabelsKindsAndDefaults) {
 
 TEST(ComposableTypes, RepeatGroupsFollowTheirCountRow) {
     const std::map<int, int> groups = {
-        {btCallBlock, 1},       {btSelectBlock, 2},     {btArchiveInfo, 2},
-        {btHardwareInfo, 3},    {btPulseSequence, 1},   {btPokeTrainerList, 2},
-        {btTrainerPoke, 4},     {btPilotSyncSymbol, 2}, {btDataSymbol, 2},
+        {btCallBlock, 1},    {btSelectBlock, 2},     {btArchiveInfo, 2},
+        {btHardwareInfo, 3}, {btPulseSequence, 1},   {btPokeTrainerList, 2},
+        {btTrainerPoke, 4},  {btPilotSyncSymbol, 2}, {btDataSymbol, 2},
     };
     for (const TComposableBlockType& type : ComposableBlockTypes()) {
         SCOPED_TRACE(type.title);
@@ -116,11 +116,11 @@ TEST(ComposableTypes, RepeatGroupsFollowTheirCountRow) {
         EXPECT_GT(MaxRepeatCount(rows[*count].kind), 0);
     }
 
-    EXPECT_EQ(Captions(btCallBlock, 3), (std::vector<std::string>{"count:", "block no #1:",
-                                                                  "block no #2:", "block no #3:"}));
+    EXPECT_EQ(Captions(btCallBlock, 3),
+              (std::vector<std::string>{"count:", "block no #1:", "block no #2:", "block no #3:"}));
     EXPECT_EQ(Captions(btSelectBlock, 2),
-              (std::vector<std::string>{"count:", "block no #1:", "title #1:", "block no #2:",
-                                        "title #2:"}));
+              (std::vector<std::string>{
+                  "count:", "block no #1:", "title #1:", "block no #2:", "title #2:"}));
     EXPECT_EQ(Captions(btPokeTrainerList, 1),
               (std::vector<std::string>{"general description:", "count of trainers:",
                                         "trainer description #1:", "pokes list #1:"}));
@@ -128,8 +128,8 @@ TEST(ComposableTypes, RepeatGroupsFollowTheirCountRow) {
     EXPECT_EQ(Captions(btCallBlock, 0).size(), 2u);
     EXPECT_EQ(Captions(btCallBlock, 100000).size(), 1u + 255u);
     EXPECT_EQ(Captions(btPilotSyncSymbol, 100000).size(), 1u + 2u * 256u);
-    EXPECT_EQ(Captions(btPureTone, 7), (std::vector<std::string>{"pulses count:",
-                                                                 "T-state length:"}));
+    EXPECT_EQ(Captions(btPureTone, 7),
+              (std::vector<std::string>{"pulses count:", "T-state length:"}));
 }
 
 TEST(ComposableTypes, PlacementButtons) {

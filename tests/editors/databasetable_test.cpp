@@ -26,7 +26,9 @@ struct TEventLog {
     void Attach(TDatabaseTable& table) {
         table.OnCellValueChanged = [this](const TDatabaseTable&, int column,
                                           const std::string& text, const std::string& name,
-                                          int row) { changes.push_back({column, text, name, row}); };
+                                          int row) {
+            changes.push_back({column, text, name, row});
+        };
         table.OnModified = [this](const TDatabaseTable&) { ++modified; };
         table.OnHasChanged = [this](const TDatabaseTable&) { ++hasChanged; };
         table.OnLinesChanged = [this](const TDatabaseTable&) { ++lines; };
@@ -331,8 +333,7 @@ TEST(DatabaseTable, WrappedLinesAndLongTexts) {
     table.AddRecordText("description:|  first \r\nsecond\r third  ");
     EXPECT_EQ(table.CellDisplayLines(1, 1).size(), 1u);
     table.SetWrapText(true);
-    EXPECT_EQ(table.CellDisplayLines(1, 1),
-              (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_EQ(table.CellDisplayLines(1, 1), (std::vector<std::string>{"first", "second", "third"}));
     EXPECT_EQ(table.CellDisplayLines(0, 1), (std::vector<std::string>{"description:"}));
     table.SetCell(1, 1, std::string(40000, 'x'));
     EXPECT_EQ(table.CellDisplayText(1, 1).size(), kMaxDrawnCellLength);
@@ -347,16 +348,15 @@ struct TLookupFixture {
     TLookupFixture() {
         source.SetDatabaseColumns("ID|Value");
         source.SetPrimaryKeyColumn("ID");
-        for (const char* record : {"1|Tape files", "2|ABC snapshots", "3|Disk images",
-                                   "4|abacus sheets", "5|AB"})
+        for (const char* record :
+             {"1|Tape files", "2|ABC snapshots", "3|Disk images", "4|abacus sheets", "5|AB"})
             source.AddRecordText(record);
         grid.SetDatabaseColumns("File format|Extension");
         grid.SetLookupColumns("File format");
         grid.AddRecordText("3|dsk");
         grid.AddRecordText("9|xyz");
-        grid.OnLookUpColumnChange = [this](const TDatabaseTable&, const std::string& name, int,
-                                           int, std::string& display,
-                                           const TDatabaseTable*& table) {
+        grid.OnLookUpColumnChange = [this](const TDatabaseTable&, const std::string& name, int, int,
+                                           std::string& display, const TDatabaseTable*& table) {
             if (name != "File format") return;
             display = "Value";
             table = &source;

@@ -9,9 +9,9 @@
 #include <QComboBox>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
-#include <QKeyEvent>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -30,7 +30,8 @@ void Key(QWidget* widget, int key, Qt::KeyboardModifiers modifiers = Qt::NoModif
 }
 
 void Type(QWidget* widget, const QString& text) {
-    for (QChar c : text) Key(widget, c.toUpper().unicode(), Qt::NoModifier, QString(c));
+    for (QChar c : text)
+        Key(widget, c.toUpper().unicode(), Qt::NoModifier, QString(c));
 }
 
 // Styles may blend a little of a frame into a cell's background.
@@ -330,8 +331,8 @@ TEST(DatabaseGrid, MarkedRecordsAndCellColours) {
     EXPECT_EQ(grid.CellColor(2, 2), QColor(255, 255, 0));
     shot = grid.viewport()->grab().toImage();
     const QRect plain = grid.visualRect(grid.model()->index(0, 2));
-    EXPECT_TRUE(Near(shot.pixelColor(plain.center() + QPoint(plain.width() / 3, 0)),
-                     QColor(0, 0, 255)))
+    EXPECT_TRUE(
+        Near(shot.pixelColor(plain.center() + QPoint(plain.width() / 3, 0)), QColor(0, 0, 255)))
         << "the current cell takes the cell colour too";
 }
 

@@ -122,9 +122,8 @@ TEST(DatabaseGridOnDisplay, ProgramsAndPulseTables) {
     ASSERT_FALSE(shot.isNull());
     shot.save(QStringLiteral(TAPELOOM_SCREENSHOT_DIR "/databasegrid.png"));
     // The marked record's three cells show the marked colour.
-    const QRect markedRow =
-        pulses->visualRect(pulses->model()->index(1, 0)).united(
-            pulses->visualRect(pulses->model()->index(1, 2)));
+    const QRect markedRow = pulses->visualRect(pulses->model()->index(1, 0))
+                                .united(pulses->visualRect(pulses->model()->index(1, 2)));
     EXPECT_GT(PixelsNear(shot, marked), markedRow.width() * markedRow.height() / 2);
 }
 

@@ -169,8 +169,7 @@ void TDatabaseGrid::scrollContentsBy(int dx, int dy) {
 void TDatabaseGrid::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Delete) {
         const bool shiftKeys =
-            (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) !=
-            0;
+            (event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier)) != 0;
         table_.DeleteKeyPressed(shiftKeys, EditorOpen());
         // Delete never starts an in-place editor.
         event->accept();
@@ -209,9 +208,13 @@ QColor TDatabaseGrid::CellColor(int column, int row) const {
 
 // Column layout ---------------------------------------------------------------
 
-void TDatabaseGrid::SetColumnMoving(bool on) { horizontalHeader()->setSectionsMovable(on); }
+void TDatabaseGrid::SetColumnMoving(bool on) {
+    horizontalHeader()->setSectionsMovable(on);
+}
 
-QString TDatabaseGrid::getcolumnwidths() const { return DatabaseText(table_.getcolumnwidths()); }
+QString TDatabaseGrid::getcolumnwidths() const {
+    return DatabaseText(table_.getcolumnwidths());
+}
 
 void TDatabaseGrid::setcolumnwidths(const QString& widths) {
     table_.setcolumnwidths(DatabaseString(widths));
@@ -223,6 +226,8 @@ void TDatabaseGrid::SetLookUpCombobox(QComboBox* list) {
     if (lookUpCombobox_) {
         lookUpCombobox_->removeEventFilter(this);
         lookUpCombobox_->view()->removeEventFilter(this);
+        if (QWidget* popup = lookUpCombobox_->view()->parentWidget())
+            popup->removeEventFilter(this);
         disconnect(lookUpCombobox_, nullptr, this, nullptr);
     }
     lookUpCombobox_ = list;
@@ -232,6 +237,8 @@ void TDatabaseGrid::SetLookUpCombobox(QComboBox* list) {
     list->setEditable(false);
     list->installEventFilter(this);
     list->view()->installEventFilter(this);
+    // The list's popup closing gives the focus back to the grid.
+    if (QWidget* popup = list->view()->parentWidget()) popup->installEventFilter(this);
     list->hide();
     connect(list, &QComboBox::activated, this, &TDatabaseGrid::LookupListActivated);
     connect(list, &QObject::destroyed, this, [this] { table_.SetLookupListAttached(false); });
@@ -281,9 +288,8 @@ void TDatabaseGrid::PlaceLookupList(const QRect& cell) {
 
 void TDatabaseGrid::FillLookupList() {
     QComboBox& list = *lookUpCombobox_;
-    const bool shorten =
-        table_.ShortenFileNames() &&
-        table_.ColumnType(table_.CurrentColumn()) == TDatabaseColumnType::File;
+    const bool shorten = table_.ShortenFileNames() &&
+                         table_.ColumnType(table_.CurrentColumn()) == TDatabaseColumnType::File;
     const std::vector<std::string>& keys = table_.LookupItems();
     const std::vector<std::string> texts = table_.LookupItemDisplayTexts();
     const QFontMetrics metrics(font());
@@ -319,9 +325,13 @@ void TDatabaseGrid::LookupListActivated(int item) {
 }
 
 bool TDatabaseGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (lookUpCombobox_ && event->type() == QEvent::KeyPress &&
+    if (!lookUpCombobox_) return QTableView::eventFilter(watched, event);
+    if (event->type() == QEvent::KeyPress &&
         (watched == lookUpCombobox_ || watched == lookUpCombobox_->view()))
         return LookupKeyPressed(static_cast<QKeyEvent*>(event));
+    if (event->type() == QEvent::Hide && watched == lookUpCombobox_->view()->parentWidget() &&
+        isVisible())
+        setFocus();
     return QTableView::eventFilter(watched, event);
 }
 

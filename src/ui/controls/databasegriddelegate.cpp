@@ -66,8 +66,7 @@ void TDatabaseGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         else
             grid.OnOwnerDrawCell(grid, column, *painter, opt.rect, text, name, row);
         painter->restore();
-        if (drawDefault)
-            DrawLines(painter, opt, table.CellDisplayLines(column, row));
+        if (drawDefault) DrawLines(painter, opt, table.CellDisplayLines(column, row));
         return;
     }
 

@@ -36,8 +36,7 @@ QVariant TDatabaseGridModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-QVariant TDatabaseGridModel::headerData(int section, Qt::Orientation orientation,
-                                        int role) const {
+QVariant TDatabaseGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
     if (orientation == Qt::Horizontal) return DatabaseText(table_.HeaderText(section));
     return section + 1;
