@@ -223,13 +223,14 @@ void TDatabaseGrid::setcolumnwidths(const QString& widths) {
 // The drop-down list and the button -----------------------------------------------
 
 void TDatabaseGrid::SetLookUpCombobox(QComboBox* list) {
-    if (lookUpCombobox_) {
-        lookUpCombobox_->removeEventFilter(this);
-        lookUpCombobox_->view()->removeEventFilter(this);
-        if (QWidget* popup = lookUpCombobox_->view()->parentWidget())
-            popup->removeEventFilter(this);
-        disconnect(lookUpCombobox_, nullptr, this, nullptr);
-    }
+    for (QObject* part : {listObject_.data(), listView_.data(), listPopup_.data()})
+        if (part) {
+            part->removeEventFilter(this);
+            disconnect(part, nullptr, this, nullptr);
+        }
+    listObject_ = list;
+    listView_ = list ? list->view() : nullptr;
+    listPopup_ = list ? list->view()->parentWidget() : nullptr;
     lookUpCombobox_ = list;
     table_.SetLookupListAttached(list != nullptr);
     if (!list) return;
@@ -238,7 +239,7 @@ void TDatabaseGrid::SetLookUpCombobox(QComboBox* list) {
     list->installEventFilter(this);
     list->view()->installEventFilter(this);
     // The list's popup closing gives the focus back to the grid.
-    if (QWidget* popup = list->view()->parentWidget()) popup->installEventFilter(this);
+    if (listPopup_) listPopup_->installEventFilter(this);
     list->hide();
     connect(list, &QComboBox::activated, this, &TDatabaseGrid::LookupListActivated);
     connect(list, &QObject::destroyed, this, [this] { table_.SetLookupListAttached(false); });
@@ -324,14 +325,14 @@ void TDatabaseGrid::LookupListActivated(int item) {
     setFocus();
 }
 
+// The list's objects are told apart by address only: while the list is being
+// destroyed its parts still send events, but are no longer what they were.
 bool TDatabaseGrid::eventFilter(QObject* watched, QEvent* event) {
-    if (!lookUpCombobox_) return QTableView::eventFilter(watched, event);
-    if (event->type() == QEvent::KeyPress &&
-        (watched == lookUpCombobox_ || watched == lookUpCombobox_->view()))
+    if (watched == nullptr) return false;
+    const bool list = watched == listObject_ || watched == listView_;
+    if (list && event->type() == QEvent::KeyPress && !lookUpCombobox_.isNull())
         return LookupKeyPressed(static_cast<QKeyEvent*>(event));
-    if (event->type() == QEvent::Hide && watched == lookUpCombobox_->view()->parentWidget() &&
-        isVisible())
-        setFocus();
+    if (watched == listPopup_ && event->type() == QEvent::Hide && isVisible()) setFocus();
     return QTableView::eventFilter(watched, event);
 }
 

@@ -97,6 +97,10 @@ class TDatabaseGrid : public QTableView, private TDatabaseTableView {
     TDatabaseGridModel* model_;
     TDatabaseGridDelegate* delegate_;
     QPointer<QComboBox> lookUpCombobox_;
+    // The list, its item view and its popup, for the event filter.
+    QPointer<QObject> listObject_;
+    QPointer<QObject> listView_;
+    QPointer<QObject> listPopup_;
     QPointer<QAbstractButton> button_;
     QPointer<QWidget> editor_;
     QColor markedColor_;
