@@ -11,15 +11,7 @@
 
 namespace {
 
-constexpr int kProgramSection = 13;
-constexpr int kVariablesSection = 14;
-
-const TBlockTypeSet& AnyDataTypes() {
-    static const TBlockTypeSet types = TBlockTypeSet::Range(9, 22) + TBlockTypeSet{142, 143};
-    return types;
-}
-
-bool IsProgramHeader(int type) {
+bool IsProgramHeader(TBlockTypeId type) {
     return ProgramHeaderTypes().Contains(type) || ProgramLineHeaderTypes().Contains(type);
 }
 
@@ -81,7 +73,7 @@ TBlockBody FindHeaderBody(const TSpectrumFile& file, int headerIndex,
 
 TProgramHeaderValues ReadProgramHeaderValues(const TSpectrumFile& file, int index) {
     TProgramHeaderValues result;
-    int type = file.GetBlockType(index);
+    TBlockTypeId type = file.GetBlockType(index);
     bool withLine = ProgramLineHeaderTypes().Contains(type);
     if (!withLine && !ProgramHeaderTypes().Contains(type)) return result;
     TBlockValuesResult values = file.GetBlockValues(index);
@@ -105,14 +97,14 @@ TProgramHeaderValues ReadProgramHeaderValues(const TSpectrumFile& file, int inde
 TBasicContent BasicContentOfRow(const TSpectrumFile& file, int row) {
     TBasicContent content;
     if (row < 0 || row >= file.Count()) return content;
-    int type = file.GetBlockType(row);
+    TBlockTypeId type = file.GetBlockType(row);
     std::span<const std::uint8_t> data = file.GetBlockData(row);
-    if (type == kProgramSection) {
+    if (type == btProgramSection) {
         content.program.assign(data.begin(), data.end());
         content.ok = true;
         return content;
     }
-    if (type == kVariablesSection) {
+    if (type == btVariablesSection) {
         content.variables.assign(data.begin(), data.end());
         content.ok = true;
         return content;
@@ -121,11 +113,11 @@ TBasicContent BasicContentOfRow(const TSpectrumFile& file, int row) {
     if (!IsProgramHeader(type) && type != btNumberArrayHeader && type != btCharArrayHeader)
         header = HeaderBefore(file, row);
     if (header < 0) return content;
-    int headerType = file.GetBlockType(header);
+    TBlockTypeId headerType = file.GetBlockType(header);
     bool program = IsProgramHeader(headerType);
     if (!program && headerType != btNumberArrayHeader && headerType != btCharArrayHeader)
         return content;
-    TBlockBody body = FindHeaderBody(file, header, AnyDataTypes());
+    TBlockBody body = FindHeaderBody(file, header, DataBodyTypes());
     if (!body.found || (header != row && (row < body.first || row > body.last))) return content;
     if (program)
         SplitProgram(file, header, body.data, content);
@@ -138,7 +130,7 @@ int WalkWriterHeaders(const TSpectrumFile& file, const std::function<bool(int ty
                       const std::function<int(int& index)>& take, const TBlockTypeSet& bodyTypes,
                       int bodyWithoutHeader, bool& notConvertible) {
     for (int i = 0; i < file.Count(); ++i) {
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         if (FileInformationTypes().Contains(type)) continue;
         if (wanted(type)) {
             int code = take(i);
