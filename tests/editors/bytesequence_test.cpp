@@ -68,7 +68,9 @@ TEST(ByteSequence, ValueTypedIntoTheChangeBox) {
     for (const Case& c : cases) {
         std::optional<std::uint8_t> value = ParseByteValue(c.text, c.mode);
         ASSERT_EQ(value.has_value(), c.value.has_value()) << c.text;
-        if (value) EXPECT_EQ(*value, *c.value) << c.text;
+        if (value) {
+            EXPECT_EQ(*value, *c.value) << c.text;
+        }
     }
 }
 

@@ -116,6 +116,18 @@ TEST(ByteEditorWidget, NineBytesInHexWithSelectionAndAreas) {
               QColor(255, 255, 0));
     EXPECT_EQ(CellData(editor, 0, kFirstByte + 6, Qt::ForegroundRole).value<QColor>(),
               QColor(255, 0, 0));
+
+    // Under the mouse pointer the selected bytes are bold and underlined on
+    // the window's colours.
+    const QPoint over = editor.visualRect(editor.model()->index(0, kFirstByte)).center();
+    QMouseEvent move(QEvent::MouseMove, over, editor.viewport()->mapToGlobal(over), Qt::NoButton,
+                     Qt::NoButton, {});
+    QApplication::sendEvent(editor.viewport(), &move);
+    ASSERT_EQ(editor.HoverRow(), 0);
+    const QFont hovered = CellData(editor, 0, kFirstByte + 3, Qt::FontRole).value<QFont>();
+    EXPECT_TRUE(hovered.bold());
+    EXPECT_TRUE(hovered.underline());
+    EXPECT_FALSE(CellData(editor, 0, kFirstByte + 3, Qt::BackgroundRole).isValid());
 }
 
 TEST(ByteEditorWidget, ClicksKeysAndSelectAll) {
