@@ -53,8 +53,16 @@ class TByteEditorTableModel : public QAbstractTableModel {
     explicit TByteEditorTableModel(TByteEditor* editor)
         : QAbstractTableModel(editor), editor_(editor) {}
 
-    void Reset() {
+    // A change that keeps the row count keeps the row cursor and the scroll
+    // position too.
+    void DataChanged() {
+        const int rows = editor_->Core().RowCount();
+        if (rows == shownRows_) {
+            RefreshAll();
+            return;
+        }
         beginResetModel();
+        shownRows_ = rows;
         endResetModel();
     }
     void RefreshRows(int first, int last) {
@@ -67,7 +75,7 @@ class TByteEditorTableModel : public QAbstractTableModel {
     void RefreshAll() { RefreshRows(0, rowCount() - 1); }
 
     int rowCount(const QModelIndex& parent = {}) const override {
-        return parent.isValid() ? 0 : editor_->Core().RowCount();
+        return parent.isValid() ? 0 : shownRows_;
     }
     int columnCount(const QModelIndex& parent = {}) const override {
         return parent.isValid() ? 0 : TByteEditorModel::kColumnCount;
@@ -136,6 +144,7 @@ class TByteEditorTableModel : public QAbstractTableModel {
     }
 
     TByteEditor* editor_;
+    int shownRows_ = 0;
 };
 
 namespace {
@@ -211,7 +220,7 @@ TByteEditor::TByteEditor(QWidget* parent)
     setColumnWidth(TByteEditorModel::kTextColumn, kTextColumnWidth);
 
     core_.OnDatablockChanged = [this] {
-        tableModel_->Reset();
+        tableModel_->DataChanged();
         emit DatablockChanged();
         RefreshStatus();
     };

@@ -177,6 +177,8 @@ TEST(ByteEditorWidget, EnterChangesOneValueInAscii) {
     EXPECT_EQ(shownValue, QStringLiteral("C"));
     EXPECT_EQ(editor.DataBlock()[2], 200);
     EXPECT_EQ(Cell(editor, 0, kFirstByte + 2), QStringLiteral("#200"));
+    // The row cursor stays where it was.
+    EXPECT_EQ(editor.currentIndex().row(), 0);
 
     // A double click changes the value too; an answer out of range changes nothing.
     OnNextModal([&](QWidget* modal) {
