@@ -44,7 +44,7 @@ int TileSize(TTileKind kind) {
     return kCtileSize;
 }
 
-int TileBlockType(TTileKind kind) {
+TBlockTypeId TileBlockType(TTileKind kind) {
     switch (kind) {
     case TTileKind::Ctile:
         return btBifrostCtile;

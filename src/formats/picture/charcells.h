@@ -4,6 +4,7 @@
 // map) and the 16x16 tiles of the BIFROST*ZXodus and NIRVANA engines. Also
 // the ID text that names a character of a big character file.
 
+#include "model/blocktypes.h"
 #include "rgbaimage.h"
 #include "ulapalette.h"
 
@@ -24,7 +25,7 @@ inline constexpr int kCtileSize = 64;
 inline constexpr int kBtileSize = 48;
 inline constexpr int kWtileSize = 72;
 int TileSize(TTileKind kind);
-int TileBlockType(TTileKind kind);
+TBlockTypeId TileBlockType(TTileKind kind);
 
 // Characters 33..126 as themselves, every other code as "[code]".
 std::string CharIdText(int code);

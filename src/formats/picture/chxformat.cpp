@@ -32,7 +32,7 @@ bool CharsAreValid(std::int64_t chars) {
 TFormatResult Outcome(int code, bool notConvertible = false) {
     TFormatResult result;
     result.ok = code == chxOk;
-    result.code = code;
+    result.code = TResultCode::OfNumber(code);
     if (code != chxOk) result.message = ChxMessage(code);
     result.notConvertible = notConvertible;
     return result;
@@ -108,7 +108,7 @@ int WriteChxFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertib
     blockOfCode.fill(-1);
     try {
         for (int i = 0; i < file.Count(); ++i) {
-            const int type = file.GetBlockType(i);
+            const TBlockTypeId type = file.GetBlockType(i);
             if (FileInformationTypes().Contains(type) || type == btImageFormat) continue;
             if (type != btColorCharMap && type != btTransparentCharMap) {
                 notConvertible = true;

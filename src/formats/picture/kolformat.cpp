@@ -19,7 +19,7 @@ constexpr int kScreenColumns = kScreenWidth / 8;
 TFormatResult Outcome(int code, bool notConvertible = false) {
     TFormatResult result;
     result.ok = code == kolOk;
-    result.code = code;
+    result.code = TResultCode::OfNumber(code);
     if (code != kolOk) result.message = KolMessage(code);
     result.notConvertible = notConvertible;
     return result;

@@ -12,7 +12,7 @@ constexpr std::string_view kLineEnd = "\r\n";
 TFormatResult Outcome(int code, bool notConvertible = false) {
     TFormatResult result;
     result.ok = code == kotOk;
-    result.code = code;
+    result.code = TResultCode::OfNumber(code);
     if (code != kotOk) result.message = KotMessage(code);
     result.notConvertible = notConvertible;
     return result;
@@ -61,7 +61,7 @@ int WriteKotFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertib
                         ? baseIndex + 1
                         : (file.FindBlockOfType(0, btPictureData) >= 0 ? 0 : file.Count());
         while (index < file.Count()) {
-            int type = file.GetBlockType(index);
+            TBlockTypeId type = file.GetBlockType(index);
             if (FileInformationTypes().Contains(type)) {
                 ++index;
                 continue;

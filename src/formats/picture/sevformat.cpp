@@ -35,7 +35,7 @@ bool SizeIsValid(int width, int height) {
 TFormatResult Outcome(int code, bool notConvertible = false) {
     TFormatResult result;
     result.ok = code == sevOk;
-    result.code = code;
+    result.code = TResultCode::OfNumber(code);
     if (code != sevOk) result.message = SevMessage(code);
     result.notConvertible = notConvertible;
     return result;
@@ -134,7 +134,7 @@ int WriteSevFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertib
     TByteBuffer frames;
     try {
         for (int i = 0; i < file.Count(); ++i) {
-            const int type = file.GetBlockType(i);
+            const TBlockTypeId type = file.GetBlockType(i);
             const int before = previousType;
             previousType = type;
             if (FileInformationTypes().Contains(type)) continue;

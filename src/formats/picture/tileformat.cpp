@@ -6,7 +6,7 @@
 
 namespace {
 
-int FileTypeOf(TTileKind kind) {
+TFileTypeId FileTypeOf(TTileKind kind) {
     switch (kind) {
     case TTileKind::Ctile:
         return ftCtile;
@@ -20,9 +20,10 @@ int FileTypeOf(TTileKind kind) {
 
 TFormatResult ReadAs(TSpectrumFile& file, const TReadRequest& request, TTileKind kind) {
     TFormatResult result;
-    result.code = ReadTileFile(file, request.bytes, kind, request.crcText);
-    result.ok = result.code == tileOk;
-    if (!result.ok) result.message = TileMessage(result.code);
+    int code = ReadTileFile(file, request.bytes, kind, request.crcText);
+    result.code = TResultCode::OfNumber(code);
+    result.ok = code == tileOk;
+    if (!result.ok) result.message = TileMessage(code);
     return result;
 }
 

@@ -45,7 +45,7 @@ TEST(PictureFixtures, OpenDrawAndSaveBackUnchanged) {
         }
         EXPECT_EQ(drawn, c.drawnBlocks) << c.name;
         TFixedPrompt prompt(TPromptAnswer::No);
-        TSaveOutcome saved = SaveToStream(file, c.name, 0, prompt);
+        TSaveOutcome saved = SaveToStream(file, c.name, ftNone, prompt);
         ASSERT_EQ(saved.type, c.type) << c.name << ": " << saved.message;
         EXPECT_EQ(saved.bytes, bytes) << c.name;
     }

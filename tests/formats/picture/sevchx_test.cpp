@@ -118,8 +118,8 @@ TEST(SevFile, OlderVersionsAndRefusedHeaders) {
 
 // A list of an image format item and maps of the given types, each of the
 // right size for a 16x8 picture unless told otherwise.
-void AddMaps(TSpectrumFile& file, const std::vector<int>& types, int xChars = 2) {
-    for (int type : types) {
+void AddMaps(TSpectrumFile& file, const std::vector<TBlockTypeId>& types, int xChars = 2) {
+    for (TBlockTypeId type : types) {
         if (type == btImageFormat) {
             file.AddItem(btImageFormat, false, {16, 8});
             continue;
@@ -130,12 +130,12 @@ void AddMaps(TSpectrumFile& file, const std::vector<int>& types, int xChars = 2)
 }
 
 TEST(SevFile, WriterRefusesWhatItCannotKeep) {
-    const int f = btImageFormat, c = btColorCharMap, m = btTransparentCharMap;
+    const TBlockTypeId f = btImageFormat, c = btColorCharMap, m = btTransparentCharMap;
     struct Case {
-        std::vector<int> types;
+        std::vector<TBlockTypeId> types;
         int code;
     };
-    std::vector<int> tooMany = {f};
+    std::vector<TBlockTypeId> tooMany = {f};
     for (int k = 0; k < 33; ++k) {
         tooMany.push_back(c);
         tooMany.push_back(m);
