@@ -74,7 +74,11 @@ int RunRenderCommand(const TCliArgs& args, std::ostream&, std::ostream& err) {
     TRgbaImage picture;
     if (!RenderBlockPicture(picture, file, request.row, true)) {
         err << "tapeloom-cli render: row " << request.row << " cannot be drawn as a picture";
-        if (file.GetBlockType(request.row) == btPictureData && !HasPictureDecoder())
+        // KOL and KOT pictures are drawn here; other picture files need the
+        // program's image codecs.
+        std::string word = BlockPictureWord(file, request.row);
+        if (file.GetBlockType(request.row) == btPictureData && word != "KOL" && word != "KOT" &&
+            !HasPictureDecoder())
             err << " (picture files are drawn by the program, not by tapeloom-cli)";
         err << '\n';
         return cliFileError;

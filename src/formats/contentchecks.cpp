@@ -4,6 +4,10 @@
 #include "disk/trdimage.h"
 #include "model/bytereader.h"
 #include "disk/dskimage.h"
+#include "model/textnumbers.h"
+#include "picture/chxformat.h"
+#include "picture/koltext.h"
+#include "picture/sevformat.h"
 #include "snapshot/snaformat.h"
 #include "tape/cswformat.h"
 #include "tape/mdrformat.h"
@@ -151,4 +155,30 @@ bool LooksLikeJpegPicture(std::span<const std::uint8_t> bytes) {
 
 bool LooksLikePngPicture(std::span<const std::uint8_t> bytes) {
     return StartsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
+}
+
+bool LooksLikeSevPicture(std::span<const std::uint8_t> bytes) { return StartsWithText(bytes, kSevSignature); }
+
+bool LooksLikeChxCharacters(std::span<const std::uint8_t> bytes) { return StartsWithText(bytes, kChxSignature); }
+
+namespace {
+
+// The first non-empty line of a text, looked for only near its start.
+std::string_view FirstTextLine(std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kLookedAt = 256;
+    std::string_view text = TextOf(bytes.first(std::min(bytes.size(), kLookedAt)));
+    for (std::string_view line : SplitTextLines(text))
+        if (!line.empty()) return line;
+    return {};
+}
+
+} // namespace
+
+bool LooksLikeKolPicture(std::span<const std::uint8_t> bytes) {
+    std::string_view line = FirstTextLine(bytes);
+    return line == kKolIdentifier || line == kKolExtendedIdentifier;
+}
+
+bool LooksLikeKotMap(std::span<const std::uint8_t> bytes) {
+    return AsciiUpperCase(FirstTextLine(bytes)) == "[BASE KOL PICTURE]";
 }

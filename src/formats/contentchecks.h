@@ -35,3 +35,10 @@ bool LooksLikeBmpPicture(std::span<const std::uint8_t> bytes);
 bool LooksLikeGifPicture(std::span<const std::uint8_t> bytes);
 bool LooksLikeJpegPicture(std::span<const std::uint8_t> bytes);
 bool LooksLikePngPicture(std::span<const std::uint8_t> bytes);
+// SevenUp pictures and big character files by their signatures.
+bool LooksLikeSevPicture(std::span<const std::uint8_t> bytes);
+bool LooksLikeChxCharacters(std::span<const std::uint8_t> bytes);
+// Kolorist texts: a KOL picture's first line is its identifier, a KOT map's
+// first line its base picture's section header.
+bool LooksLikeKolPicture(std::span<const std::uint8_t> bytes);
+bool LooksLikeKotMap(std::span<const std::uint8_t> bytes);

@@ -6,8 +6,13 @@
 #include "basic/documentformat.h"
 #include "basic/pokformat.h"
 #include "disk/dskformat.h"
+#include "picture/chxformat.h"
+#include "picture/kolformat.h"
+#include "picture/kotformat.h"
 #include "picture/picturefile.h"
 #include "picture/screenfile.h"
+#include "picture/sevformat.h"
+#include "picture/tileformat.h"
 #include "disk/dskwriter.h"
 #include "disk/mgtformat.h"
 #include "disk/mgtwriter.h"
@@ -53,8 +58,10 @@ const std::vector<TFormatDescriptor>& FormatTable() {
         {ftGif, ReadPictureFileRequest, nullptr, LooksLikeGifPicture},
         {ftJpg, ReadPictureFileRequest, nullptr, LooksLikeJpegPicture},
         {ftBmp, ReadPictureFileRequest, nullptr, LooksLikeBmpPicture},
-        // KOL and KOT files get lines of their own with their readers, which
-        // decode them rather than keep them as picture blocks.
+        {ftSev, ReadSevFileRequest, WriteSevFileRequest, LooksLikeSevPicture},
+        {ftChx, ReadChxFileRequest, WriteChxFileRequest, LooksLikeChxCharacters},
+        {ftKol, ReadKolFileRequest, WriteKolFileRequest, LooksLikeKolPicture},
+        {ftKot, ReadKotFileRequest, WriteKotFileRequest, LooksLikeKotMap},
         {ftSzx, ReadSzxFile, nullptr, LooksLikeSzxSnapshot},
         {ftZ80, ReadZ80File, nullptr, LooksLikeZ80Snapshot},
         {ftSem, ReadSemFile, nullptr, LooksLikeSemSnapshot},
@@ -92,6 +99,10 @@ const std::vector<TFormatDescriptor>& FormatTable() {
         {ftScr, ReadScrFile, WriteScrFile, nullptr},
         {ftMlt, ReadMltFile, WriteMltFile, nullptr},
         {ftIfli, ReadIfliFile, nullptr, nullptr},
+        // Tiles have no header: any file is a run of tiles.
+        {ftCtile, ReadCtileFile, nullptr, nullptr},
+        {ftBtile, ReadBtileFile, nullptr, nullptr},
+        {ftWtile, ReadWtileFile, nullptr, nullptr},
     };
     return table;
 }

@@ -169,4 +169,76 @@ TEST_F(CliPicture, ExportWritesStoredBytesOfOfferedKinds) {
     EXPECT_EQ(Run({"export", picture.string(), kScreenRow, (scratch / "copy.scr").string()}), 2);
 }
 
+TEST_F(CliPicture, KolPicturesFromScreensRenderAsTheScreen) {
+    REQUIRE_PEER("compare");
+    // A screen converted to KOL text and the KOL file drawn must equal an
+    // independent picture of the screen; the KOL file exports unchanged.
+    for (bool mlt : {false, true}) {
+        TBytes screen = Noise(mlt ? 12288 : 6912, mlt ? 11 : 12);
+        fs::path input = scratch / (mlt ? "in.mlt" : "in.scr");
+        WriteBytes(input, screen);
+        fs::path kol = scratch / "pic.kol";
+        ASSERT_EQ(Run({"convert", input.string(), kol.string()}), 0) << err.str();
+        fs::path png = scratch / "pic.png";
+        fs::path ppm = scratch / "pic.ppm";
+        ASSERT_EQ(Run({"render", kol.string(), kScreenRow, png.string()}), 0) << err.str();
+        WritePpm(ppm, screen, mlt);
+        TPeerRun compared =
+            RunPeer("compare -metric AE " + Quoted(png) + " " + Quoted(ppm) + " null: 2>&1");
+        EXPECT_EQ(compared.exitCode, 0) << compared.output;
+        EXPECT_EQ(compared.output, "0");
+
+        fs::path copy = scratch / "copy.kol";
+        ASSERT_EQ(Run({"export", kol.string(), kScreenRow, copy.string()}), 0) << err.str();
+        EXPECT_EQ(ReadBytes(copy), ReadBytes(kol));
+        EXPECT_EQ(Run({"export", kol.string(), kScreenRow, (scratch / "copy.kot").string()}), 2);
+    }
+}
+
+TEST_F(CliPicture, KotMapsAndCharacterMapsRender) {
+    // A 16x8 base of black paper with an 8x8 element of blue ink placed at (8,0).
+    std::string base = "Kolorist image\r\n\r\n";
+    for (int y = 0; y < 8; ++y)
+        base += "0000000000000000\r\n";
+    base += "\r\n07 07\r\n";
+    std::string element = "Kolorist image\r\n\r\n";
+    for (int y = 0; y < 8; ++y)
+        element += "11111111\r\n";
+    element += "\r\n01\r\n";
+    std::string map = "[Base KOL picture]\r\n" + base + "[Map positions]\r\n(8,0)\r\n" +
+                      "[Map KOL picture]\r\n" + element;
+    fs::path kot = scratch / "map.kot";
+    WriteBytes(kot, TBytes(map.begin(), map.end()));
+    // Rows: the base, the position list, the element.
+    fs::path png = scratch / "element.png";
+    ASSERT_EQ(Run({"render", kot.string(), "4", png.string()}), 0) << err.str();
+    EXPECT_TRUE(fs::exists(png));
+    EXPECT_EQ(Run({"render", kot.string(), "3", png.string()}), 1);
+    fs::path again = scratch / "again.kot";
+    ASSERT_EQ(Run({"convert", kot.string(), again.string()}), 0) << err.str();
+    ASSERT_EQ(Run({"list", again.string()}), 0) << err.str();
+    EXPECT_NE(out.str().find("map position list\t(8,0)"), std::string::npos) << out.str();
+
+    // A SEV picture of one 8x8 frame renders through the command line too.
+    TBytes sev = {'S', 'e', 'v', 0, 0, 8, 1, 0, 0, 0, 8, 0, 8, 0};
+    TBytes cell(9, 0xFF);
+    cell[8] = 0x0A; // ink red, paper blue
+    sev.insert(sev.end(), cell.begin(), cell.end());
+    fs::path sevFile = scratch / "pic.sev";
+    WriteBytes(sevFile, sev);
+    ASSERT_EQ(Run({"render", sevFile.string(), "3", png.string()}), 0) << err.str();
+    fs::path ppm = scratch / "cell.ppm";
+    {
+        std::ofstream ppmOut(ppm, std::ios::binary);
+        ppmOut << "P6\n8 8\n255\n";
+        for (int i = 0; i < 64; ++i)
+            ppmOut << static_cast<char>(220) << static_cast<char>(0) << static_cast<char>(0);
+    }
+    REQUIRE_PEER("compare");
+    TPeerRun compared =
+        RunPeer("compare -metric AE " + Quoted(png) + " " + Quoted(ppm) + " null: 2>&1");
+    EXPECT_EQ(compared.exitCode, 0) << compared.output;
+    EXPECT_EQ(compared.output, "0");
+}
+
 } // namespace

@@ -41,6 +41,10 @@ TEST(ForcedSave, NoWrittenFileIsRefusedAsEmptyOrCutShort) {
     std::vector<fs::path> files = SharedCorpusFiles();
     for (const fs::path& path : SampleFiles("tap", ".tap"))
         files.push_back(path);
+    // Picture and character formats the shared corpus has no files of.
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(fs::path(TAPELOOM_TEST_DATA) / "picture", error))
+        if (entry.path().extension() != ".md") files.push_back(entry.path());
     std::vector<int> written(writable.size(), 0);
     for (const fs::path& path : files) {
         TSpectrumFile file;

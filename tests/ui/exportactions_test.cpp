@@ -102,4 +102,27 @@ TEST_F(ExportActions, PictureBlockAsItsOwnKind) {
     EXPECT_EQ(ReadAll(target), png);
 }
 
+TEST_F(ExportActions, KolPictureAsKol) {
+    std::string text = "Kolorist image\r\n\r\n";
+    for (int line = 0; line < 8; ++line)
+        text += "10000001\r\n";
+    text += "\r\n38\r\n";
+    TByteBuffer kol(text.begin(), text.end());
+    ASSERT_TRUE(window->OpenFile(Write("in.kol", kol), false));
+    window->ApplySelection(TBlockSelection{2});
+    window->setbuttonstates();
+    EXPECT_TRUE(Enabled("ExportAsKOLAction"));
+    EXPECT_FALSE(Enabled("ExportAsKOTAction"));
+    EXPECT_FALSE(Enabled("ExportAsPNGAction"));
+
+    QString target = folder.path() + "/copy.kol";
+    host.saveName = target.toStdString();
+    window->Action("ExportAsKOLAction")->trigger();
+    ASSERT_EQ(host.dialogs.size(), 1u);
+    EXPECT_NE(host.dialogs[0].filter.find("Kolorist pictures (*.kol)"), std::string::npos)
+        << host.dialogs[0].filter;
+    EXPECT_EQ(ReadAll(target), kol);
+    EXPECT_TRUE(host.messages.empty());
+}
+
 } // namespace

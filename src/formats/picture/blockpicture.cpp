@@ -2,6 +2,10 @@
 
 #include "blockpicture.h"
 
+#include "charcells.h"
+#include "kolformat.h"
+#include "kottext.h"
+#include "model/textnumbers.h"
 #include "screenkinds.h"
 #include "screenrender.h"
 #include "shrinkimage.h"
@@ -26,8 +30,13 @@ std::optional<TRgbaImage> DecodedPicture(const TSpectrumFile& file, int index,
     std::string word = values.size() > 1 ? values[1] : std::string();
     for (char& c : word)
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    // KOL and KOT pictures are drawn by their own readers once those exist
-    // here; until then such blocks show no picture.
+    if (word == "KOL" || word == "KOT") {
+        TRgbaImage picture;
+        int code = word == "KOL" ? DrawKolPicture(bytes, SharedPalette().Colors(), picture)
+                                 : DrawKotPicture(bytes, SharedPalette().Colors(), picture);
+        if (code != 0 || !IsDrawablePictureSize(picture.width, picture.height)) return std::nullopt;
+        return picture;
+    }
     if (word != "GIF" && word != "JPG" && word != "JPEG" && word != "BMP" && word != "PNG")
         return std::nullopt;
     if (!Decoder()) return std::nullopt;
@@ -80,8 +89,22 @@ std::optional<TRgbaImage> BlockPicture(const TSpectrumFile& file, int index) {
         return ScreenPicture(bytes, false);
     case btPictureData:
         return DecodedPicture(file, index, bytes);
-    // Character maps and tiles are drawn once their formats are read here;
-    // until then they show no picture.
+    case btColorCharMap:
+    case btTransparentCharMap: {
+        TBlockValues values = file.GetBlockValues(index).values;
+        std::optional<std::int64_t> xChars =
+            values.size() > 2 ? ParseDecimal(values[1]) : std::nullopt;
+        std::optional<std::int64_t> yChars =
+            values.size() > 2 ? ParseDecimal(values[2]) : std::nullopt;
+        if (!xChars || !yChars || *xChars > kMaxPictureSide || *yChars > kMaxPictureSide)
+            return std::nullopt;
+        return DrawCharMap(bytes, static_cast<int>(*xChars), static_cast<int>(*yChars),
+                           type == btTransparentCharMap, SharedPalette().Colors());
+    }
+    case btBifrostCtile:
+        return DrawTile(bytes, TTileKind::Ctile, SharedPalette().Colors());
+    case btNirvanaBtile:
+        return DrawTile(bytes, TTileKind::Btile, SharedPalette().Colors());
     default:
         return std::nullopt;
     }

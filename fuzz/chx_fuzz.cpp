@@ -1,0 +1,25 @@
+// CHX files are read from untrusted input; every character read is drawn,
+// and a file read whole must write out and read back to as many characters.
+
+#include "formats/picture/blockpicture.h"
+#include "formats/picture/chxformat.h"
+
+#include <cstddef>
+#include <cstdint>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    TByteBuffer bytes(data, data + size);
+    TSpectrumFile file;
+    int code = ReadChxFile(file, bytes, "");
+    for (int i = 0; i < file.Count(); ++i) {
+        TRgbaImage thumbnail(120, 96);
+        RenderBlockPicture(thumbnail, file, i, false);
+    }
+    if (code != chxOk) return 0;
+    TByteBuffer out;
+    bool notConvertible = false;
+    if (WriteChxFile(file, out, notConvertible) != chxOk) __builtin_trap();
+    TSpectrumFile again;
+    if (ReadChxFile(again, out, "") != chxOk || again.Count() != file.Count()) __builtin_trap();
+    return 0;
+}

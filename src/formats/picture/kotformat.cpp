@@ -1,0 +1,111 @@
+// KOT files: the base KOL text, then each element's positions and KOL text.
+
+#include "kotformat.h"
+
+#include "kolformat.h"
+#include "model/filetypes.h"
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+TFormatResult Outcome(int code, bool notConvertible = false) {
+    TFormatResult result;
+    result.ok = code == kotOk;
+    result.code = TResultCode::OfNumber(code);
+    if (code != kotOk) result.message = KotMessage(code);
+    result.notConvertible = notConvertible;
+    return result;
+}
+
+void AppendLine(std::string& text, std::string_view line) {
+    text += line;
+    text += kLineEnd;
+}
+
+// An embedded KOL text ends its last line before the next header.
+void AppendKolText(std::string& text, const std::string& kol) {
+    text += kol;
+    if (!kol.empty() && kol.back() != '\n' && kol.back() != '\r') text += kLineEnd;
+}
+
+} // namespace
+
+int ReadKotFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                std::string_view crcText) {
+    try {
+        TUpdateGuard guard(file);
+        AddFileInfoItems(file, ftKot, crcText, true, static_cast<std::int64_t>(bytes.size()));
+        TKolPicture base;
+        return ParseKotText(SplitTextLines(TextOf(bytes)), base, &file, false);
+    } catch (const std::exception&) {
+        return kotInternalError;
+    }
+}
+
+int WriteKotFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertible) {
+    notConvertible = false;
+    std::string text;
+    try {
+        AppendLine(text, "[Base KOL picture]");
+        std::string kol;
+        int baseIndex = -1;
+        bool baseNotConvertible = false;
+        int code = KolOutput(file, 0, kol, baseIndex, baseNotConvertible);
+        if (code != kolOk) return code;
+        notConvertible = baseNotConvertible;
+        AppendKolText(text, kol);
+
+        // Elements are picture blocks: without any there are none to write.
+        int index = baseIndex >= 0
+                        ? baseIndex + 1
+                        : (file.FindBlockOfType(0, btPictureData) >= 0 ? 0 : file.Count());
+        while (index < file.Count()) {
+            TBlockTypeId type = file.GetBlockType(index);
+            if (FileInformationTypes().Contains(type)) {
+                ++index;
+                continue;
+            }
+            if (type != btMapPositionList) return kotMissingPositions;
+            TBlockValues values = file.GetBlockValues(index).values;
+            AppendLine(text, "[Map positions]");
+            AppendLine(text, "");
+            AppendLine(text, values.empty() ? std::string() : values[0]);
+            const int element = index + 1;
+            if (element >= file.Count() || file.GetBlockType(element) != btPictureData)
+                return kotMissingElement;
+            AppendLine(text, "");
+            AppendLine(text, "[Map KOL picture]");
+            int elementIndex = -1;
+            bool elementNotConvertible = false;
+            code = KolOutput(file, element, kol, elementIndex, elementNotConvertible);
+            if (code != kolOk) return kKotElementOffset + code;
+            notConvertible = notConvertible || elementNotConvertible;
+            AppendKolText(text, kol);
+            index = element + 1;
+        }
+        // Blocks before the base (other than the file information) are left out.
+        if (baseIndex >= 0)
+            for (int i = 0; i < baseIndex; ++i)
+                if (!FileInformationTypes().Contains(file.GetBlockType(i))) notConvertible = true;
+
+        TKolPicture check;
+        code = ParseKotText(SplitTextLines(text), check, nullptr, false);
+        if (code != kotOk) return code;
+        out.insert(out.end(), text.begin(), text.end());
+    } catch (const std::exception&) {
+        return kotInternalError;
+    }
+    return kotOk;
+}
+
+TFormatResult ReadKotFileRequest(TSpectrumFile& file, const TReadRequest& request) {
+    return Outcome(ReadKotFile(file, request.bytes, request.crcText));
+}
+
+TFormatResult WriteKotFileRequest(const TSpectrumFile& file, TByteBuffer& out,
+                                  const TWriteRequest&) {
+    bool notConvertible = false;
+    int code = WriteKotFile(file, out, notConvertible);
+    return Outcome(code, notConvertible);
+}
