@@ -30,7 +30,6 @@ namespace {
 const char* const kNotYetAvailable[] = {
     "EditComposeAction",  "EditAddTurboAction", "EditModifyAction",   "EditSkipExpandAction",
     "RunFileAction",      "CompareAction",      "ImportFileAction",   "HeaderChangerAction",
-    "EditQuillpadAction", "EditKoloristAction", "EditOpforgeAction",
 };
 
 bool Available(const std::string& name) {
