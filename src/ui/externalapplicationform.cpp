@@ -256,6 +256,7 @@ void TExternalApplicationForm::Tick() {
 }
 
 void TExternalApplicationForm::RefreshStrip() {
+    if (!mainpanel_) return;
     if (monitor_.Count() == 0) {
         mainpanel_->SetStrip(QString(), false, false);
         return;
@@ -270,8 +271,11 @@ bool TExternalApplicationForm::Adopt(TApplicationItem& entry, const TWindowItem&
     (void)entry;
     if (!embedding_) return true; // the program keeps its own window
     if (!windowHandle()) return false;
-    foreign_ = QWindow::fromWinId(static_cast<WId>(window.info.window));
-    if (!foreign_) return false;
+    QWindow* foreign = QWindow::fromWinId(static_cast<WId>(window.info.window));
+    if (!foreign) return false;
+    // A program that replaced its main window: the old one's container goes.
+    if (container_) container_->deleteLater();
+    foreign_ = foreign;
     placeBeforeAdoption_ = foreign_->geometry();
     container_ = QWidget::createWindowContainer(foreign_, mainpanel_->InnerPanel());
     container_->setObjectName(QStringLiteral("hostedwindow"));
@@ -334,6 +338,12 @@ void TExternalApplicationForm::reject() { RequestClose(); }
 void TExternalApplicationForm::closeEvent(QCloseEvent* event) {
     event->ignore();
     RequestClose();
+}
+
+void TExternalApplicationForm::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    // The strip shows whether the hosted window has the focus.
+    if (event->type() == QEvent::ActivationChange) RefreshStrip();
 }
 
 void TExternalApplicationForm::RequestClose() {
