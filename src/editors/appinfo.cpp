@@ -14,8 +14,9 @@ void TAppInfo::Update(const std::vector<TWindowSnapshot>& windows) {
             items_.push_back({window, wsNew});
             continue;
         }
-        found->state =
-            found->info.caption == window.caption && found->state != wsMarked ? wsUnchanged : wsChanged;
+        found->state = found->info.caption == window.caption && found->state != wsMarked
+                           ? wsUnchanged
+                           : wsChanged;
         found->info = window;
     }
     // A marked window that was not among them has gone meanwhile.

@@ -41,7 +41,7 @@ struct TWindowItem {
 };
 
 class TAppInfo {
-public:
+  public:
     // Gives every listed window its state from the windows there are now;
     // gone windows stay listed until FinishUpdate.
     void Update(const std::vector<TWindowSnapshot>& windows);
@@ -56,6 +56,6 @@ public:
     // Whether the process owns a listed window other than this one that is not gone.
     bool ProcessHasOtherWindow(std::int64_t processId, TWindowId except) const;
 
-private:
+  private:
     std::vector<TWindowItem> items_;
 };

@@ -44,7 +44,8 @@ bool TApplicationMonitor::Tick(const std::vector<TWindowSnapshot>& windows) {
         }
         if (++entry.misses >= kMissesUntilRemoved) ended.push_back(entry.id);
     }
-    for (int id : ended) RemoveEntry(id);
+    for (int id : ended)
+        RemoveEntry(id);
     return !entries_.empty();
 }
 
@@ -65,7 +66,8 @@ TApplicationItem* TApplicationMonitor::FindWaitingEntry(const TWindowItem& windo
         if (entry.window != kNoWindow && entry.window != info.window) continue;
         bool sameProcess = entry.processId == info.processId;
         // A program may hand its window to another process of itself.
-        bool sameProgram = !info.executablePath.empty() && entry.executablePath == info.executablePath;
+        bool sameProgram =
+            !info.executablePath.empty() && entry.executablePath == info.executablePath;
         if (sameProcess) return &entry;
         if (sameProgram && !best) best = &entry;
     }
@@ -111,7 +113,8 @@ void TApplicationMonitor::React() {
             }
         }
     }
-    for (int id : removals) RemoveEntry(id);
+    for (int id : removals)
+        RemoveEntry(id);
     // Windows that came or changed. Adoption may mark windows, which is only
     // looked at in the next update, so indices stay valid here.
     for (std::size_t i = 0; i < items.size(); ++i) {
@@ -139,7 +142,7 @@ void TApplicationMonitor::React() {
 }
 
 std::string StripText(const TApplicationItem& entry) {
-    const std::vector<TKnownApp>& apps = KnownApps();
+    const Tknownapplist& apps = KnownApps();
     if (entry.knownAppIndex < 0 || entry.knownAppIndex >= static_cast<int>(apps.size())) return {};
     const std::string& name = apps[static_cast<std::size_t>(entry.knownAppIndex)].name;
     if (entry.adopted) return entry.caption.empty() ? name : entry.caption;

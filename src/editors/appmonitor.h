@@ -32,7 +32,7 @@ struct TApplicationItem {
 
 // What the monitor asks of the platform and tells the dialog.
 class TMonitorHost {
-public:
+  public:
     virtual ~TMonitorHost() = default;
     // Moves the entry's window into its panel; false when it cannot be done yet.
     virtual bool Adopt(TApplicationItem& entry, const TWindowItem& window) = 0;
@@ -47,7 +47,7 @@ inline constexpr int kMonitorTickMs = 1000;
 inline constexpr int kMissesUntilRemoved = 2;
 
 class TApplicationMonitor {
-public:
+  public:
     explicit TApplicationMonitor(TMonitorHost& host) : host_(host) {}
 
     // A started program to wait for; returns the entry's id.
@@ -62,7 +62,7 @@ public:
     TApplicationItem* FindEntry(int id);
     TAppInfo& WindowList() { return windows_; }
 
-private:
+  private:
     void React();
     TApplicationItem* FindWaitingEntry(const TWindowItem& window);
     bool ProcessOwnedByAdoptedEntry(std::int64_t processId) const;

@@ -17,7 +17,8 @@ bool THostedSession::Authenticates(const TTransferMessage& message) const {
     // Compared in full whatever differs, so the time taken tells nothing.
     unsigned difference = 0;
     for (std::size_t i = 0; i < token_.size(); ++i)
-        difference |= static_cast<unsigned>(message.payload[i] ^ static_cast<std::uint8_t>(token_[i]));
+        difference |=
+            static_cast<unsigned>(message.payload[i] ^ static_cast<std::uint8_t>(token_[i]));
     return difference == 0;
 }
 

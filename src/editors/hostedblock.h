@@ -28,7 +28,7 @@ inline constexpr const char* kHostTokenVariable = "LOOMWORKS_HOST_TOKEN";
 // Who may speak to the dialog: only the started process, and only after it
 // has shown the token.
 class THostedSession {
-public:
+  public:
     THostedSession(std::int64_t processId, std::string token)
         : processId_(processId), token_(std::move(token)) {}
 
@@ -41,7 +41,7 @@ public:
     const std::string& Token() const { return token_; }
     std::int64_t ProcessId() const { return processId_; }
 
-private:
+  private:
     std::int64_t processId_;
     std::string token_;
 };

@@ -13,7 +13,9 @@ inline constexpr char kAnyValue[] = "\0";
 
 bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+               auto lower = [](char c) {
+                   return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+               };
                return lower(x) == lower(y);
            });
 }
@@ -28,8 +30,10 @@ std::string FileNameOf(const std::string& path) {
 
 std::string Trimmed(std::string_view text) {
     auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front())) text.remove_prefix(1);
-    while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
     return std::string(text);
 }
 
@@ -75,8 +79,8 @@ std::optional<TFileVersion> ReadExecutableVersion(const std::string& executableP
     return ParseFileVersion(Trimmed(text));
 }
 
-const std::vector<TKnownApp>& KnownApps() {
-    static const std::vector<TKnownApp> apps = {
+const Tknownapplist& KnownApps() {
+    static const Tknownapplist apps = {
         {"Quillpad", "quillpad", *ParseFileVersion("2.1")},
         {"Kolorist", "kolorist", *ParseFileVersion("2.2")},
         {"Opforge", "opforge", *ParseFileVersion("0.8")},
@@ -84,9 +88,9 @@ const std::vector<TKnownApp>& KnownApps() {
     return apps;
 }
 
-const std::vector<TNeverAdoptedWindow>& NeverAdoptedWindows() {
+const Tappwindowlist& NeverAdoptedWindows() {
     // Floating toolbars of the hosted program stay where they are.
-    static const std::vector<TNeverAdoptedWindow> windows = {
+    static const Tappwindowlist windows = {
         {std::string(kAnyValue, 1), std::string(kAnyValue, 1), "TTBFloatingWindowParent"},
     };
     return windows;
@@ -94,11 +98,11 @@ const std::vector<TNeverAdoptedWindow>& NeverAdoptedWindows() {
 
 bool IsNeverAdopted(std::string_view executablePath, std::string_view caption,
                     std::string_view className) {
-    return std::any_of(NeverAdoptedWindows().begin(), NeverAdoptedWindows().end(),
-                       [&](const TNeverAdoptedWindow& row) {
-                           return Matches(row.executable, executablePath) &&
-                                  Matches(row.caption, caption) && Matches(row.className, className);
-                       });
+    return std::any_of(
+        NeverAdoptedWindows().begin(), NeverAdoptedWindows().end(), [&](const Tappwindow& row) {
+            return Matches(row.executable, executablePath) && Matches(row.caption, caption) &&
+                   Matches(row.className, className);
+        });
 }
 
 TProgramValidation ValidateProgram(std::string_view name, const std::string& executablePath,
@@ -111,12 +115,14 @@ TProgramValidation ValidateProgram(std::string_view name, const std::string& exe
         return result;
     }
     std::string fileName = FileNameOf(executablePath);
-    std::optional<TFileVersion> version = (versionOf ? versionOf : ReadExecutableVersion)(executablePath);
+    std::optional<TFileVersion> version =
+        (versionOf ? versionOf : ReadExecutableVersion)(executablePath);
     std::optional<TFileVersion> tooOld;
-    const std::vector<TKnownApp>& apps = KnownApps();
+    const Tknownapplist& apps = KnownApps();
     for (std::size_t i = 0; i < apps.size(); ++i) {
-        const TKnownApp& app = apps[i];
-        if (!SameTextIgnoringCase(app.name, name) || !SameTextIgnoringCase(app.executableName, fileName))
+        const Tknownapp& app = apps[i];
+        if (!SameTextIgnoringCase(app.name, name) ||
+            !SameTextIgnoringCase(app.executableName, fileName))
             continue;
         if (!version) continue; // without a version it is not the program we know
         if (*version >= app.minimumVersion) {
@@ -128,12 +134,13 @@ TProgramValidation ValidateProgram(std::string_view name, const std::string& exe
     }
     if (tooOld) {
         result.code = vcOldVersion;
-        result.message = "Illegal version of \"" + fileName + "\".\rPlease try to download a newer " +
-                         "version (minimum " + FileVersionText(*tooOld) + ")!";
+        result.message = "Illegal version of \"" + fileName +
+                         "\".\rPlease try to download a newer " + "version (minimum " +
+                         FileVersionText(*tooOld) + ")!";
     } else {
         result.code = vcUnknownApplication;
-        result.message =
-            "\"" + fileName + "\" is not a known application\ror not all necessary files are present!";
+        result.message = "\"" + fileName +
+                         "\" is not a known application\ror not all necessary files are present!";
     }
     return result;
 }

@@ -30,22 +30,25 @@ inline constexpr const char* kVersionFileSuffix = ".version";
 // does not read as a version.
 std::optional<TFileVersion> ReadExecutableVersion(const std::string& executablePath);
 
-struct TKnownApp {
+struct Tknownapp {
     std::string name;           // the program's name, compared without case
     std::string executableName; // the file name without folder, compared without case
     TFileVersion minimumVersion;
     bool inPanel = true;      // hosted inside a panel of the dialog
     bool captionStrip = true; // its caption shown above it instead of its own bar
 };
-const std::vector<TKnownApp>& KnownApps();
+using Tknownapplist = std::vector<Tknownapp>;
+// The built-in rows, in the order lookups try them.
+const Tknownapplist& KnownApps();
 
 // Windows never adopted; a text of the single character 0 matches anything.
-struct TNeverAdoptedWindow {
+struct Tappwindow {
     std::string executable;
     std::string caption;
     std::string className;
 };
-const std::vector<TNeverAdoptedWindow>& NeverAdoptedWindows();
+using Tappwindowlist = std::vector<Tappwindow>;
+const Tappwindowlist& NeverAdoptedWindows();
 bool IsNeverAdopted(std::string_view executablePath, std::string_view caption,
                     std::string_view className);
 

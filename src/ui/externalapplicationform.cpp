@@ -47,8 +47,7 @@ bool SocketAnswers(const QString& path) {
 } // namespace
 
 std::string EndProgramQuestion(int programIndex) {
-    return ProgramName(programIndex) +
-           " does not close. End the program and close the dialog?";
+    return ProgramName(programIndex) + " does not close. End the program and close the dialog?";
 }
 
 TAppPanel::TAppPanel(QWidget* parent) : QFrame(parent) {
@@ -68,7 +67,8 @@ TAppPanel::TAppPanel(QWidget* parent) : QFrame(parent) {
     strip_ = new QLabel(inner_);
     strip_->setAutoFillBackground(true);
     int height = std::abs(QFontMetrics(font()).height());
-    strip_->setFixedHeight(height < kSmallFontHeight ? kMinimumStripHeight : height + kStripPadding);
+    strip_->setFixedHeight(height < kSmallFontHeight ? kMinimumStripHeight
+                                                     : height + kStripPadding);
     layout->addWidget(strip_);
     layout->addStretch(1);
     inner_->installEventFilter(this);
@@ -204,7 +204,8 @@ bool TExternalApplicationForm::StartHosted() {
     process_->setWorkingDirectory(program.absolutePath());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QString::fromLatin1(kHostSocketVariable), hostChannel_.SocketPath());
-    environment.insert(QString::fromLatin1(kHostTokenVariable), QString::fromLatin1(hostChannel_.Token()));
+    environment.insert(QString::fromLatin1(kHostTokenVariable),
+                       QString::fromLatin1(hostChannel_.Token()));
     process_->setProcessEnvironment(environment);
     process_->setProcessChannelMode(QProcess::ForwardedChannels);
     process_->start();
@@ -215,8 +216,8 @@ bool TExternalApplicationForm::StartHosted() {
     qint64 pid = process_->processId();
     hostChannel_.ExpectProcess(pid);
     QString canonical = program.canonicalFilePath();
-    monitor_.AddEntry((canonical.isEmpty() ? program.absoluteFilePath() : canonical).toStdString(), pid,
-                      validation.knownAppIndex);
+    monitor_.AddEntry((canonical.isEmpty() ? program.absoluteFilePath() : canonical).toStdString(),
+                      pid, validation.knownAppIndex);
     raise();
     activateWindow();
     timer_->start(tickIntervalMs);
@@ -250,7 +251,7 @@ void TExternalApplicationForm::Tick() {
     if (ticking_) return; // a send waiting for its answer runs the event loop
     ticking_ = true;
     if (!monitor_.Tick(CurrentWindows())) timer_->stop();
-    if (caughtWindow_ != kNoWindow && !blockSent_ && monitor_.Count() > 0) SendBlock();
+    if (caughtWindow_ != kNoWindow && !blockSent_ && monitor_.Count() > 0) SendBlockToWindow();
     RefreshStrip();
     ticking_ = false;
 }
@@ -285,7 +286,8 @@ bool TExternalApplicationForm::Adopt(TApplicationItem& entry, const TWindowItem&
 }
 
 bool TExternalApplicationForm::ProcessRunning(std::int64_t processId) {
-    return process_ && process_->processId() == processId && process_->state() != QProcess::NotRunning;
+    return process_ && process_->processId() == processId &&
+           process_->state() != QProcess::NotRunning;
 }
 
 void TExternalApplicationForm::Hosted(TApplicationItem& entry) {
@@ -302,7 +304,8 @@ void TExternalApplicationForm::EntryRemoved(TApplicationItem& entry) {
     caughtWindow_ = kNoWindow;
     // The program has ended: nothing is left to wait for.
     QTimer::singleShot(0, this, [this] {
-        if (monitor_.Count() == 0 && isVisible()) done(okPressed_ ? QDialog::Accepted : QDialog::Rejected);
+        if (monitor_.Count() == 0 && isVisible())
+            done(okPressed_ ? QDialog::Accepted : QDialog::Rejected);
     });
 }
 
@@ -312,9 +315,13 @@ bool TExternalApplicationForm::SendToProgram(const TTransferMessage& message) {
     return sender_.SendMessagesTo(TFamilyChannel::SocketPathOf(programIndex_, pid), {message});
 }
 
-void TExternalApplicationForm::SendBlock() {
+void TExternalApplicationForm::SendBlockToWindow() {
     if (!file_ || blockIndex_ < 0 || blockIndex_ >= file_->Count()) return;
     blockSent_ = SendToProgram(BlockForProgram(*file_, blockIndex_));
+}
+
+bool TExternalApplicationForm::SendCommandToWindow(std::uint16_t subCommand) {
+    return SendToProgram(SubCommandMessage(subCommand));
 }
 
 void TExternalApplicationForm::BlockReturned(const TTransferMessage& message) {
@@ -330,10 +337,12 @@ void TExternalApplicationForm::OkPressed() {
         done(QDialog::Accepted);
         return;
     }
-    SendToProgram(SubCommandMessage(tsHostedOk));
+    SendCommandToWindow(tsHostedOk);
 }
 
-void TExternalApplicationForm::reject() { RequestClose(); }
+void TExternalApplicationForm::reject() {
+    RequestClose();
+}
 
 void TExternalApplicationForm::closeEvent(QCloseEvent* event) {
     event->ignore();
@@ -352,14 +361,14 @@ void TExternalApplicationForm::RequestClose() {
         return;
     }
     // A program that hangs must not keep the user here: the second time, offer to end it.
-    if (++closeRequests_ >= 2 &&
-        prompt_.Ask(EndProgramQuestion(programIndex_), TPromptButtons::YesNo) == TPromptAnswer::Yes) {
+    if (++closeRequests_ >= 2 && prompt_.Ask(EndProgramQuestion(programIndex_),
+                                             TPromptButtons::YesNo) == TPromptAnswer::Yes) {
         EndProgram();
         QDialog::done(QDialog::Rejected);
         return;
     }
     if (container_) container_->setFocus();
-    SendToProgram(SubCommandMessage(tsHostedClose));
+    SendCommandToWindow(tsHostedClose);
 }
 
 void TExternalApplicationForm::EndProgram() {
@@ -368,5 +377,6 @@ void TExternalApplicationForm::EndProgram() {
         process_->kill(); // only the process this dialog started
         process_->waitForFinished(kEndWaitMs);
     }
-    while (monitor_.Count() > 0) monitor_.RemoveEntry(monitor_.Entries().front().id);
+    while (monitor_.Count() > 0)
+        monitor_.RemoveEntry(monitor_.Entries().front().id);
 }

@@ -28,7 +28,7 @@ class QWindow;
 // one below a strip with its caption.
 class TAppPanel : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit TAppPanel(QWidget* parent = nullptr);
     QWidget* InnerPanel() const { return inner_; }
     QLabel* Strip() const { return strip_; }
@@ -36,21 +36,21 @@ public:
     // Puts the container of a hosted window below the strip.
     void Host(QWidget* container);
 
-signals:
+  signals:
     void clicked();
     void resized();
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QWidget* inner_;
     QLabel* strip_;
 };
 
 class TExternalApplicationForm : public QDialog, private TMonitorHost {
     Q_OBJECT
-public:
+  public:
     explicit TExternalApplicationForm(TPrompt& prompt, QWidget* parent = nullptr);
     ~TExternalApplicationForm() override;
 
@@ -75,20 +75,22 @@ public:
     // The monitor's tick; 1000 ms unless a test asks otherwise.
     int tickIntervalMs = kMonitorTickMs;
 
-public slots:
+  public slots:
     void reject() override;
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void changeEvent(QEvent* event) override;
 
-private:
+  private:
     bool StartHosted();
     void Tick();
     void RequestClose();
     void OkPressed();
-    void SendBlock();
+    // The edited block, and commands, to the caught window's program.
+    void SendBlockToWindow();
+    bool SendCommandToWindow(std::uint16_t subCommand);
     bool SendToProgram(const TTransferMessage& message);
     void BlockReturned(const TTransferMessage& message);
     void RefreshStrip();

@@ -25,7 +25,8 @@ void Tmainform::EditBlockInProgram(int programIndex, const char* action) {
         return;
     }
     const TActionDefinition* definition = FindMainAction(action);
-    if (definition && definition->undoCode >= 0) undo_.RecordUndoPoint(definition->undoCode, selection);
+    if (definition && definition->undoCode >= 0)
+        undo_.RecordUndoPoint(definition->undoCode, selection);
     TExternalApplicationForm form(host_->Prompt(), this);
     form.OnBlockChanged = [this] {
         document_.File().SetModified(true);

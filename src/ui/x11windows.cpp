@@ -25,9 +25,10 @@ xcb_connection_t* Connection() {
 
 xcb_atom_t Atom(xcb_connection_t* connection, const char* name) {
     TReply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(connection,
-                              xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(strlen(name)), name),
-                              nullptr),
+        xcb_intern_atom_reply(
+            connection,
+            xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(strlen(name)), name),
+            nullptr),
         &std::free);
     return reply ? reply->atom : XCB_ATOM_NONE;
 }
@@ -39,9 +40,9 @@ struct TAtoms {
 TReply<xcb_get_property_reply_t> Property(xcb_connection_t* connection, xcb_window_t window,
                                           xcb_atom_t property, xcb_atom_t type) {
     return TReply<xcb_get_property_reply_t>(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, window, property, type, 0, kMaxPropertyWords),
-                               nullptr),
+        xcb_get_property_reply(
+            connection,
+            xcb_get_property(connection, 0, window, property, type, 0, kMaxPropertyWords), nullptr),
         &std::free);
 }
 
@@ -51,9 +52,11 @@ std::string PropertyText(const xcb_get_property_reply_t* reply) {
                        static_cast<std::size_t>(xcb_get_property_value_length(reply)));
 }
 
-bool ProcessIdOf(xcb_connection_t* connection, const TAtoms& atoms, xcb_window_t window, qint64& pid) {
+bool ProcessIdOf(xcb_connection_t* connection, const TAtoms& atoms, xcb_window_t window,
+                 qint64& pid) {
     auto reply = Property(connection, window, atoms.pid, XCB_ATOM_CARDINAL);
-    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4) return false;
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return false;
     pid = *static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()));
     return true;
 }
@@ -78,16 +81,20 @@ TWindowSnapshot Snapshot(xcb_connection_t* connection, const TAtoms& atoms, xcb_
     snapshot.window = window;
     snapshot.processId = pid;
     snapshot.visible = viewable;
-    std::string wmClass = PropertyText(Property(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).get());
+    std::string wmClass =
+        PropertyText(Property(connection, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING).get());
     // WM_CLASS holds the instance and the class, each ended by a zero.
     std::size_t split = wmClass.find('\0');
     snapshot.className = split == std::string::npos ? wmClass : wmClass.substr(split + 1);
-    if (!snapshot.className.empty() && snapshot.className.back() == '\0') snapshot.className.pop_back();
+    if (!snapshot.className.empty() && snapshot.className.back() == '\0')
+        snapshot.className.pop_back();
     snapshot.caption = PropertyText(Property(connection, window, atoms.name, atoms.utf8).get());
     if (snapshot.caption.empty())
-        snapshot.caption = PropertyText(Property(connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING).get());
+        snapshot.caption =
+            PropertyText(Property(connection, window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING).get());
     TReply<xcb_get_geometry_reply_t> geometry(
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr), &std::free);
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr),
+        &std::free);
     if (geometry) {
         snapshot.width = geometry->width;
         snapshot.height = geometry->height;
@@ -108,7 +115,8 @@ void Walk(xcb_connection_t* connection, const TAtoms& atoms, xcb_window_t window
     for (int i = 0; i < count; ++i) {
         xcb_window_t child = children[i];
         TReply<xcb_get_window_attributes_reply_t> attributes(
-            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, child), nullptr),
+            xcb_get_window_attributes_reply(connection,
+                                            xcb_get_window_attributes(connection, child), nullptr),
             &std::free);
         if (!attributes || attributes->_class == XCB_WINDOW_CLASS_INPUT_ONLY) continue;
         bool viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
@@ -124,7 +132,9 @@ void Walk(xcb_connection_t* connection, const TAtoms& atoms, xcb_window_t window
 
 } // namespace
 
-bool X11Available() { return Connection() != nullptr; }
+bool X11Available() {
+    return Connection() != nullptr;
+}
 
 std::string ProcessExecutable(qint64 processId) {
     if (processId <= 0) return {};
@@ -145,7 +155,8 @@ std::vector<TWindowSnapshot> ListX11Windows() {
                  Atom(connection, "_NET_WM_WINDOW_TYPE_MENU"),
                  Atom(connection, "_NET_WM_WINDOW_TYPE_DIALOG")};
     const xcb_setup_t* setup = xcb_get_setup(connection);
-    for (xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup); screen.rem; xcb_screen_next(&screen))
+    for (xcb_screen_iterator_t screen = xcb_setup_roots_iterator(setup); screen.rem;
+         xcb_screen_next(&screen))
         Walk(connection, atoms, screen.data->root, 0, QCoreApplication::applicationPid(), found);
     return found;
 }
@@ -154,7 +165,8 @@ quint64 X11ParentWindow(quint64 window) {
     xcb_connection_t* connection = Connection();
     if (!connection) return 0;
     TReply<xcb_query_tree_reply_t> tree(
-        xcb_query_tree_reply(connection, xcb_query_tree(connection, static_cast<xcb_window_t>(window)), nullptr),
+        xcb_query_tree_reply(
+            connection, xcb_query_tree(connection, static_cast<xcb_window_t>(window)), nullptr),
         &std::free);
     return tree ? tree->parent : 0;
 }
@@ -164,7 +176,8 @@ bool X11WindowExists(quint64 window) {
     if (!connection) return false;
     TReply<xcb_get_window_attributes_reply_t> attributes(
         xcb_get_window_attributes_reply(
-            connection, xcb_get_window_attributes(connection, static_cast<xcb_window_t>(window)), nullptr),
+            connection, xcb_get_window_attributes(connection, static_cast<xcb_window_t>(window)),
+            nullptr),
         &std::free);
     return attributes != nullptr;
 }

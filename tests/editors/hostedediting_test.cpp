@@ -20,11 +20,12 @@ namespace {
 
 // A folder with executables named as asked and version files beside them.
 class TProgramFolder {
-public:
+  public:
     TProgramFolder() {
-        folder_ = std::filesystem::temp_directory_path() /
-                  ("tapeloom-known-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                   "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+        folder_ =
+            std::filesystem::temp_directory_path() /
+            ("tapeloom-known-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
         std::filesystem::create_directories(folder_);
     }
     ~TProgramFolder() { std::filesystem::remove_all(folder_); }
@@ -35,7 +36,7 @@ public:
         return path;
     }
 
-private:
+  private:
     std::filesystem::path folder_;
 };
 
@@ -95,8 +96,7 @@ TEST(KnownApps, ValidateProgramAgainstTheKnownRows) {
         TProgramValidation result = ValidateProgram(c.name, path);
         EXPECT_EQ(result.code, c.code) << c.name << " " << c.file << " " << c.version;
         EXPECT_EQ(result.message, c.message) << c.name << " " << c.file << " " << c.version;
-        if (c.code == vcKnownApplication)
-            EXPECT_GE(result.knownAppIndex, 0);
+        if (c.code == vcKnownApplication) EXPECT_GE(result.knownAppIndex, 0);
         std::filesystem::remove(path + kVersionFileSuffix);
     }
     TProgramValidation missing = ValidateProgram("Quillpad", "/nonexistent/quillpad");
@@ -109,7 +109,7 @@ TEST(KnownApps, ValidateProgramAgainstTheKnownRows) {
 
 // Records what the monitor asks of the platform.
 class TRecordingHost : public TMonitorHost {
-public:
+  public:
     bool Adopt(TApplicationItem& entry, const TWindowItem& window) override {
         adoptAttempts.push_back(window.info.window);
         if (refuse) return false;
@@ -277,13 +277,15 @@ TEST(HostedBlock, ReturnedBlocksAreCheckedLikeAnyMessage) {
         }
         fields[static_cast<std::size_t>(field - rfType)] = value;
         std::string text;
-        for (std::size_t i = 0; i < fields.size(); ++i) text += (i ? std::string(1, kFieldSeparator) : "") + fields[i];
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            text += (i ? std::string(1, kFieldSeparator) : "") + fields[i];
         return text;
     };
     TTransferMessage further = BlockMessage(record, data, true);
     TTransferMessage raw = BlockMessage(record, data, false);
     raw.kind = tkRawData;
-    TTransferMessage oversized = BlockMessage(record, TByteBuffer(kMaxReturnedBlockSize + 1, 0), false);
+    TTransferMessage oversized =
+        BlockMessage(record, TByteBuffer(kMaxReturnedBlockSize + 1, 0), false);
     const std::vector<std::pair<std::string, TTransferMessage>> bad = {
         {"further block", further},
         {"raw data", raw},
@@ -295,7 +297,8 @@ TEST(HostedBlock, ReturnedBlocksAreCheckedLikeAnyMessage) {
         {"length 2", BlockMessage(withField(rfLength, "2"), data, false)},
         {"beyond the size limit", oversized},
     };
-    for (const auto& [what, message] : bad) EXPECT_FALSE(CheckReturnedBlock(message).ok) << what;
+    for (const auto& [what, message] : bad)
+        EXPECT_FALSE(CheckReturnedBlock(message).ok) << what;
     TTransferMessage truncated = BlockMessage(record, data, false);
     truncated.payload.resize(6);
     EXPECT_FALSE(CheckReturnedBlock(truncated).ok);
@@ -318,7 +321,8 @@ TEST(HostedBlock, ReturnedBlockReplacesTheSelectedOneAndItsHeaderFollows) {
     EXPECT_EQ(received.data, TByteBuffer(100, 1));
     TSpectrumFile edited;
     edited.AddDataBlock(btProgramSection, false, TByteBuffer(120, 2), -1);
-    TReturnedBlock back = CheckReturnedBlock(BlockMessage(edited.GetBlockRecord(0), edited.GetBlockData(0), false));
+    TReturnedBlock back =
+        CheckReturnedBlock(BlockMessage(edited.GetBlockRecord(0), edited.GetBlockData(0), false));
     ASSERT_TRUE(back.ok);
     ASSERT_TRUE(ReplaceWithReturnedBlock(file, 2, back));
 

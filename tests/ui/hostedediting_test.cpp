@@ -9,8 +9,8 @@
 #include "ui/externalapplicationform.h"
 #include "ui/hostedstandin.h"
 
-#include <QPushButton>
 #include <QProcess>
+#include <QPushButton>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@
 namespace {
 
 class HostedEditing : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() {
         runtime_ = new QTemporaryDir();
         chmod(QFile::encodeName(runtime_->path()).constData(), 0700);
@@ -128,8 +128,8 @@ TEST_F(HostedEditing, AnotherProcessCannotSendABlockAndAHangingProgramCanBeEnded
         QString otherLog = standin.Folder() + QStringLiteral("/other.log");
         QProcess other;
         other.start(QStringLiteral(TAPELOOM_STANDIN),
-                    {QStringLiteral("--program"), QStringLiteral("4"), QStringLiteral("--log"), otherLog,
-                     QStringLiteral("--send-host")});
+                    {QStringLiteral("--program"), QStringLiteral("4"), QStringLiteral("--log"),
+                     otherLog, QStringLiteral("--send-host")});
         // Our own event loop runs meanwhile, or nobody would answer it.
         ASSERT_TRUE(WaitUntilDone([&] { return other.state() == QProcess::NotRunning; }));
         QFile log(otherLog);
@@ -159,9 +159,15 @@ TEST_F(HostedEditing, AnUnknownProgramStartsNothing) {
         QByteArray version;
         std::string message;
     };
-    for (const Case& c : {Case{"qpad", "2.1", "\"qpad\" is not a known application\r\nor not all necessary files are present!\n"},
-                          Case{"quillpad", "2.0", "Illegal version of \"quillpad\".\r\nPlease try to download a newer version (minimum 2.1)!\n"},
-                          Case{"quillpad", "", "\"quillpad\" is not a known application\r\nor not all necessary files are present!\n"}}) {
+    for (const Case& c :
+         {Case{"qpad", "2.1",
+               "\"qpad\" is not a known application\r\nor not all necessary files are present!\n"},
+          Case{"quillpad", "2.0",
+               "Illegal version of \"quillpad\".\r\nPlease try to download a newer version "
+               "(minimum 2.1)!\n"},
+          Case{"quillpad", "",
+               "\"quillpad\" is not a known application\r\nor not all necessary files are "
+               "present!\n"}}) {
         THostedStandIn standin(QString::fromLatin1(c.file), c.version);
         TFixedPrompt prompt(TPromptAnswer::No);
         TExternalApplicationForm form(prompt);

@@ -30,24 +30,28 @@ inline bool WaitUntilDone(const std::function<bool()>& done, int timeoutMs = 200
 
 // Environment values for as long as the object lives.
 class TScopedEnvironment {
-public:
+  public:
     void Set(const char* name, const QByteArray& value) {
-        if (!saved_.count(name)) saved_[name] = qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
+        if (!saved_.count(name))
+            saved_[name] =
+                qEnvironmentVariableIsSet(name) ? std::optional(qgetenv(name)) : std::nullopt;
         qputenv(name, value);
     }
     ~TScopedEnvironment() {
         for (const auto& [name, value] : saved_) {
-            if (value) qputenv(name.c_str(), *value);
-            else qunsetenv(name.c_str());
+            if (value)
+                qputenv(name.c_str(), *value);
+            else
+                qunsetenv(name.c_str());
         }
     }
 
-private:
+  private:
     std::map<std::string, std::optional<QByteArray>> saved_;
 };
 
 class THostedStandIn {
-public:
+  public:
     // fileName: the name the stand-in is known by; version: beside it (none when empty).
     explicit THostedStandIn(const QString& fileName = QStringLiteral("quillpad"),
                             const QByteArray& version = "2.1") {
@@ -85,7 +89,7 @@ public:
 
     TScopedEnvironment environment;
 
-private:
+  private:
     QTemporaryDir folder_;
     QString path_;
     QString log_;

@@ -33,7 +33,8 @@ TByteBuffer TapeRecord(std::uint8_t flag, const TByteBuffer& data) {
                        static_cast<std::uint8_t>((data.size() + 2) >> 8), flag};
     record.insert(record.end(), data.begin(), data.end());
     std::uint8_t check = flag;
-    for (std::uint8_t byte : data) check ^= byte;
+    for (std::uint8_t byte : data)
+        check ^= byte;
     record.push_back(check);
     return record;
 }
@@ -98,14 +99,17 @@ TEST(HostedEditingOnDisplay, StandInIsEmbeddedAndItsBlockComesBack) {
         ASSERT_NE(standinWindow, 0u);
         ASSERT_NE(toolWindow, 0u);
         // The main window sits in the container, the tool window where it was.
-        EXPECT_EQ(X11ParentWindow(standinWindow), static_cast<quint64>(form->HostedContainer()->effectiveWinId()));
-        EXPECT_NE(X11ParentWindow(toolWindow), static_cast<quint64>(form->HostedContainer()->effectiveWinId()));
+        EXPECT_EQ(X11ParentWindow(standinWindow),
+                  static_cast<quint64>(form->HostedContainer()->effectiveWinId()));
+        EXPECT_NE(X11ParentWindow(toolWindow),
+                  static_cast<quint64>(form->HostedContainer()->effectiveWinId()));
         EXPECT_TRUE(form->StripHistory().contains(QStringLiteral("Loading Quillpad (1 sec.) ...")));
         EXPECT_EQ(form->StripHistory().back(), QStringLiteral("Quillpad    stand-in"));
 
         // What is on the screen: the stand-in's colour inside the dialog.
         WaitUntilDone([&] { return form->HostedContainer()->width() > 100; }, 5000);
-        for (int i = 0; i < 20; ++i) QApplication::processEvents(QEventLoop::AllEvents, 20);
+        for (int i = 0; i < 20; ++i)
+            QApplication::processEvents(QEventLoop::AllEvents, 20);
         shot = form->screen()->grabWindow(form->winId()).toImage();
         shot.save(QStringLiteral(TAPELOOM_SCREENSHOT_DIR "/hosted-standin-dialog.png"));
         QPoint inside = form->HostedContainer()->mapTo(form, QPoint(8, 8));
@@ -125,7 +129,8 @@ TEST(HostedEditingOnDisplay, StandInIsEmbeddedAndItsBlockComesBack) {
     // The list shows the new length, the header follows, and the change can be undone.
     int length = ColumnOf("Length:");
     ASSERT_GE(length, 0);
-    EXPECT_EQ(model->data(model->index(3, length), Qt::DisplayRole).toString(), QStringLiteral("36"));
+    EXPECT_EQ(model->data(model->index(3, length), Qt::DisplayRole).toString(),
+              QStringLiteral("36"));
     EXPECT_TRUE(model->data(model->index(2, ColumnOf("Additional info:")), Qt::DisplayRole)
                     .toString()
                     .contains(QStringLiteral("36")));

@@ -92,7 +92,8 @@ void THostedChannel::ReadFrames(QLocalSocket* socket) {
     connections_[socket].pending.append(socket->readAll());
     while (connections_.contains(socket)) {
         TConnection& connection = connections_[socket];
-        if (connection.pending.size() >= 4 && DeclaredFrameLength(connection.pending) > kMaxHostedFrame) {
+        if (connection.pending.size() >= 4 &&
+            DeclaredFrameLength(connection.pending) > kMaxHostedFrame) {
             Refuse(socket);
             return;
         }

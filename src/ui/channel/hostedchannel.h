@@ -19,7 +19,7 @@ class QLocalSocket;
 
 class THostedChannel : public QObject {
     Q_OBJECT
-public:
+  public:
     explicit THostedChannel(QObject* parent = nullptr);
     ~THostedChannel() override;
 
@@ -33,11 +33,11 @@ public:
     // Connections turned away (another process, no token, too large).
     int Refused() const { return refused_; }
 
-signals:
+  signals:
     // A message of the started program, after its token; acknowledged once handled.
     void messageReceived(const TTransferMessage& message);
 
-private:
+  private:
     struct TConnection {
         QByteArray pending;
         bool authenticated = false;
