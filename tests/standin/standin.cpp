@@ -213,8 +213,7 @@ int main(int argc, char** argv) {
     log.Line(QStringLiteral("ready ") + channel.SocketPath());
     if (asDialog) {
         if (qEnvironmentVariable("TAPELOOM_STANDIN_TOOL_WINDOW") == QStringLiteral("1")) {
-            window.create();
-            toolWindow.setTransientParent(&window);
+            // Up before the main window exists, so it is the first window of the process seen.
             toolWindow.show();
             log.Line(QStringLiteral("tool window %1").arg(toolWindow.winId()));
         }

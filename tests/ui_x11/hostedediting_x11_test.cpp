@@ -84,15 +84,17 @@ TEST(HostedEditingOnDisplay, StandInIsEmbeddedAndItsBlockComesBack) {
     QImage shot;
     QTimer::singleShot(0, &window, [&] {
         auto* form = window.findChild<TExternalApplicationForm*>();
-        auto finish = [&] {
-            if (form && form->isVisible()) form->done(QDialog::Rejected);
-        };
         ASSERT_NE(form, nullptr);
+        // Whatever fails below, the dialog does not stay open.
+        struct TCloser {
+            TExternalApplicationForm* form;
+            ~TCloser() {
+                if (form->isVisible()) form->done(QDialog::Rejected);
+            }
+        } closer{form};
         EXPECT_TRUE(form->Embedding());
         EXPECT_EQ(form->windowTitle(), QStringLiteral("Edit datablock with Quillpad..."));
-        bool received = standin.WaitLogged(QStringLiteral("message 1 2 "));
-        if (!received) finish();
-        ASSERT_TRUE(received);
+        ASSERT_TRUE(standin.WaitLogged(QStringLiteral("message 1 2 ")));
         ASSERT_TRUE(form->HostedContainer() != nullptr);
         quint64 standinWindow = standin.LoggedValue(QStringLiteral("window ")).toULongLong();
         quint64 toolWindow = standin.LoggedValue(QStringLiteral("tool window ")).toULongLong();
@@ -116,9 +118,7 @@ TEST(HostedEditingOnDisplay, StandInIsEmbeddedAndItsBlockComesBack) {
         EXPECT_EQ(shot.pixel(inside) & 0xffffff, 0x2080c0u);
 
         form->okbutton()->click();
-        bool closed = WaitUntilDone([&] { return !form->isVisible(); });
-        if (!closed) finish();
-        EXPECT_TRUE(closed);
+        EXPECT_TRUE(WaitUntilDone([&] { return !form->isVisible(); }));
     });
     window.Action("EditQuillpadAction")->trigger();
     EXPECT_TRUE(host.messages.empty()) << (host.messages.empty() ? "" : host.messages.front());
