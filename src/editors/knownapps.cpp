@@ -69,7 +69,11 @@ std::string FileVersionText(const TFileVersion& version) {
 }
 
 std::optional<TFileVersion> ReadExecutableVersion(const std::string& executablePath) {
-    std::ifstream file(executablePath + kVersionFileSuffix, std::ios::binary);
+    std::string path = executablePath + kVersionFileSuffix;
+    std::error_code error;
+    // Only a plain file: a pipe or a device there would block the dialog.
+    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
+    std::ifstream file(path, std::ios::binary);
     if (!file) return std::nullopt;
     std::string text(kMaxVersionFileSize + 1, '\0');
     file.read(text.data(), static_cast<std::streamsize>(text.size()));

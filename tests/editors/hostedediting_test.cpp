@@ -16,6 +16,8 @@
 #include <map>
 #include <set>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A folder with executables named as asked and version files beside them.
@@ -102,6 +104,10 @@ TEST(KnownApps, ValidateProgramAgainstTheKnownRows) {
     TProgramValidation missing = ValidateProgram("Quillpad", "/nonexistent/quillpad");
     EXPECT_EQ(missing.code, vcExecutableMissing);
     EXPECT_EQ(missing.message, "EXE file not found!");
+    // A version "file" that is a pipe is not read (it would block).
+    std::string piped = folder.Program("opforge", "");
+    ASSERT_EQ(mkfifo((piped + kVersionFileSuffix).c_str(), 0600), 0);
+    EXPECT_EQ(ValidateProgram("Opforge", piped).code, vcUnknownApplication);
     // A lying version file (too long, or not a version) is no version.
     std::string path = folder.Program("quillpad", std::string(200, '9'));
     EXPECT_EQ(ValidateProgram("Quillpad", path).code, vcUnknownApplication);
