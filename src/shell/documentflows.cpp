@@ -33,7 +33,7 @@ bool ConfirmWithRememberedAnswer(TPrompt& prompt, const std::string& question, i
 }
 
 // Types whose files open at their first row.
-bool SelectsFirstRow(int type) {
+bool SelectsFirstRow(TFileTypeId type) {
     return type == ftText || (type >= ftBmp && type <= ftPng) || type == ftQol || type == ftQry ||
            type == ftQpd || type == ftKol || type == ftKot;
 }
@@ -106,7 +106,7 @@ bool TDocument::ConfirmSaveChanges(int purpose) {
 bool TDocument::New() {
     if (!ConfirmSaveChanges(1)) return false;
     file_.Clear();
-    name_.Assign("", false, 0);
+    name_.Assign("", false, ftNone);
     file_.SetModified(false);
     if (onBaseUndoPoint) onBaseUndoPoint();
     return true;
@@ -124,7 +124,7 @@ bool TDocument::Open(const std::string& path, bool recordUndoPoint, TBlockSelect
         [this](const std::vector<TArchiveEntry>& entries) { return host_.ChooseArchiveEntry(entries); },
         &host_.Prompt());
     if (opened.cancelled) return false;
-    if (opened.type == 0) {
+    if (opened.type == ftNone) {
         if (!opened.message.empty()) host_.Prompt().ShowMessage(opened.message);
         return false;
     }
@@ -154,7 +154,7 @@ bool TDocument::Save() {
     return true;
 }
 
-int TDocument::ProposedSaveType() const {
+TFileTypeId TDocument::ProposedSaveType() const {
     if (SaveAsFileTypes().count(name_.FileType())) return name_.FileType();
     std::string disk = file_.DiskImage() ? file_.DiskImage()->LoadedText() : std::string();
     if (disk.rfind("DSK", 0) == 0) return ftDsk;
@@ -173,9 +173,9 @@ std::optional<std::string> TDocument::RunSaveDialog() {
 bool TDocument::SaveAs() {
     std::optional<std::string> chosen = RunSaveDialog();
     if (!chosen || chosen->empty()) return false;
-    if (!SaveToFile(*chosen, 0)) return false;
+    if (!SaveToFile(*chosen, ftNone)) return false;
     file_.SetModified(false);
-    name_.Assign(*chosen, false, 0);
+    name_.Assign(*chosen, false, ftNone);
     AddLastUsedFile(*chosen);
     if (onBaseUndoPoint) onBaseUndoPoint();
     return true;
@@ -185,13 +185,13 @@ bool TDocument::SaveACopy() {
     std::optional<std::string> chosen = RunSaveDialog();
     if (!chosen || chosen->empty()) return false;
     // A copy elsewhere leaves the list's disk layout that of its own file.
-    return SaveToFile(*chosen, 0, false);
+    return SaveToFile(*chosen, ftNone, false);
 }
 
-bool TDocument::SaveToFile(const std::string& path, int typeHint, bool keepWrittenImage) {
+bool TDocument::SaveToFile(const std::string& path, TFileTypeId typeHint, bool keepWrittenImage) {
     TPrompt& prompt = host_.Prompt();
     TSaveOutcome saved = SaveToStream(file_, path, typeHint, prompt);
-    if (saved.type == 0) {
+    if (saved.type == ftNone) {
         if (!saved.message.empty()) prompt.ShowMessage(saved.message);
         return false;
     }

@@ -60,10 +60,10 @@ public:
     // Builds the file's bytes and writes them to path with the backup and
     // overwrite rules; typeHint is the type the bytes are written as when the
     // name fits it.
-    bool SaveToFile(const std::string& path, int typeHint, bool keepWrittenImage = true);
+    bool SaveToFile(const std::string& path, TFileTypeId typeHint, bool keepWrittenImage = true);
 
     // The type the Save-as dialog proposes for the current file.
-    int ProposedSaveType() const;
+    TFileTypeId ProposedSaveType() const;
     void AddLastUsedFile(const std::string& path);
 
 private:

@@ -152,7 +152,7 @@ void Tmainform::ConnectActions() {
     on("AdjustColumnsAction", [this] { ShowColumnMenu(); });
     on("OptionsAction", [this] { EditOptions(); });
     for (const TExportKind& kind : ExportKinds()) {
-        int fileType = kind.fileType;
+        TFileTypeId fileType = kind.fileType;
         on(kind.action, [this, fileType] { ExportSelectedBlock(fileType); });
     }
     on("EditQuillpadAction", [this] { EditBlockInProgram(fpQuillpad, "EditQuillpadAction"); });
@@ -224,7 +224,7 @@ void Tmainform::UpdateLastUsedMenu() {
     lastUsedMenu_->setEnabled(!settings_.LastUsedFiles.empty());
 }
 
-void Tmainform::ExportSelectedBlock(int fileType) {
+void Tmainform::ExportSelectedBlock(TFileTypeId fileType) {
     int row = CurrentSelection().First();
     if (!CanExportBlockAs(document_.File(), row, fileType)) return;
     TSpectrumFileName current = document_.Name();
