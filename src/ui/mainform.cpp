@@ -28,9 +28,8 @@ namespace {
 // Actions whose work comes with dialogs that are not part of the program yet;
 // they keep their captions and rules but stay disabled.
 const char* const kNotYetAvailable[] = {
-    "EditComposeAction",    "EditAddTurboAction", "EditModifyAction",
-    "EditSkipExpandAction", "RunFileAction",      "HeaderChangerAction",
-    "EditQuillpadAction",   "EditKoloristAction", "EditOpforgeAction",
+    "EditComposeAction",  "EditAddTurboAction", "EditModifyAction",
+    "EditSkipExpandAction", "RunFileAction",    "HeaderChangerAction",
 };
 
 bool Available(const std::string& name) {

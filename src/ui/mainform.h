@@ -78,6 +78,8 @@ private:
     void ExportSelectedBlock(TFileTypeId fileType);
     void SendSelection(int programIndex, bool allRows, bool appendAtEnd);
     void ShowInPreview(bool startIfMissing);
+    // Edits the selected block in a sibling program hosted in a dialog.
+    void EditBlockInProgram(int programIndex, const char* action);
     void HandleMessage(const TTransferMessage& message);
     void ListActivated(bool doubleClick);
     void ShowColumnMenu();

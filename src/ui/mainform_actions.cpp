@@ -157,6 +157,9 @@ void Tmainform::ConnectActions() {
         TFileTypeId fileType = kind.fileType;
         on(kind.action, [this, fileType] { ExportSelectedBlock(fileType); });
     }
+    on("EditQuillpadAction", [this] { EditBlockInProgram(fpQuillpad, "EditQuillpadAction"); });
+    on("EditKoloristAction", [this] { EditBlockInProgram(fpKolorist, "EditKoloristAction"); });
+    on("EditOpforgeAction", [this] { EditBlockInProgram(fpOpforge, "EditOpforgeAction"); });
     on("SendBlockToKoloristAction", [this] { SendSelection(fpKolorist, false, false); });
     on("SendBlockToQuillpadAction", [this] { SendSelection(fpQuillpad, false, false); });
     on("SendBlockToGlancerAction", [this] { SendSelection(fpGlancer, false, false); });

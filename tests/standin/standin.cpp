@@ -4,9 +4,18 @@
 // its own, or put blocks on the clipboard. Tests drive it as a real second process.
 //
 //   tapeloom_standin --program N [--hosted] --log FILE [--receiver]
-//                    [--send-to M --blocks K] [--copy] [--probe SOCKET]
+//                    [--send-to M --blocks K] [--copy] [--probe SOCKET] [--send-host]
 // Without --program the environment TAPELOOM_STANDIN_PROGRAM and
 // TAPELOOM_STANDIN_LOG are read (a program started from its stored path gets no arguments).
+//
+// Started by the editing dialog with /ASDIALOG=YES it plays a hosted sibling:
+// it shows a main window titled with the program's title prefix, edits the
+// block it gets (the data gets TAPELOOM_STANDIN_APPEND bytes more, 16 unless
+// set), sends it back to the dialog on OK (1003) and ends; on a close request
+// (1004) it ends. TAPELOOM_STANDIN_WINDOW_DELAY_MS shows the window late,
+// TAPELOOM_STANDIN_TOOL_WINDOW=1 shows a floating tool window first, and
+// TAPELOOM_STANDIN_HANG=1 makes it ignore both commands. --send-host sends a
+// block to the dialog named in the environment as some other process would.
 
 #include "model/crc32.h"
 #include "model/spectrumfile.h"
@@ -14,13 +23,19 @@
 #include "ui/blockclipboard.h"
 #include "ui/channel/familychannel.h"
 
+#include "editors/hostedblock.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QLocalSocket>
+#include <QPainter>
+#include <QRasterWindow>
 #include <QTextStream>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -59,13 +74,53 @@ void FillSample(TSpectrumFile& file) {
     file.AddDataBlock(btCustomData, false, TByteBuffer{'t', 'w', 'o'}, 700, {9});
 }
 
+// The stand-in's main window: a plain colour the screenshots can be checked
+// against, and what it is editing.
+class TStandInWindow : public QRasterWindow {
+public:
+    static constexpr QRgb kColour = 0xff2080c0;
+    QString text = QStringLiteral("stand-in: waiting for a block");
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(QRect(QPoint(), size()), QColor::fromRgb(kColour));
+        painter.setPen(Qt::white);
+        painter.drawText(QRect(QPoint(), size()), Qt::AlignCenter, text);
+    }
+};
+
+int EnvironmentNumber(const char* name, int fallback) {
+    bool ok = false;
+    int value = qEnvironmentVariable(name).toInt(&ok);
+    return ok ? value : fallback;
+}
+
+// The received block with more data, its length field following.
+TTransferMessage EditedBlock(const TDecodedMessage& received) {
+    TSpectrumFile block;
+    block.InsertBlockRecord(-1, received.text, false, received.data);
+    TByteBuffer data = received.data;
+    data.insert(data.end(), static_cast<std::size_t>(EnvironmentNumber("TAPELOOM_STANDIN_APPEND", 16)),
+                0x2A);
+    block.SetBlockData(0, data);
+    return BlockMessage(block.GetBlockRecord(0), block.GetBlockData(0), false);
+}
+
+bool SendToHost(TFamilyChannel& channel, const TTransferMessage& message) {
+    return channel.SendMessagesTo(qEnvironmentVariable(kHostSocketVariable),
+                                  {HostTokenMessage(qEnvironmentVariable(kHostTokenVariable).toStdString()),
+                                   message});
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     QStringList args;
     for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
     bool wantsClipboard = args.contains(QStringLiteral("--copy"));
-    if (!wantsClipboard && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    bool asDialog = args.contains(QString::fromLatin1(kAsDialogArgument));
+    if (!wantsClipboard && !asDialog && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
@@ -92,6 +147,45 @@ int main(int argc, char** argv) {
     bool acting = args.contains(QStringLiteral("--receiver"));
 
     TFamilyChannel channel(program, args.contains(QStringLiteral("--hosted")));
+    if (args.contains(QStringLiteral("--send-host"))) {
+        TSpectrumFile blocks;
+        FillSample(blocks);
+        bool sent = SendToHost(channel, BlockMessage(blocks.GetBlockRecord(0), blocks.GetBlockData(0), false));
+        log.Line(sent ? QStringLiteral("sent") : QStringLiteral("not sent"));
+        return 0;
+    }
+
+    // Playing a sibling hosted in the editing dialog.
+    TStandInWindow window;
+    const TFamilyProgram* family = FamilyProgram(program);
+    window.setTitle(QString::fromLatin1(family ? family->titlePrefix : "") + QStringLiteral("stand-in"));
+    window.resize(420, 260);
+    TStandInWindow toolWindow;
+    toolWindow.setTitle(QStringLiteral("Tools"));
+    toolWindow.setFlag(Qt::Tool);
+    toolWindow.resize(120, 200);
+    std::optional<TDecodedMessage> editing;
+    bool hangs = qEnvironmentVariable("TAPELOOM_STANDIN_HANG") == QStringLiteral("1");
+    std::function<void(const TDecodedMessage&)> hostedMessage = [&](const TDecodedMessage& decoded) {
+        if (decoded.command == tcFirstBlock && !decoded.text.empty()) {
+            editing = decoded;
+            window.text = QStringLiteral("stand-in editing %1 bytes").arg(decoded.data.size());
+            window.requestUpdate();
+            window.update();
+            return;
+        }
+        if (decoded.command != tcSubCommand || hangs) return;
+        if (decoded.subCommand == tsHostedOk && editing) {
+            TTransferMessage edited = EditedBlock(*editing);
+            // After the dialog has its acknowledgement of the command.
+            QTimer::singleShot(0, [&, edited] {
+                log.Line(SendToHost(channel, edited) ? QStringLiteral("returned") : QStringLiteral("not returned"));
+                QCoreApplication::quit();
+            });
+        } else if (decoded.subCommand == tsHostedClose || decoded.subCommand == tsHostedOk) {
+            QTimer::singleShot(0, [] { QCoreApplication::quit(); });
+        }
+    };
     QObject::connect(&channel, &TFamilyChannel::messageReceived, [&](const TTransferMessage& message) {
         log.Line(QStringLiteral("message %1 %2 %3 %4")
                      .arg(message.command)
@@ -100,6 +194,7 @@ int main(int argc, char** argv) {
                      .arg(Crc32(message.payload), 8, 16, QLatin1Char('0')));
         TDecodedMessage decoded = DecodeMessage(message);
         if (!decoded.ok) log.Line(QStringLiteral("dropped ") + QString::fromLatin1(decoded.error.c_str()));
+        if (asDialog && decoded.ok) hostedMessage(decoded);
         if (!acting) return;
         if (receiver.Receive(message, file, cursor) == TTransferReceiver::TAction::Inserted) LogList(log, file);
     });
@@ -116,6 +211,17 @@ int main(int argc, char** argv) {
         clipboard.Copy(blocks);
     }
     log.Line(QStringLiteral("ready ") + channel.SocketPath());
+    if (asDialog) {
+        if (qEnvironmentVariable("TAPELOOM_STANDIN_TOOL_WINDOW") == QStringLiteral("1")) {
+            // Up before the main window exists, so it is the first window of the process seen.
+            toolWindow.show();
+            log.Line(QStringLiteral("tool window %1").arg(toolWindow.winId()));
+        }
+        QTimer::singleShot(EnvironmentNumber("TAPELOOM_STANDIN_WINDOW_DELAY_MS", 0), [&] {
+            window.show();
+            log.Line(QStringLiteral("window %1").arg(window.winId()));
+        });
+    }
 
     QString sendTo = value(QStringLiteral("--send-to"));
     if (!sendTo.isEmpty()) {

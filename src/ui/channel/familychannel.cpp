@@ -102,9 +102,13 @@ QString TFamilyChannel::SocketFolder() {
 }
 
 QString TFamilyChannel::SocketPath() const {
-    return SocketFolder() + QLatin1Char('/') + ProgramKey(programIndex_) + QLatin1Char('.') +
-           QString::number(QCoreApplication::applicationPid()) +
-           (hosted_ ? QStringLiteral(".hosted.sock") : QStringLiteral(".sock"));
+    return SocketPathOf(programIndex_, QCoreApplication::applicationPid(), hosted_);
+}
+
+QString TFamilyChannel::SocketPathOf(int programIndex, qint64 processId, bool hosted) {
+    return SocketFolder() + QLatin1Char('/') + ProgramKey(programIndex) + QLatin1Char('.') +
+           QString::number(processId) +
+           (hosted ? QStringLiteral(".hosted.sock") : QStringLiteral(".sock"));
 }
 
 bool TFamilyChannel::Listen(QString* error) {

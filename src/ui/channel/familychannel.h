@@ -29,6 +29,8 @@ public:
     // Starts listening; false with an error text when the socket cannot be made.
     bool Listen(QString* error = nullptr);
     QString SocketPath() const;
+    // Where a program of that index and process listens.
+    static QString SocketPathOf(int programIndex, qint64 processId, bool hosted = false);
 
     // The private per-user folder that holds the sockets (created 0700).
     static QString SocketFolder();
