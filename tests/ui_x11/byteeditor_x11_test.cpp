@@ -13,21 +13,11 @@
 #include <QTimer>
 #include <QWindow>
 
+#include "waitforexposed.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-void WaitForExposed(QWidget& widget) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) &&
-           clock.elapsed() < 10000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
 
 // A tape header for a CODE file "tapeloom" at 32768, then the start of its code.
 TByteBuffer HeaderAndCode() {

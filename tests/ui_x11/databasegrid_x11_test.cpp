@@ -14,21 +14,11 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "waitforexposed.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-void WaitForExposed(QWidget& widget) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) &&
-           clock.elapsed() < 10000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
 
 int PixelsNear(const QImage& image, const QColor& colour) {
     int count = 0;

@@ -17,21 +17,11 @@
 #include <QTreeWidget>
 #include <QWindow>
 
+#include "waitforexposed.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-void WaitForExposed(QWidget& widget) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!(widget.windowHandle() && widget.windowHandle()->isExposed()) &&
-           clock.elapsed() < 10000) {
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
-        QThread::msleep(10);
-    }
-    for (int i = 0; i < 5; ++i)
-        QApplication::processEvents();
-}
 
 // A small tape: a program and a code file, each a header and its data.
 void FillTape(TSpectrumFile& file, int codeByte) {
