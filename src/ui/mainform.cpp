@@ -73,12 +73,13 @@ const std::vector<TToolBarDefinition>& ToolBars() {
 }
 
 // The desktop's keys beside the ones of the program's own table, which stay
-// first (and shown) where the table has one.
+// first (and shown) where the table has one. The Delete key belongs to the
+// list alone (see eventFilter), so that it never deletes blocks from a text
+// field of the window.
 const std::map<std::string, std::vector<QKeySequence>>& PlatformKeys() {
     static const std::map<std::string, std::vector<QKeySequence>> keys = {
         {"EditUndoAction", {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
         {"EditRedoAction", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}},
-        {"EditDeleteAction", {QKeySequence(Qt::Key_Delete)}},
     };
     return keys;
 }
@@ -422,4 +423,35 @@ void Tmainform::PlaceForFirstStart() {
                static_cast<int>(available.height() * kFirstStartShare));
     resize(size);
     move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    ArrangeToolBarRows(size.width());
+    // The list keeps most of the height; the preview below it a third.
+    resizeDocks({preview_}, {size.height() / 3}, Qt::Vertical);
+}
+
+void Tmainform::ArrangeToolBarRows(int windowWidth) {
+    // The top bars stay in one row when it holds them; otherwise they are
+    // split into two rows of about equal width, so that no button hides
+    // behind a chevron (bar widths measured before the window is first shown
+    // are only close, hence the even split rather than filling a row).
+    constexpr int kRowMargin = 24;
+    constexpr int kBarSpacing = 6;
+    std::vector<std::pair<QToolBar*, int>> bars;
+    int total = 0;
+    for (QToolBar* bar : findChildren<QToolBar*>()) {
+        if (toolBarArea(bar) != Qt::TopToolBarArea || bar->isHidden()) continue;
+        removeToolBarBreak(bar);
+        bar->ensurePolished();
+        int width = bar->sizeHint().width() + kBarSpacing;
+        bars.emplace_back(bar, width);
+        total += width;
+    }
+    if (total <= windowWidth - kRowMargin) return;
+    int used = 0;
+    for (const auto& [bar, width] : bars) {
+        if (used > 0 && used + width / 2 > total / 2) {
+            insertToolBarBreak(bar);
+            return;
+        }
+        used += width;
+    }
 }

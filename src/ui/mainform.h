@@ -75,6 +75,7 @@ private:
     void UpdateCaption();
     // The first start: about three quarters of the screen, centred.
     void PlaceForFirstStart();
+    void ArrangeToolBarRows(int windowWidth);
     void ShowAbout();
     // After undo or redo: back at the saved blocks, the file is unmodified again.
     void FollowSavedState();

@@ -296,8 +296,7 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
                 ShowInPreview(true);
             return true;
         }
-        // The list takes the Delete key for itself before the window's
-        // shortcut sees it; it deletes the selected blocks all the same.
+        // In the list, the Delete key deletes the selected blocks like Ctrl+Y.
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
             if (Action("EditDeleteAction")->isEnabled()) Action("EditDeleteAction")->trigger();
             return true;

@@ -121,9 +121,9 @@ TEST_F(DesktopWindow, PreviewShowsListingPictureBytesAndValues) {
 TEST_F(DesktopWindow, PlatformKeysUndoRedoAndDelete) {
     EXPECT_TRUE(window->Action("EditUndoAction")->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Z"))));
     EXPECT_TRUE(window->Action("EditRedoAction")->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
-    // The table's Ctrl+Y stays the Delete action's first key; the Delete key is added.
+    // The table's Ctrl+Y stays the Delete action's key; the Delete key works in the list.
     EXPECT_EQ(window->Action("EditDeleteAction")->shortcuts(),
-              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y")), QKeySequence(Qt::Key_Delete)}));
+              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y"))}));
 
     ShowActive();
     ASSERT_TRUE(window->OpenFile(QString::fromStdString(Write("k.tap", sampletapes::ProgramScreenAndCode())), true));
@@ -137,6 +137,13 @@ TEST_F(DesktopWindow, PlatformKeysUndoRedoAndDelete) {
     EXPECT_EQ(window->SpectrumFile().Count(), count - 1);
     Select(RowOfName("title"));
     Press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(window->SpectrumFile().Count(), count - 2);
+    // Delete in the preview's text deletes nothing.
+    window->Preview()->show();
+    Settle();
+    Select(RowOfName("hello"));
+    QTest::keyClick(window->Preview()->TextView(), Qt::Key_Delete);
+    Settle();
     EXPECT_EQ(window->SpectrumFile().Count(), count - 2);
 }
 
