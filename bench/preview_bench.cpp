@@ -66,9 +66,11 @@ struct TWindow {
     ~TWindow() { window->SpectrumFile().SetModified(false); }
 };
 
+// Made on first use and closed before the application goes.
+std::unique_ptr<TWindow> shared;
 TWindow& Window() {
-    static TWindow shared;
-    return shared;
+    if (!shared) shared = std::make_unique<TWindow>();
+    return *shared;
 }
 
 void BM_MoveSelection(benchmark::State& state) {
@@ -99,5 +101,6 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    shared.reset();
     return 0;
 }

@@ -53,5 +53,6 @@ TRecoveredTape RecoverBlocksBeforeError(TSpectrumFile& file, std::span<const std
 }
 
 std::string KeepRecoveredBlocksQuestion(int blockCount) {
-    return "Keep the " + std::to_string(blockCount) + " blocks read before the error?";
+    return "Keep the " + std::to_string(blockCount) + (blockCount == 1 ? " block" : " blocks") +
+           " read before the error?";
 }

@@ -207,6 +207,25 @@ TEST_F(SavingFlows, TheIntactBlocksOfATruncatedTapeCanBeKept) {
     }
 }
 
+TEST(DamagedTape, QuestionCountsTheBlocks) {
+    EXPECT_EQ(KeepRecoveredBlocksQuestion(5), "Keep the 5 blocks read before the error?");
+    EXPECT_EQ(KeepRecoveredBlocksQuestion(1), "Keep the 1 block read before the error?");
+}
+
+TEST(DamagedTape, OnlyTapesAreRecovered) {
+    TSpectrumFile tape;
+    AddTapeBlocks(tape, 3);
+    TByteBuffer bytes = Written(tape, ftTap);
+    bytes.resize(bytes.size() - 5);
+    TSpectrumFile kept;
+    TRecoveredTape recovered = RecoverBlocksBeforeError(kept, bytes, "cut.tap", {});
+    EXPECT_EQ(recovered.type, ftTap);
+    EXPECT_EQ(recovered.blockCount, 2);
+    // The same bytes named as a snapshot are not a tape to take blocks from.
+    EXPECT_EQ(RecoverBlocksBeforeError(kept, bytes, "cut.sna", {}).type, 0);
+    EXPECT_EQ(kept.Count(), 0);
+}
+
 TEST_F(SavingFlows, AFileWithNothingToKeepOnlyNamesTheFile) {
     std::string path = Write("empty.tap", TByteBuffer{0xFF, 0xFF, 1});
     EXPECT_FALSE(document.Open(path, true, selection));

@@ -3,6 +3,7 @@
 // tape opened from the window.
 
 #include "model/blocktypes.h"
+#include "shell/aboutinfo.h"
 #include "shell/fileio.h"
 #include "support/sampletapes.h"
 #include "support/scriptedhost.h"
@@ -17,7 +18,9 @@
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QMessageBox>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -193,6 +196,23 @@ TEST_F(DesktopWindow, TipsStartWithACapital) {
             if (!tip.isEmpty() && tip.at(0).isLetter())
                 EXPECT_TRUE(tip.at(0).isUpper()) << action->objectName().toStdString() << ": " << tip.toStdString();
     }
+}
+
+TEST_F(DesktopWindow, AboutTellsVersionLicenceAndLibraries) {
+    QString shown;
+    QTimer::singleShot(0, window.get(), [&] {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->objectName() == QStringLiteral("AboutBox")) {
+                shown = box->text();
+                box->accept();
+            }
+    });
+    window->Action("AboutAction")->trigger();
+    EXPECT_TRUE(shown.contains(QString::fromStdString("Tapeloom " + ProgramVersion()))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QStringLiteral("Licence"))) << shown.toStdString();
+    for (const QString& library : {QStringLiteral("Qt ") + QString::fromLatin1(qVersion()), QStringLiteral("zlib "),
+                                   QStringLiteral("libarchive "), QStringLiteral("libdeflate ")})
+        EXPECT_TRUE(shown.contains(library)) << library.toStdString() << " in " << shown.toStdString();
 }
 
 TEST_F(DesktopWindow, SaveAsFromTheWindowAndADamagedTape) {
