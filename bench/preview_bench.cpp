@@ -1,7 +1,9 @@
 // What the preview panel costs while the selection moves through a list of
-// 100,000 blocks: the same moves with the panel hidden and shown. Each move
-// is a change of the current row followed by one turn of the event loop, as
-// a key press is. usage: bench_preview [benchmark options]
+// 100,000 blocks: the same moves with the panel hidden (0), shown (1), and
+// shown drawing after every move instead of once the selection rests (2, the
+// cost of one drawing). Each move is a change of the current row followed by
+// one turn of the event loop, as a key press is; compare the CPU times.
+// usage: bench_preview [benchmark options]
 
 #include "model/tapeheader.h"
 #include "shell/settingsstore.h"
@@ -77,6 +79,7 @@ void BM_MoveSelection(benchmark::State& state) {
     Tmainform& window = *Window().window;
     TBlockPreview* preview = window.Preview();
     preview->setVisible(state.range(0) != 0);
+    preview->SetSettleDelay(state.range(0) == 2 ? 0 : TBlockPreview::kSettleMilliseconds);
     QApplication::processEvents();
     QAbstractItemModel* model = window.blocksListView()->model();
     QItemSelectionModel* selection = window.blocksListView()->selectionModel();
@@ -89,9 +92,10 @@ void BM_MoveSelection(benchmark::State& state) {
         row = (row + 1) % model->rowCount();
     }
     state.counters["previews"] = static_cast<double>(preview->Refreshes() - before);
-    state.SetLabel(state.range(0) ? "preview shown" : "preview hidden");
+    const char* labels[] = {"preview hidden", "preview shown", "preview drawn after every move"};
+    state.SetLabel(labels[state.range(0)]);
 }
-BENCHMARK(BM_MoveSelection)->Arg(0)->Arg(1)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_MoveSelection)->Arg(0)->Arg(1)->Arg(2)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 } // namespace
 

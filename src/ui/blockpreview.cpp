@@ -53,6 +53,12 @@ TBlockPreview::TBlockPreview(QWidget* parent) : QDockWidget(QStringLiteral("Prev
     QFontMetrics metrics(fixed);
     pages_->setMinimumWidth(std::min(metrics.horizontalAdvance(QString(76, QLatin1Char('0'))) + 24, 560));
 
+    settle_ = new QTimer(this);
+    settle_->setSingleShot(true);
+    settle_->setInterval(kSettleMilliseconds);
+    connect(settle_, &QTimer::timeout, this, [this] {
+        if (isVisible()) Refresh();
+    });
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible && stale_) ScheduleRefresh();
     });
@@ -66,13 +72,11 @@ void TBlockPreview::ShowBlock(const TSpectrumFile* file, int row) {
     if (isVisible()) ScheduleRefresh();
 }
 
+void TBlockPreview::SetSettleDelay(int milliseconds) { settle_->setInterval(milliseconds); }
+
 void TBlockPreview::ScheduleRefresh() {
-    if (scheduled_) return;
-    scheduled_ = true;
-    QTimer::singleShot(0, this, [this] {
-        scheduled_ = false;
-        if (isVisible()) Refresh();
-    });
+    // Every move starts the wait again.
+    settle_->start();
 }
 
 void TBlockPreview::Refresh() {

@@ -13,6 +13,7 @@
 class QListView;
 class QPlainTextEdit;
 class QStackedWidget;
+class QTimer;
 class TDumpModel;
 class TPreviewPicture;
 
@@ -21,8 +22,14 @@ class TBlockPreview : public QDockWidget {
 public:
     explicit TBlockPreview(QWidget* parent = nullptr);
 
-    // The block to show; drawn at the next idle moment, and only while shown.
+    // While the selection keeps moving (a held key), the panel waits for it
+    // to rest this long before it draws, so that moving costs nothing extra.
+    static constexpr int kSettleMilliseconds = 40;
+
+    // The block to show; drawn once the selection has rested, and only while shown.
     void ShowBlock(const TSpectrumFile* file, int row);
+    // 0: draw at the next idle moment (tests).
+    void SetSettleDelay(int milliseconds);
     // Draws what ShowBlock asked for now (tests, and when the panel appears).
     void Refresh();
 
@@ -44,7 +51,7 @@ private:
     const TSpectrumFile* file_ = nullptr;
     int row_ = -1;
     bool stale_ = true;
-    bool scheduled_ = false;
+    QTimer* settle_ = nullptr;
     TPreviewKind kind_ = TPreviewKind::Nothing;
     long refreshes_ = 0;
 };

@@ -33,6 +33,8 @@ protected:
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
         window = std::make_unique<Tmainform>(&store, &host);
         window->Start({});
+        // Drawn at once, so that each step can be checked without waiting.
+        window->Preview()->SetSettleDelay(0);
     }
     void TearDown() override {
         window->Document().File().SetModified(false);

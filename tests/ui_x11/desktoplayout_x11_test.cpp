@@ -81,6 +81,7 @@ TEST(DesktopLayout, ToolbarsColumnsAndPreviewAtTheFirstStart) {
     TMemorySettingsStore store; // no saved placement: a first start
     TScriptedHost host;
     Tmainform window(&store, &host);
+    window.Preview()->SetSettleDelay(0);
     window.Start({QString::fromStdString(path)});
     window.show();
     Settle(window);
