@@ -23,9 +23,11 @@ namespace {
 constexpr int kBlocks = 100'000;
 
 class TQuietHost : public TFlowHost, public TPrompt {
-public:
+  public:
     TPrompt& Prompt() override { return *this; }
-    std::optional<std::string> ChooseSaveName(const TFileDialogSetup&) override { return std::nullopt; }
+    std::optional<std::string> ChooseSaveName(const TFileDialogSetup&) override {
+        return std::nullopt;
+    }
     void ShowMessage(std::string_view) override {}
     TPromptAnswer Ask(std::string_view, TPromptButtons) override { return TPromptAnswer::Cancel; }
 };
@@ -39,15 +41,31 @@ void FillTape(TSpectrumFile& file) {
         bool basic = i % 50 == 0;
         bool screen = i % 50 == 25;
         int length = basic ? static_cast<int>(program.size()) : screen ? 6912 : 300;
-        TByteBuffer header{0x00, static_cast<std::uint8_t>(basic ? 0 : 3), 'b', 'l', 'o', 'c', 'k', ' ', ' ', ' ', ' ', ' ',
-                           static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8),
-                           0x00, screen ? std::uint8_t{0x40} : std::uint8_t{0x80},
-                           static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8)};
+        TByteBuffer header{0x00,
+                           static_cast<std::uint8_t>(basic ? 0 : 3),
+                           'b',
+                           'l',
+                           'o',
+                           'c',
+                           'k',
+                           ' ',
+                           ' ',
+                           ' ',
+                           ' ',
+                           ' ',
+                           static_cast<std::uint8_t>(length & 0xFF),
+                           static_cast<std::uint8_t>(length >> 8),
+                           0x00,
+                           screen ? std::uint8_t{0x40} : std::uint8_t{0x80},
+                           static_cast<std::uint8_t>(length & 0xFF),
+                           static_cast<std::uint8_t>(length >> 8)};
         header.push_back(XorOf(std::span(header).subspan(1)));
         AddStandardTapeBlock(file, header, -1);
         TByteBuffer body{0xFF};
-        if (basic) body.insert(body.end(), program.begin(), program.end());
-        else body.resize(static_cast<std::size_t>(length) + 1, static_cast<std::uint8_t>(i));
+        if (basic)
+            body.insert(body.end(), program.begin(), program.end());
+        else
+            body.resize(static_cast<std::size_t>(length) + 1, static_cast<std::uint8_t>(i));
         body.push_back(XorOf(body));
         AddStandardTapeBlock(file, body, -1);
     }
@@ -95,7 +113,15 @@ void BM_MoveSelection(benchmark::State& state) {
     const char* labels[] = {"preview hidden", "preview shown", "preview drawn after every move"};
     state.SetLabel(labels[state.range(0)]);
 }
-BENCHMARK(BM_MoveSelection)->Arg(0)->Arg(1)->Arg(2)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
+BENCHMARK(BM_MoveSelection)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(0)
+    ->Arg(1)
+    ->Arg(2)
+    ->Unit(benchmark::kMicrosecond)
+    ->MinTime(2.0);
 
 } // namespace
 

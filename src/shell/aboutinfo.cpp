@@ -8,7 +8,9 @@
 #define TAPELOOM_VERSION "unknown"
 #endif
 
-std::string ProgramVersion() { return TAPELOOM_VERSION; }
+std::string ProgramVersion() {
+    return TAPELOOM_VERSION;
+}
 
 std::string ProgramLicence() {
     // The project has not published a licence yet; the box must not claim one.

@@ -55,17 +55,21 @@ std::string DumpLine(std::span<const std::uint8_t> data, std::size_t line) {
     if (start >= data.size()) return text;
     std::size_t end = std::min(data.size(), start + kDumpBytesPerLine);
     int digits = kMinOffsetDigits;
-    while (digits < 16 && (data.size() - 1) >> (digits * 4) != 0) ++digits;
+    while (digits < 16 && (data.size() - 1) >> (digits * 4) != 0)
+        ++digits;
     AppendHex(text, start, digits);
     text += "  ";
     for (std::size_t i = start; i < start + kDumpBytesPerLine; ++i) {
-        if (i < end) AppendHex(text, data[i], 2);
-        else text += "  ";
+        if (i < end)
+            AppendHex(text, data[i], 2);
+        else
+            text += "  ";
         text += i + 1 == start + kDumpBytesPerLine / 2 ? "  " : " ";
     }
     text += ' ';
     for (std::size_t i = start; i < end; ++i)
-        text += data[i] >= kFirstPrintable && data[i] <= kLastPrintable ? static_cast<char>(data[i]) : '.';
+        text += data[i] >= kFirstPrintable && data[i] <= kLastPrintable ? static_cast<char>(data[i])
+                                                                        : '.';
     return text;
 }
 
@@ -78,7 +82,8 @@ std::vector<std::string> PreviewValueLines(const TSpectrumFile& file, int row) {
     TBlockValuesResult values = file.GetBlockValues(row);
     if (values.ok && values.values.size() > 1) {
         lines.emplace_back();
-        for (const std::string& value : values.values) lines.push_back(value);
+        for (const std::string& value : values.values)
+            lines.push_back(value);
     }
     return lines;
 }

@@ -17,7 +17,8 @@ bool OnlyFileInformation(const TSpectrumFile& file, const TBlockGroup& group) {
 
 } // namespace
 
-std::vector<int> DroppedBlocks(const TSpectrumFile& file, int fileType, const std::string& fileName) {
+std::vector<int> DroppedBlocks(const TSpectrumFile& file, int fileType,
+                               const std::string& fileName) {
     std::vector<int> dropped;
     TFileWriter writer = WriterOf(fileType);
     if (!writer) return dropped;
@@ -58,6 +59,6 @@ std::string NotConvertibleQuestionText(const TSpectrumFile& file, const std::vec
 
 TPromptAnswer TDroppedBlocksPrompt::Ask(std::string_view question, TPromptButtons buttons) {
     if (question != kNotConvertibleQuestion) return prompt_.Ask(question, buttons);
-    return prompt_.Ask(NotConvertibleQuestionText(file_, DroppedBlocks(file_, fileType_, fileName_)),
-                       buttons);
+    return prompt_.Ask(
+        NotConvertibleQuestionText(file_, DroppedBlocks(file_, fileType_, fileName_)), buttons);
 }

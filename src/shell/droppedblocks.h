@@ -15,7 +15,8 @@ inline constexpr std::size_t kNamedDroppedBlocks = 10;
 // written alone, so a block that only a whole file makes impossible (a
 // second screen in a screen file) is not found; file information items are
 // never listed, since no writer writes them.
-std::vector<int> DroppedBlocks(const TSpectrumFile& file, int fileType, const std::string& fileName);
+std::vector<int> DroppedBlocks(const TSpectrumFile& file, int fileType,
+                               const std::string& fileName);
 
 // The plain not-convertible question followed by the dropped blocks' numbers
 // and names, the first ten and a count of the rest.
@@ -24,8 +25,9 @@ std::string NotConvertibleQuestionText(const TSpectrumFile& file, const std::vec
 // Passes everything on to prompt, except that the plain not-convertible
 // question is asked naming the blocks that will not be written.
 class TDroppedBlocksPrompt : public TPrompt {
-public:
-    TDroppedBlocksPrompt(TPrompt& prompt, const TSpectrumFile& file, int fileType, std::string fileName)
+  public:
+    TDroppedBlocksPrompt(TPrompt& prompt, const TSpectrumFile& file, int fileType,
+                         std::string fileName)
         : prompt_(prompt), file_(file), fileType_(fileType), fileName_(std::move(fileName)) {}
     void ShowMessage(std::string_view text) override { prompt_.ShowMessage(text); }
     TPromptAnswer Ask(std::string_view question, TPromptButtons buttons) override;
@@ -34,7 +36,7 @@ public:
         return prompt_.Confirm(question, caption, buttons);
     }
 
-private:
+  private:
     TPrompt& prompt_;
     const TSpectrumFile& file_;
     int fileType_;

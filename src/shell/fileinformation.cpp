@@ -31,7 +31,8 @@ void ReadInformationItems(TSpectrumFile& items, std::span<const std::uint8_t> by
         result = reader(read, request);
     }
     int leading = 0;
-    while (result.ok && leading < read.Count() && IsInformation(read, leading)) ++leading;
+    while (result.ok && leading < read.Count() && IsInformation(read, leading))
+        ++leading;
     if (leading > 0) {
         AppendBlocks(items, read, 0, leading - 1);
         return;
@@ -47,7 +48,8 @@ void RefreshFileInformation(TSpectrumFile& file, std::span<const std::uint8_t> b
     TSpectrumFile items;
     ReadInformationItems(items, bytes, fileName, fileType);
     TUpdateGuard guard(file);
-    while (file.Count() > 0 && IsInformation(file, 0)) file.DeleteBlock(0);
+    while (file.Count() > 0 && IsInformation(file, 0))
+        file.DeleteBlock(0);
     TBlockSelection unused;
     InsertBlocks(file, unused, items, 0, false, false, false);
 }

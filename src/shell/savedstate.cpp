@@ -30,8 +30,10 @@ bool TSavedState::Matches(const TSpectrumFile& file) const {
     };
     auto a = image_->begin(), b = now->begin();
     while (true) {
-        while (a != image_->end() && isInformation(*a)) ++a;
-        while (b != now->end() && isInformation(*b)) ++b;
+        while (a != image_->end() && isInformation(*a))
+            ++a;
+        while (b != now->end() && isInformation(*b))
+            ++b;
         if (a == image_->end() || b == now->end()) return a == image_->end() && b == now->end();
         if (!SameBlock(*a, *b)) return false;
         ++a;

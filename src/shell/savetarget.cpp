@@ -59,7 +59,8 @@ TSaveTarget SaveTargetOf(const std::string& typedName, const std::string& filter
     std::vector<std::string> items = Split(filter, '|');
     const std::string& description = items[static_cast<std::size_t>(filterIndex) * 2 - 2];
     for (int type = 1; type <= kFileTypeCount; ++type)
-        if (description == FileTypeEntry(type).description && NameFitsFileType(target.fileName, type))
+        if (description == FileTypeEntry(type).description &&
+            NameFitsFileType(target.fileName, type))
             target.typeHint = type;
     return target;
 }

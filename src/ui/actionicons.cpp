@@ -11,9 +11,9 @@
 namespace {
 
 struct TIconSource {
-    const char* themeName;             // freedesktop icon name, or empty
-    QStyle::StandardPixmap standard;   // SP_CustomBase: none
-    const char* badge;                 // drawn text when neither is there
+    const char* themeName;           // freedesktop icon name, or empty
+    QStyle::StandardPixmap standard; // SP_CustomBase: none
+    const char* badge;               // drawn text when neither is there
     QRgb colour;
 };
 

@@ -35,6 +35,7 @@ TBlockPreview::TBlockPreview(QWidget* parent) : QDockWidget(QStringLiteral("Prev
     text_->setReadOnly(true);
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
     text_->setFont(fixed);
+    text_->setPlaceholderText(QStringLiteral("Select a block to see its content."));
     picture_ = new TPreviewPicture(pages_);
     picture_->setObjectName(QStringLiteral("PreviewPicture"));
     dump_ = new QListView(pages_);
@@ -51,7 +52,8 @@ TBlockPreview::TBlockPreview(QWidget* parent) : QDockWidget(QStringLiteral("Prev
     setWidget(pages_);
     // Wide enough for a dump line and a screen at its own size.
     QFontMetrics metrics(fixed);
-    pages_->setMinimumWidth(std::min(metrics.horizontalAdvance(QString(76, QLatin1Char('0'))) + 24, 560));
+    pages_->setMinimumWidth(
+        std::min(metrics.horizontalAdvance(QString(76, QLatin1Char('0'))) + 24, 560));
 
     settle_ = new QTimer(this);
     settle_->setSingleShot(true);
@@ -72,7 +74,9 @@ void TBlockPreview::ShowBlock(const TSpectrumFile* file, int row) {
     if (isVisible()) ScheduleRefresh();
 }
 
-void TBlockPreview::SetSettleDelay(int milliseconds) { settle_->setInterval(milliseconds); }
+void TBlockPreview::SetSettleDelay(int milliseconds) {
+    settle_->setInterval(milliseconds);
+}
 
 void TBlockPreview::ScheduleRefresh() {
     // Every move starts the wait again.
@@ -84,7 +88,8 @@ void TBlockPreview::Refresh() {
     ++refreshes_;
     kind_ = TPreviewKind::Nothing;
     bool inList = file_ && row_ >= 0 && row_ < file_->Count();
-    std::vector<std::string> listing = inList ? PreviewBasicLines(*file_, row_) : std::vector<std::string>{};
+    std::vector<std::string> listing =
+        inList ? PreviewBasicLines(*file_, row_) : std::vector<std::string>{};
     TRgbaImage drawn;
     if (!listing.empty()) {
         kind_ = TPreviewKind::Basic;

@@ -19,7 +19,7 @@ class TPreviewPicture;
 
 class TBlockPreview : public QDockWidget {
     Q_OBJECT
-public:
+  public:
     explicit TBlockPreview(QWidget* parent = nullptr);
 
     // While the selection keeps moving (a held key), the panel waits for it
@@ -40,7 +40,7 @@ public:
     // How many times the panel drew a block (benchmarks and tests).
     long Refreshes() const { return refreshes_; }
 
-private:
+  private:
     void ScheduleRefresh();
 
     QStackedWidget* pages_ = nullptr;

@@ -24,7 +24,8 @@ QRect TPreviewPicture::PictureRect() const {
     double scale = fit >= 1.0 ? std::floor(fit) : fit;
     QSize shown(std::max(1, static_cast<int>(image_.width() * scale)),
                 std::max(1, static_cast<int>(image_.height() * scale)));
-    return QRect(QPoint((room.width() - shown.width()) / 2, (room.height() - shown.height()) / 2), shown);
+    return QRect(QPoint((room.width() - shown.width()) / 2, (room.height() - shown.height()) / 2),
+                 shown);
 }
 
 void TPreviewPicture::paintEvent(QPaintEvent*) {
@@ -49,5 +50,6 @@ int TDumpModel::rowCount(const QModelIndex& parent) const {
 
 QVariant TDumpModel::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole || !index.isValid()) return {};
-    return QString::fromLatin1(DumpLine(bytes_.Span(), static_cast<std::size_t>(index.row())).c_str());
+    return QString::fromLatin1(
+        DumpLine(bytes_.Span(), static_cast<std::size_t>(index.row())).c_str());
 }

@@ -12,29 +12,29 @@
 // that Spectrum pixels stay square and sharp.
 class TPreviewPicture : public QWidget {
     Q_OBJECT
-public:
+  public:
     explicit TPreviewPicture(QWidget* parent = nullptr);
     void SetImage(QImage image);
     const QImage& Image() const { return image_; }
     // Where the picture is drawn in the widget.
     QRect PictureRect() const;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QImage image_;
 };
 
 // One row per 16 bytes; the bytes are shared with the block, not copied.
 class TDumpModel : public QAbstractListModel {
     Q_OBJECT
-public:
+  public:
     explicit TDumpModel(QObject* parent = nullptr) : QAbstractListModel(parent) {}
     void SetBytes(TBlockBytes bytes);
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
 
-private:
+  private:
     TBlockBytes bytes_;
 };

@@ -419,15 +419,19 @@ void Tmainform::FollowSavedState() {
 void Tmainform::ShowAbout() {
     QString libraries = QStringLiteral("<li>Qt %1</li>").arg(QString::fromLatin1(qVersion()));
     for (const auto& [name, version] : CoreLibraryVersions())
-        libraries += QStringLiteral("<li>%1 %2</li>")
-                         .arg(QString::fromLatin1(name.c_str()), QString::fromLatin1(version.c_str()));
-    QString text = QStringLiteral("<h3>Tapeloom %1</h3>"
-                                  "<p>An editor for ZX Spectrum tape, snapshot, disk, BASIC and picture files.</p>"
-                                  "<p><b>Licence:</b> %2</p>"
-                                  "<p><b>Libraries used:</b></p><ul>%3</ul>")
-                       .arg(QString::fromLatin1(ProgramVersion().c_str()),
-                            QString::fromLatin1(ProgramLicence().c_str()).toHtmlEscaped(), libraries);
-    QMessageBox box(QMessageBox::Information, QStringLiteral("About Tapeloom"), text, QMessageBox::Ok, this);
+        libraries +=
+            QStringLiteral("<li>%1 %2</li>")
+                .arg(QString::fromLatin1(name.c_str()), QString::fromLatin1(version.c_str()));
+    QString text =
+        QStringLiteral(
+            "<h3>Tapeloom %1</h3>"
+            "<p>An editor for ZX Spectrum tape, snapshot, disk, BASIC and picture files.</p>"
+            "<p><b>Licence:</b> %2</p>"
+            "<p><b>Libraries used:</b></p><ul>%3</ul>")
+            .arg(QString::fromLatin1(ProgramVersion().c_str()),
+                 QString::fromLatin1(ProgramLicence().c_str()).toHtmlEscaped(), libraries);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("About Tapeloom"), text,
+                    QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("AboutBox"));
     box.setTextFormat(Qt::RichText);
     box.exec();

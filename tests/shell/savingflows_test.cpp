@@ -32,7 +32,10 @@ TByteBuffer Record(std::uint8_t flag, TByteBuffer data) {
 // count standard data blocks of distinct content.
 void AddTapeBlocks(TSpectrumFile& file, int count) {
     for (int i = 0; i < count; ++i)
-        AddStandardTapeBlock(file, Record(255, TByteBuffer(static_cast<std::size_t>(20 + i), static_cast<std::uint8_t>(i + 1))), -1);
+        AddStandardTapeBlock(file,
+                             Record(255, TByteBuffer(static_cast<std::size_t>(20 + i),
+                                                     static_cast<std::uint8_t>(i + 1))),
+                             -1);
 }
 
 TByteBuffer Written(const TSpectrumFile& file, int type) {
@@ -45,7 +48,8 @@ TByteBuffer Written(const TSpectrumFile& file, int type) {
 std::vector<int> NonInformationTypes(const TSpectrumFile& file) {
     std::vector<int> types;
     for (int row = 0; row < file.Count(); ++row)
-        if (!FileInformationTypes().Contains(file.GetBlockType(row))) types.push_back(file.GetBlockType(row));
+        if (!FileInformationTypes().Contains(file.GetBlockType(row)))
+            types.push_back(file.GetBlockType(row));
     return types;
 }
 
@@ -55,16 +59,17 @@ std::vector<TBlockContent> Blocks(const TSpectrumFile& file) {
     std::vector<TBlockContent> blocks;
     for (int row = 0; row < file.Count(); ++row)
         if (!FileInformationTypes().Contains(file.GetBlockType(row)))
-            blocks.emplace_back(file.GetBlockType(row), file.GetBlockName(row), file.GetBlockInfo(row),
-                                file.GetBlockDataCopy(row));
+            blocks.emplace_back(file.GetBlockType(row), file.GetBlockName(row),
+                                file.GetBlockInfo(row), file.GetBlockDataCopy(row));
     return blocks;
 }
 
 class SavingFlows : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         folder = fs::temp_directory_path() /
-                 ("tapeloom-saving-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+                 ("tapeloom-saving-" +
+                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(folder);
         fs::create_directories(folder);
     }
@@ -91,7 +96,8 @@ TEST_F(SavingFlows, SaveAsWithAChosenTypeAndNoExtensionWritesThatType) {
         const char* loadedName;
         const char* written;
     };
-    for (const TCase& c : {TCase{ftTzx, ftTap, "a.tzx", "out1.tap"}, TCase{ftTap, ftTzx, "b.tap", "out2.tzx"}}) {
+    for (const TCase& c :
+         {TCase{ftTzx, ftTap, "a.tzx", "out1.tap"}, TCase{ftTap, ftTzx, "b.tap", "out2.tzx"}}) {
         ASSERT_TRUE(document.Open(Write(c.loadedName, Written(tape, c.loaded)), true, selection));
         host.saveName = Path(std::string(c.written).substr(0, 4));
         host.saveType = c.chosen;
@@ -125,7 +131,8 @@ TEST_F(SavingFlows, FileInformationAfterSaveAsDescribesTheWrittenFile) {
     ASSERT_TRUE(LoadFile(opened, read.bytes, Path("b.tzx"), {}).type == ftTzx);
     ASSERT_EQ(document.File().Count(), opened.Count());
     int rows = 0;
-    for (; rows < opened.Count() && FileInformationTypes().Contains(opened.GetBlockType(rows)); ++rows)
+    for (; rows < opened.Count() && FileInformationTypes().Contains(opened.GetBlockType(rows));
+         ++rows)
         EXPECT_EQ(document.File().GetBlockRecord(rows), opened.GetBlockRecord(rows)) << rows;
     EXPECT_EQ(rows, 3); // type, info and the TZX version
     EXPECT_EQ(Blocks(document.File()), Blocks(tape));
@@ -137,11 +144,13 @@ TEST_F(SavingFlows, FileInformationAfterSaveAsDescribesTheWrittenFile) {
 TEST_F(SavingFlows, NotConvertibleQuestionNamesTheDroppedBlocks) {
     TSpectrumFile& file = document.File();
     AddTapeBlocks(file, 2);
-    for (int i = 0; i < 13; ++i) file.AddItem(btPureTone, false, {100 + i, 2168});
+    for (int i = 0; i < 13; ++i)
+        file.AddItem(btPureTone, false, {100 + i, 2168});
     AddTapeBlocks(file, 1);
     std::vector<int> dropped = DroppedBlocks(file, ftTap, "x.tap");
     std::vector<int> tones;
-    for (int row = 2; row < 15; ++row) tones.push_back(row);
+    for (int row = 2; row < 15; ++row)
+        tones.push_back(row);
     EXPECT_EQ(dropped, tones);
 
     host.saveName = Path("t.tap");
@@ -153,10 +162,12 @@ TEST_F(SavingFlows, NotConvertibleQuestionNamesTheDroppedBlocks) {
     EXPECT_EQ(question.rfind(std::string(kNotConvertibleQuestion), 0), 0u) << question;
     // The first ten by number and name, then how many more.
     for (int row = 2; row < 12; ++row)
-        EXPECT_NE(question.find("\r\n" + file.GetBlockNumberText(row) + "  " + file.GetBlockName(row)),
-                  std::string::npos)
+        EXPECT_NE(
+            question.find("\r\n" + file.GetBlockNumberText(row) + "  " + file.GetBlockName(row)),
+            std::string::npos)
             << row << question;
-    EXPECT_EQ(question.find("\r\n" + file.GetBlockNumberText(12) + "  "), std::string::npos) << question;
+    EXPECT_EQ(question.find("\r\n" + file.GetBlockNumberText(12) + "  "), std::string::npos)
+        << question;
     EXPECT_NE(question.find("... and 3 more"), std::string::npos) << question;
     EXPECT_EQ(question.find(file.GetBlockNumberText(0) + "  "), std::string::npos) << question;
 
@@ -172,7 +183,8 @@ TEST_F(SavingFlows, TheIntactBlocksOfATruncatedTapeCanBeKept) {
         AddTapeBlocks(six, 6);
         TByteBuffer whole = Written(five, type);
         TByteBuffer longer = Written(six, type);
-        ASSERT_EQ(TByteBuffer(longer.begin(), longer.begin() + static_cast<long>(whole.size())), whole);
+        ASSERT_EQ(TByteBuffer(longer.begin(), longer.begin() + static_cast<long>(whole.size())),
+                  whole);
         // Cut inside the sixth block's data.
         TByteBuffer cut(longer.begin(), longer.begin() + static_cast<long>(whole.size() + 10));
         std::string name = type == ftTap ? "cut.tap" : "cut.tzx";
@@ -192,7 +204,8 @@ TEST_F(SavingFlows, TheIntactBlocksOfATruncatedTapeCanBeKept) {
         EXPECT_EQ(file.Count(), 0);
         ASSERT_EQ(host.questions.size(), 1u);
         EXPECT_NE(host.questions.back().find(path), std::string::npos) << host.questions.back();
-        EXPECT_NE(host.questions.back().find("Keep the 5 blocks read before the error?"), std::string::npos);
+        EXPECT_NE(host.questions.back().find("Keep the 5 blocks read before the error?"),
+                  std::string::npos);
 
         // Yes: exactly the five whole blocks, as a new unsaved document.
         host.answers = {TPromptAnswer::Yes};

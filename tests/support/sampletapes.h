@@ -33,15 +33,18 @@ inline TByteBuffer Header(std::uint8_t type, const char* name, int length, int p
 
 // 10 PRINT "HELLO": 20 GO TO 10, then the variable A = 5.
 inline TByteBuffer BasicProgram() {
-    return {0x00, 0x0A, 0x09, 0x00, 0xF5, '"', 'H', 'E', 'L', 'L', 'O', '"', 0x0D,
-            0x00, 0x14, 0x04, 0x00, 0xEC, '1', '0', 0x0D};
+    return {0x00, 0x0A, 0x09, 0x00, 0xF5, '"',  'H',  'E', 'L', 'L', 'O',
+            '"',  0x0D, 0x00, 0x14, 0x04, 0x00, 0xEC, '1', '0', 0x0D};
 }
-inline TByteBuffer BasicVariables() { return {0x61, 0x00, 0x00, 0x05, 0x00, 0x00}; }
+inline TByteBuffer BasicVariables() {
+    return {0x61, 0x00, 0x00, 0x05, 0x00, 0x00};
+}
 
 // A screen of colour stripes with a diagonal pattern.
 inline TByteBuffer StripeScreen() {
     TByteBuffer screen(6912, 0);
-    for (std::size_t i = 0; i < 6144; ++i) screen[i] = static_cast<std::uint8_t>(0x81 >> (i % 3));
+    for (std::size_t i = 0; i < 6144; ++i)
+        screen[i] = static_cast<std::uint8_t>(0x81 >> (i % 3));
     for (std::size_t cell = 0; cell < 768; ++cell)
         screen[6144 + cell] = static_cast<std::uint8_t>(((cell % 8) << 3) | (7 - cell % 8) | 0x40);
     return screen;
@@ -54,13 +57,16 @@ inline TByteBuffer ProgramScreenAndCode() {
     TByteBuffer variables = BasicVariables();
     TByteBuffer body = program;
     body.insert(body.end(), variables.begin(), variables.end());
-    AddRecord(tape, 0, Header(0, "hello", static_cast<int>(body.size()), 10, static_cast<int>(program.size())));
+    AddRecord(
+        tape, 0,
+        Header(0, "hello", static_cast<int>(body.size()), 10, static_cast<int>(program.size())));
     AddRecord(tape, 255, body);
     AddRecord(tape, 0, Header(3, "title", 6912, 16384, 32768));
     AddRecord(tape, 255, StripeScreen());
     AddRecord(tape, 0, Header(3, "code", 300, 32768, 32768));
     TByteBuffer code(300);
-    for (std::size_t i = 0; i < code.size(); ++i) code[i] = static_cast<std::uint8_t>(i * 7);
+    for (std::size_t i = 0; i < code.size(); ++i)
+        code[i] = static_cast<std::uint8_t>(i * 7);
     AddRecord(tape, 255, code);
     return tape;
 }

@@ -29,7 +29,8 @@ public:
         int index = 1;
         for (std::size_t start = 0; start < filter.size(); ++index) {
             std::size_t end = filter.find('|', start);
-            if (filter.compare(start, end == std::string::npos ? std::string::npos : end - start, wanted) == 0)
+            if (filter.compare(start, end == std::string::npos ? std::string::npos : end - start,
+                               wanted) == 0)
                 return index;
             if (end == std::string::npos) break;
             end = filter.find('|', end + 1); // past the patterns

@@ -15,10 +15,10 @@
 #include <QApplication>
 #include <QLabel>
 #include <QListView>
+#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
@@ -27,7 +27,7 @@
 namespace {
 
 class DesktopWindow : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
@@ -41,7 +41,8 @@ protected:
         window.reset();
     }
     void Settle() {
-        for (int i = 0; i < 3; ++i) QApplication::processEvents();
+        for (int i = 0; i < 3; ++i)
+            QApplication::processEvents();
     }
     std::string Write(const QString& name, const TByteBuffer& bytes) {
         std::string path = (folder.path() + "/" + name).toStdString();
@@ -82,7 +83,8 @@ protected:
 TEST_F(DesktopWindow, PreviewShowsListingPictureBytesAndValues) {
     ShowActive();
     window->Preview()->show();
-    ASSERT_TRUE(window->OpenFile(QString::fromStdString(Write("p.tap", sampletapes::ProgramScreenAndCode())), true));
+    ASSERT_TRUE(window->OpenFile(
+        QString::fromStdString(Write("p.tap", sampletapes::ProgramScreenAndCode())), true));
     TBlockPreview* preview = window->Preview();
 
     // The program's header: its lines and its variables, as tapeloom-cli basic lists them.
@@ -91,7 +93,8 @@ TEST_F(DesktopWindow, PreviewShowsListingPictureBytesAndValues) {
     EXPECT_EQ(preview->TextView()->toPlainText(),
               QStringLiteral("  10 PRINT \"HELLO\"\n  20 GO TO 10\nVar a: Num = 5\n"));
     Select(RowOfName("Program data"));
-    EXPECT_EQ(preview->TextView()->toPlainText(), QStringLiteral("  10 PRINT \"HELLO\"\n  20 GO TO 10\n"));
+    EXPECT_EQ(preview->TextView()->toPlainText(),
+              QStringLiteral("  10 PRINT \"HELLO\"\n  20 GO TO 10\n"));
 
     Select(RowOfName("title") + 1);
     EXPECT_EQ(preview->Kind(), TPreviewKind::Picture);
@@ -103,7 +106,8 @@ TEST_F(DesktopWindow, PreviewShowsListingPictureBytesAndValues) {
     EXPECT_EQ(preview->Kind(), TPreviewKind::Bytes);
     QAbstractItemModel* dump = preview->DumpView()->model();
     EXPECT_EQ(dump->rowCount(), 19); // 300 bytes, 16 a line
-    EXPECT_TRUE(dump->data(dump->index(1, 0)).toString().startsWith(QStringLiteral("0010  70 77 7E 85")))
+    EXPECT_TRUE(
+        dump->data(dump->index(1, 0)).toString().startsWith(QStringLiteral("0010  70 77 7E 85")))
         << dump->data(dump->index(1, 0)).toString().toStdString();
 
     Select(window->SpectrumFile().FindBlockOfType(0, btFileInfo));
@@ -114,7 +118,8 @@ TEST_F(DesktopWindow, PreviewShowsListingPictureBytesAndValues) {
     preview->hide();
     Settle();
     long drawn = preview->Refreshes();
-    for (int row = 0; row < window->SpectrumFile().Count(); ++row) Select(row);
+    for (int row = 0; row < window->SpectrumFile().Count(); ++row)
+        Select(row);
     EXPECT_EQ(preview->Refreshes(), drawn);
     EXPECT_FALSE(window->SpectrumFile().Modified());
     // Shown again, it catches up with the selection.
@@ -124,14 +129,19 @@ TEST_F(DesktopWindow, PreviewShowsListingPictureBytesAndValues) {
 }
 
 TEST_F(DesktopWindow, PlatformKeysUndoRedoAndDelete) {
-    EXPECT_TRUE(window->Action("EditUndoAction")->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Z"))));
-    EXPECT_TRUE(window->Action("EditRedoAction")->shortcuts().contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
+    EXPECT_TRUE(window->Action("EditUndoAction")
+                    ->shortcuts()
+                    .contains(QKeySequence(QStringLiteral("Ctrl+Z"))));
+    EXPECT_TRUE(window->Action("EditRedoAction")
+                    ->shortcuts()
+                    .contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
     // The table's Ctrl+Y stays the Delete action's key; the Delete key works in the list.
     EXPECT_EQ(window->Action("EditDeleteAction")->shortcuts(),
               (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y"))}));
 
     ShowActive();
-    ASSERT_TRUE(window->OpenFile(QString::fromStdString(Write("k.tap", sampletapes::ProgramScreenAndCode())), true));
+    ASSERT_TRUE(window->OpenFile(
+        QString::fromStdString(Write("k.tap", sampletapes::ProgramScreenAndCode())), true));
     int count = window->SpectrumFile().Count();
     Select(RowOfName("code"));
     Press(Qt::Key_Delete);
@@ -196,7 +206,8 @@ TEST_F(DesktopWindow, TipsStartWithACapital) {
     for (QAction* action : window->findChildren<QAction*>()) {
         for (const QString& tip : {action->statusTip(), action->toolTip()})
             if (!tip.isEmpty() && tip.at(0).isLetter())
-                EXPECT_TRUE(tip.at(0).isUpper()) << action->objectName().toStdString() << ": " << tip.toStdString();
+                EXPECT_TRUE(tip.at(0).isUpper())
+                    << action->objectName().toStdString() << ": " << tip.toStdString();
     }
 }
 
@@ -204,17 +215,21 @@ TEST_F(DesktopWindow, AboutTellsVersionLicenceAndLibraries) {
     QString shown;
     QTimer::singleShot(0, window.get(), [&] {
         for (QWidget* widget : QApplication::topLevelWidgets())
-            if (auto* box = qobject_cast<QMessageBox*>(widget); box && box->objectName() == QStringLiteral("AboutBox")) {
+            if (auto* box = qobject_cast<QMessageBox*>(widget);
+                box && box->objectName() == QStringLiteral("AboutBox")) {
                 shown = box->text();
                 box->accept();
             }
     });
     window->Action("AboutAction")->trigger();
-    EXPECT_TRUE(shown.contains(QString::fromStdString("Tapeloom " + ProgramVersion()))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QString::fromStdString("Tapeloom " + ProgramVersion())))
+        << shown.toStdString();
     EXPECT_TRUE(shown.contains(QStringLiteral("Licence"))) << shown.toStdString();
-    for (const QString& library : {QStringLiteral("Qt ") + QString::fromLatin1(qVersion()), QStringLiteral("zlib "),
-                                   QStringLiteral("libarchive "), QStringLiteral("libdeflate ")})
-        EXPECT_TRUE(shown.contains(library)) << library.toStdString() << " in " << shown.toStdString();
+    for (const QString& library :
+         {QStringLiteral("Qt ") + QString::fromLatin1(qVersion()), QStringLiteral("zlib "),
+          QStringLiteral("libarchive "), QStringLiteral("libdeflate ")})
+        EXPECT_TRUE(shown.contains(library))
+            << library.toStdString() << " in " << shown.toStdString();
 }
 
 TEST_F(DesktopWindow, SaveAsFromTheWindowAndADamagedTape) {
@@ -226,10 +241,12 @@ TEST_F(DesktopWindow, SaveAsFromTheWindowAndADamagedTape) {
     Settle();
     std::string written = host.saveName.value() + ".tzx";
     EXPECT_EQ(window->Document().Name().FileName(), written);
-    EXPECT_EQ(window->StatusField(QStringLiteral("FileTypeInfoLabel"))->text(), QStringLiteral("*.tzx-file"));
+    EXPECT_EQ(window->StatusField(QStringLiteral("FileTypeInfoLabel"))->text(),
+              QStringLiteral("*.tzx-file"));
     const TSpectrumFile& file = window->SpectrumFile();
     std::string info = file.GetBlockInfo(file.FindBlockOfType(0, btFileInfo));
-    EXPECT_NE(info.find(std::to_string(ReadWholeFile(written).bytes.size())), std::string::npos) << info;
+    EXPECT_NE(info.find(std::to_string(ReadWholeFile(written).bytes.size())), std::string::npos)
+        << info;
 
     // The tape cut inside its last block: the five blocks before it are offered.
     TByteBuffer cut = sampletapes::ProgramScreenAndCode();
@@ -238,7 +255,8 @@ TEST_F(DesktopWindow, SaveAsFromTheWindowAndADamagedTape) {
     host.answers = {TPromptAnswer::Yes};
     ASSERT_TRUE(window->OpenFile(QString::fromStdString(damaged), true));
     Settle();
-    EXPECT_NE(host.questions.back().find("Keep the 5 blocks read before the error?"), std::string::npos);
+    EXPECT_NE(host.questions.back().find("Keep the 5 blocks read before the error?"),
+              std::string::npos);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Tapeloom    [*damaged.tap]"));
     EXPECT_EQ(RowOfName("code") + 1, window->SpectrumFile().Count());
 }

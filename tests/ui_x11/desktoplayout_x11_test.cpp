@@ -33,7 +33,8 @@ namespace {
 void Settle(QWidget& window) {
     QElapsedTimer clock;
     clock.start();
-    while (!(window.windowHandle() && window.windowHandle()->isExposed()) && clock.elapsed() < 10000) {
+    while (!(window.windowHandle() && window.windowHandle()->isExposed()) &&
+           clock.elapsed() < 10000) {
         QApplication::processEvents(QEventLoop::AllEvents, 50);
         QThread::msleep(10);
     }
@@ -94,12 +95,14 @@ TEST(DesktopLayout, ToolbarsColumnsAndPreviewAtTheFirstStart) {
         if (!bar->isVisible()) continue;
         for (QToolButton* button : bar->findChildren<QToolButton*>())
             if (button->objectName() == QStringLiteral("qt_toolbar_ext_button"))
-                EXPECT_FALSE(button->isVisible()) << bar->windowTitle().toStdString() << " overflows at " << sizeName.toStdString();
+                EXPECT_FALSE(button->isVisible()) << bar->windowTitle().toStdString()
+                                                  << " overflows at " << sizeName.toStdString();
         for (QAction* action : bar->actions()) {
             if (!action->isVisible() || action->isSeparator()) continue;
             QWidget* button = bar->widgetForAction(action);
             ASSERT_NE(button, nullptr) << action->objectName().toStdString();
-            EXPECT_TRUE(button->isVisible()) << action->objectName().toStdString() << " hidden at " << sizeName.toStdString();
+            EXPECT_TRUE(button->isVisible())
+                << action->objectName().toStdString() << " hidden at " << sizeName.toStdString();
             EXPECT_FALSE(action->icon().isNull()) << action->objectName().toStdString();
         }
     }
@@ -110,7 +113,8 @@ TEST(DesktopLayout, ToolbarsColumnsAndPreviewAtTheFirstStart) {
     for (int column = 0; column < 9; ++column) {
         EXPECT_FALSE(header->isSectionHidden(column)) << column;
         EXPECT_GT(header->sectionSize(column), 20) << column;
-        EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column), list->viewport()->width())
+        EXPECT_LE(header->sectionViewportPosition(column) + header->sectionSize(column),
+                  list->viewport()->width())
             << "column " << column << " cut off at " << sizeName.toStdString();
     }
 
