@@ -5,6 +5,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 
 TPreviewPicture::TPreviewPicture(QWidget* parent) : QWidget(parent) {
     setMinimumSize(64, 48);
