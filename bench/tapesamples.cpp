@@ -63,8 +63,8 @@ TByteBuffer MakeLargeCsw(std::int64_t pulses, std::uint32_t seed) {
         ++made;
     }
     TSpectrumFile file;
-    file.AddItem(249, false, {"low"});
-    file.AddDataBlock(242, false, std::move(rle), -1, {44100, made});
+    file.AddItem(btSetSignalLevel, false, {"low"});
+    file.AddDataBlock(btCswRecording, false, std::move(rle), -1, {44100, made});
     TByteBuffer csw;
     SaveCSW(file, csw);
     return csw;

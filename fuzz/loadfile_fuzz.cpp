@@ -26,8 +26,8 @@ const std::vector<std::string>& Names() {
     return names;
 }
 
-const std::vector<int>& WritableTypes() {
-    static const std::vector<int> types(SaveAsFileTypes().begin(), SaveAsFileTypes().end());
+const std::vector<TFileTypeId>& WritableTypes() {
+    static const std::vector<TFileTypeId> types(SaveAsFileTypes().begin(), SaveAsFileTypes().end());
     return types;
 }
 
@@ -36,14 +36,14 @@ const std::vector<int>& WritableTypes() {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
     const std::string& name = Names()[data[0] % Names().size()];
-    int writeType = WritableTypes()[data[1] % WritableTypes().size()];
+    TFileTypeId writeType = WritableTypes()[data[1] % WritableTypes().size()];
     std::span<const std::uint8_t> bytes(data + 2, size - 2);
 
     TSpectrumFile file;
     TLoadOptions options;
     options.showMessages = false;
     TLoadOutcome loaded = LoadFile(file, bytes, name, options);
-    if (loaded.type == 0) return 0;
+    if (loaded.type == ftNone) return 0;
     TFixedPrompt yes(TPromptAnswer::Yes);
     std::string outName = "out." + FileTypeEntry(writeType).extensions.front();
     SaveAsFileType(file, outName, writeType, yes);

@@ -167,10 +167,10 @@ int RunConvertCommand(const TCliArgs& args, std::ostream&, std::ostream& err) {
             << usage;
         return cliUsageError;
     }
-    int forcedType = 0;
+    TFileTypeId forcedType = ftNone;
     if (const std::string* text = ValueOf(options, "type")) {
-        forcedType = DecimalOr(*text, 0);
-        if (!IsValidFileType(forcedType)) {
+        forcedType = FileTypeOfNumber(DecimalOr(*text, 0));
+        if (forcedType == ftNone) {
             err << "tapeloom-cli convert: --type takes a file type from 1 to 88\n" << usage;
             return cliUsageError;
         }
@@ -185,8 +185,8 @@ int RunConvertCommand(const TCliArgs& args, std::ostream&, std::ostream& err) {
         return cliFileError;
     }
     TConvertPrompt prompt(HasFlag(options, "force"));
-    TSaveOutcome saved = forcedType ? SaveAsFileType(file, output, forcedType, prompt)
-                                    : SaveToStream(file, output, 0, prompt);
+    TSaveOutcome saved = forcedType != ftNone ? SaveAsFileType(file, output, forcedType, prompt)
+                                              : SaveToStream(file, output, ftNone, prompt);
     if (saved.type == 0) {
         if (prompt.asked) {
             err << kNotConvertibleQuestion << '\n';

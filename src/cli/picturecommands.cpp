@@ -92,7 +92,7 @@ int RunExportCommand(const TCliArgs& args, std::ostream&, std::ostream& err) {
     TSpectrumFile file;
     TRowRequest request = LoadRow(args, file, "export", kUsage, err);
     if (request.exitCode != cliSuccess) return request.exitCode;
-    int fileType = FileTypeOfName(args[2]);
+    TFileTypeId fileType = FileTypeOfName(args[2]);
     const TExportKind* kind = ExportKindOfFileType(fileType);
     if (!kind) {
         err << "tapeloom-cli export: no export writes files named like " << args[2]

@@ -22,7 +22,7 @@ bool NoArguments(const TCliArgs& args, const char* command, std::ostream& err) {
 int RunBlockTypesCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
     if (!NoArguments(args, "blocktypes", err)) return cliUsageError;
     for (int type = 0; type < kBlockTypeCount; ++type) {
-        TBlockTypeFormat format = BlockTypeFormatParts(type);
+        TBlockTypeFormat format = BlockTypeFormatParts(BlockTypeOfNumber(type));
         out << type << '\t' << Latin1ToUtf8(format.name ? format.name : "") << '\t'
             << Latin1ToUtf8(format.info ? format.info : "") << '\n';
     }
@@ -31,12 +31,12 @@ int RunBlockTypesCommand(const TCliArgs& args, std::ostream& out, std::ostream& 
 
 int RunTypesCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
     if (!NoArguments(args, "types", err)) return cliUsageError;
-    for (int type = 1; type <= kFileTypeCount; ++type) {
+    for (TFileTypeId type : AllFileTypes()) {
         const TFileTypeEntry& entry = FileTypeEntry(type);
         std::string extensions;
         for (const std::string& extension : entry.extensions)
             extensions += (extensions.empty() ? "" : ";") + extension;
-        out << type << '\t' << entry.description << '\t' << extensions << "\t0x"
+        out << int{type} << '\t' << entry.description << '\t' << extensions << "\t0x"
             << HexText(entry.mask, 4) << '\t' << (entry.offeredByOpen ? "yes" : "no") << '\t'
             << (IsWritableFileType(type) ? "yes" : "no") << '\n';
     }

@@ -96,23 +96,25 @@ const std::vector<TFormatDescriptor>& FormatTable() {
     return table;
 }
 
-const TFormatDescriptor* FindFormat(int fileType) {
+const TFormatDescriptor* FindFormat(TFileTypeId fileType) {
     for (const TFormatDescriptor& format : FormatTable())
         if (format.fileType == fileType) return &format;
     return nullptr;
 }
 
-TFileReader ReaderOf(int fileType) {
+TFileReader ReaderOf(TFileTypeId fileType) {
     const TFormatDescriptor* format = FindFormat(fileType);
     return format ? format->reader : nullptr;
 }
 
-TFileWriter WriterOf(int fileType) {
+TFileWriter WriterOf(TFileTypeId fileType) {
     const TFormatDescriptor* format = FindFormat(fileType);
     return format ? format->writer : nullptr;
 }
 
-bool IsWritableFileType(int fileType) { return WriterOf(fileType) != nullptr; }
+bool IsWritableFileType(TFileTypeId fileType) {
+    return WriterOf(fileType) != nullptr;
+}
 
 const TFileTypeSet& SaveAsFileTypes() {
     static const TFileTypeSet types = [] {
@@ -124,12 +126,12 @@ const TFileTypeSet& SaveAsFileTypes() {
     return types;
 }
 
-int ResolveLoadType(int typeFromName, std::span<const std::uint8_t> bytes) {
+TFileTypeId ResolveLoadType(TFileTypeId typeFromName, std::span<const std::uint8_t> bytes) {
     switch (typeFromName) {
     case ftTap:
         return LooksLikeWarajevoTape(bytes) ? ftWarajevo : ftTap;
     case ftMdr:
-        return LooksLikeMicrodriveCartridge(bytes) ? ftMdr : 0;
+        return LooksLikeMicrodriveCartridge(bytes) ? ftMdr : ftNone;
     case ftDsk:
         return bytes.size() == kPlusDImageSize ? ftImg : ftDsk;
     default:
@@ -137,8 +139,8 @@ int ResolveLoadType(int typeFromName, std::span<const std::uint8_t> bytes) {
     }
 }
 
-std::vector<int> FileTypesByContent(std::span<const std::uint8_t> bytes) {
-    std::vector<int> types;
+std::vector<TFileTypeId> FileTypesByContent(std::span<const std::uint8_t> bytes) {
+    std::vector<TFileTypeId> types;
     for (const TFormatDescriptor& format : FormatTable())
         if (format.reader && format.contentCheck && format.contentCheck(bytes))
             types.push_back(format.fileType);

@@ -12,7 +12,7 @@
 #include <vector>
 
 struct TFormatDescriptor {
-    int fileType;              // the entry of the file type table: name filter and extensions
+    TFileTypeId fileType;      // the entry of the file type table: name filter and extensions
     TFileReader reader;        // nullptr: the type cannot be read
     TFileWriter writer;        // nullptr: the type cannot be written
     TContentCheck contentCheck; // nullptr: the type is known by its name only
@@ -20,15 +20,15 @@ struct TFormatDescriptor {
 
 const std::vector<TFormatDescriptor>& FormatTable();
 // The type's descriptor, or nullptr when no format handles it.
-const TFormatDescriptor* FindFormat(int fileType);
-TFileReader ReaderOf(int fileType);
-TFileWriter WriterOf(int fileType);
-bool IsWritableFileType(int fileType);
+const TFormatDescriptor* FindFormat(TFileTypeId fileType);
+TFileReader ReaderOf(TFileTypeId fileType);
+TFileWriter WriterOf(TFileTypeId fileType);
+bool IsWritableFileType(TFileTypeId fileType);
 // The types the Save as dialog offers: every type with a writer.
 const TFileTypeSet& SaveAsFileTypes();
 
 // The type a file of the type found from its name is read as, after the
-// content and size rules; 0 when such a file cannot be read.
-int ResolveLoadType(int typeFromName, std::span<const std::uint8_t> bytes);
+// content and size rules; ftNone when such a file cannot be read.
+TFileTypeId ResolveLoadType(TFileTypeId typeFromName, std::span<const std::uint8_t> bytes);
 // The readable types whose content check accepts bytes, in table order.
-std::vector<int> FileTypesByContent(std::span<const std::uint8_t> bytes);
+std::vector<TFileTypeId> FileTypesByContent(std::span<const std::uint8_t> bytes);

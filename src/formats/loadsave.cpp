@@ -15,7 +15,7 @@ void RollBack(TSpectrumFile& file, int blockCount, const TDiskImage* diskImage) 
     if (file.DiskImage() != diskImage) file.SetDiskImage(nullptr);
 }
 
-TFormatResult ReadAs(TSpectrumFile& file, TReadRequest& request, int type) {
+TFormatResult ReadAs(TSpectrumFile& file, TReadRequest& request, TFileTypeId type) {
     request.fileType = type;
     int blockCount = file.Count();
     const TDiskImage* diskImage = file.DiskImage();
@@ -45,12 +45,12 @@ TLoadOutcome LoadFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
     TFormatResult result;
     {
         TUpdateGuard guard(file);
-        int typeFromName = FileTypeOfName(fileName);
-        int type = ResolveLoadType(typeFromName, bytes);
+        TFileTypeId typeFromName = FileTypeOfName(fileName);
+        TFileTypeId type = ResolveLoadType(typeFromName, bytes);
         if (ReaderOf(type)) {
             result = ReadAs(file, request, type);
             if (result.ok) outcome.type = type;
-        } else if (type == 0 && typeFromName != 0) {
+        } else if (type == ftNone && typeFromName != ftNone) {
             result.message = "The file cannot be read: its size does not fit its type.";
         } else {
             result.message = "Files of this type cannot be read.";
@@ -58,7 +58,7 @@ TLoadOutcome LoadFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
         if (!result.ok) {
             // Named wrongly: read it as what its content says it is. The
             // first reader's message stands when no other reader takes it.
-            for (int candidate : FileTypesByContent(bytes)) {
+            for (TFileTypeId candidate : FileTypesByContent(bytes)) {
                 if (candidate == type) continue;
                 TFormatResult second = ReadAs(file, request, candidate);
                 if (!second.ok) continue;
@@ -75,19 +75,19 @@ TLoadOutcome LoadFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
     return outcome;
 }
 
-int SaveTypeOf(std::string_view fileName, int fileType) {
+TFileTypeId SaveTypeOf(std::string_view fileName, TFileTypeId fileType) {
     // Re-detecting the type from a shared extension would pick the wrong
     // writer (a .dsk MGT/+D image is not a +3 disk), so a fitting known type wins.
-    return (fileType != 0 && NameFitsFileType(fileName, fileType)) ? fileType
-                                                                   : FileTypeOfName(fileName);
+    return (fileType != ftNone && NameFitsFileType(fileName, fileType)) ? fileType
+                                                                        : FileTypeOfName(fileName);
 }
 
-TSaveOutcome SaveToStream(const TSpectrumFile& file, std::string_view fileName, int fileType,
-                          TPrompt& prompt, TProgress* progress) {
+TSaveOutcome SaveToStream(const TSpectrumFile& file, std::string_view fileName,
+                          TFileTypeId fileType, TPrompt& prompt, TProgress* progress) {
     return SaveAsFileType(file, fileName, SaveTypeOf(fileName, fileType), prompt, progress);
 }
 
-TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName, int type,
+TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName, TFileTypeId type,
                             TPrompt& prompt, TProgress* progress) {
     TSaveOutcome outcome;
     TFileWriter writer = WriterOf(type);

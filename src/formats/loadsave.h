@@ -9,8 +9,8 @@
 #include <string_view>
 
 struct TLoadOutcome {
-    int type = 0;        // the type read, 0 when the load failed
-    int code = 0;        // the reader's result code
+    TFileTypeId type = ftNone; // the type read, ftNone when the load failed
+    TResultCode code;          // the reader's result code
     std::string message; // the reader's message, empty when it has none
 };
 
@@ -24,8 +24,8 @@ TLoadOutcome LoadFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
                       TPrompt* prompt = nullptr);
 
 struct TSaveOutcome {
-    int type = 0; // the type written, 0 when the save failed or was declined
-    int code = 0; // the writer's result code
+    TFileTypeId type = ftNone; // the type written, ftNone when the save failed or was declined
+    TResultCode code;          // the writer's result code
     TByteBuffer bytes;
     std::string message; // why it failed, empty when declined or written
     // A disk image as written: the list keeps it once the bytes are on disk.
@@ -41,14 +41,14 @@ inline constexpr std::string_view kNotConvertibleQuestion =
 
 // The type a save under fileName writes: fileType when the name carries one
 // of its extensions (a .dsk name may be an MGT/+D image), else the name's type.
-int SaveTypeOf(std::string_view fileName, int fileType);
+TFileTypeId SaveTypeOf(std::string_view fileName, TFileTypeId fileType);
 
 // Builds the file content for fileName. fileType, when non-zero and one of
 // whose extensions the name carries, is the type written (a .dsk name may be
 // an MGT/+D image); otherwise the type follows the name. Blocks that cannot
 // be converted are reported through the prompt, and only Yes saves them.
-TSaveOutcome SaveToStream(const TSpectrumFile& file, std::string_view fileName, int fileType,
-                          TPrompt& prompt, TProgress* progress = nullptr);
+TSaveOutcome SaveToStream(const TSpectrumFile& file, std::string_view fileName,
+                          TFileTypeId fileType, TPrompt& prompt, TProgress* progress = nullptr);
 // The same with the type given outright, whatever the name says.
-TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName, int fileType,
-                            TPrompt& prompt, TProgress* progress = nullptr);
+TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName,
+                            TFileTypeId fileType, TPrompt& prompt, TProgress* progress = nullptr);

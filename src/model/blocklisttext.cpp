@@ -181,7 +181,7 @@ int LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
     while (!reader.AtEnd()) {
         ReportProgress(progress, static_cast<std::int64_t>(reader.Position()));
         if (!reader.Has(kLmfRecordSize)) return lmfUnexpectedEnd;
-        int type = static_cast<int>(reader.Le(2));
+        int typeNumber = static_cast<int>(reader.Le(2));
         auto dataLength = static_cast<std::int32_t>(reader.Le(4));
         auto pause = static_cast<std::int32_t>(reader.Le(4));
         auto valuesLength = static_cast<std::int32_t>(reader.Le(4));
@@ -202,7 +202,8 @@ int LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
         auto position = reader.Text(positionLength);
         if (!position) return lmfUnexpectedEnd;
 
-        if (!IsValidBlockType(type)) return lmfCannotRebuild;
+        if (!IsValidBlockType(typeNumber)) return lmfCannotRebuild;
+        TBlockTypeId type = BlockTypeOfNumber(typeNumber);
         TFormattedValues text = FormatJoinedBlockValues(*values, BlockTypeFormat(type));
         if (!text.ok) return lmfCannotRebuild;
 

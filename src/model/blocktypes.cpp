@@ -10,14 +10,20 @@ const TBlockTypeFormat kBlockTypeTable[kBlockTypeCount] = {
 };
 } // namespace
 
-bool IsValidBlockType(int type) { return type >= 0 && type <= kMaxBlockType; }
+bool IsValidBlockType(int number) {
+    return number >= 0 && number <= kMaxBlockType;
+}
 
-TBlockTypeFormat BlockTypeFormatParts(int type) {
+TBlockTypeId BlockTypeOfNumber(int number) {
+    return IsValidBlockType(number) ? static_cast<TBlockTypeId>(number) : btNone;
+}
+
+TBlockTypeFormat BlockTypeFormatParts(TBlockTypeId type) {
     if (!IsValidBlockType(type)) return {nullptr, nullptr};
     return kBlockTypeTable[type];
 }
 
-std::string BlockTypeFormat(int type) {
+std::string BlockTypeFormat(TBlockTypeId type) {
     TBlockTypeFormat parts = BlockTypeFormatParts(type);
     if (!parts.name) return {};
     std::string format = parts.name;
@@ -28,14 +34,16 @@ std::string BlockTypeFormat(int type) {
     return format;
 }
 
-bool BlockTypeHasFormat(int type) { return BlockTypeFormatParts(type).name != nullptr; }
+bool BlockTypeHasFormat(TBlockTypeId type) {
+    return BlockTypeFormatParts(type).name != nullptr;
+}
 
-TBlockTypeSet::TBlockTypeSet(std::initializer_list<int> members) {
+TBlockTypeSet::TBlockTypeSet(std::initializer_list<TBlockTypeId> members) {
     for (int type : members)
         if (IsValidBlockType(type)) bits_[type / 64] |= 1ULL << (type % 64);
 }
 
-TBlockTypeSet TBlockTypeSet::Range(int first, int last) {
+TBlockTypeSet TBlockTypeSet::Range(TBlockTypeId first, TBlockTypeId last) {
     TBlockTypeSet set;
     for (int type = first; type <= last; ++type)
         if (IsValidBlockType(type)) set.bits_[type / 64] |= 1ULL << (type % 64);
@@ -48,24 +56,31 @@ TBlockTypeSet TBlockTypeSet::operator+(const TBlockTypeSet& other) const {
     return set;
 }
 
-bool TBlockTypeSet::Contains(int type) const {
+bool TBlockTypeSet::Contains(TBlockTypeId type) const {
     return IsValidBlockType(type) && (bits_[type / 64] >> (type % 64)) & 1ULL;
 }
 
 const TBlockTypeSet& ProgramHeaderTypes() {
-    static const TBlockTypeSet set{1, 133, 160, 127, 257};
+    static const TBlockTypeSet set{btProgramHeader, btPlus3ProgramHeader, btTrDosProgramHeader,
+                                   btMicrodriveProgramHeader, btMgtProgramHeader};
     return set;
 }
 const TBlockTypeSet& ProgramLineHeaderTypes() {
-    static const TBlockTypeSet set{2, 134, 161, 128, 258};
+    static const TBlockTypeSet set{btProgramLineHeader, btPlus3ProgramLineHeader,
+                                   btTrDosProgramLineHeader, btMicrodriveProgramLineHeader,
+                                   btMgtProgramLineHeader};
     return set;
 }
 const TBlockTypeSet& CodeHeaderTypes() {
-    static const TBlockTypeSet set{5, 137, 164, 131, 261, 262};
+    static const TBlockTypeSet set{btCodeHeader,      btPlus3CodeHeader,
+                                   btTrDosCodeHeader, btMicrodriveCodeHeader,
+                                   btMgtCodeHeader,   btMgtAutostartCodeHeader};
     return set;
 }
 const TBlockTypeSet& ScreenHeaderTypes() {
-    static const TBlockTypeSet set{6, 138, 165, 132, 263, 270};
+    static const TBlockTypeSet set{btScreenHeader,      btPlus3ScreenHeader,
+                                   btTrDosScreenHeader, btMicrodriveScreenHeader,
+                                   btMgtScreenHeader,   btMgtAutostartScreenHeader};
     return set;
 }
 const TBlockTypeSet& FileHeaderTypes() {
@@ -74,39 +89,61 @@ const TBlockTypeSet& FileHeaderTypes() {
     return set;
 }
 const TBlockTypeSet& AdditionTypes() {
-    static const TBlockTypeSet set{66, 23};
+    static const TBlockTypeSet set{btTurboDataAddition, btPureDataAddition};
     return set;
 }
 const TBlockTypeSet& ScreenDataTypes() {
-    static const TBlockTypeSet set{10, 65, 279, 283, 285};
+    static const TBlockTypeSet set{btScreenSection, btScreenWithBorder, btTimexHiColourScreen,
+                                   btTimexHiColourScreenMlt, btPixelsData};
     return set;
 }
 const TBlockTypeSet& JoinableTypes() {
-    static const TBlockTypeSet set{38, 47, 49, 53, 54, 55, 61, 252, 265, 266, 244, 247};
+    static const TBlockTypeSet set{btPulseSequence,  btCallBlock,         btSelectBlock,
+                                   btArchiveInfo,    btHardwareInfo,      btEmulationInfo,
+                                   btTrainerPoke,    btPulseTextSequence, btMgtSnp48Header,
+                                   btMgtSp128Header, btPilotSyncSymbol,   btDataSymbol};
     return set;
 }
 const TBlockTypeSet& TapeBlockTypes() {
-    static const TBlockTypeSet set = TBlockTypeSet::Range(1, 6) + TBlockTypeSet::Range(8, 22) +
-                                     TBlockTypeSet{75};
+    static const TBlockTypeSet set = TBlockTypeSet::Range(btProgramHeader, btScreenHeader) +
+                                     TBlockTypeSet::Range(btBrokenHeader, btFragmentData) +
+                                     TBlockTypeSet{btCustomHeader};
     return set;
 }
 const TBlockTypeSet& ModifiableTypes() {
     static const TBlockTypeSet set =
-        TBlockTypeSet::Range(1, 6) + TBlockTypeSet{75} + TBlockTypeSet::Range(9, 23) +
-        TBlockTypeSet::Range(35, 57) + TBlockTypeSet::Range(59, 66) +
-        TBlockTypeSet::Range(133, 141) + TBlockTypeSet::Range(160, 167) +
-        TBlockTypeSet{142, 154, 155, 156, 242, 249, 250} + TBlockTypeSet::Range(252, 255) +
-        TBlockTypeSet::Range(243, 248) + TBlockTypeSet::Range(257, 266) +
-        TBlockTypeSet{270, 267, 271, 273, 272} + TBlockTypeSet::Range(86, 92) +
-        TBlockTypeSet{100, 277, 279, 282, 283, 284, 293, 285, 286, 159} +
-        TBlockTypeSet::Range(289, 292);
+        TBlockTypeSet::Range(btProgramHeader, btScreenHeader) + TBlockTypeSet{btCustomHeader} +
+        TBlockTypeSet::Range(btFirstSection, btPureDataAddition) +
+        TBlockTypeSet::Range(btTapePause, btSnapshotData) +
+        TBlockTypeSet::Range(btPokeTrainerList, btTurboDataAddition) +
+        TBlockTypeSet::Range(btPlus3ProgramHeader, btPlus3Headerless) +
+        TBlockTypeSet::Range(btTrDosProgramHeader, btTrDosPrintHeader) +
+        TBlockTypeSet{btExtendedData, btImageFormat,    btColorCharMap, btTransparentCharMap,
+                      btCswRecording, btSetSignalLevel, btDescription} +
+        TBlockTypeSet::Range(btPulseTextSequence, btBrowsePoint) +
+        TBlockTypeSet::Range(btGeneralizedPilotSync, btGeneralizedDataStream) +
+        TBlockTypeSet::Range(btMgtProgramHeader, btMgtSp128Header) +
+        TBlockTypeSet{btMgtAutostartScreenHeader, btMgtOpentypeHeader, btMgtExecuteHeader,
+                      btMgtCreateHeader, btMgtDirectoryHeader} +
+        TBlockTypeSet::Range(btRegisters, btIff2) + TBlockTypeSet{btPort7FFD,
+                                                                  btUlaPlusPalette,
+                                                                  btTimexHiColourScreen,
+                                                                  btBifrostCtile,
+                                                                  btTimexHiColourScreenMlt,
+                                                                  btNirvanaBtile,
+                                                                  btNirvanaWtile,
+                                                                  btPixelsData,
+                                                                  btFileContent,
+                                                                  btMetaBlock} +
+        TBlockTypeSet::Range(btMsxHeader, btExceptionRuleBlock);
     return set;
 }
 const TBlockTypeSet& UnusedTypes() {
     static const TBlockTypeSet set = [] {
         TBlockTypeSet unused;
         for (int type = 0; type < kBlockTypeCount; ++type)
-            if (!BlockTypeHasFormat(type)) unused = unused + TBlockTypeSet{type};
+            if (!BlockTypeHasFormat(BlockTypeOfNumber(type)))
+                unused = unused + TBlockTypeSet{BlockTypeOfNumber(type)};
         return unused;
     }();
     return set;
@@ -125,12 +162,12 @@ int PictureTypeCode(std::string_view text) {
     return 0;
 }
 
-int RamPageBlockType(int page) {
-    if (page < 0 || page > btRamPage63 - btRamPage8 + 8) return -1;
-    return page < 8 ? btRamPage0 + page : btRamPage8 + page - 8;
+TBlockTypeId RamPageBlockType(int page) {
+    if (page < 0 || page > btRamPage63 - btRamPage8 + 8) return btNone;
+    return BlockTypeOfNumber(page < 8 ? btRamPage0 + page : btRamPage8 + page - 8);
 }
 
-int RamPageOfBlockType(int type) {
+int RamPageOfBlockType(TBlockTypeId type) {
     if (type >= btRamPage0 && type <= btRamPage7) return type - btRamPage0;
     if (type >= btRamPage8 && type <= btRamPage63) return type - btRamPage8 + 8;
     return -1;

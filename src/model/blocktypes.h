@@ -21,25 +21,28 @@ struct TBlockTypeFormat {
     const char* info; // nullptr: no info part
 };
 
-bool IsValidBlockType(int type);
+bool IsValidBlockType(int number);
+// The type a number read from a file or typed by the user stands for, once
+// IsValidBlockType has accepted it; btNone for any other number.
+TBlockTypeId BlockTypeOfNumber(int number);
 // The raw table entry; both parts are nullptr outside 0..293.
-TBlockTypeFormat BlockTypeFormatParts(int type);
+TBlockTypeFormat BlockTypeFormatParts(TBlockTypeId type);
 // Name format + character 0 + info format (or the name format alone; empty
 // for a type without a format).
-std::string BlockTypeFormat(int type);
-bool BlockTypeHasFormat(int type);
+std::string BlockTypeFormat(TBlockTypeId type);
+bool BlockTypeHasFormat(TBlockTypeId type);
 
 // A fixed set of block types, tested by value.
 class TBlockTypeSet {
 public:
     constexpr TBlockTypeSet() = default;
-    TBlockTypeSet(std::initializer_list<int> members);
+    TBlockTypeSet(std::initializer_list<TBlockTypeId> members);
     // Inclusive range helper for building sets.
-    static TBlockTypeSet Range(int first, int last);
+    static TBlockTypeSet Range(TBlockTypeId first, TBlockTypeId last);
     TBlockTypeSet operator+(const TBlockTypeSet& other) const;
-    bool Contains(int type) const;
+    bool Contains(TBlockTypeId type) const;
 
-private:
+  private:
     unsigned long long bits_[5] = {};
 };
 
@@ -63,5 +66,5 @@ const TBlockTypeSet& FileInformationTypes();
 int PictureTypeCode(std::string_view text);
 
 // RAM page n (0..63) is type n + 24 below 8 and n + 166 from 8 on.
-int RamPageBlockType(int page);   // -1 outside 0..63
-int RamPageOfBlockType(int type); // -1 for a type that is no RAM page
+TBlockTypeId RamPageBlockType(int page);   // btNone outside 0..63
+int RamPageOfBlockType(TBlockTypeId type); // -1 for a type that is no RAM page

@@ -11,7 +11,11 @@
 namespace {
 
 constexpr int kMemoryAreas = 11;
-constexpr std::array<int, kMemoryAreas> kAreaTypes = {9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 18};
+constexpr std::array<TBlockTypeId, kMemoryAreas> kAreaTypes = {
+    btFirstSection,       btScreenSection,  btSystemVariablesSection,
+    btChannelInfoSection, btProgramSection, btVariablesSection,
+    btBasicStacksSection, btMCodeSection,   btLastSection,
+    btStandardData,       btStandardData};
 
 // Area starts 0..10 and the end of the last area, from the system variables
 // the block itself holds (all 0 when it does not cover them).
@@ -39,7 +43,7 @@ std::array<std::int64_t, kMemoryAreas + 1> MemoryMap(std::span<const std::uint8_
 }
 
 struct TSection {
-    int type;
+    TBlockTypeId type;
     std::int64_t length;
 };
 
@@ -116,7 +120,7 @@ TExplodeResult ExplodeMetaBlock(TSpectrumFile& file, TBlockSelection& selection,
 TExplodeResult ExplodeBlock(TSpectrumFile& file, TBlockSelection& selection, int index) {
     TExplodeResult result;
     if (index < 0 || index >= file.Count()) return result;
-    int type = file.GetBlockType(index);
+    TBlockTypeId type = file.GetBlockType(index);
     std::span<const std::uint8_t> data = file.GetBlockData(index);
     if (type == btMetaBlock && !data.empty()) return ExplodeMetaBlock(file, selection, index);
     if (GetFragmentRun(file, index).isRun) return result;
@@ -129,14 +133,14 @@ TExplodeResult ExplodeBlock(TSpectrumFile& file, TBlockSelection& selection, int
     if (start < 0) {
         int header = HeaderOf(file, index);
         if (header < 0) return result;
-        int headerType = file.GetBlockType(header);
+        TBlockTypeId headerType = file.GetBlockType(header);
         TBlockValues values = file.GetBlockValues(header).values;
         if (ProgramHeaderTypes().Contains(headerType) || ProgramLineHeaderTypes().Contains(headerType)) {
             std::size_t at = ProgramHeaderTypes().Contains(headerType) ? 1 : 2;
             int program = IntValue(values, at), variables = IntValue(values, at + 1);
             if (program < 0 || variables < 0 || program + variables != std::ssize(data)) return result;
-            if (program > 0 || variables == 0) sections.push_back({13, program});
-            if (variables > 0) sections.push_back({14, variables});
+            if (program > 0 || variables == 0) sections.push_back({btProgramSection, program});
+            if (variables > 0) sections.push_back({btVariablesSection, variables});
         } else if (CodeHeaderTypes().Contains(headerType)) {
             start = IntValue(values, 1);
         } else if (ScreenHeaderTypes().Contains(headerType)) {

@@ -10,9 +10,9 @@ namespace {
 
 const std::vector<TFileTypeEntry>& Table() {
     static const std::vector<TFileTypeEntry> table = {
-        {0, "", {}, 0, false},
-#define FILE_TYPE(number, identifier, description, mask, offeredByOpen, ...) \
-    {number, description, {__VA_ARGS__}, mask, offeredByOpen},
+        {ftNone, "", {}, 0, false},
+#define FILE_TYPE(number, identifier, description, mask, offeredByOpen, ...)                       \
+    {ft##identifier, description, {__VA_ARGS__}, mask, offeredByOpen},
 #include "filetypetable.inc"
 #undef FILE_TYPE
     };
@@ -69,9 +69,25 @@ std::vector<std::string> SplitAt(std::string_view text, char separator) {
 
 } // namespace
 
-bool IsValidFileType(int type) { return type >= 1 && type <= kFileTypeCount; }
+bool IsValidFileType(int number) {
+    return number >= 1 && number <= kFileTypeCount;
+}
 
-const TFileTypeEntry& FileTypeEntry(int type) {
+TFileTypeId FileTypeOfNumber(int number) {
+    return IsValidFileType(number) ? static_cast<TFileTypeId>(number) : ftNone;
+}
+
+const std::vector<TFileTypeId>& AllFileTypes() {
+    static const std::vector<TFileTypeId> types = [] {
+        std::vector<TFileTypeId> all;
+        for (int number = 1; number <= kFileTypeCount; ++number)
+            all.push_back(FileTypeOfNumber(number));
+        return all;
+    }();
+    return types;
+}
+
+const TFileTypeEntry& FileTypeEntry(TFileTypeId type) {
     return Table()[static_cast<std::size_t>(IsValidFileType(type) ? type : 0)];
 }
 
@@ -83,33 +99,33 @@ std::string ExtensionOfName(std::string_view fileName) {
     return AsciiLowerCase(base.substr(dot + 1));
 }
 
-int FileTypeOfName(std::string_view fileName) {
+TFileTypeId FileTypeOfName(std::string_view fileName) {
     std::string extension = ExtensionOfName(fileName);
-    if (extension.empty()) return 0;
-    for (int type = 1; type <= kFileTypeCount; ++type)
+    if (extension.empty()) return ftNone;
+    for (TFileTypeId type : AllFileTypes())
         if (HasExtension(FileTypeEntry(type), extension)) return type;
-    return 0;
+    return ftNone;
 }
 
 unsigned CategoriesOfName(std::string_view fileName) {
     std::string extension = ExtensionOfName(fileName);
     unsigned mask = 0;
     if (extension.empty()) return mask;
-    for (int type = 1; type <= kFileTypeCount; ++type)
+    for (TFileTypeId type : AllFileTypes())
         if (HasExtension(FileTypeEntry(type), extension)) mask |= FileTypeEntry(type).mask;
     return mask;
 }
 
 bool IsArchiveName(std::string_view fileName) { return (CategoriesOfName(fileName) & fcArchive) != 0; }
 
-bool NameFitsFileType(std::string_view fileName, int type) {
+bool NameFitsFileType(std::string_view fileName, TFileTypeId type) {
     std::string extension = ExtensionOfName(fileName);
     return IsValidFileType(type) && !extension.empty() && HasExtension(FileTypeEntry(type), extension);
 }
 
 std::string BuildFilter(const TFileTypeSet& types, unsigned flags, bool openFlagFilter) {
     std::vector<const TFileTypeEntry*> listed;
-    for (int type = 1; type <= kFileTypeCount; ++type)
+    for (TFileTypeId type : AllFileTypes())
         if (IsListed(FileTypeEntry(type), types, flags, openFlagFilter))
             listed.push_back(&FileTypeEntry(type));
 
@@ -173,7 +189,7 @@ std::string BuildFilter(const TFileTypeSet& types, unsigned flags, bool openFlag
 std::string BuildPatterns(const TFileTypeSet& types, unsigned flags) {
     if (flags & fcAllFilesEntry) return "*.*";
     std::string patterns;
-    for (int type = 1; type <= kFileTypeCount; ++type) {
+    for (TFileTypeId type : AllFileTypes()) {
         const TFileTypeEntry& entry = FileTypeEntry(type);
         if (types.count(type) == 0 && (entry.mask & flags) == 0) continue;
         for (const std::string& extension : entry.extensions) {
@@ -214,19 +230,19 @@ TFileDialogSetup PrepareFileDialog(const TSpectrumFileName& name, const TFileTyp
     return setup;
 }
 
-std::string FileTypeShortDescription(int type) {
+std::string FileTypeShortDescription(TFileTypeId type) {
     std::string_view description = FileTypeEntry(type).description;
     return std::string(description.substr(0, description.find('(')));
 }
 
-void AddFileInfoItems(TSpectrumFile& file, int fileType, std::string_view crcText, bool withInfo,
-                      std::int64_t size) {
+void AddFileInfoItems(TSpectrumFile& file, TFileTypeId fileType, std::string_view crcText,
+                      bool withInfo, std::int64_t size) {
     const TFileTypeEntry& entry = FileTypeEntry(fileType);
     file.AddFileInfoItems(entry.description, entry.extensions, crcText, withInfo, size);
 }
 
-void AddFileInfoItems(TSpectrumFile& file, int fileType, std::string_view crcText, bool withInfo,
-                      std::int64_t size, std::string_view versionText) {
+void AddFileInfoItems(TSpectrumFile& file, TFileTypeId fileType, std::string_view crcText,
+                      bool withInfo, std::int64_t size, std::string_view versionText) {
     const TFileTypeEntry& entry = FileTypeEntry(fileType);
     file.AddFileInfoItems(entry.description, entry.extensions, crcText, withInfo, size,
                           versionText);

@@ -37,28 +37,33 @@ enum TFileTypeId : int {
 };
 
 struct TFileTypeEntry {
-    int number;
+    TFileTypeId number;
     const char* description;
     std::vector<std::string> extensions; // lower case, without dot
     unsigned mask;
     bool offeredByOpen;
 };
 
-bool IsValidFileType(int type);
+bool IsValidFileType(int number);
+// The type a number read from settings or typed by the user stands for;
+// ftNone for a number that is no file type.
+TFileTypeId FileTypeOfNumber(int number);
+// Every file type, in number order.
+const std::vector<TFileTypeId>& AllFileTypes();
 // Entry 1..88; an empty entry (number 0) otherwise.
-const TFileTypeEntry& FileTypeEntry(int type);
+const TFileTypeEntry& FileTypeEntry(TFileTypeId type);
 
 // The extension of a file name, lower case, without the dot ("" when none).
 std::string ExtensionOfName(std::string_view fileName);
 // The first type, in number order, whose extensions hold the name's extension; 0 if none.
-int FileTypeOfName(std::string_view fileName);
+TFileTypeId FileTypeOfName(std::string_view fileName);
 // The OR of the masks of every type holding the name's extension.
 unsigned CategoriesOfName(std::string_view fileName);
 bool IsArchiveName(std::string_view fileName);
 // Whether the name's extension is one of the type's extensions.
-bool NameFitsFileType(std::string_view fileName, int type);
+bool NameFitsFileType(std::string_view fileName, TFileTypeId type);
 
-using TFileTypeSet = std::set<int>;
+using TFileTypeSet = std::set<TFileTypeId>;
 
 // The filter text of a file dialog: "desc|patterns|desc|patterns...".
 std::string BuildFilter(const TFileTypeSet& types, unsigned flags, bool openFlagFilter);
@@ -82,12 +87,12 @@ inline constexpr unsigned kOpenDialogFlags = 0x1801;
 inline constexpr unsigned kArchiveMemberFlags = 0x1001;
 
 // The filter description without everything from its first "(" on.
-std::string FileTypeShortDescription(int type);
+std::string FileTypeShortDescription(TFileTypeId type);
 
 class TSpectrumFile;
 // The "FILE TYPE" item, and with withInfo the "FILE INFO" item, for a file type.
-void AddFileInfoItems(TSpectrumFile& file, int fileType, std::string_view crcText, bool withInfo,
-                      std::int64_t size);
+void AddFileInfoItems(TSpectrumFile& file, TFileTypeId fileType, std::string_view crcText,
+                      bool withInfo, std::int64_t size);
 // The same followed by a "  Version" item.
-void AddFileInfoItems(TSpectrumFile& file, int fileType, std::string_view crcText, bool withInfo,
-                      std::int64_t size, std::string_view versionText);
+void AddFileInfoItems(TSpectrumFile& file, TFileTypeId fileType, std::string_view crcText,
+                      bool withInfo, std::int64_t size, std::string_view versionText);

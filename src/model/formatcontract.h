@@ -3,6 +3,7 @@
 // implement this contract; the format table ties file types to them.
 
 #include "diskimage.h"
+#include "filetypes.h"
 #include "progress.h"
 #include "spectrumfile.h"
 #include "userprompt.h"
@@ -11,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <type_traits>
 
 struct TLoadOptions {
     bool special = false;
@@ -23,7 +25,7 @@ struct TLoadOptions {
 struct TReadRequest {
     std::span<const std::uint8_t> bytes;
     std::string fileName;
-    int fileType = 0;
+    TFileTypeId fileType = ftNone;
     std::string crcText; // 8 hex digits, or empty
     std::int64_t fileSize = 0;
     TLoadOptions options;
@@ -35,18 +37,41 @@ struct TReadRequest {
 
 struct TWriteRequest {
     std::string fileName;
-    int fileType = 0;
+    TFileTypeId fileType = ftNone;
     TProgress* progress = nullptr;
     // Where a writer may ask the user (a disk writer whose kept image no
     // longer fits the blocks); none: the writer decides without asking.
     TPrompt* prompt = nullptr;
 };
 
+// A format's own result code (0 success). Each format numbers its codes in
+// an enumeration of its own; this type takes any of them but not a plain
+// number, a block type or a file type, so that one cannot stand for another.
+class TResultCode {
+  public:
+    constexpr TResultCode() = default;
+    template <typename Code>
+    requires(std::is_enum_v<Code> && !std::is_same_v<Code, TBlockTypeId> &&
+             !std::is_same_v<Code, TFileTypeId>) constexpr TResultCode(Code code)
+        : number_(static_cast<int>(code)) {}
+    // A code that arrives as a number (a stored state, a message).
+    static constexpr TResultCode OfNumber(int number) {
+        TResultCode code;
+        code.number_ = number;
+        return code;
+    }
+    constexpr int Number() const { return number_; }
+    friend constexpr bool operator==(TResultCode, TResultCode) = default;
+
+  private:
+    int number_ = 0;
+};
+
 // The outcome of every read and write: the format's own code and message,
 // kept by the dispatchers so that callers can tell one failure from another.
 struct TFormatResult {
     bool ok = false;
-    int code = 0;        // the format's own result code, 0 on success
+    TResultCode code;    // the format's own result code, 0 on success
     std::string message; // the format's message for the code, empty when it has none
     std::string detail;  // more about a failure, such as the system's error text
     bool notConvertible = false; // writers: some blocks could not be represented

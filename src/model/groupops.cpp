@@ -2,27 +2,27 @@
 
 #include "selectionops.h"
 
-bool IsSectionType(int type) { return type >= btFirstSection && type <= btStandardData; }
+bool IsSectionType(TBlockTypeId type) {
+    return type >= btFirstSection && type <= btStandardData;
+}
 
 namespace {
-bool IsRegisterType(int type) { return type >= btRegisters && type <= btIff2; }
+bool IsRegisterType(TBlockTypeId type) {
+    return type >= btRegisters && type <= btIff2;
+}
 
-constexpr int kGroupStart = 42;
-constexpr int kGroupEnd = 43;
-constexpr int kPilotSyncStream = 245;
-constexpr int kGeneralizedData = 246;
 } // namespace
 
 bool CanAppendToPrevious(const TSpectrumFile& file, int index) {
     if (index <= 0 || index >= file.Count()) return false;
     if (file.GetBlockNumber(index) != file.GetBlockNumber(index - 1) + 1) return false;
-    int type = file.GetBlockType(index);
-    int previous = file.GetBlockType(index - 1);
+    TBlockTypeId type = file.GetBlockType(index);
+    TBlockTypeId previous = file.GetBlockType(index - 1);
     if (IsSectionType(type)) return IsSectionType(previous);
     if (IsRegisterType(type)) return IsRegisterType(previous);
     if (AdditionTypes().Contains(type)) return TapeBlockTypes().Contains(previous);
     if (JoinableTypes().Contains(type)) return JoinableTypes().Contains(previous);
-    return type == kGeneralizedData && previous == kPilotSyncStream;
+    return type == btGeneralizedData && previous == btPilotSyncDataStream;
 }
 
 bool AppendToPrevious(TSpectrumFile& file, int index) {
@@ -67,10 +67,10 @@ TGroupRange FindGroupRange(const TSpectrumFile& file, int index) {
     if (index < 0 || index >= file.Count()) return range;
     int balance = 0;
     for (int i = index; i >= 0; --i) {
-        int type = file.GetBlockType(i);
-        if (type == kGroupEnd && i != index) {
+        TBlockTypeId type = file.GetBlockType(i);
+        if (type == btGroupEnd && i != index) {
             --balance;
-        } else if (type == kGroupStart) {
+        } else if (type == btGroupStart) {
             TBlockValuesResult values = file.GetBlockValues(i);
             if (balance == 0 && values.ok) {
                 range.startIndex = i;
@@ -82,10 +82,10 @@ TGroupRange FindGroupRange(const TSpectrumFile& file, int index) {
     }
     int count = 0;
     for (int i = index; i < file.Count(); ++i) {
-        int type = file.GetBlockType(i);
-        if (type == kGroupStart && i != index) {
+        TBlockTypeId type = file.GetBlockType(i);
+        if (type == btGroupStart && i != index) {
             ++count;
-        } else if (type == kGroupEnd) {
+        } else if (type == btGroupEnd) {
             if (count == 0) {
                 range.endIndex = i;
                 break;

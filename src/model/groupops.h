@@ -29,4 +29,4 @@ struct TGroupRange {
 };
 TGroupRange FindGroupRange(const TSpectrumFile& file, int index);
 
-bool IsSectionType(int type);
+bool IsSectionType(TBlockTypeId type);

@@ -217,7 +217,7 @@ void TSpectrumFile::SetField(int index, int field, std::string_view value) {
 
 void TSpectrumFile::SetRecord(TSpectrumBlock& block, std::string_view record) const {
     std::string normalized = NormalizeRecord(record);
-    block.type = DecimalOr(RecordField(normalized, rfType), 0);
+    block.type = BlockTypeOfNumber(DecimalOr(RecordField(normalized, rfType), 0));
     std::size_t start = 0;
     for (int i = rfType; i < rfName; ++i)
         start = normalized.find(kFieldSeparator, start) + 1;
@@ -256,8 +256,8 @@ void TSpectrumFile::RemoveBlockAt(int index) {
     if (hasNext) blocks_[index].numberStep = next - previous;
 }
 
-int TSpectrumFile::GetBlockType(int index) const {
-    return InRange(index) ? blocks_[index].type : 0;
+TBlockTypeId TSpectrumFile::GetBlockType(int index) const {
+    return InRange(index) ? blocks_[index].type : btNone;
 }
 int TSpectrumFile::GetBlockNumber(int index) const {
     return InRange(index) ? NumberAt(index) : -1;
@@ -357,7 +357,7 @@ TRecordValuesResult GetRecordValues(std::string_view record) {
     TRecordValuesResult result;
     auto type = ParseDecimal(RecordField(record, rfType));
     if (!type || *type < 0 || *type > kMaxBlockType) return result;
-    result.type = static_cast<int>(*type);
+    result.type = BlockTypeOfNumber(static_cast<int>(*type));
     std::string text(RecordField(record, rfName));
     std::string_view info = RecordField(record, rfInfo);
     if (!info.empty()) {
@@ -370,9 +370,9 @@ TRecordValuesResult GetRecordValues(std::string_view record) {
     return result;
 }
 
-void TSpectrumFile::SetBlockType(int index, int type) {
+void TSpectrumFile::SetBlockType(int index, TBlockTypeId type) {
     if (!InRange(index)) return;
-    blocks_[index].type = type & 0xFFFF;
+    blocks_[index].type = type;
     blocks_[index].valuesReadable = 0;
     SetModified(true);
 }
@@ -508,13 +508,13 @@ void AppendNumberField(std::string& fields, bool present, std::int64_t value) {
 }
 } // namespace
 
-int TSpectrumFile::AddBlock(int index, int type, bool appendToPrevious, int length,
+int TSpectrumFile::AddBlock(int index, TBlockTypeId type, bool appendToPrevious, int length,
                             TByteBuffer data, int pause, const TBlockArgs& args) {
     return AddSharedBlock(index, type, appendToPrevious, length, TBlockBytes(std::move(data)),
                           pause, args);
 }
 
-int TSpectrumFile::AddSharedBlock(int index, int type, bool appendToPrevious, int length,
+int TSpectrumFile::AddSharedBlock(int index, TBlockTypeId type, bool appendToPrevious, int length,
                                   TBlockBytes data, int pause, const TBlockArgs& args) {
     data = FitToLength(std::move(data), length);
     TSpectrumBlock block;
@@ -585,7 +585,7 @@ TBlockBytes TSpectrumFile::SharedOrCopy(std::span<const std::uint8_t> data) cons
     return TBlockBytes(TByteBuffer(data.begin(), data.end()));
 }
 
-int TSpectrumFile::AddDataBlockFrom(int type, bool appendToPrevious,
+int TSpectrumFile::AddDataBlockFrom(TBlockTypeId type, bool appendToPrevious,
                                     std::span<const std::uint8_t> data, int pause,
                                     const TBlockArgs& args) {
     int length = static_cast<int>(data.size());
@@ -604,18 +604,19 @@ std::optional<std::uint32_t> TSpectrumFile::SourceCrc(std::span<const std::uint8
     return sourceCrc_;
 }
 
-int TSpectrumFile::AddDataBlock(int type, bool appendToPrevious, TByteBuffer data, int pause,
-                                const TBlockArgs& args) {
+int TSpectrumFile::AddDataBlock(TBlockTypeId type, bool appendToPrevious, TByteBuffer data,
+                                int pause, const TBlockArgs& args) {
     int length = static_cast<int>(data.size());
     return AddBlock(-1, type, appendToPrevious, length, std::move(data), pause, args);
 }
 
-int TSpectrumFile::AddItem(int type, bool appendToPrevious, const TBlockArgs& args, int pause) {
+int TSpectrumFile::AddItem(TBlockTypeId type, bool appendToPrevious, const TBlockArgs& args,
+                           int pause) {
     return AddBlock(-1, type, appendToPrevious, -1, {}, pause, args);
 }
 
-int TSpectrumFile::InsertDataBlock(int index, int type, bool appendToPrevious, TByteBuffer data,
-                                   int pause, const TBlockArgs& args) {
+int TSpectrumFile::InsertDataBlock(int index, TBlockTypeId type, bool appendToPrevious,
+                                   TByteBuffer data, int pause, const TBlockArgs& args) {
     int length = static_cast<int>(data.size());
     return AddBlock(index, type, appendToPrevious, length, std::move(data), pause, args);
 }
@@ -686,7 +687,7 @@ TBlockGroup TSpectrumFile::GetBlockGroup(int index) const {
     return group;
 }
 
-int TSpectrumFile::FindBlockOfType(int from, int type) const {
+int TSpectrumFile::FindBlockOfType(int from, TBlockTypeId type) const {
     for (int i = std::max(from, 0); i < Count(); ++i)
         if (GetBlockType(i) == type) return i;
     return -1;

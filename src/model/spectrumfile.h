@@ -78,7 +78,7 @@ private:
 };
 
 struct TSpectrumBlock {
-    int type = 0;
+    TBlockTypeId type = btNone;
     int numberStep = 0;         // the block's number minus the number of the block before it
     mutable int number = 0;     // worked out from the steps when asked for
     TSharedText fields;         // record fields 3..10, separated by character 0
@@ -134,7 +134,7 @@ struct TBlockGroup {
 
 struct TBlockValuesResult {
     bool ok = false;
-    int type = 0;
+    TBlockTypeId type = btNone;
     std::span<const std::uint8_t> data;
     int length = 0;
     int pause = -1;
@@ -143,7 +143,7 @@ struct TBlockValuesResult {
 
 struct TRecordValuesResult {
     bool ok = false;
-    int type = 0;
+    TBlockTypeId type = btNone;
     TBlockValues values;
 };
 
@@ -181,7 +181,7 @@ public:
     void SetDiskImage(std::unique_ptr<TDiskImage> image);
 
     // Reading a block; any index outside the list yields the field's default.
-    int GetBlockType(int index) const;
+    TBlockTypeId GetBlockType(int index) const;
     int GetBlockNumber(int index) const;
     std::string GetBlockNumberText(int index) const;
     std::string GetBlockName(int index) const;
@@ -200,7 +200,7 @@ public:
     std::string GetBlockValueText(int index) const;
 
     // Changing a block: each replaces its field, then SetModified(true).
-    void SetBlockType(int index, int type);
+    void SetBlockType(int index, TBlockTypeId type);
     void SetBlockNumber(int index, int number);
     void SetBlockName(int index, std::string_view name);
     void SetBlockInfo(int index, std::string_view info);
@@ -219,20 +219,21 @@ public:
 
     // Adding and removing. index < 0 or >= Count appends; length < 0 and
     // pause < 0 leave those fields empty. Returns the new block's number.
-    int AddBlock(int index, int type, bool appendToPrevious, int length, TByteBuffer data,
+    int AddBlock(int index, TBlockTypeId type, bool appendToPrevious, int length, TByteBuffer data,
                  int pause, const TBlockArgs& args);
     // The same with bytes that may be shared with other blocks.
-    int AddSharedBlock(int index, int type, bool appendToPrevious, int length, TBlockBytes data,
-                       int pause, const TBlockArgs& args);
+    int AddSharedBlock(int index, TBlockTypeId type, bool appendToPrevious, int length,
+                       TBlockBytes data, int pause, const TBlockArgs& args);
     // Appends a block of the bytes given: where they lie inside the input
     // adopted with AdoptSource the block refers to them there, else it keeps a copy.
-    int AddDataBlockFrom(int type, bool appendToPrevious, std::span<const std::uint8_t> data,
-                         int pause, const TBlockArgs& args = {});
-    int AddDataBlock(int type, bool appendToPrevious, TByteBuffer data, int pause,
+    int AddDataBlockFrom(TBlockTypeId type, bool appendToPrevious,
+                         std::span<const std::uint8_t> data, int pause,
+                         const TBlockArgs& args = {});
+    int AddDataBlock(TBlockTypeId type, bool appendToPrevious, TByteBuffer data, int pause,
                      const TBlockArgs& args = {});
-    int AddItem(int type, bool appendToPrevious, const TBlockArgs& args, int pause = -1);
-    int InsertDataBlock(int index, int type, bool appendToPrevious, TByteBuffer data, int pause,
-                        const TBlockArgs& args = {});
+    int AddItem(TBlockTypeId type, bool appendToPrevious, const TBlockArgs& args, int pause = -1);
+    int InsertDataBlock(int index, TBlockTypeId type, bool appendToPrevious, TByteBuffer data,
+                        int pause, const TBlockArgs& args = {});
     int InsertBlockRecord(int index, std::string_view record, bool appendToPrevious,
                           TByteBuffer data);
     void DeleteBlock(int index);
@@ -242,7 +243,7 @@ public:
     int MaxBlockNumber() const;
     int NextBlockNumber() const { return MaxBlockNumber() + 1; }
     TBlockGroup GetBlockGroup(int index) const;
-    int FindBlockOfType(int from, int type) const;
+    int FindBlockOfType(int from, TBlockTypeId type) const;
     int FindBlockOfTypes(int from, const TBlockTypeSet& types) const;
     int FindBlockByNumber(int number) const;
     void CopyBlockTo(TSpectrumFile& dest, int srcIndex, int destIndex) const;

@@ -13,7 +13,7 @@ void TSpectrumFileName::SetFileName(std::string_view name) {
     Changed();
 }
 
-void TSpectrumFileName::SetFileType(int type) {
+void TSpectrumFileName::SetFileType(TFileTypeId type) {
     if (type == fileType_) return;
     fileType_ = type;
     Changed();
@@ -25,7 +25,7 @@ void TSpectrumFileName::SetFromArchive(bool fromArchive) {
     Changed();
 }
 
-void TSpectrumFileName::Assign(std::string_view name, bool fromArchive, int type) {
+void TSpectrumFileName::Assign(std::string_view name, bool fromArchive, TFileTypeId type) {
     fileName_ = name;
     fromArchive_ = fromArchive;
     fileType_ = type != 0 ? type : FileTypeOfName(fileName_);

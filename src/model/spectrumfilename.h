@@ -1,6 +1,8 @@
 #pragma once
 // The current file's name, whether it came out of an archive, and its type.
 
+#include "filetypes.h"
+
 #include <functional>
 #include <string>
 #include <string_view>
@@ -9,16 +11,16 @@ class TSpectrumFileName {
 public:
     const std::string& FileName() const { return fileName_; }
     bool FromArchive() const { return fromArchive_; }
-    int FileType() const { return fileType_; }
+    TFileTypeId FileType() const { return fileType_; }
 
     // Called after every change.
     std::function<void()> OnChange;
 
     void SetFileName(std::string_view name); // the type follows the extension
-    void SetFileType(int type);
+    void SetFileType(TFileTypeId type);
     void SetFromArchive(bool fromArchive);
     // type 0 takes the type from the name's extension.
-    void Assign(std::string_view name, bool fromArchive, int type);
+    void Assign(std::string_view name, bool fromArchive, TFileTypeId type);
 
     // Plain Save must ask for a name.
     bool NeedsSaveAs() const;
@@ -30,5 +32,5 @@ private:
 
     std::string fileName_;
     bool fromArchive_ = false;
-    int fileType_ = 0;
+    TFileTypeId fileType_ = ftNone;
 };

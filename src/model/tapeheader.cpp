@@ -49,7 +49,7 @@ int AddStandardTapeBlock(TSpectrumFile& file, std::span<const std::uint8_t> byte
     TTapeHeader header;
     if (flag == 0 && DecodeTapeHeader(data, header)) {
         const std::string& name = header.name;
-        int type;
+        TBlockTypeId type;
         TBlockArgs args;
         if (!checksumRight) {
             type = btBrokenHeader;

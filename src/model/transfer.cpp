@@ -8,10 +8,7 @@
 
 namespace {
 
-constexpr int kPaletteItem = 277;
 constexpr int kPaletteSize = 64;
-constexpr int kTimexHiColourScreen = 279;
-constexpr int kExtendedData = 142;
 
 } // namespace
 
@@ -140,9 +137,9 @@ TOutgoingBlock OutgoingBlock(const TSpectrumFile& file, int index) {
     TOutgoingBlock block;
     block.record = file.GetBlockRecord(index);
     block.data = file.GetBlockDataCopy(index);
-    int type = file.GetBlockType(index);
-    bool screen = type == btScreenSection || type == kTimexHiColourScreen;
-    if (screen && file.GetBlockType(index + 1) == kPaletteItem &&
+    TBlockTypeId type = file.GetBlockType(index);
+    bool screen = type == btScreenSection || type == btTimexHiColourScreen;
+    if (screen && file.GetBlockType(index + 1) == btUlaPlusPalette &&
         file.GetBlockData(index + 1).size() == kPaletteSize) {
         std::span<const std::uint8_t> palette = file.GetBlockData(index + 1);
         block.data.insert(block.data.end(), palette.begin(), palette.end());
@@ -185,7 +182,7 @@ TTransferMessage PreviewMessage(const TSpectrumFile& file, int selectedRow) {
 }
 
 TTransferMessage DiskImageMessage(std::span<const std::uint8_t> imageBytes) {
-    return BlockMessage(BlockTypeFormat(kExtendedData), imageBytes, false);
+    return BlockMessage(BlockTypeFormat(btExtendedData), imageBytes, false);
 }
 
 TTransferReceiver::TAction TTransferReceiver::Receive(const TTransferMessage& message,

@@ -9,19 +9,14 @@
 
 namespace {
 
-constexpr int kPokeTrainerList = 59;
-constexpr int kTrainer = 60;
-constexpr int kPoke = 61;
-constexpr int kPulseSequence = 252;
-
 bool HasData(const TSpectrumFile& file, int row) { return !file.GetBlockData(row).empty(); }
 
 bool MultiBlockTypesAllowed(const std::vector<int>& types) {
     int first = types.front();
-    if (first == kPokeTrainerList || first == kTrainer || first == kPoke) {
-        if (first != kPokeTrainerList || types[1] != kTrainer) return false;
+    if (first == btPokeTrainerList || first == btTrainer || first == btTrainerPoke) {
+        if (first != btPokeTrainerList || types[1] != btTrainer) return false;
         for (std::size_t i = 2; i < types.size(); ++i)
-            if (types[i] != kTrainer && types[i] != kPoke) return false;
+            if (types[i] != btTrainer && types[i] != btTrainerPoke) return false;
         return true;
     }
     if (first >= btGeneralizedPilotSync && first <= btGeneralizedDataStream) {
@@ -32,7 +27,7 @@ bool MultiBlockTypesAllowed(const std::vector<int>& types) {
     }
     for (int type : types)
         if (type != first) return false;
-    return first != kPulseSequence;
+    return first != btPulseTextSequence;
 }
 
 } // namespace
@@ -58,7 +53,7 @@ bool IsModifiableSelection(const TSpectrumFile& file, const TBlockSelection& sel
     std::vector<int> types;
     for (int row : selection.Rows()) {
         if (file.GetBlockNumber(row) != number) return false;
-        int type = file.GetBlockType(row);
+        TBlockTypeId type = file.GetBlockType(row);
         if (!ModifiableTypes().Contains(type)) return false;
         types.push_back(type);
     }
@@ -77,7 +72,7 @@ std::map<std::string, TActionState> ComputeActionStates(const TActionContext& co
     bool selected = row >= 0;
     bool hasBlocks = file.Count() > 0;
     int length = file.GetBlockLength(row);
-    int type = file.GetBlockType(row);
+    TBlockTypeId type = file.GetBlockType(row);
 
     TBlockSelection extended = selection;
     bool contiguous = NormalizeSelection(file, extended, true, true);

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool IsTapeType(int type) {
+bool IsTapeType(TFileTypeId type) {
     return IsValidFileType(type) && (FileTypeEntry(type).mask & (fcTape | fcMicrodrive)) != 0;
 }
 
@@ -26,7 +26,7 @@ int CountBlocks(const TSpectrumFile& file) {
 TRecoveredTape RecoverBlocksBeforeError(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
                                         const std::string& fileName, const TOptions& options) {
     file.Clear();
-    int type = ResolveLoadType(FileTypeOfName(fileName), bytes);
+    TFileTypeId type = ResolveLoadType(FileTypeOfName(fileName), bytes);
     if (!IsTapeType(type)) type = FileTypeOfName(fileName);
     TFileReader reader = IsTapeType(type) ? ReaderOf(type) : nullptr;
     if (!reader) return {};

@@ -5,6 +5,7 @@
 
 #include "options.h"
 
+#include "model/filetypes.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 #include <string>
 
 struct TRecoveredTape {
-    int type = 0;       // the tape type read, 0 when nothing can be kept
+    TFileTypeId type = ftNone; // the tape type read, ftNone when nothing can be kept
     int blockCount = 0; // blocks read before the error, file information items not counted
 };
 

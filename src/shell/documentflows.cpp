@@ -37,7 +37,7 @@ bool ConfirmWithRememberedAnswer(TPrompt& prompt, const std::string& question, i
 }
 
 // Types whose files open at their first row.
-bool SelectsFirstRow(int type) {
+bool SelectsFirstRow(TFileTypeId type) {
     return type == ftText || (type >= ftBmp && type <= ftPng) || type == ftQol || type == ftQry ||
            type == ftQpd || type == ftKol || type == ftKot;
 }
@@ -110,7 +110,7 @@ bool TDocument::ConfirmSaveChanges(int purpose) {
 bool TDocument::New() {
     if (!ConfirmSaveChanges(1)) return false;
     file_.Clear();
-    name_.Assign("", false, 0);
+    name_.Assign("", false, ftNone);
     file_.SetModified(false);
     saved_.Forget();
     if (onBaseUndoPoint) onBaseUndoPoint();
@@ -129,7 +129,7 @@ bool TDocument::Open(const std::string& path, bool recordUndoPoint, TBlockSelect
         [this](const std::vector<TArchiveEntry>& entries) { return host_.ChooseArchiveEntry(entries); },
         &host_.Prompt());
     if (opened.cancelled) return false;
-    if (opened.type == 0) {
+    if (opened.type == ftNone) {
         if (!opened.fromArchive && OfferRecovery(path, opened.message)) {
             selection.Clear();
             if (recordUndoPoint && onBaseUndoPoint) onBaseUndoPoint();
@@ -190,13 +190,13 @@ bool TDocument::Save() {
 }
 
 void TDocument::Saved(const std::string& path) {
-    if (writtenType_ != 0) RefreshFileInformation(file_, writtenBytes_, path, writtenType_);
+    if (writtenType_ != ftNone) RefreshFileInformation(file_, writtenBytes_, path, writtenType_);
     writtenBytes_ = TByteBuffer();
     file_.SetModified(false);
     saved_.Mark(file_);
 }
 
-int TDocument::ProposedSaveType() const {
+TFileTypeId TDocument::ProposedSaveType() const {
     if (SaveAsFileTypes().count(name_.FileType())) return name_.FileType();
     std::string disk = file_.DiskImage() ? file_.DiskImage()->LoadedText() : std::string();
     if (disk.rfind("DSK", 0) == 0) return ftDsk;
@@ -206,7 +206,7 @@ int TDocument::ProposedSaveType() const {
     return ftTzx;
 }
 
-std::optional<std::pair<std::string, int>> TDocument::RunSaveDialog() {
+std::optional<std::pair<std::string, TFileTypeId>> TDocument::RunSaveDialog() {
     TSpectrumFileName proposal;
     proposal.Assign(name_.FileName(), name_.FromArchive(), ProposedSaveType());
     TFileDialogSetup setup = PrepareFileDialog(proposal, SaveAsFileTypes(), 0);
@@ -217,7 +217,7 @@ std::optional<std::pair<std::string, int>> TDocument::RunSaveDialog() {
 }
 
 bool TDocument::SaveAs() {
-    std::optional<std::pair<std::string, int>> chosen = RunSaveDialog();
+    std::optional<std::pair<std::string, TFileTypeId>> chosen = RunSaveDialog();
     if (!chosen) return false;
     const auto& [path, typeHint] = *chosen;
     if (!SaveToFile(path, typeHint)) return false;
@@ -229,7 +229,7 @@ bool TDocument::SaveAs() {
 }
 
 bool TDocument::SaveACopy() {
-    std::optional<std::pair<std::string, int>> chosen = RunSaveDialog();
+    std::optional<std::pair<std::string, TFileTypeId>> chosen = RunSaveDialog();
     if (!chosen) return false;
     // A copy elsewhere leaves the list's disk layout that of its own file.
     bool written = SaveToFile(chosen->first, chosen->second, false);
@@ -237,13 +237,13 @@ bool TDocument::SaveACopy() {
     return written;
 }
 
-bool TDocument::SaveToFile(const std::string& path, int typeHint, bool keepWrittenImage) {
+bool TDocument::SaveToFile(const std::string& path, TFileTypeId typeHint, bool keepWrittenImage) {
     TPrompt& prompt = host_.Prompt();
-    writtenType_ = 0;
+    writtenType_ = ftNone;
     writtenBytes_ = TByteBuffer();
     TDroppedBlocksPrompt naming(prompt, file_, SaveTypeOf(path, typeHint), path);
     TSaveOutcome saved = SaveToStream(file_, path, typeHint, naming);
-    if (saved.type == 0) {
+    if (saved.type == ftNone) {
         if (!saved.message.empty()) prompt.ShowMessage(saved.message);
         return false;
     }

@@ -72,19 +72,19 @@ public:
     // Builds the file's bytes and writes them to path with the backup and
     // overwrite rules; typeHint is the type the bytes are written as when the
     // name fits it.
-    bool SaveToFile(const std::string& path, int typeHint, bool keepWrittenImage = true);
+    bool SaveToFile(const std::string& path, TFileTypeId typeHint, bool keepWrittenImage = true);
 
     // Whether the list holds what was last opened or saved (undo back to it).
     bool AtSavedState() const { return saved_.Matches(file_); }
 
     // The type the Save-as dialog proposes for the current file.
-    int ProposedSaveType() const;
+    TFileTypeId ProposedSaveType() const;
     void AddLastUsedFile(const std::string& path);
 
 private:
     // The chosen name (with the chosen type's extension when none was typed)
     // and the type hint for it; nothing when cancelled.
-    std::optional<std::pair<std::string, int>> RunSaveDialog();
+    std::optional<std::pair<std::string, TFileTypeId>> RunSaveDialog();
     // After a failed open: offers the blocks read before the error.
     bool OfferRecovery(const std::string& path, const std::string& message);
     // After a save: the information items describe the file written.
@@ -96,7 +96,7 @@ private:
     TSpectrumFileName name_;
     TSavedState saved_;
     // What the last SaveToFile wrote, for the information items.
-    int writtenType_ = 0;
+    TFileTypeId writtenType_ = ftNone;
     TByteBuffer writtenBytes_;
 };
 

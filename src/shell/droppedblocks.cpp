@@ -17,7 +17,7 @@ bool OnlyFileInformation(const TSpectrumFile& file, const TBlockGroup& group) {
 
 } // namespace
 
-std::vector<int> DroppedBlocks(const TSpectrumFile& file, int fileType,
+std::vector<int> DroppedBlocks(const TSpectrumFile& file, TFileTypeId fileType,
                                const std::string& fileName) {
     std::vector<int> dropped;
     TFileWriter writer = WriterOf(fileType);

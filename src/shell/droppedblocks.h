@@ -2,6 +2,7 @@
 // Which blocks a save into another format leaves out, and the question that
 // names them before the user agrees to lose them.
 
+#include "model/filetypes.h"
 #include "model/spectrumfile.h"
 #include "model/userprompt.h"
 
@@ -15,7 +16,7 @@ inline constexpr std::size_t kNamedDroppedBlocks = 10;
 // written alone, so a block that only a whole file makes impossible (a
 // second screen in a screen file) is not found; file information items are
 // never listed, since no writer writes them.
-std::vector<int> DroppedBlocks(const TSpectrumFile& file, int fileType,
+std::vector<int> DroppedBlocks(const TSpectrumFile& file, TFileTypeId fileType,
                                const std::string& fileName);
 
 // The plain not-convertible question followed by the dropped blocks' numbers
@@ -26,7 +27,7 @@ std::string NotConvertibleQuestionText(const TSpectrumFile& file, const std::vec
 // question is asked naming the blocks that will not be written.
 class TDroppedBlocksPrompt : public TPrompt {
   public:
-    TDroppedBlocksPrompt(TPrompt& prompt, const TSpectrumFile& file, int fileType,
+    TDroppedBlocksPrompt(TPrompt& prompt, const TSpectrumFile& file, TFileTypeId fileType,
                          std::string fileName)
         : prompt_(prompt), file_(file), fileType_(fileType), fileName_(std::move(fileName)) {}
     void ShowMessage(std::string_view text) override { prompt_.ShowMessage(text); }
@@ -39,6 +40,6 @@ class TDroppedBlocksPrompt : public TPrompt {
   private:
     TPrompt& prompt_;
     const TSpectrumFile& file_;
-    int fileType_;
+    TFileTypeId fileType_;
     std::string fileName_;
 };

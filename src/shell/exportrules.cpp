@@ -20,7 +20,7 @@ std::string BlockPictureWord(const TSpectrumFile& file, int row) {
     return AsciiUpperCase(values.size() > 1 ? values[1] : std::string());
 }
 
-bool CanExportBlockAs(const TSpectrumFile& file, int row, int fileType) {
+bool CanExportBlockAs(const TSpectrumFile& file, int row, TFileTypeId fileType) {
     if (row < 0 || row >= file.Count() || file.GetBlockData(row).empty()) return false;
     if (fileType == ftBin) return true;
     if (fileType == ftScr) return file.GetBlockLength(row) == kScreenSize;
@@ -28,7 +28,7 @@ bool CanExportBlockAs(const TSpectrumFile& file, int row, int fileType) {
     return !word.empty() && BlockPictureWord(file, row) == word;
 }
 
-const TExportKind* ExportKindOfFileType(int fileType) {
+const TExportKind* ExportKindOfFileType(TFileTypeId fileType) {
     for (const TExportKind& kind : ExportKinds())
         if (kind.fileType == fileType) return &kind;
     return nullptr;

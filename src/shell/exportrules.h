@@ -2,6 +2,7 @@
 // Which kinds of file a block can be exported as: its stored bytes written
 // unchanged, offered only where the bytes are already such a file.
 
+#include "model/filetypes.h"
 #include "model/spectrumfile.h"
 
 #include <string>
@@ -9,7 +10,7 @@
 
 struct TExportKind {
     const char* action; // the main window's action
-    int fileType;       // the file type whose dialog filter the export uses
+    TFileTypeId fileType; // the file type whose dialog filter the export uses
 };
 
 // The export menu's actions in menu order.
@@ -19,6 +20,6 @@ std::string BlockPictureWord(const TSpectrumFile& file, int row);
 // Whether the export menu offers fileType for the block at row: binary for
 // any block with data, screen for exactly 6912 bytes, a picture file for a
 // picture block of that type.
-bool CanExportBlockAs(const TSpectrumFile& file, int row, int fileType);
+bool CanExportBlockAs(const TSpectrumFile& file, int row, TFileTypeId fileType);
 // The export kind of a file type; nullptr when no export writes it.
-const TExportKind* ExportKindOfFileType(int fileType);
+const TExportKind* ExportKindOfFileType(TFileTypeId fileType);

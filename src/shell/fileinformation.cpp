@@ -16,7 +16,7 @@ bool IsInformation(const TSpectrumFile& file, int row) {
 // The items a read of the written bytes starts with; a reader that refuses
 // them still gives the plain type, size and CRC items.
 void ReadInformationItems(TSpectrumFile& items, std::span<const std::uint8_t> bytes,
-                          const std::string& fileName, int fileType) {
+                          const std::string& fileName, TFileTypeId fileType) {
     std::string crcText = HexText(Crc32(bytes), 8);
     TSpectrumFile read;
     TFormatResult result;
@@ -43,7 +43,7 @@ void ReadInformationItems(TSpectrumFile& items, std::span<const std::uint8_t> by
 } // namespace
 
 void RefreshFileInformation(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
-                            const std::string& fileName, int fileType) {
+                            const std::string& fileName, TFileTypeId fileType) {
     if (!IsValidFileType(fileType)) return;
     TSpectrumFile items;
     ReadInformationItems(items, bytes, fileName, fileType);

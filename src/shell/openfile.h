@@ -16,7 +16,7 @@
 using TArchiveEntryChooser = std::function<std::optional<std::string>(const std::vector<TArchiveEntry>&)>;
 
 struct TOpenResult {
-    int type = 0;            // the loaded file type, 0 on failure
+    TFileTypeId type = ftNone; // the loaded file type, ftNone on failure
     std::string message;     // why it failed
     std::string loadedName;  // the file's name, or the entry's base name
     bool fromArchive = false;

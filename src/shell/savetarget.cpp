@@ -46,7 +46,7 @@ bool NameHasExtension(const std::string& fileName) {
 }
 
 TSaveTarget SaveTargetOf(const std::string& typedName, const std::string& filter, int filterIndex) {
-    TSaveTarget target{typedName, 0};
+    TSaveTarget target{typedName, ftNone};
     std::vector<std::string> extensions = ChosenExtensions(filter, filterIndex);
     if (extensions.empty()) return target;
     if (!NameHasExtension(typedName)) {
@@ -58,7 +58,7 @@ TSaveTarget SaveTargetOf(const std::string& typedName, const std::string& filter
     // group entry lets the name's extension decide.
     std::vector<std::string> items = Split(filter, '|');
     const std::string& description = items[static_cast<std::size_t>(filterIndex) * 2 - 2];
-    for (int type = 1; type <= kFileTypeCount; ++type)
+    for (TFileTypeId type : AllFileTypes())
         if (description == FileTypeEntry(type).description &&
             NameFitsFileType(target.fileName, type))
             target.typeHint = type;

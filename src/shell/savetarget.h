@@ -3,11 +3,13 @@
 // extension takes the first extension of the "Files of type" entry chosen,
 // while an extension the user typed always wins over that entry.
 
+#include "model/filetypes.h"
+
 #include <string>
 
 struct TSaveTarget {
     std::string fileName;
-    int typeHint = 0; // the chosen entry's type when the name fits it, else 0
+    TFileTypeId typeHint = ftNone; // the chosen entry's type when the name fits it
 };
 
 // filter: the dialog's filter text ("description|patterns|..."); filterIndex:

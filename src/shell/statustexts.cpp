@@ -10,7 +10,7 @@ std::string LinesInfoText(const TSpectrumFile& file, const TBlockSelection& sele
 
 std::string ModifiedInfoText(const TSpectrumFile& file) { return file.Modified() ? "modified" : ""; }
 
-std::string FileTypeInfoText(int fileType) {
+std::string FileTypeInfoText(TFileTypeId fileType) {
     const TFileTypeEntry& entry = FileTypeEntry(fileType);
     if (entry.extensions.empty()) return {};
     return "*." + entry.extensions.front() + "-file";

@@ -14,7 +14,7 @@ inline constexpr const char* kBusyCaption = "Tapeloom (busy)";
 std::string LinesInfoText(const TSpectrumFile& file, const TBlockSelection& selection);
 std::string ModifiedInfoText(const TSpectrumFile& file);
 // "*.tap-file" for the TAP type; empty for type 0.
-std::string FileTypeInfoText(int fileType);
+std::string FileTypeInfoText(TFileTypeId fileType);
 std::string DiskInfoText(const TSpectrumFile& file);
 // The caption: the program name and four blanks, then "[" + name + "]" when
 // the file has a name; the window shortens the name to fit. A modified file

@@ -8,7 +8,7 @@ namespace {
 
 bool IsEmptyTypeSet(const TBlockTypeSet& types) {
     for (int type = 0; type < kBlockTypeCount; ++type)
-        if (types.Contains(type)) return false;
+        if (types.Contains(BlockTypeOfNumber(type))) return false;
     return true;
 }
 

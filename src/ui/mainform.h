@@ -83,7 +83,7 @@ private:
 
     // Editing: record the action's undo point, run, show the result.
     void RunEdit(const char* action, const std::function<void(TBlockSelection&)>& work);
-    void ExportSelectedBlock(int fileType);
+    void ExportSelectedBlock(TFileTypeId fileType);
     void SendSelection(int programIndex, bool allRows, bool appendAtEnd);
     void ShowInPreview(bool startIfMissing);
     void HandleMessage(const TTransferMessage& message);

@@ -156,7 +156,7 @@ void Tmainform::ConnectActions() {
     on("AdjustColumnsAction", [this] { ShowColumnMenu(); });
     on("OptionsAction", [this] { EditOptions(); });
     for (const TExportKind& kind : ExportKinds()) {
-        int fileType = kind.fileType;
+        TFileTypeId fileType = kind.fileType;
         on(kind.action, [this, fileType] { ExportSelectedBlock(fileType); });
     }
     on("SendBlockToKoloristAction", [this] { SendSelection(fpKolorist, false, false); });
@@ -221,7 +221,7 @@ void Tmainform::UpdateLastUsedMenu() {
     lastUsedMenu_->setEnabled(!settings_.LastUsedFiles.empty());
 }
 
-void Tmainform::ExportSelectedBlock(int fileType) {
+void Tmainform::ExportSelectedBlock(TFileTypeId fileType) {
     int row = CurrentSelection().First();
     if (!CanExportBlockAs(document_.File(), row, fileType)) return;
     TSpectrumFileName current = document_.Name();

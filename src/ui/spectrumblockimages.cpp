@@ -63,8 +63,8 @@ constexpr TIconFamily kOtherMachine{0xFF4F8F8F, TGlyph::Wave};
 } // namespace family
 
 struct TFamilyRange {
-    int first;
-    int last;
+    TBlockTypeId first;
+    TBlockTypeId last;
     TIconFamily family;
 };
 
@@ -72,55 +72,55 @@ struct TFamilyRange {
 // inside a wider range come first.
 // clang-format off
 constexpr TFamilyRange kFamilyRanges[] = {
-    {1, 6, family::kTapeHeader},
-    {8, 8, family::kTapeHeader},
-    {75, 75, family::kTapeHeader},
-    {7, 7, family::kDriveHeader},
-    {127, 141, family::kDriveHeader},
-    {160, 167, family::kDriveHeader},
-    {257, 274, family::kDriveHeader},
-    {9, 17, family::kSection},
-    {18, 22, family::kData},
-    {142, 143, family::kData},
-    {23, 23, family::kAddition},
-    {66, 66, family::kAddition},
-    {24, 31, family::kRamPage},
-    {174, 229, family::kRamPage},
-    {112, 112, family::kFileInfo},
-    {125, 126, family::kFileInfo},
-    {67, 74, family::kMachineState},
-    {81, 124, family::kMachineState},
-    {172, 173, family::kMachineState},
-    {230, 241, family::kMachineState},
-    {277, 278, family::kMachineState},
-    {281, 281, family::kMachineState},
-    {36, 36, family::kTapeFlow},
-    {42, 50, family::kTapeFlow},
-    {32, 41, family::kTapeSignal},
-    {242, 249, family::kTapeSignal},
-    {51, 52, family::kTapeText},
-    {250, 250, family::kTapeText},
-    {255, 255, family::kTapeText},
-    {252, 254, family::kPulses},
-    {53, 56, family::kInfo},
-    {62, 62, family::kInfo},
-    {57, 57, family::kTapeSnapshot},
-    {58, 58, family::kSkip},
-    {59, 61, family::kPoke},
-    {63, 63, family::kDocument},
-    {251, 251, family::kDocument},
-    {64, 65, family::kPicture},
-    {154, 156, family::kPicture},
-    {279, 280, family::kPicture},
-    {282, 288, family::kPicture},
-    {293, 293, family::kPicture},
-    {144, 151, family::kDiskInfo},
-    {159, 159, family::kMetaBlock},
-    {289, 292, family::kOtherMachine},
+    {btProgramHeader, btScreenHeader, family::kTapeHeader},
+    {btBrokenHeader, btBrokenHeader, family::kTapeHeader},
+    {btCustomHeader, btCustomHeader, family::kTapeHeader},
+    {btPrintHeader, btPrintHeader, family::kDriveHeader},
+    {btMicrodriveProgramHeader, btPlus3Headerless, family::kDriveHeader},
+    {btTrDosProgramHeader, btTrDosPrintHeader, family::kDriveHeader},
+    {btMgtProgramHeader, btMgtSamFileHeader, family::kDriveHeader},
+    {btFirstSection, btLastSection, family::kSection},
+    {btStandardData, btFragmentData, family::kData},
+    {btExtendedData, btExtendedFragmentData, family::kData},
+    {btPureDataAddition, btPureDataAddition, family::kAddition},
+    {btTurboDataAddition, btTurboDataAddition, family::kAddition},
+    {btRamPage0, btRamPage7, family::kRamPage},
+    {btRamPage8, btRamPage63, family::kRamPage},
+    {btVersionInfo, btVersionInfo, family::kFileInfo},
+    {btFileType, btFileInfo, family::kFileInfo},
+    {btCreatorData, btLinkedDiskData, family::kMachineState},
+    {btBeta128Data, btCovox, family::kMachineState},
+    {btPort1FFD, btPortEFF7, family::kMachineState},
+    {btPagedRamBanks, btTimexRamPage, family::kMachineState},
+    {btUlaPlusPalette, btUlaPlusRegisters, family::kMachineState},
+    {btPortFF, btPortFF, family::kMachineState},
+    {btStopTape, btStopTape, family::kTapeFlow},
+    {btGroupStart, btStopTapeIn48k, family::kTapeFlow},
+    {btToneSampleData, btC64TurboData, family::kTapeSignal},
+    {btCswRecording, btSetSignalLevel, family::kTapeSignal},
+    {btText, btMessage, family::kTapeText},
+    {btDescription, btDescription, family::kTapeText},
+    {btBrowsePoint, btBrowsePoint, family::kTapeText},
+    {btPulseTextSequence, btPulseDataStream, family::kPulses},
+    {btArchiveInfo, btCustomInfo, family::kInfo},
+    {btInstructions, btInstructions, family::kInfo},
+    {btSnapshotData, btSnapshotData, family::kTapeSnapshot},
+    {btSkip, btSkip, family::kSkip},
+    {btPokeTrainerList, btTrainerPoke, family::kPoke},
+    {btOldQuillpadText, btOldQuillpadText, family::kDocument},
+    {btQuillpadText, btQuillpadText, family::kDocument},
+    {btPictureData, btScreenWithBorder, family::kPicture},
+    {btImageFormat, btTransparentCharMap, family::kPicture},
+    {btTimexHiColourScreen, btTimexHiResScreen, family::kPicture},
+    {btBifrostCtile, btIfliScreen, family::kPicture},
+    {btNirvanaWtile, btNirvanaWtile, family::kPicture},
+    {btDiskCreatorData, btDiskSpecificationFat, family::kDiskInfo},
+    {btMetaBlock, btMetaBlock, family::kMetaBlock},
+    {btMsxHeader, btExceptionRuleBlock, family::kOtherMachine},
 };
 // clang-format on
 
-TIconFamily FamilyOf(int type) {
+TIconFamily FamilyOf(TBlockTypeId type) {
     if (!BlockTypeHasFormat(type)) return family::kUnused;
     for (const TFamilyRange& range : kFamilyRanges)
         if (type >= range.first && type <= range.last) return range.family;
@@ -289,7 +289,7 @@ void DrawGlyph(QPainter& painter, TGlyph glyph, const QColor& tile) {
     }
 }
 
-QPixmap DrawIcon(int type, int size) {
+QPixmap DrawIcon(TBlockTypeId type, int size) {
     QPixmap pixmap(size, size);
     pixmap.fill(Qt::transparent);
     QPainter painter(&pixmap);
@@ -336,6 +336,6 @@ void TSpectrumBlockImages::SetIconScaling(TIconScaling scaling) {
 QIcon TSpectrumBlockImages::Icon(int blockType) const {
     if (!IsValidBlockType(blockType)) return {};
     QIcon& icon = icons_[blockType];
-    if (icon.isNull()) icon = QIcon(DrawIcon(blockType, IconSize()));
+    if (icon.isNull()) icon = QIcon(DrawIcon(BlockTypeOfNumber(blockType), IconSize()));
     return icon;
 }

@@ -37,7 +37,7 @@ protected:
         file.AddDataBlock(btCustomData, false, TByteBuffer{'a', '\\', 'c'}, 1000, {7});
         file.AddDataBlock(btStandardData, false, TByteBuffer{1, 2, 3}, -1);
         file.AddItem(btTurboDataAddition, true, {2168, 667, 735, 855, 1710, 3223, 8});
-        file.AddItem(51, false, {"Caf\xE9\r"});
+        file.AddItem(btText, false, {"Caf\xE9\r"});
         TByteBuffer bytes;
         EXPECT_EQ(SaveLMF(file, bytes, false, nullptr), lmfOk);
         std::string error;

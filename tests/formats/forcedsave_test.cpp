@@ -48,7 +48,8 @@ TEST(ForcedSave, NoWrittenFileIsRefusedAsEmptyOrCutShort) {
         for (std::size_t w = 0; w < writable.size(); ++w) {
             const TWritable& target = writable[w];
             TFixedPrompt yes(TPromptAnswer::Yes);
-            TSaveOutcome saved = SaveAsFileType(file, target.name, target.type, yes);
+            TSaveOutcome saved =
+                SaveAsFileType(file, target.name, FileTypeOfNumber(target.type), yes);
             if (saved.type == 0) {
                 EXPECT_TRUE(saved.bytes.empty()) << path.filename() << " -> " << target.name;
                 EXPECT_FALSE(saved.message.empty()) << path.filename() << " -> " << target.name;
@@ -86,7 +87,7 @@ TEST(ForcedSave, NothingToWriteFailsWithTheFormatsMessage) {
     for (const Case& c : cases) {
         for (TPromptAnswer answer : {TPromptAnswer::Yes, TPromptAnswer::Cancel}) {
             TFixedPrompt prompt(answer);
-            TSaveOutcome saved = SaveToStream(file, c.name, 0, prompt);
+            TSaveOutcome saved = SaveToStream(file, c.name, ftNone, prompt);
             EXPECT_EQ(saved.type, 0) << c.name;
             EXPECT_TRUE(saved.bytes.empty()) << c.name;
             EXPECT_EQ(saved.message, c.message) << c.name;
@@ -94,7 +95,7 @@ TEST(ForcedSave, NothingToWriteFailsWithTheFormatsMessage) {
     }
     TSpectrumFile empty;
     TFixedPrompt prompt(TPromptAnswer::Cancel);
-    TSaveOutcome tape = SaveToStream(empty, "out.tap", 0, prompt);
+    TSaveOutcome tape = SaveToStream(empty, "out.tap", ftNone, prompt);
     EXPECT_EQ(tape.type, ftTap);
     EXPECT_TRUE(tape.bytes.empty());
 }

@@ -32,17 +32,17 @@ TEST(FormatTable, EveryDescriptorNamesOneKnownType) {
 
 TEST(FormatTable, SaveAsOffersExactlyTheWritableTypes) {
     for (int type = 0; type <= kFileTypeCount + 1; ++type) {
-        bool writable = WriterOf(type) != nullptr;
-        EXPECT_EQ(IsWritableFileType(type), writable) << type;
-        EXPECT_EQ(SaveAsFileTypes().count(type) == 1, writable) << type;
+        bool writable = WriterOf(FileTypeOfNumber(type)) != nullptr;
+        EXPECT_EQ(IsWritableFileType(FileTypeOfNumber(type)), writable) << type;
+        EXPECT_EQ(SaveAsFileTypes().count(FileTypeOfNumber(type)) == 1, writable) << type;
     }
     // Saving to a type the dialog offers never fails for want of a writer.
     TSpectrumFile file;
     file.AddDataBlock(btStandardData, false, TByteBuffer{0xFF, 1, 2, 0xFC}, -1);
     TFixedPrompt yes(TPromptAnswer::Yes);
     for (int type : SaveAsFileTypes()) {
-        std::string name = "x." + FileTypeEntry(type).extensions.front();
-        TSaveOutcome saved = SaveAsFileType(file, name, type, yes);
+        std::string name = "x." + FileTypeEntry(FileTypeOfNumber(type)).extensions.front();
+        TSaveOutcome saved = SaveAsFileType(file, name, FileTypeOfNumber(type), yes);
         EXPECT_EQ(saved.message.find("cannot be saved directly"), std::string::npos) << name;
     }
 }
@@ -69,7 +69,8 @@ TEST(FormatTable, NameRulesForSharedExtensionsAndFixedSizes) {
         {ftNone, tap, ftNone},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ResolveLoadType(c.fromName, c.bytes), c.expected) << c.fromName << " " << c.bytes.size();
+        EXPECT_EQ(ResolveLoadType(FileTypeOfNumber(c.fromName), c.bytes), c.expected)
+            << c.fromName << " " << c.bytes.size();
 }
 
 // Files named as something they are not open as what their bytes say.
@@ -109,7 +110,7 @@ TEST(LoadFile, AFailedLoadLeavesTheListAsItWas) {
     TByteBuffer cut{3, 0, 0xFF, 1, 0xFE, 9, 0, 0xFF, 1};
     TLoadOutcome loaded = LoadFile(file, cut, "cut.tap", TLoadOptions{});
     EXPECT_EQ(loaded.type, ftNone);
-    EXPECT_NE(loaded.code, 0);
+    EXPECT_NE(loaded.code.Number(), 0);
     EXPECT_FALSE(loaded.message.empty());
     ASSERT_EQ(file.Count(), 1);
     EXPECT_EQ(file.GetBlockLength(0), 3);

@@ -8,17 +8,17 @@ TEST(SaveToStream, UnwritableTypes) {
     TSpectrumFile file;
     file.AddDataBlock(btStandardData, false, TByteBuffer{1, 2}, -1);
     TFixedPrompt prompt(TPromptAnswer::Yes);
-    TSaveOutcome z80 = SaveToStream(file, "/tmp/x.z80", 0, prompt);
+    TSaveOutcome z80 = SaveToStream(file, "/tmp/x.z80", ftNone, prompt);
     EXPECT_EQ(z80.type, 0);
     EXPECT_TRUE(z80.bytes.empty());
     EXPECT_EQ(z80.message, "*.z80-files cannot be saved directly! Try saving to another file format.");
-    EXPECT_EQ(SaveToStream(file, "noext", 0, prompt).type, 0);
+    EXPECT_EQ(SaveToStream(file, "noext", ftNone, prompt).type, 0);
 }
 
 TEST(SaveToStream, KnownTypeWinsOverSharedExtension) {
     // An MGT/+D image opened from a .dsk name is written as such, not as a +3 disk.
     EXPECT_EQ(SaveTypeOf("disk.dsk", ftImg), ftImg);
-    EXPECT_EQ(SaveTypeOf("disk.dsk", 0), ftDsk);
+    EXPECT_EQ(SaveTypeOf("disk.dsk", ftNone), ftDsk);
     EXPECT_EQ(SaveTypeOf("tape.tap", ftWarajevo), ftWarajevo);
     // A type the name does not fit is not used.
     EXPECT_EQ(SaveTypeOf("x.lmf", ftImg), ftLmf);

@@ -56,10 +56,10 @@ TEST(ParseBlockValues, EmptyTextValues) {
     EXPECT_TRUE(version.ok);
     EXPECT_EQ(version.values, TBlockValues{""});
     // An empty name value and an empty info value.
-    auto both = ParseBlockValues(BlockTypeFormat(97), "  ");
+    auto both = ParseBlockValues(BlockTypeFormat(btCaptionYesNo), "  ");
     EXPECT_TRUE(both.ok);
     EXPECT_EQ(both.values, (TBlockValues{"", ""}));
-    auto quoted = ParseBlockValues(BlockTypeFormat(51), Joined({"  Text", "\"\""}));
+    auto quoted = ParseBlockValues(BlockTypeFormat(btText), Joined({"  Text", "\"\""}));
     EXPECT_TRUE(quoted.ok);
     EXPECT_EQ(quoted.values, TBlockValues{""});
 }
@@ -171,7 +171,7 @@ std::string SpecifierKinds(std::string_view format) {
 TEST(BlockValueCodec, EveryFormatRoundTripsRandomValues) {
     std::mt19937 random(20261213);
     for (int type = 0; type < kBlockTypeCount; ++type) {
-        std::string format = BlockTypeFormat(type);
+        std::string format = BlockTypeFormat(BlockTypeOfNumber(type));
         std::string kinds = SpecifierKinds(format);
         for (int round = 0; round < 60; ++round) {
             TBlockValues values;

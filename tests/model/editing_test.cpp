@@ -164,8 +164,8 @@ TEST(GroupOps, JoiningRules) {
     };
     for (const Case& c : cases) {
         TSpectrumFile file;
-        file.AddItem(c.previous, false, {});
-        file.AddItem(c.type, false, {});
+        file.AddItem(BlockTypeOfNumber(c.previous), false, {});
+        file.AddItem(BlockTypeOfNumber(c.type), false, {});
         EXPECT_EQ(CanAppendToPrevious(file, 1), c.allowed) << c.previous << " <- " << c.type;
     }
     // Only the first block of the directly following group may join.
@@ -284,10 +284,10 @@ TEST(Explode, CodeOutsideTheMapKeepsItsStart) {
 TEST(Implode, GroupRangeBecomesAMetaBlockAndBack) {
     TSpectrumFile file;
     file.AddDataBlock(btStandardData, false, Bytes("before"), -1);
-    file.AddItem(42, false, {"Intro"});
+    file.AddItem(btGroupStart, false, {"Intro"});
     AddCodePair(file, "a", 32768, Bytes("data"));
     AddTurbo(file);
-    file.AddItem(43, false, {});
+    file.AddItem(btGroupEnd, false, {});
     file.AddDataBlock(btStandardData, false, Bytes("after"), -1);
     std::vector<std::string> records;
     for (int i = 0; i < file.Count(); ++i) records.push_back(file.GetBlockRecord(i));
@@ -322,8 +322,8 @@ TEST(Explode, AllAfterLoading) {
     TSpectrumFile file;
     AddCodePair(file, "pic", 16384, TByteBuffer(6912, 1));
     AddCodePair(file, "code", 32768, TByteBuffer(10, 2));
-    file.AddItem(42, false, {"G"});
-    file.AddItem(43, false, {});
+    file.AddItem(btGroupStart, false, {"G"});
+    file.AddItem(btGroupEnd, false, {});
     TBlockSelection selection{2};
     ASSERT_TRUE(ImplodeGroupRange(file, selection, 4)); // a META BLOCK at row 4
     EXPECT_EQ(ExplodeAll(file, false), 1);

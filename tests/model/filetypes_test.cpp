@@ -16,13 +16,13 @@ std::vector<std::string> FilterItems(const std::string& filter) {
 }
 
 TEST(FileTypes, TableShape) {
-    EXPECT_EQ(FileTypeEntry(1).description, std::string("Simple tape files (*.tap;*.blk)"));
-    EXPECT_EQ(FileTypeEntry(25).extensions, (std::vector<std::string>{"img", "dsk"}));
-    EXPECT_EQ(FileTypeEntry(19).mask, 0x1300u);
-    EXPECT_FALSE(FileTypeEntry(39).offeredByOpen);
-    EXPECT_EQ(FileTypeEntry(88).description, std::string("FZX character sets (*.fzx)"));
-    EXPECT_EQ(FileTypeEntry(0).number, 0);
-    EXPECT_EQ(FileTypeEntry(89).number, 0);
+    EXPECT_EQ(FileTypeEntry(ftTap).description, std::string("Simple tape files (*.tap;*.blk)"));
+    EXPECT_EQ(FileTypeEntry(ftImg).extensions, (std::vector<std::string>{"img", "dsk"}));
+    EXPECT_EQ(FileTypeEntry(ftBas).mask, 0x1300u);
+    EXPECT_FALSE(FileTypeEntry(ftArj).offeredByOpen);
+    EXPECT_EQ(FileTypeEntry(ftFzx).description, std::string("FZX character sets (*.fzx)"));
+    EXPECT_EQ(FileTypeEntry(ftNone).number, 0);
+    EXPECT_EQ(FileTypeEntry(FileTypeOfNumber(89)).number, 0);
 }
 
 TEST(FileTypes, TypeOfName) {
@@ -36,8 +36,8 @@ TEST(FileTypes, TypeOfName) {
     EXPECT_EQ(CategoriesOfName("x.bas"), 0x1300u);
     EXPECT_TRUE(IsArchiveName("x.ZIP"));
     EXPECT_FALSE(IsArchiveName("x.tap"));
-    EXPECT_TRUE(NameFitsFileType("x.dsk", 25));
-    EXPECT_FALSE(NameFitsFileType("x.tap", 25));
+    EXPECT_TRUE(NameFitsFileType("x.dsk", ftImg));
+    EXPECT_FALSE(NameFitsFileType("x.tap", ftImg));
 }
 
 TEST(FileTypes, OpenFilter) {
@@ -62,17 +62,18 @@ TEST(FileTypes, OpenFilter) {
 
 TEST(FileTypes, GroupsOnlyForTwoOrMoreTypes) {
     // A set with one tape type and two screen types: no tape group, one screen group.
-    std::string filter = BuildFilter({1, 11, 12}, 0, true);
+    std::string filter = BuildFilter({ftTap, ftScr, ftMlt}, 0, true);
     EXPECT_EQ(filter.find("All tape files"), std::string::npos);
     EXPECT_EQ(FilterItems(filter)[0], "All screen files (*.scr;*.mlt)");
-    EXPECT_EQ(BuildFilter({1}, 0x2000, true), "Simple tape files (*.tap;*.blk)|*.tap;*.blk|All files (*.*)|*.*");
+    EXPECT_EQ(BuildFilter({ftTap}, 0x2000, true),
+              "Simple tape files (*.tap;*.blk)|*.tap;*.blk|All files (*.*)|*.*");
     // Without the Open flag filter, types Open does not offer are listed.
-    EXPECT_NE(BuildFilter({39}, 0, false).find("ARJ"), std::string::npos);
-    EXPECT_EQ(BuildFilter({39}, 0, true), "");
+    EXPECT_NE(BuildFilter({ftArj}, 0, false).find("ARJ"), std::string::npos);
+    EXPECT_EQ(BuildFilter({ftArj}, 0, true), "");
 }
 
 TEST(FileTypes, Patterns) {
-    EXPECT_EQ(BuildPatterns({1, 29}, 0), "*.tap;*.blk;*.csw");
+    EXPECT_EQ(BuildPatterns({ftTap, ftCsw}, 0), "*.tap;*.blk;*.csw");
     EXPECT_EQ(BuildPatterns({}, 0x2000), "*.*");
     std::string spectrum = BuildPatterns({}, kArchiveMemberFlags);
     EXPECT_NE(spectrum.find("*.z80"), std::string::npos);
@@ -81,7 +82,7 @@ TEST(FileTypes, Patterns) {
 
 TEST(FileTypes, DialogPreparation) {
     TSpectrumFileName name;
-    name.Assign("/home/u/games/jetpac.tzx", false, 0);
+    name.Assign("/home/u/games/jetpac.tzx", false, ftNone);
     TFileDialogSetup save = PrepareFileDialog(name, TFileTypeSet{ftTap, ftTzx, ftSna}, 0);
     EXPECT_EQ(save.proposedName, "/home/u/games/jetpac");
     EXPECT_EQ(save.defaultExtension, "tzx");
@@ -91,7 +92,7 @@ TEST(FileTypes, DialogPreparation) {
               "Complex tape files (*.tzx;*.tsx)");
 
     TSpectrumFileName archived;
-    archived.Assign("games/jetpac.tap", true, 0);
+    archived.Assign("games/jetpac.tap", true, ftNone);
     TFileDialogSetup open = PrepareFileDialog(archived, {}, kOpenDialogFlags);
     EXPECT_EQ(open.proposedName, "jetpac");
     EXPECT_EQ(open.filterIndex, 1);
@@ -115,9 +116,9 @@ TEST(SpectrumFileName, State) {
     name.SetFromArchive(true);
     EXPECT_TRUE(name.NeedsSaveAs());
     EXPECT_EQ(name.DisplayName(), "[{ZIP}a.tap]");
-    name.Assign("/tmp/disk.dsk", false, 25);
+    name.Assign("/tmp/disk.dsk", false, ftImg);
     EXPECT_EQ(name.FileType(), 25);
-    name.Assign("/tmp/x.qqq", false, 0);
+    name.Assign("/tmp/x.qqq", false, ftNone);
     EXPECT_EQ(name.FileType(), 0);
     EXPECT_TRUE(name.NeedsSaveAs());
     EXPECT_EQ(changes, 4);

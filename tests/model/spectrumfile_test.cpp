@@ -191,8 +191,8 @@ TEST(SpectrumFile, Crc) {
 TEST(SpectrumFile, InheritedAddress) {
     TSpectrumFile file;
     file.AddDataBlock(btScreenSection, false, TByteBuffer(6912), -1);
-    file.AddDataBlock(btFirstSection + 2, true, TByteBuffer(768), -1);
-    file.AddDataBlock(btFirstSection + 7, true, TByteBuffer(10), -1);
+    file.AddDataBlock(BlockTypeOfNumber(btFirstSection + 2), true, TByteBuffer(768), -1);
+    file.AddDataBlock(BlockTypeOfNumber(btFirstSection + 7), true, TByteBuffer(10), -1);
     file.SetBlockAddress(0, 16384);
     EXPECT_EQ(file.GetBlockAddress(2, true), 24064);
     EXPECT_EQ(file.GetBlockAddress(1, true), 23296);

@@ -49,7 +49,7 @@ TEST(Transfer, ThreeBlocksToAnotherInstance) {
 TEST(Transfer, WhatEachProgramGets) {
     TSpectrumFile file;
     file.AddDataBlock(btScreenSection, false, TByteBuffer(6912, 1), -1);
-    file.AddDataBlock(277, true, TByteBuffer(64, 2), -1);
+    file.AddDataBlock(btUlaPlusPalette, true, TByteBuffer(64, 2), -1);
     file.AddDataBlock(btStandardData, false, TByteBuffer(100, 3), -1);
     file.AddItem(btFileType, false, {"x"});
 

@@ -15,9 +15,15 @@ void Add(TSpectrumFile& file, TRowKind kind) {
     case Data: file.AddDataBlock(btStandardData, false, TByteBuffer(4), -1); break;
     case Turbo: file.AddItem(btTurboDataAddition, true, {1, 2, 3, 4, 5, 6, 7}); break;
     case Section: file.AddDataBlock(btScreenSection, file.Count() > 0 && file.GetBlockType(file.Count() - 1) == btScreenSection, TByteBuffer(4), -1); break;
-    case GroupStart: file.AddItem(42, false, {"G"}); break;
-    case GroupEnd: file.AddItem(43, false, {}); break;
-    case Item: file.AddItem(35, false, {100}); break;
+    case GroupStart:
+        file.AddItem(btGroupStart, false, {"G"});
+        break;
+    case GroupEnd:
+        file.AddItem(btGroupEnd, false, {});
+        break;
+    case Item:
+        file.AddItem(btTapePause, false, {100});
+        break;
     case Meta: file.AddDataBlock(btMetaBlock, false, TByteBuffer(41), -1, {"m"}); break;
     case Screen: file.AddDataBlock(btStandardData, false, TByteBuffer(6912), -1); break;
     }
@@ -83,7 +89,7 @@ TEST(ActionStates, FileUndoAndClipboard) {
     EXPECT_TRUE(states.at("EditComposeAction").enabled);
     EXPECT_TRUE(states.at("FileNewAction").enabled);
     file.AddDataBlock(btStandardData, false, TByteBuffer(3), -1);
-    name.Assign("/tmp/x.tap", false, 0);
+    name.Assign("/tmp/x.tap", false, ftNone);
     file.SetModified(false);
     states = ComputeActionStates({file, none, name, true, false, true});
     EXPECT_FALSE(states.at("FileSaveAction").enabled); // right after opening
@@ -110,7 +116,7 @@ TEST(ActionStates, ModifiableSelections) {
         TSpectrumFile file;
         TBlockSelection selection;
         for (std::size_t i = 0; i < c.types.size(); ++i) {
-            file.AddItem(c.types[i], i > 0, {});
+            file.AddItem(BlockTypeOfNumber(c.types[i]), i > 0, {});
             selection.Select(static_cast<int>(i));
         }
         EXPECT_EQ(IsModifiableSelection(file, selection), c.modifiable) << c.types.front() << " x" << c.types.size();
@@ -119,7 +125,7 @@ TEST(ActionStates, ModifiableSelections) {
 
 TEST(ActionStates, EditWithSiblingsVisibility) {
     TSpectrumFile file;
-    file.AddDataBlock(13, false, TByteBuffer(10), -1);
+    file.AddDataBlock(btProgramSection, false, TByteBuffer(10), -1);
     file.AddDataBlock(btPictureData, false, TByteBuffer(10), -1, {"pic", "kol"});
     TSpectrumFileName name;
     TBlockSelection program{0}, picture{1};
@@ -142,12 +148,12 @@ TEST(StatusTexts, Fields) {
     EXPECT_EQ(ModifiedInfoText(file), "modified");
     file.SetModified(false);
     EXPECT_EQ(ModifiedInfoText(file), "");
-    EXPECT_EQ(FileTypeInfoText(1), "*.tap-file");
-    EXPECT_EQ(FileTypeInfoText(0), "");
+    EXPECT_EQ(FileTypeInfoText(ftTap), "*.tap-file");
+    EXPECT_EQ(FileTypeInfoText(ftNone), "");
     EXPECT_EQ(DiskInfoText(file), "");
     TSpectrumFileName name;
     EXPECT_EQ(CaptionText(name, "x"), "Tapeloom    ");
-    name.Assign("/tmp/a.tap", false, 0);
+    name.Assign("/tmp/a.tap", false, ftNone);
     EXPECT_EQ(CaptionText(name, "/tmp/a.tap"), "Tapeloom    [/tmp/a.tap]");
     // A modified file is marked the desktop's way, before its name.
     EXPECT_EQ(CaptionText(name, "/tmp/a.tap", true), "Tapeloom    [*/tmp/a.tap]");

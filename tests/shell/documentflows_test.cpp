@@ -185,7 +185,7 @@ TEST_F(Flows, SaveAsProposesASavableType) {
     EXPECT_TRUE(fs::exists(Path("out.lmf")));
 
     // A file from an archive always asks for a name.
-    document.Name().Assign("games/x.lmf", true, 0);
+    document.Name().Assign("games/x.lmf", true, ftNone);
     Change();
     host.saveName = std::nullopt;
     EXPECT_FALSE(document.Save());
@@ -193,9 +193,9 @@ TEST_F(Flows, SaveAsProposesASavableType) {
     EXPECT_EQ(host.dialogs[1].proposedName, "x");
 
     // A snapshot type that cannot be written proposes TZX.
-    document.Name().Assign(Path("game.z80"), false, 0);
+    document.Name().Assign(Path("game.z80"), false, ftNone);
     EXPECT_EQ(document.ProposedSaveType(), ftTzx);
-    document.Name().Assign(Path("game.tap"), false, 0);
+    document.Name().Assign(Path("game.tap"), false, ftNone);
     EXPECT_EQ(document.ProposedSaveType(), ftTap);
 }
 

@@ -17,21 +17,21 @@ TEST(SaveTarget, ANameWithoutExtensionTakesTheChosenTypes) {
         const char* typed;
         int entry;
         const char* written;
-        int typeHint;
+        TFileTypeId typeHint;
     };
     const TCase cases[] = {
         {"/d/game", tapEntry, "/d/game.tap", ftTap},
         {"/d/game", tzxEntry, "/d/game.tzx", ftTzx},
         {"/d/game.", tapEntry, "/d/game.tap", ftTap},
         // A typed extension wins over the entry chosen.
-        {"/d/game.tzx", tapEntry, "/d/game.tzx", 0},
+        {"/d/game.tzx", tapEntry, "/d/game.tzx", ftNone},
         {"/d/game.tap", tapEntry, "/d/game.tap", ftTap},
         // Dots in folders and hidden names are no extensions.
         {"/d.x/game", tapEntry, "/d.x/game.tap", ftTap},
         {"/d/.game", tzxEntry, "/d/.game.tzx", ftTzx},
         // Without a known entry the name stays as typed.
-        {"/d/game", 0, "/d/game", 0},
-        {"/d/game", 999, "/d/game", 0},
+        {"/d/game", 0, "/d/game", ftNone},
+        {"/d/game", 999, "/d/game", ftNone},
     };
     for (const TCase& c : cases) {
         TSaveTarget target = SaveTargetOf(c.typed, filter, c.entry);
@@ -45,7 +45,7 @@ TEST(SaveTarget, AGroupEntryLetsTheNameDecide) {
     std::string filter = BuildFilter(SaveAsFileTypes(), 0, true);
     TSaveTarget target = SaveTargetOf("/d/game.pzx", filter, 1);
     EXPECT_EQ(target.fileName, "/d/game.pzx");
-    EXPECT_EQ(target.typeHint, 0);
+    EXPECT_EQ(target.typeHint, ftNone);
 }
 
 } // namespace

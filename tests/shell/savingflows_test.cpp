@@ -38,7 +38,7 @@ void AddTapeBlocks(TSpectrumFile& file, int count) {
                              -1);
 }
 
-TByteBuffer Written(const TSpectrumFile& file, int type) {
+TByteBuffer Written(const TSpectrumFile& file, TFileTypeId type) {
     TFixedPrompt yes(TPromptAnswer::Yes);
     TSaveOutcome saved = SaveAsFileType(file, type == ftTap ? "x.tap" : "x.tzx", type, yes);
     EXPECT_EQ(saved.type, type);
@@ -92,7 +92,7 @@ TEST_F(SavingFlows, SaveAsWithAChosenTypeAndNoExtensionWritesThatType) {
     TSpectrumFile tape;
     AddTapeBlocks(tape, 3);
     struct TCase {
-        int loaded, chosen;
+        TFileTypeId loaded, chosen;
         const char* loadedName;
         const char* written;
     };
@@ -176,7 +176,7 @@ TEST_F(SavingFlows, NotConvertibleQuestionNamesTheDroppedBlocks) {
 }
 
 TEST_F(SavingFlows, TheIntactBlocksOfATruncatedTapeCanBeKept) {
-    for (int type : {ftTap, ftTzx}) {
+    for (TFileTypeId type : {ftTap, ftTzx}) {
         SCOPED_TRACE(type);
         TSpectrumFile five, six;
         AddTapeBlocks(five, 5);
@@ -197,7 +197,7 @@ TEST_F(SavingFlows, TheIntactBlocksOfATruncatedTapeCanBeKept) {
         TSpectrumFile& file = document.File();
         file.Clear();
         file.SetModified(false);
-        document.Name().Assign("", false, 0);
+        document.Name().Assign("", false, ftNone);
         host.questions.clear();
         host.answers = {TPromptAnswer::No};
         EXPECT_FALSE(document.Open(path, true, selection));

@@ -23,8 +23,8 @@ public:
         if (!name) return std::nullopt;
         return TSaveChoice{*name, FilterIndexOf(setup.filter, saveType)};
     }
-    static int FilterIndexOf(const std::string& filter, int type) {
-        if (type == 0) return 0;
+    static int FilterIndexOf(const std::string& filter, TFileTypeId type) {
+        if (type == ftNone) return 0;
         std::string wanted = FileTypeEntry(type).description;
         int index = 1;
         for (std::size_t start = 0; start < filter.size(); ++index) {
@@ -59,7 +59,7 @@ public:
     std::deque<TPromptAnswer> answers;
     bool dontAskAgain = false;
     std::optional<std::string> saveName;
-    int saveType = 0;
+    TFileTypeId saveType = ftNone;
     std::vector<std::string> questions, captions, messages;
     std::vector<TFileDialogSetup> dialogs;
 };

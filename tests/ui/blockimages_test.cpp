@@ -110,7 +110,7 @@ TEST(BlockImages, UnusedTypesAreFaint) {
     TSpectrumBlockImages images;
     for (int type = 0; type < kBlockTypeCount; ++type) {
         int alpha = MaxAlpha(Image(images, type));
-        if (UnusedTypes().Contains(type))
+        if (UnusedTypes().Contains(BlockTypeOfNumber(type)))
             EXPECT_LT(alpha, 128) << "type " << type;
         else
             EXPECT_EQ(alpha, 255) << "type " << type;

@@ -118,7 +118,7 @@ TEST_F(FamilyChannel, PainterGetsScreenWithPaletteAndNothingElse) {
 
     TSpectrumFile file;
     file.AddDataBlock(btScreenSection, false, TByteBuffer(6912, 1), -1);
-    file.AddDataBlock(277, true, TByteBuffer(64, 2), -1);
+    file.AddDataBlock(btUlaPlusPalette, true, TByteBuffer(64, 2), -1);
     file.AddDataBlock(btStandardData, false, TByteBuffer(100, 3), -1);
     ASSERT_TRUE(channel.SendMessages(fpKolorist, SelectionMessages(file, {0}, fpKolorist, false), false));
     // A 100-byte block is not for the painter: nothing goes out.

@@ -6,7 +6,7 @@
 namespace {
 
 TEST(QtFilter, ConvertsEntries) {
-    QStringList filters = ToQtNameFilters(BuildFilter({1, 29}, 0x2000, true));
+    QStringList filters = ToQtNameFilters(BuildFilter({ftTap, ftCsw}, 0x2000, true));
     ASSERT_EQ(filters.size(), 4);
     EXPECT_EQ(filters[0], QStringLiteral("All tape files (*.tap *.blk *.csw)"));
     EXPECT_EQ(filters[1], QStringLiteral("Simple tape files (*.tap *.blk)"));

@@ -29,18 +29,20 @@ void AddWord(TByteBuffer& bytes, std::size_t value) {
 
 TFormatResult Failure(std::string message) {
     TFormatResult result;
-    result.code = 1;
+    result.code = TResultCode::OfNumber(1);
     result.message = std::move(message);
     return result;
 }
 
 const TBlockTypeSet& ProgramBodyTypes() {
-    static const TBlockTypeSet types{13, 14, btStandardData, btFragmentData};
+    static const TBlockTypeSet types{btProgramSection, btVariablesSection, btStandardData,
+                                     btFragmentData};
     return types;
 }
 
 const TBlockTypeSet& AnyBodyTypes() {
-    static const TBlockTypeSet types = TBlockTypeSet::Range(9, 22) + TBlockTypeSet{142, 143};
+    static const TBlockTypeSet types = TBlockTypeSet::Range(btFirstSection, btFragmentData) +
+                                       TBlockTypeSet{btExtendedData, btExtendedFragmentData};
     return types;
 }
 
@@ -175,10 +177,10 @@ TFormatResult ReadBasFile(TSpectrumFile& file, const TReadRequest& request) {
 TFormatResult WriteBasFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
     TFormatResult result;
     TBasWriter writer(file);
-    result.code = writer.Collect();
+    result.code = TResultCode::OfNumber(writer.Collect());
     // A text without a program reads back as no block at all.
     if (result.code == bsOk && !writer.found) result.code = bsMissingBody;
-    result.message = BasinMessage(result.code);
+    result.message = BasinMessage(result.code.Number());
     if (result.code != bsOk) return result;
     result.ok = true;
     result.notConvertible = writer.notConvertible;

@@ -15,11 +15,12 @@ constexpr int kProgramSection = 13;
 constexpr int kVariablesSection = 14;
 
 const TBlockTypeSet& AnyDataTypes() {
-    static const TBlockTypeSet types = TBlockTypeSet::Range(9, 22) + TBlockTypeSet{142, 143};
+    static const TBlockTypeSet types = TBlockTypeSet::Range(btFirstSection, btFragmentData) +
+                                       TBlockTypeSet{btExtendedData, btExtendedFragmentData};
     return types;
 }
 
-bool IsProgramHeader(int type) {
+bool IsProgramHeader(TBlockTypeId type) {
     return ProgramHeaderTypes().Contains(type) || ProgramLineHeaderTypes().Contains(type);
 }
 
@@ -81,7 +82,7 @@ TBlockBody FindHeaderBody(const TSpectrumFile& file, int headerIndex,
 
 TProgramHeaderValues ReadProgramHeaderValues(const TSpectrumFile& file, int index) {
     TProgramHeaderValues result;
-    int type = file.GetBlockType(index);
+    TBlockTypeId type = file.GetBlockType(index);
     bool withLine = ProgramLineHeaderTypes().Contains(type);
     if (!withLine && !ProgramHeaderTypes().Contains(type)) return result;
     TBlockValuesResult values = file.GetBlockValues(index);
@@ -105,7 +106,7 @@ TProgramHeaderValues ReadProgramHeaderValues(const TSpectrumFile& file, int inde
 TBasicContent BasicContentOfRow(const TSpectrumFile& file, int row) {
     TBasicContent content;
     if (row < 0 || row >= file.Count()) return content;
-    int type = file.GetBlockType(row);
+    TBlockTypeId type = file.GetBlockType(row);
     std::span<const std::uint8_t> data = file.GetBlockData(row);
     if (type == kProgramSection) {
         content.program.assign(data.begin(), data.end());
@@ -121,7 +122,7 @@ TBasicContent BasicContentOfRow(const TSpectrumFile& file, int row) {
     if (!IsProgramHeader(type) && type != btNumberArrayHeader && type != btCharArrayHeader)
         header = HeaderBefore(file, row);
     if (header < 0) return content;
-    int headerType = file.GetBlockType(header);
+    TBlockTypeId headerType = file.GetBlockType(header);
     bool program = IsProgramHeader(headerType);
     if (!program && headerType != btNumberArrayHeader && headerType != btCharArrayHeader)
         return content;
@@ -138,7 +139,7 @@ int WalkWriterHeaders(const TSpectrumFile& file, const std::function<bool(int ty
                       const std::function<int(int& index)>& take, const TBlockTypeSet& bodyTypes,
                       int bodyWithoutHeader, bool& notConvertible) {
     for (int i = 0; i < file.Count(); ++i) {
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         if (FileInformationTypes().Contains(type)) continue;
         if (wanted(type)) {
             int code = take(i);

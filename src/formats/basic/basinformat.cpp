@@ -13,8 +13,7 @@
 
 namespace {
 
-
-int ReadBasin(TSpectrumFile& file, const TReadRequest& request, int fileType, bool array) {
+int ReadBasin(TSpectrumFile& file, const TReadRequest& request, TFileTypeId fileType, bool array) {
     TUpdateGuard guard(file);
     AddFileInfoItems(file, fileType, request.crcText, true, request.fileSize);
     TByteReader reader(request.bytes);
@@ -32,14 +31,15 @@ int ReadBasin(TSpectrumFile& file, const TReadRequest& request, int fileType, bo
 
 TFormatResult ReadResult(int code) {
     TFormatResult result;
-    result.code = code;
+    result.code = TResultCode::OfNumber(code);
     result.ok = code == bsOk;
     result.message = BasinMessage(code);
     return result;
 }
 
 const TBlockTypeSet& CodeBodyTypes() {
-    static const TBlockTypeSet types = TBlockTypeSet::Range(9, 22) + TBlockTypeSet{142, 143};
+    static const TBlockTypeSet types = TBlockTypeSet::Range(btFirstSection, btFragmentData) +
+                                       TBlockTypeSet{btExtendedData, btExtendedFragmentData};
     return types;
 }
 
@@ -59,7 +59,7 @@ struct TBscWriter {
     int CodeSection(int& i) {
         if (found) return bsTooManyCodeSections;
         found = true;
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         std::span<const std::uint8_t> header = file.GetBlockData(i);
         if (header.size() != kBasinHeaderSize) return bsWrongHeaderSize;
         std::size_t expected = kScreenSize;
@@ -126,12 +126,12 @@ TFormatResult WriteBscFile(const TSpectrumFile& file, TByteBuffer& out, const TW
     TFormatResult result;
     TByteBuffer bytes;
     TBscWriter writer{file, bytes};
-    result.code = writer.Write();
+    result.code = TResultCode::OfNumber(writer.Write());
     // Without a CODE or SCREEN$ block there is nothing to write, and an empty
     // file is no BSC file.
     if (result.code == bsOk && !writer.found) result.code = bsMissingCodeBody;
     result.ok = result.code == bsOk;
-    result.message = BasinMessage(result.code);
+    result.message = BasinMessage(result.code.Number());
     result.notConvertible = writer.notConvertible;
     // A writer that fails writes nothing.
     if (result.ok) out.insert(out.end(), bytes.begin(), bytes.end());

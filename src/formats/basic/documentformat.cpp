@@ -6,21 +6,17 @@
 
 namespace {
 
-constexpr int kInstructionsType = 62;
-constexpr int kOldQuillpadType = 63;
-constexpr int kQuillpadType = 251;
-
 struct TDocumentKind {
-    int fileType;
-    int blockType;
+    TFileTypeId fileType;
+    TBlockTypeId blockType;
     const char* name; // nullptr: the block has no values
 };
 
 constexpr TDocumentKind kKinds[] = {
-    {15, kInstructionsType, nullptr},
-    {54, kOldQuillpadType, "QOL-document"},
-    {55, kOldQuillpadType, "QRY-document"},
-    {57, kQuillpadType, "QPD-document"},
+    {ftText, btInstructions, nullptr},
+    {ftQol, btOldQuillpadText, "QOL-document"},
+    {ftQry, btOldQuillpadText, "QRY-document"},
+    {ftQpd, btQuillpadText, "QPD-document"},
 };
 
 } // namespace
@@ -39,7 +35,7 @@ TFormatResult ReadDocumentFile(TSpectrumFile& file, const TReadRequest& request)
         result.ok = true;
         return result;
     }
-    result.code = 1;
+    result.code = TResultCode::OfNumber(1);
     result.message = "Files of this type cannot be read.";
     return result;
 }

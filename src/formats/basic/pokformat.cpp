@@ -10,10 +10,6 @@
 
 namespace {
 
-constexpr int kTrainerListType = 59;
-constexpr int kTrainerType = 60;
-constexpr int kPokeType = 61;
-
 // The file's lines with every byte outside 32..126 dropped. Any of CR LF,
 // LF and CR ends a line, so files from every system read alike.
 std::vector<std::string> PokLines(std::span<const std::uint8_t> bytes) {
@@ -60,7 +56,7 @@ void AddPoke(TSpectrumFile& file, std::string_view rest) {
     if (!valueNumber || *valueNumber >= 256) value = "?";
     std::string old = FieldText(fields, 3);
     if (old == "0") old = "?";
-    file.AddItem(kPokeType, true, {*address, value, page, old});
+    file.AddItem(btTrainerPoke, true, {*address, value, page, old});
 }
 
 } // namespace
@@ -68,14 +64,14 @@ void AddPoke(TSpectrumFile& file, std::string_view rest) {
 TFormatResult ReadPokFile(TSpectrumFile& file, const TReadRequest& request) {
     TUpdateGuard guard(file);
     AddFileInfoItems(file, ftPok, request.crcText, true, request.fileSize);
-    file.AddItem(kTrainerListType, false, {"Poke file"});
+    file.AddItem(btPokeTrainerList, false, {"Poke file"});
     int trainers = 0;
     for (const std::string& line : PokLines(request.bytes)) {
         std::string_view text = TrimBlanks(line);
         if (text.empty()) continue;
         char kind = text.front();
         if (kind == 'N') {
-            file.AddItem(kTrainerType, true, {++trainers, std::string(text.substr(1))});
+            file.AddItem(btTrainer, true, {++trainers, std::string(text.substr(1))});
         } else if (kind == 'M' || kind == 'Z') {
             AddPoke(file, text.substr(1));
         } else if (kind == 'Y') {

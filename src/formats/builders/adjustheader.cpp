@@ -78,7 +78,7 @@ int IntAt(const TBlockValues& values, std::size_t at) {
 int HeaderBefore(const TSpectrumFile& file, int index, bool skipProgramData) {
     int i = index - 1;
     while (i >= 0) {
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         if (AdditionTypes().Contains(type) || (skipProgramData && type == btProgramSection)) {
             --i;
             continue;
@@ -119,7 +119,7 @@ bool Rewrite(TSpectrumFile& file, int header, const TLengthLayout& layout, int l
 
 bool AdjustHeaderToData(TSpectrumFile& file, int index, int oldLength) {
     if (index < 0 || index >= file.Count()) return false;
-    int type = file.GetBlockType(index);
+    TBlockTypeId type = file.GetBlockType(index);
     int newLength = file.GetBlockLength(index);
     bool variables = type == btVariablesSection;
     bool program = type == btProgramSection;
@@ -128,7 +128,7 @@ bool AdjustHeaderToData(TSpectrumFile& file, int index, int oldLength) {
 
     int header = HeaderBefore(file, index, variables);
     if (header < 0) return false;
-    int headerType = file.GetBlockType(header);
+    TBlockTypeId headerType = file.GetBlockType(header);
     std::optional<TLengthLayout> layout = LayoutOf(headerType);
     if (!layout) return false;
     TBlockValuesResult read = file.GetBlockValues(header);

@@ -10,8 +10,8 @@ bool LengthMatches(int length, TBytes bytes) {
     return length >= 0 && static_cast<std::size_t>(length) == bytes.size();
 }
 
-bool Add(TSpectrumFile& file, int type, int length, TBytes bytes, int pause, const TBlockArgs& args,
-         bool appendToPrevious = false) {
+bool Add(TSpectrumFile& file, TBlockTypeId type, int length, TBytes bytes, int pause,
+         const TBlockArgs& args, bool appendToPrevious = false) {
     if (!LengthMatches(length, bytes)) return false;
     file.AddDataBlock(type, appendToPrevious, TByteBuffer(bytes.begin(), bytes.end()), pause, args);
     return true;
@@ -19,8 +19,8 @@ bool Add(TSpectrumFile& file, int type, int length, TBytes bytes, int pause, con
 
 } // namespace
 
-bool AddDataBlock(TSpectrumFile& file, int type, int length, bool appendToPrevious, int pause,
-                  TBytes bytes) {
+bool AddDataBlock(TSpectrumFile& file, TBlockTypeId type, int length, bool appendToPrevious,
+                  int pause, TBytes bytes) {
     if (!IsValidBlockType(type)) return false;
     return Add(file, type, length, bytes, pause, {}, appendToPrevious);
 }

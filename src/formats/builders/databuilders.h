@@ -15,8 +15,8 @@ inline constexpr std::string_view kMissingPictureMessage = "Missing picture file
 
 using TBytes = std::span<const std::uint8_t>;
 
-bool AddDataBlock(TSpectrumFile& file, int type, int length, bool appendToPrevious, int pause,
-                  TBytes bytes);
+bool AddDataBlock(TSpectrumFile& file, TBlockTypeId type, int length, bool appendToPrevious,
+                  int pause, TBytes bytes);
 bool AddFileContentBlock(TSpectrumFile& file, int length, TBytes bytes, std::string_view fileName);
 // identifier 0..255.
 bool AddExceptionRuleBlock(TSpectrumFile& file, int length, TBytes bytes, int identifier);

@@ -55,8 +55,8 @@ bool ProgramFits(int programLength, int variablesLength, TPrompt* prompt) {
     return true;
 }
 
-bool AddProgram(TSpectrumFile& file, int type, int programLength, int variablesLength, int line,
-                std::string_view name) {
+bool AddProgram(TSpectrumFile& file, TBlockTypeId type, int programLength, int variablesLength,
+                int line, std::string_view name) {
     TRecord record = NewRecord(name, 'B');
     PutWord(record.bytes, troParam1, programLength + variablesLength);
     PutWord(record.bytes, troParam2, programLength);

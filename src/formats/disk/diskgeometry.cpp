@@ -9,7 +9,7 @@ namespace {
 constexpr std::size_t kLargeContent = 65536;
 
 // The values of the first block of a type, or nothing.
-std::optional<TBlockValues> FirstValues(const TSpectrumFile& file, int type) {
+std::optional<TBlockValues> FirstValues(const TSpectrumFile& file, TBlockTypeId type) {
     int index = file.FindBlockOfType(0, type);
     if (index < 0) return std::nullopt;
     TBlockValuesResult result = file.GetBlockValues(index);
@@ -98,13 +98,12 @@ std::optional<TDiskGeometry> ReadGeometryBlocks(const TSpectrumFile& file) {
     return g;
 }
 
-int DiskDataBlockType(std::uint8_t state, std::size_t length) {
+TBlockTypeId DiskDataBlockType(std::uint8_t state, std::size_t length) {
     bool large = length >= kLargeContent;
-    if (state == dfsFragment)
-        return large ? static_cast<int>(btExtendedFragmentData) : static_cast<int>(btFragmentData);
-    return large ? static_cast<int>(btExtendedData) : static_cast<int>(btStandardData);
+    if (state == dfsFragment) return large ? btExtendedFragmentData : btFragmentData;
+    return large ? btExtendedData : btStandardData;
 }
 
-bool IsFragmentDataType(int type) {
+bool IsFragmentDataType(TBlockTypeId type) {
     return type == btFragmentData || type == btExtendedFragmentData;
 }

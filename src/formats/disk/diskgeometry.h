@@ -38,5 +38,5 @@ void AddGeometryBlocks(TSpectrumFile& file, const Tcommondiskimage& image);
 std::optional<TDiskGeometry> ReadGeometryBlocks(const TSpectrumFile& file);
 
 // 18/142 for a complete file, 22/143 for a fragment, by whether the content reaches 64 KB.
-int DiskDataBlockType(std::uint8_t state, std::size_t length);
-bool IsFragmentDataType(int type);
+TBlockTypeId DiskDataBlockType(std::uint8_t state, std::size_t length);
+bool IsFragmentDataType(TBlockTypeId type);

@@ -37,7 +37,7 @@ std::unique_ptr<Tcommondiskimage> ImageToWrite(const TSpectrumFile& file,
 // Nothing but file information: saving such a list makes a blank disk.
 bool HoldsNoDiskBlocks(const TSpectrumFile& file) {
     for (int i = 0; i < file.Count(); ++i) {
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         if (!IsSkippedType(type) || (type >= btDiskFormatType && type <= btDiskSpecificationFat))
             return false;
     }
@@ -62,7 +62,7 @@ int CollectDiskFiles(const TSpectrumFile& file, const TDiskWriterFormat& format,
                      Tcollectedfilelist& files, bool& notConvertible) {
     notConvertible = false;
     for (int index = 0; index < file.Count();) {
-        int type = file.GetBlockType(index);
+        TBlockTypeId type = file.GetBlockType(index);
         if (format.IsHeaderType(type)) {
             int next = index + 1;
             int code = format.CollectFile(file, index, files, next);
@@ -109,7 +109,7 @@ TDiskWriteOutcome RunDiskWriter(const TSpectrumFile& file, const TDiskWriterForm
 
 TFormatResult DiskWriteResult(TDiskWriteOutcome outcome, TByteBuffer& out) {
     TFormatResult result;
-    result.code = outcome.code;
+    result.code = TResultCode::OfNumber(outcome.code);
     result.message = outcome.message;
     result.ok = outcome.code == dcOk;
     result.notConvertible = outcome.notConvertible;

@@ -23,7 +23,7 @@ TFormatResult ReadDskFile(TSpectrumFile& file, const TReadRequest& request) {
     } catch (const std::exception&) {
         code = dcReadError;
     }
-    result.code = code;
+    result.code = TResultCode::OfNumber(code);
     result.message = DiskMessage(code);
     if (code != dcOk && code != dcCorruptImage) {
         file.SetDiskImage(nullptr);

@@ -10,7 +10,7 @@
 
 namespace {
 
-TFormatResult ReadPlusDImage(TSpectrumFile& file, const TReadRequest& request, int fileType,
+TFormatResult ReadPlusDImage(TSpectrumFile& file, const TReadRequest& request, TFileTypeId fileType,
                              int layout) {
     TFormatResult result;
     auto image = std::make_unique<TMGTimage>();
@@ -21,7 +21,7 @@ TFormatResult ReadPlusDImage(TSpectrumFile& file, const TReadRequest& request, i
     } catch (const std::exception&) {
         code = dcReadError;
     }
-    result.code = code;
+    result.code = TResultCode::OfNumber(code);
     result.message = DiskMessage(code);
     if (code != dcOk) {
         file.SetDiskImage(nullptr);

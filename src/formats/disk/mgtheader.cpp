@@ -16,7 +16,7 @@ namespace {
 // The position of the "Attr" text among a header type's values: the number of
 // values its display format shows before it (the attributes are not always
 // the last value: code and screen headers end with their auto-start address).
-std::optional<std::size_t> AttributeValueIndex(int type) {
+std::optional<std::size_t> AttributeValueIndex(TBlockTypeId type) {
     std::string format = BlockTypeFormat(type);
     std::size_t attr = format.find("Attr:");
     if (attr == std::string::npos) return std::nullopt;
@@ -477,7 +477,7 @@ void AddMgtFileBlocks(TSpectrumFile& file, const TMGTFile& f) {
 }
 
 int CollectMgtFile(const TSpectrumFile& file, int headerIndex, TMGTFile& f, int& nextIndex) {
-    int type = file.GetBlockType(headerIndex);
+    TBlockTypeId type = file.GetBlockType(headerIndex);
     if (type == btMgtSamFileHeader) return dcSamFile;
     std::span<const std::uint8_t> data = file.GetBlockData(headerIndex);
     if (data.size() != kMgtRecordSize) return dcLengthMismatch;

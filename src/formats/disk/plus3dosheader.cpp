@@ -117,7 +117,7 @@ bool BodyAllowed(int headerType, int bodyType) {
     switch (headerType) {
     case btPlus3ProgramHeader:
     case btPlus3ProgramLineHeader:
-        return common || bodyType == 13 || bodyType == 14;
+        return common || bodyType == btProgramSection || bodyType == btVariablesSection;
     case btPlus3NumberArrayHeader:
     case btPlus3CharArrayHeader:
         return common;
@@ -253,7 +253,7 @@ void AddDSKFileBlocks(TSpectrumFile& file, const TDSKFile& diskFile) {
 
 int CollectPlus3dosFile(const TSpectrumFile& file, int headerIndex, TDSKFile& collected,
                         int& nextIndex) {
-    int type = file.GetBlockType(headerIndex);
+    TBlockTypeId type = file.GetBlockType(headerIndex);
     int badCode = BadHeaderCode(type);
     std::span<const std::uint8_t> data = file.GetBlockData(headerIndex);
     std::size_t size = type == btPlus3Headerless ? kNameRecordSize : kHeaderBlockSize;
@@ -284,7 +284,7 @@ int CollectPlus3dosFile(const TSpectrumFile& file, int headerIndex, TDSKFile& co
     int bodyIndex = headerIndex + 1;
     if (bodyIndex >= file.Count() || !BodyAllowed(type, file.GetBlockType(bodyIndex)))
         return dcHeaderWithoutBody;
-    int bodyType = file.GetBlockType(bodyIndex);
+    TBlockTypeId bodyType = file.GetBlockType(bodyIndex);
     std::span<const std::uint8_t> body = file.GetBlockData(bodyIndex);
     bool fragment = IsFragmentDataType(bodyType);
     if (length && !fragment && static_cast<int>(body.size()) != *length) return dcLengthMismatch;

@@ -23,7 +23,7 @@ constexpr const char* kHobetaCaption = "Hobeta TR-DOS file";
 
 TFormatResult Outcome(int code) {
     TFormatResult result;
-    result.code = code;
+    result.code = TResultCode::OfNumber(code);
     result.message = DiskMessage(code);
     result.ok = code == dcOk;
     return result;

@@ -265,7 +265,7 @@ void AddTrDosFileBlocks(TSpectrumFile& file, const TTRDFile& trdFile) {
 
 int CollectTrDosFile(const TSpectrumFile& file, int headerIndex, TTRDFile& collected,
                      int& nextIndex, std::int64_t maxJoinedLength) {
-    int type = file.GetBlockType(headerIndex);
+    TBlockTypeId type = file.GetBlockType(headerIndex);
     int badCode = BadHeaderCode(type);
     std::span<const std::uint8_t> data = file.GetBlockData(headerIndex);
     if (data.size() != kTrDosRecordSize) return dcLengthMismatch;
@@ -284,7 +284,7 @@ int CollectTrDosFile(const TSpectrumFile& file, int headerIndex, TTRDFile& colle
     int bodyIndex = headerIndex + 1;
     if (bodyIndex >= file.Count() || !BodyAllowed(type, file.GetBlockType(bodyIndex)))
         return dcHeaderWithoutBody;
-    int bodyType = file.GetBlockType(bodyIndex);
+    TBlockTypeId bodyType = file.GetBlockType(bodyIndex);
     std::span<const std::uint8_t> body = file.GetBlockData(bodyIndex);
     bool fragment = IsFragmentDataType(bodyType);
     if (!fragment && static_cast<std::int64_t>(body.size()) != *length) return dcLengthMismatch;

@@ -144,7 +144,7 @@ TLayoutResult TTrDosWriterFormat::LayOut(Tcommondiskimage& base,
 
 TFormatResult Result(int code, long long first = 0, long long second = 0) {
     TFormatResult result;
-    result.code = code;
+    result.code = TResultCode::OfNumber(code);
     result.message = DiskMessage(code, first, second);
     result.ok = code == dcOk;
     return result;

@@ -55,7 +55,7 @@ bool IsDrawablePictureSize(std::int64_t width, std::int64_t height) {
 
 std::optional<TRgbaImage> BlockPicture(const TSpectrumFile& file, int index) {
     if (index < 0 || index >= file.Count()) return std::nullopt;
-    int type = file.GetBlockType(index);
+    TBlockTypeId type = file.GetBlockType(index);
     TByteBuffer bytes = ApplySkipExpand(file.GetBlockData(index), file.GetBlockSkip(index),
                                         file.GetBlockExpand(index));
     switch (type) {

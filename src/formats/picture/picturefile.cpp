@@ -9,7 +9,7 @@
 namespace {
 
 struct TPictureKind {
-    int fileType;
+    TFileTypeId fileType;
     const char* word;
 };
 
@@ -24,21 +24,21 @@ constexpr std::array<TPictureKind, 6> kKinds = {{
 
 TFormatResult Failure(std::string message) {
     TFormatResult result;
-    result.code = 1;
+    result.code = TResultCode::OfNumber(1);
     result.message = std::move(message);
     return result;
 }
 
 } // namespace
 
-std::string PictureTypeWord(int fileType) {
+std::string PictureTypeWord(TFileTypeId fileType) {
     for (const TPictureKind& kind : kKinds)
         if (kind.fileType == fileType) return kind.word;
     return {};
 }
 
 TFormatResult ReadPictureFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
-                              int fileType, std::string_view crcText) {
+                              TFileTypeId fileType, std::string_view crcText) {
     std::string word = PictureTypeWord(fileType);
     if (word.empty()) return Failure("No picture format!");
     if (bytes.empty()) return Failure("File read error!");

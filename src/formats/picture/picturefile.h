@@ -10,11 +10,11 @@
 
 // The type word a picture block of a file type carries ("BMP", "GIF", ...);
 // empty for a type that is no picture file.
-std::string PictureTypeWord(int fileType);
+std::string PictureTypeWord(TFileTypeId fileType);
 
 // Reads the whole file into one picture block after the file information
 // items; a type that is no picture file fails with "No picture format!".
 TFormatResult ReadPictureFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
-                              int fileType, std::string_view crcText);
+                              TFileTypeId fileType, std::string_view crcText);
 // The format table's entry for BMP, GIF, JPG and PNG files.
 TFormatResult ReadPictureFileRequest(TSpectrumFile& file, const TReadRequest& request);

@@ -52,7 +52,7 @@ bool IsIgnoredBlockType(int type) {
 TFormatResult Outcome(int code, bool notConvertible = false) {
     TFormatResult result;
     result.ok = code == srOk;
-    result.code = code;
+    result.code = TResultCode::OfNumber(code);
     if (code != srOk) result.message = ScreenFileMessage(code);
     result.notConvertible = notConvertible;
     return result;
@@ -81,7 +81,7 @@ std::string ScreenFileMessage(int code) {
 }
 
 int ReadScreenFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes, bool isMlt,
-                   bool addFileInfo, int fileType, std::string_view crcText) {
+                   bool addFileInfo, TFileTypeId fileType, std::string_view crcText) {
     std::optional<TScreenKindInfo> info = FindScreenKind(static_cast<int>(bytes.size()), isMlt);
     if (!info) return srUnknownSize;
     try {
@@ -102,7 +102,7 @@ int ReadScreenFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes, boo
         case skTimexHiColourPalette:
         case skMlt:
         case skMltPalette: {
-            int type = info->mlt ? btTimexHiColourScreenMlt : btTimexHiColourScreen;
+            TBlockTypeId type = info->mlt ? btTimexHiColourScreenMlt : btTimexHiColourScreen;
             file.AddDataBlock(type, false, Slice(bytes, 0, hiColour), -1);
             if (info->paletteAppended) AddPalette(file, bytes, hiColour);
             break;
@@ -133,7 +133,7 @@ int WriteScreenFile(const TSpectrumFile& file, TByteBuffer& out, bool isMlt, boo
     notConvertible = false;
     int screen = -1;
     for (int i = 0; i < file.Count(); ++i) {
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         if (IsScreenBlockType(type, isMlt)) {
             if (screen < 0) screen = i;
         } else if (!IsIgnoredBlockType(type)) {

@@ -26,7 +26,7 @@ std::string ScreenFileMessage(int code);
 // Adds the blocks of a screen file of the given type; with addFileInfo the
 // "FILE TYPE" and "FILE INFO" items come first.
 int ReadScreenFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes, bool isMlt,
-                   bool addFileInfo, int fileType, std::string_view crcText);
+                   bool addFileInfo, TFileTypeId fileType, std::string_view crcText);
 
 // Appends the screen (and palette) bytes of the list to out; notConvertible
 // is set when the list holds blocks a screen file cannot keep.

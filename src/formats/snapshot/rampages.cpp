@@ -10,7 +10,7 @@
 #include <vector>
 
 void AddRamPage(TSpectrumFile& file, int page, TByteBuffer data) {
-    int type = std::max(RamPageBlockType(page), 0);
+    TBlockTypeId type = RamPageBlockType(page);
     file.AddDataBlock(type, false, std::move(data), -1);
 }
 
@@ -22,13 +22,13 @@ bool ReadRamPage(TSpectrumFile& file, TByteReader& reader, int page) {
 }
 
 int FindRamPage(const TSpectrumFile& file, int page) {
-    int type = RamPageBlockType(page);
-    return type < 0 ? -1 : file.FindBlockOfType(0, type);
+    TBlockTypeId type = RamPageBlockType(page);
+    return type == btNone ? -1 : file.FindBlockOfType(0, type);
 }
 
 void RetypeRamPage(TSpectrumFile& file, int oldPage, int newPage) {
-    int newType = RamPageBlockType(newPage);
-    if (newType < 0) return;
+    TBlockTypeId newType = RamPageBlockType(newPage);
+    if (newType == btNone) return;
     int index = FindRamPage(file, oldPage);
     if (index >= 0) file.SetBlockType(index, newType);
 }
@@ -108,7 +108,7 @@ std::optional<TByteBuffer> Find48kMemory(const TSpectrumFile& file, int first, i
     int windowStart = first;
     std::size_t windowLength = 0;
     for (int index = first; index <= last; ++index) {
-        int type = file.GetBlockType(index);
+        TBlockTypeId type = file.GetBlockType(index);
         std::size_t length = file.GetBlockData(index).size();
         if (length == 0 || type < btMemorySections || type > btStandardData) {
             windowStart = index + 1;

@@ -46,7 +46,7 @@ std::string SimpleSnapshotMessage(int code) {
 
 TFormatResult SnapshotReadResult(int code, std::string message) {
     TFormatResult result;
-    result.code = code;
+    result.code = TResultCode::OfNumber(code);
     result.ok = code == 0;
     result.message = std::move(message);
     return result;
@@ -55,6 +55,6 @@ TFormatResult SnapshotReadResult(int code, std::string message) {
 TFormatResult SilentReadResult(bool ok) {
     TFormatResult result;
     result.ok = ok;
-    result.code = ok ? 0 : 1;
+    result.code = TResultCode::OfNumber(ok ? 0 : 1);
     return result;
 }

@@ -214,16 +214,17 @@ std::string SnaMessage(int code) {
 
 TFormatResult ReadSnaFile(TSpectrumFile& file, const TReadRequest& request) {
     TFormatResult result;
-    result.code = LoadSNA(file, request.bytes, request.crcText, request.fileSize);
+    result.code =
+        TResultCode::OfNumber(LoadSNA(file, request.bytes, request.crcText, request.fileSize));
     result.ok = result.code == snaOk;
-    result.message = SnaMessage(result.code);
+    result.message = SnaMessage(result.code.Number());
     return result;
 }
 
 TFormatResult WriteSnaFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
     TFormatResult result;
-    result.code = SaveSNA(file, out);
+    result.code = TResultCode::OfNumber(SaveSNA(file, out));
     result.ok = result.code == snaOk;
-    result.message = SnaMessage(result.code);
+    result.message = SnaMessage(result.code.Number());
     return result;
 }

@@ -70,7 +70,7 @@ TCollectedRegisters CollectRegisters(const TSpectrumFile& file, int first, int l
     first = std::max(first, 0);
     last = std::min(last, file.Count() - 1);
     for (int index = first; index <= last; ++index) {
-        int type = file.GetBlockType(index);
+        TBlockTypeId type = file.GetBlockType(index);
         switch (type) {
         case btRegisters:
             if (auto v = HexFields(file, index, 5)) Store(*v, c.a, c.f, c.bc, c.de, c.hl);

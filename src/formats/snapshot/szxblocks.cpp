@@ -143,7 +143,7 @@ bool SpecRegisters(TSpectrumFile& file, TSzxState& state, const TBody& b) {
     state.port1FFD = static_cast<int>(b.Byte(2));
     file.AddItem(btBorderColour, false, {b.Byte(0)});
     file.AddItem(btPort7FFD, false, {b.Byte(1)});
-    file.AddItem(state.machine == kPentagon1024 ? int{btPortEFF7} : int{btPort1FFD}, false, {b.Byte(2)});
+    file.AddItem(state.machine == kPentagon1024 ? btPortEFF7 : btPort1FFD, false, {b.Byte(2)});
     file.AddItem(btPortFE, false, {b.Byte(3)});
     return true;
 }
@@ -277,7 +277,7 @@ bool Beta128(TSpectrumFile& file, const TBody& b) {
 
 // "BDSK" and "PDSK": a linked disk file name or an embedded disk image.
 bool Disk(TSpectrumFile& file, const TBody& b, const std::array<const char*, 4>& types,
-          int linkedType, int embeddedType) {
+          TBlockTypeId linkedType, TBlockTypeId embeddedType) {
     if (!b.Holds(7) || b.Byte(6) >= types.size()) return false;
     std::string_view type = types[b.Byte(6)];
     std::string_view protect = YN(b.Bit(0, 2));
@@ -314,7 +314,7 @@ bool PlusD(TSpectrumFile& file, const TBody& b) {
 }
 
 // "ATRP" and "CFRP": a 16 KB page of an interface's RAM.
-bool InterfacePage(TSpectrumFile& file, const TBody& b, int type) {
+bool InterfacePage(TSpectrumFile& file, const TBody& b, TBlockTypeId type) {
     if (!b.Holds(3)) return false;
     auto page = Contents(b.After(3), b.Bit(0, 0), kRamPageSize);
     if (!page) return false;

@@ -12,10 +12,6 @@
 
 namespace {
 
-constexpr int kCswItemDescription = 250;
-constexpr int kCswItemSignalLevel = 249;
-constexpr int kCswItemRecording = 242;
-
 constexpr std::size_t kSignatureBytes = 25;
 constexpr std::size_t kVersion2HeaderBytes = 27;
 constexpr std::size_t kVersion1HeaderBytes = 7;
@@ -34,7 +30,7 @@ struct TFirstItem {
     TBlockValues values;
 };
 
-TFirstItem FirstItem(const TSpectrumFile& file, int type) {
+TFirstItem FirstItem(const TSpectrumFile& file, TBlockTypeId type) {
     TFirstItem item;
     item.index = file.FindBlockOfType(0, type);
     if (item.index < 0) return item;
@@ -53,12 +49,12 @@ bool IsWrittenOrInfo(int type) {
 bool HasUnconvertible(const TSpectrumFile& file) {
     bool seenLevel = false, seenRecording = false, seenDescription = false;
     for (int i = 0; i < file.Count(); ++i) {
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         if (IsWrittenOrInfo(type)) continue;
-        bool* seen = type == kCswItemSignalLevel   ? &seenLevel
-                     : type == kCswItemRecording   ? &seenRecording
-                     : type == kCswItemDescription ? &seenDescription
-                                                   : nullptr;
+        bool* seen = type == btSetSignalLevel ? &seenLevel
+                     : type == btCswRecording ? &seenRecording
+                     : type == btDescription  ? &seenDescription
+                                              : nullptr;
         if (!seen || *seen) return true;
         *seen = true;
     }
@@ -115,7 +111,7 @@ TCswLoadResult LoadCSW(TSpectrumFile* file, std::span<const std::uint8_t> bytes,
             result.code = cswIllegalCompression;
             return result;
         }
-        if (file) file->AddItem(kCswItemDescription, false, {result.description});
+        if (file) file->AddItem(btDescription, false, {result.description});
     } else {
         if (!reader.Has(kVersion1HeaderBytes)) {
             result.code = cswUnexpectedEnd;
@@ -130,7 +126,7 @@ TCswLoadResult LoadCSW(TSpectrumFile* file, std::span<const std::uint8_t> bytes,
             return result;
         }
     }
-    if (file) file->AddItem(kCswItemSignalLevel, false, {result.levelHigh ? "high" : "low"});
+    if (file) file->AddItem(btSetSignalLevel, false, {result.levelHigh ? "high" : "low"});
 
     auto remaining = static_cast<std::int64_t>(reader.Remaining());
     TCswUnpacked unpacked = UnpackCSW(reader, remaining, compression, expected);
@@ -151,7 +147,7 @@ TCswLoadResult LoadCSW(TSpectrumFile* file, std::span<const std::uint8_t> bytes,
         }
     }
     if (file)
-        file->AddDataBlock(kCswItemRecording, false, std::move(unpacked.rle), -1,
+        file->AddDataBlock(btCswRecording, false, std::move(unpacked.rle), -1,
                            {result.samplingRate, result.pulses});
     else
         result.rle = std::move(unpacked.rle);
@@ -162,7 +158,7 @@ TCswSaveResult SaveCSW(const TSpectrumFile& file, TByteBuffer& out) {
     TCswSaveResult result;
     result.unconverted = HasUnconvertible(file);
 
-    TFirstItem level = FirstItem(file, kCswItemSignalLevel);
+    TFirstItem level = FirstItem(file, btSetSignalLevel);
     if (level.index < 0) {
         result.code = cswMissingSignalLevel;
         return result;
@@ -172,7 +168,7 @@ TCswSaveResult SaveCSW(const TSpectrumFile& file, TByteBuffer& out) {
         result.code = cswBadSignalLevel;
         return result;
     }
-    TFirstItem recording = FirstItem(file, kCswItemRecording);
+    TFirstItem recording = FirstItem(file, btCswRecording);
     if (recording.index < 0 || !recording.ok || recording.values.empty()) {
         result.code = cswMissingRecording;
         return result;
@@ -194,7 +190,7 @@ TCswSaveResult SaveCSW(const TSpectrumFile& file, TByteBuffer& out) {
     }
 
     std::string description(kCswDefaultDescription);
-    TFirstItem described = FirstItem(file, kCswItemDescription);
+    TFirstItem described = FirstItem(file, btDescription);
     if (described.ok && !described.values.empty()) description = described.values[0];
     description.resize(kDescriptionBytes, '\0');
 
@@ -257,7 +253,7 @@ TFormatResult ReadCswFile(TSpectrumFile& file, const TReadRequest& request) {
     // load instead of asking.
     TCswLoadResult loaded = LoadCSW(&file, request.bytes, request.crcText,
                                     request.options.showMessages, request.prompt, request.fileSize);
-    result.code = loaded.code;
+    result.code = TResultCode::OfNumber(loaded.code);
     result.ok = loaded.code == cswOk;
     result.message = CswMessage(loaded.code);
     return result;
@@ -266,7 +262,7 @@ TFormatResult ReadCswFile(TSpectrumFile& file, const TReadRequest& request) {
 TFormatResult WriteCswFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
     TFormatResult result;
     TCswSaveResult saved = SaveCSW(file, out);
-    result.code = saved.code;
+    result.code = TResultCode::OfNumber(saved.code);
     result.ok = saved.code == cswOk;
     result.message = CswMessage(saved.code);
     result.notConvertible = saved.unconverted;

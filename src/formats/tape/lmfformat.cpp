@@ -5,16 +5,17 @@
 
 TFormatResult ReadLmfFile(TSpectrumFile& file, const TReadRequest& request) {
     TFormatResult result;
-    result.code = LoadLMF(file, request.bytes, request.crcText, request.progress, true, request.fileSize);
+    result.code = TResultCode::OfNumber(
+        LoadLMF(file, request.bytes, request.crcText, request.progress, true, request.fileSize));
     result.ok = result.code == lmfOk;
-    result.message = LmfMessage(result.code);
+    result.message = LmfMessage(result.code.Number());
     return result;
 }
 
 TFormatResult WriteLmfFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest& request) {
     TFormatResult result;
-    result.code = SaveLMF(file, out, false, request.progress);
+    result.code = TResultCode::OfNumber(SaveLMF(file, out, false, request.progress));
     result.ok = result.code == lmfOk;
-    result.message = LmfMessage(result.code);
+    result.message = LmfMessage(result.code.Number());
     return result;
 }

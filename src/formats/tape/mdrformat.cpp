@@ -67,23 +67,25 @@ bool AddHeader(TSpectrumFile& file, const std::string& name, std::span<const std
     switch (type) {
     case 0:
         if (line >= 32768)
-            file.AddDataBlock(mitProgramHeader, false, data, -1,
+            file.AddDataBlock(btMicrodriveProgramHeader, false, data, -1,
                               {name, program, std::max(0, length - program)});
         else
-            file.AddDataBlock(mitProgramLineHeader, false, data, -1,
+            file.AddDataBlock(btMicrodriveProgramLineHeader, false, data, -1,
                               {name, line, program, std::max(0, length - program)});
         return true;
     case 1:
-        file.AddDataBlock(mitNumberArrayHeader, false, data, -1, {name, letter + "()", length});
+        file.AddDataBlock(btMicrodriveNumberArrayHeader, false, data, -1,
+                          {name, letter + "()", length});
         return true;
     case 2:
-        file.AddDataBlock(mitCharArrayHeader, false, data, -1, {name, letter + "$()", length});
+        file.AddDataBlock(btMicrodriveCharArrayHeader, false, data, -1,
+                          {name, letter + "$()", length});
         return true;
     case 3:
         if (start == kScreenAddress && length == kScreenSize)
-            file.AddDataBlock(mitScreenHeader, false, data, -1, {name});
+            file.AddDataBlock(btMicrodriveScreenHeader, false, data, -1, {name});
         else
-            file.AddDataBlock(mitCodeHeader, false, data, -1, {name, start, length});
+            file.AddDataBlock(btMicrodriveCodeHeader, false, data, -1, {name, start, length});
         return true;
     default:
         return false;
@@ -131,8 +133,8 @@ bool LoadMDR(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::stri
         if (sector.recordFlags & 2) found->lastRecord = sector.record;
         found->withHeader = (sector.recordFlags & 4) != 0;
     }
-    file.AddItem(mitVolumeLabel, false, {cartridge});
-    file.AddItem(mitWriteProtection, false, {bytes.back() != 0 ? "Yes" : "No"});
+    file.AddItem(btVolumeLabel, false, {cartridge});
+    file.AddItem(btWriteProtection, false, {bytes.back() != 0 ? "Yes" : "No"});
     if (progress) progress->SetMaximum(static_cast<std::int64_t>(files.size()));
     std::int64_t index = 0;
     for (TMdrFile& f : files) {
@@ -167,7 +169,7 @@ bool LoadMDR(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::stri
             data.insert(data.end(), part.begin(), part.end());
         }
         if (!f.withHeader) {
-            file.AddItem(mitPrintFile, false, {name});
+            file.AddItem(btPrintHeader, false, {name});
             grouped = true;
         }
         file.AddDataBlock(btStandardData, grouped, std::move(data), -1);
@@ -178,7 +180,7 @@ bool LoadMDR(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::stri
 TFormatResult ReadMdrFile(TSpectrumFile& file, const TReadRequest& request) {
     TFormatResult result;
     result.ok = LoadMDR(file, request.bytes, request.crcText, request.progress, request.fileSize);
-    result.code = result.ok ? 0 : 1;
+    result.code = TResultCode::OfNumber(result.ok ? 0 : 1);
     if (!result.ok) result.message = "Invalid microdrive image size!";
     return result;
 }

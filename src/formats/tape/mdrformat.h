@@ -17,18 +17,6 @@ inline constexpr std::size_t kMdrImageSize = kMdrSectors * kMdrSectorSize + 1;
 inline constexpr int kMdrRecordSize = 512;
 
 // Block types of microdrive items.
-enum TMdrItemType : int {
-    mitPrintFile = 7,
-    mitWriteProtection = 104,
-    mitVolumeLabel = 105,
-    mitProgramHeader = 127,
-    mitProgramLineHeader = 128,
-    mitNumberArrayHeader = 129,
-    mitCharArrayHeader = 130,
-    mitCodeHeader = 131,
-    mitScreenHeader = 132,
-};
-
 // The running sum of bytes modulo 255 that every sector part carries.
 std::uint8_t MdrChecksum(std::span<const std::uint8_t> bytes);
 

@@ -277,7 +277,7 @@ class TPzxLoader {
             return pzxOk;
         }
         if (block.tag == "BRWS") {
-            file_.AddItem(pitBrowsePoint, false,
+            file_.AddItem(btBrowsePoint, false,
                           {std::string(block.body.begin(), block.body.end())});
             return pzxOk;
         }
@@ -367,9 +367,9 @@ class TPzxLoader {
         TPzxData data;
         if (int code = DecodeData(body, data)) return code;
         if (!compatibility_) {
-            file_.AddDataBlockFrom(pitDataStream, false, data.bytes, -1,
-                               {data.lastBits, data.tail, PatternText(data.zero),
-                                PatternText(data.one), LevelText(data.levelHigh)});
+            file_.AddDataBlockFrom(btPulseDataStream, false, data.bytes, -1,
+                                   {data.lastBits, data.tail, PatternText(data.zero),
+                                    PatternText(data.one), LevelText(data.levelHigh)});
             return pzxOk;
         }
         int pause = 0;
@@ -428,9 +428,10 @@ int LoadPZX(bool compatibility, TSpectrumFile& file, std::span<const std::uint8_
 
 TFormatResult ReadPzxFile(TSpectrumFile& file, const TReadRequest& request) {
     TFormatResult result;
-    result.code = LoadPZX(request.options.pzxCompatibility, file, request.bytes, request.progress,
-                          request.crcText, request.fileSize);
+    result.code =
+        TResultCode::OfNumber(LoadPZX(request.options.pzxCompatibility, file, request.bytes,
+                                      request.progress, request.crcText, request.fileSize));
     result.ok = result.code == pzxOk;
-    result.message = PzxMessage(result.code);
+    result.message = PzxMessage(result.code.Number());
     return result;
 }

@@ -66,11 +66,6 @@ enum TPzxResult : int {
 };
 
 // Pulse-level items that keep PZX content as it is.
-enum TPzxItemType : int {
-    pitDataStream = 254,
-    pitBrowsePoint = 255,
-};
-
 // T-states per millisecond.
 inline constexpr std::int64_t kPzxTStatesPerMs = 3500;
 inline constexpr std::string_view kPzxLevelTexts[2] = {"low", "high"};

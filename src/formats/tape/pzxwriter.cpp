@@ -200,7 +200,7 @@ class TPzxWriter {
     }
 
     int WriteWithAddition(std::span<const std::uint8_t> bytes, bool header, int addition) {
-        int type = file_.GetBlockType(addition);
+        TBlockTypeId type = file_.GetBlockType(addition);
         auto values = file_.GetBlockValues(addition);
         if (!values.ok) return pzxInternalError;
         const TBlockValues& v = values.values;
@@ -244,7 +244,7 @@ class TPzxWriter {
             t.pilotCount = kStdDataPilotCount;
             return WriteRecord(joined, t, Pause(run.last, kStdPause));
         }
-        int firstType = file_.GetBlockType(group.first);
+        TBlockTypeId firstType = file_.GetBlockType(group.first);
         if (TapeBlockTypes().Contains(firstType)) {
             if (group.last != group.first + 1) return pzxInvalidAddition;
             TTapeBlockBytes record = TapeBlockBytes(file_, group.first);
@@ -268,7 +268,7 @@ class TPzxWriter {
     }
 
     int WriteSingle(int index) {
-        int type = file_.GetBlockType(index);
+        TBlockTypeId type = file_.GetBlockType(index);
         if (IsFileInfoItem(type)) return pzxOk;
         if (TapeBlockTypes().Contains(type)) {
             TTapeBlockBytes record = TapeBlockBytes(file_, index);
@@ -320,7 +320,7 @@ class TPzxWriter {
         }
         case btGroupStart:
         case btText:
-        case pitBrowsePoint:
+        case btBrowsePoint:
             return WriteBrowse(Value(v, 1));
         case btGroupEnd:
             return pzxOk;
@@ -343,7 +343,7 @@ class TPzxWriter {
         }
         case btLevelPause:
             return WritePause(NumberOr(v, 1, 0), Value(v, 2) == kPzxLevelTexts[1]);
-        case pitDataStream: {
+        case btPulseDataStream: {
             auto zero = Pattern(Value(v, 3));
             auto one = Pattern(Value(v, 4));
             if (!zero || !one || zero->empty() || one->empty()) return pzxBadPulseCount;
@@ -625,7 +625,7 @@ TFormatResult WritePzxFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request) {
     TFormatResult result;
     TPzxSaveResult saved = SavePZX(file, out, request.progress, false, nullptr);
-    result.code = saved.code;
+    result.code = TResultCode::OfNumber(saved.code);
     result.ok = saved.code == pzxOk;
     result.message = PzxMessage(saved.code);
     result.notConvertible = saved.unconverted;

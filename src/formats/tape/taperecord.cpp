@@ -99,7 +99,7 @@ int WriteTapeRecord(TByteBuffer& out, std::uint8_t flag, std::uint8_t checksum, 
 }
 
 int WriteTapeBlock(TByteBuffer& out, const TSpectrumFile& file, int index, int widthIndex) {
-    int type = file.GetBlockType(index);
+    TBlockTypeId type = file.GetBlockType(index);
     if (!TapeBlockTypes().Contains(type)) return trInvalidBlockType;
     if (IsHeaderType(type) && file.GetBlockData(index).size() != 17) return trInvalidHeaderLength;
     if (!file.GetBlockValues(index).ok) return trInternalError;

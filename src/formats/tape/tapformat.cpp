@@ -41,7 +41,7 @@ bool IsPlainBitStream(const TSpectrumFile& file, int index, const TBlockGroup& g
     int part = -1;
     int symbols = 0;
     for (int i = index - 1; i >= group.first && part < 0; --i) {
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         if (type == btDataSymbol) ++symbols;
         if (type == btGeneralizedData) part = i;
     }
@@ -89,7 +89,7 @@ int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress,
     int i = 0;
     while (i < file.Count() && code == trOk) {
         TBlockGroup group = file.GetBlockGroup(i);
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         // A run is taken at its first section; the walk then goes on after it.
         TFragmentRun run =
             group.isMulti && IsSectionType(type) ? GetFragmentRun(file, i) : TFragmentRun{};
@@ -162,9 +162,10 @@ std::string TapMessage(int code) {
 
 TFormatResult ReadTapFile(TSpectrumFile& file, const TReadRequest& request) {
     TFormatResult result;
-    result.code = LoadTAP(file, request.bytes, request.crcText, request.progress, request.fileSize);
+    result.code = TResultCode::OfNumber(
+        LoadTAP(file, request.bytes, request.crcText, request.progress, request.fileSize));
     result.ok = result.code == trOk;
-    result.message = TapMessage(result.code);
+    result.message = TapMessage(result.code.Number());
     return result;
 }
 
@@ -172,7 +173,7 @@ TFormatResult WriteTapFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request) {
     TFormatResult result;
     TTapSaveResult saved = SaveTAP(file, out, request.progress);
-    result.code = saved.code;
+    result.code = TResultCode::OfNumber(saved.code);
     result.ok = saved.code == trOk;
     result.message = TapMessage(saved.code);
     result.notConvertible = saved.unconverted;

@@ -82,7 +82,7 @@ TFormatResult ReadTzxFile(TSpectrumFile& file, const TReadRequest& request) {
     TTzxLoadResult loaded =
         LoadTZX(file, request.bytes, request.crcText, request.progress,
                 request.options.implodeTzxGroups, request.fileSize);
-    result.code = loaded.code;
+    result.code = TResultCode::OfNumber(loaded.code);
     result.ok = loaded.code == tzxOk;
     result.message = TzxMessage(loaded.code);
     if (result.ok && loaded.versionMismatch && request.options.showMessages && request.prompt)

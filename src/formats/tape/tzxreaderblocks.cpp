@@ -217,7 +217,8 @@ int ReadCswRecording(TTzxReadContext& context, TByteReader& reader) {
 }
 
 // Symbol definitions of a generalized data block: flags and maxPulses lengths each.
-int ReadSymbols(TTzxReadContext& context, TByteReader& body, int type, int count, int maxPulses) {
+int ReadSymbols(TTzxReadContext& context, TByteReader& body, TBlockTypeId type, int count,
+                int maxPulses) {
     std::span<const std::uint8_t> fixed;
     if (TakeFixed(body, static_cast<std::size_t>(count) * (1 + 2 * std::size_t(maxPulses)), fixed))
         return tzxUnexpectedEnd;
@@ -297,7 +298,7 @@ int ReadPause(TTzxReadContext& context, TByteReader& reader) {
     return tzxOk;
 }
 
-int ReadStringItem(TTzxReadContext& context, TByteReader& reader, int type) {
+int ReadStringItem(TTzxReadContext& context, TByteReader& reader, TBlockTypeId type) {
     std::string text;
     if (int code = ReadTZXString(reader, text)) return code;
     context.file.AddItem(type, false, {text});

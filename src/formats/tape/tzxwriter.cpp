@@ -66,7 +66,7 @@ TFormatResult WriteTzxFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request) {
     TFormatResult result;
     TTzxSaveResult saved = SaveTZX(file, out, request.progress);
-    result.code = saved.code;
+    result.code = TResultCode::OfNumber(saved.code);
     result.ok = saved.code == tzxOk;
     result.message = TzxMessage(saved.code);
     result.notConvertible = saved.unconverted;

@@ -66,7 +66,7 @@ struct TRecordSource {
 };
 
 int RecordOfBlock(const TSpectrumFile& file, int index, TRecordSource& source) {
-    int type = file.GetBlockType(index);
+    TBlockTypeId type = file.GetBlockType(index);
     if (!TapeBlockTypes().Contains(type)) return tzxInvalidBlockType;
     if (IsHeaderType(type) && file.GetBlockData(index).size() != 17) return tzxInvalidHeaderLength;
     if (!file.GetBlockValues(index).ok) return tzxInternalError;
@@ -90,7 +90,7 @@ int WriteStandard(const TRecordSource& source, int pause, TTzxWriteState& state)
 // Data with its turbo or pure data addition: the timing from the addition.
 int WriteWithAddition(const TRecordSource& source, const TSpectrumFile& file, int addition,
                       TTzxWriteState& state) {
-    int type = file.GetBlockType(addition);
+    TBlockTypeId type = file.GetBlockType(addition);
     TBlockValuesResult values = file.GetBlockValues(addition);
     if (type != btTurboDataAddition && type != btPureDataAddition) return tzxInvalidAddition;
     if (!values.ok) return tzxInternalError;
@@ -450,7 +450,7 @@ int WriteTZXString(TByteWriter& writer, std::string_view text) {
 }
 
 int WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
-    int type = file.GetBlockType(index);
+    TBlockTypeId type = file.GetBlockType(index);
     switch (type) {
     case btFileType:
     case btFileInfo:
@@ -630,7 +630,7 @@ int WriteTzxGroup(const TSpectrumFile& file, const TBlockGroup& group, TTzxWrite
         state.unconverted = true;
         return WriteStandard(source, PauseOr(file, run.last, kStdPause), state);
     }
-    int firstType = file.GetBlockType(group.first);
+    TBlockTypeId firstType = file.GetBlockType(group.first);
     if (group.last == group.first + 1 && AdditionTypes().Contains(file.GetBlockType(group.last))) {
         if (!TapeBlockTypes().Contains(firstType)) {
             state.unconverted = true;

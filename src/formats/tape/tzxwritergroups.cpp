@@ -287,7 +287,7 @@ int WritePokes(const TSpectrumFile& file, int first, int last, TTzxWriteState& s
     };
     std::vector<TTrainer> trainers;
     for (int i = first + 1; i <= last; ++i) {
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         TBlockValuesResult values = file.GetBlockValues(i);
         if (type != btTrainer && type != btTrainerPoke) return tzxPokeTrainerMismatch;
         if (!values.ok) return tzxInternalError;
@@ -335,7 +335,7 @@ int WriteGeneralized(const TSpectrumFile& file, int first, int last, TTzxWriteSt
     int previous = btGeneralizedPilotSync;
     bool ordered = true;
     for (int i = first; i <= last; ++i) {
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         if (type < btGeneralizedPilotSync || type > btGeneralizedDataStream) return tzxInvalidGeneralized;
         if (type < previous) ordered = false;
         previous = type;

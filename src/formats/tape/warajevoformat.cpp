@@ -186,8 +186,7 @@ int ReadBlock(bool compatibility, TSpectrumFile& file, TByteReader& reader) {
         int tstates = static_cast<int>(std::lround(3500000.0 / rate));
         file.AddDataBlock(btDirectRecording, false, std::move(*unpacked), 0, {tstates, usedBits});
     } else {
-        file.AddDataBlock(kWarajevoToneSampleType, false, std::move(*unpacked), -1,
-                          {rate, usedBits});
+        file.AddDataBlock(btToneSampleData, false, std::move(*unpacked), -1, {rate, usedBits});
     }
     return wrjOk;
 }
@@ -258,9 +257,10 @@ std::string WarajevoMessage(int code) {
 
 TFormatResult ReadWarajevoFile(TSpectrumFile& file, const TReadRequest& request) {
     TFormatResult result;
-    result.code = LoadWarajevoTAP(request.options.pzxCompatibility, file, request.bytes,
-                                  request.progress, request.fileSize, request.crcText);
+    result.code =
+        TResultCode::OfNumber(LoadWarajevoTAP(request.options.pzxCompatibility, file, request.bytes,
+                                              request.progress, request.fileSize, request.crcText));
     result.ok = result.code == wrjOk;
-    result.message = WarajevoMessage(result.code);
+    result.message = WarajevoMessage(result.code.Number());
     return result;
 }

@@ -25,7 +25,6 @@ enum TWarajevoResult : int {
 };
 
 // "  Tone sample data": a sampled block kept as it is.
-inline constexpr int kWarajevoToneSampleType = 32;
 inline constexpr std::uint16_t kWarajevoSampled = 0xFFFE;
 inline constexpr std::uint16_t kWarajevoCompressed = 0xFFFF;
 

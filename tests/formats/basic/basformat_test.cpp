@@ -70,7 +70,7 @@ struct TSaved {
 TSaved Save(const TSpectrumFile& file) {
     TSaved saved;
     TByteBuffer out;
-    saved.result = WriteBasFile(file, out, TWriteRequest{"x.bas", 19});
+    saved.result = WriteBasFile(file, out, TWriteRequest{"x.bas", ftBas});
     saved.text.assign(out.begin(), out.end());
     return saved;
 }
@@ -246,7 +246,7 @@ TEST(BasFormat, AsksBeforeLosingWhatTheTextCannotHold) {
     TSpectrumFile file;
     AddProgram(file, "x", outOfOrder, {}, -1);
     TAnswer answer;
-    TSaveOutcome outcome = SaveToStream(file, "x.bas", 0, answer);
+    TSaveOutcome outcome = SaveToStream(file, "x.bas", ftNone, answer);
     EXPECT_TRUE(answer.asked);
     EXPECT_EQ(outcome.type, 19);
 }
@@ -326,7 +326,7 @@ TEST(BasFormat, WriteFailures) {
         TSpectrumFile file;
         c.build(file);
         TByteBuffer out;
-        TFormatResult result = WriteBasFile(file, out, TWriteRequest{"x.bas", 19});
+        TFormatResult result = WriteBasFile(file, out, TWriteRequest{"x.bas", ftBas});
         EXPECT_FALSE(result.ok) << c.what;
         EXPECT_EQ(result.message, c.message) << c.what;
         EXPECT_TRUE(out.empty()) << c.what;
@@ -347,7 +347,7 @@ TEST(BasFormat, SampleProgramsComeBackOrAreFlagged) {
                 .type != 1)
             continue;
         for (int i = 0; i < tape.Count(); ++i) {
-            int type = tape.GetBlockType(i);
+            TBlockTypeId type = tape.GetBlockType(i);
             if (type != btProgramHeader && type != btProgramLineHeader) continue;
             TBasicContent content = BasicContentOfRow(tape, i);
             TProgramHeaderValues header = ReadProgramHeaderValues(tape, i);

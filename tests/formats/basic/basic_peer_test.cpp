@@ -153,7 +153,7 @@ std::optional<std::vector<std::string>> OurListing(const fs::path& tap) {
         return std::nullopt;
     std::vector<std::string> lines;
     for (int i = 0; i < file.Count(); ++i) {
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         if (type != btProgramHeader && type != btProgramLineHeader) continue;
         TBasicContent content = BasicContentOfRow(file, i);
         if (!content.ok) continue;

@@ -92,7 +92,7 @@ TEST(BasinFiles, BscWriteThenRead) {
         TSpectrumFile file;
         ASSERT_NE(LoadFile(file, bytes, "a.bsc", TLoadOptions{}).type, 0);
         TYes yes;
-        TSaveOutcome saved = SaveToStream(file, "b.bsc", 0, yes);
+        TSaveOutcome saved = SaveToStream(file, "b.bsc", ftNone, yes);
         ASSERT_EQ(saved.type, 17) << saved.message;
         EXPECT_EQ(saved.bytes, bytes);
     }
@@ -103,7 +103,7 @@ TEST(BasinFiles, BscWriteThenRead) {
     AddStandardTapeBlock(tape, TapeBlock(0, Header(3, 2, 40000)), -1);
     AddStandardTapeBlock(tape, TapeBlock(255, {9, 8}), -1);
     TByteBuffer out;
-    TFormatResult result = WriteBscFile(tape, out, TWriteRequest{"x.bsc", 17});
+    TFormatResult result = WriteBscFile(tape, out, TWriteRequest{"x.bsc", ftBsc});
     EXPECT_TRUE(result.ok);
     EXPECT_TRUE(result.notConvertible);
     EXPECT_EQ(out, Concat(Header(3, 2, 40000), {9, 8}));
@@ -144,7 +144,7 @@ TEST(BasinFiles, BscWriteFailures) {
         TSpectrumFile file;
         c.build(file);
         TByteBuffer out;
-        TFormatResult result = WriteBscFile(file, out, TWriteRequest{"x.bsc", 17});
+        TFormatResult result = WriteBscFile(file, out, TWriteRequest{"x.bsc", ftBsc});
         EXPECT_FALSE(result.ok);
         EXPECT_EQ(result.message, c.message);
         EXPECT_TRUE(out.empty());

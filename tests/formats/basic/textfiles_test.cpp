@@ -41,7 +41,7 @@ TEST(TextDocuments, KeptWholeAsOneBlock) {
     LoadFile(file, text, "doc.qpd", TLoadOptions{});
     EXPECT_EQ(file.GetBlockInfo(2), "\"QPD-document\"");
     TReadRequest request;
-    request.fileType = 16;
+    request.fileType = ftPok;
     EXPECT_FALSE(ReadDocumentFile(file, request).ok);
 }
 

@@ -148,7 +148,7 @@ TEST(AdjustHeaderToData, DiskHeadersFollowTheirData) {
         SCOPED_TRACE(c.what);
         TSpectrumFile file;
         ASSERT_TRUE(c.build(file));
-        file.AddDataBlock(c.dataType, true, TByteBuffer(100, 1), -1);
+        file.AddDataBlock(BlockTypeOfNumber(c.dataType), true, TByteBuffer(100, 1), -1);
         Resize(file, 1, 160);
         ASSERT_TRUE(AdjustHeaderToData(file, 1, 100));
         std::span<const std::uint8_t> data = file.GetBlockData(0);

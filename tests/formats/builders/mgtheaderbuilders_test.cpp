@@ -23,7 +23,7 @@ void AddMgtGeometry(TSpectrumFile& file) {
 std::vector<int> MgtHeaderIndexes(const TSpectrumFile& file) {
     std::vector<int> indexes;
     for (int i = 0; i < file.Count(); ++i) {
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         if (type >= btMgtProgramHeader && type <= btMgtSamFileHeader) indexes.push_back(i);
     }
     return indexes;

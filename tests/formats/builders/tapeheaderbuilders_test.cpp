@@ -37,7 +37,7 @@ TEST(TapeHeaderBuilders, EveryHeaderReadsBackAsBuiltThroughTapAndTzx) {
 
     for (int fileType : {static_cast<int>(ftTap), static_cast<int>(ftTzx)}) {
         SCOPED_TRACE(fileType);
-        TSaveOutcome saved = SaveAsFileType(built, "out", fileType, prompt);
+        TSaveOutcome saved = SaveAsFileType(built, "out", FileTypeOfNumber(fileType), prompt);
         ASSERT_EQ(saved.type, fileType) << saved.message;
         TSpectrumFile read;
         TLoadOutcome loaded =

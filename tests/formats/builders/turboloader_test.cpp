@@ -20,7 +20,7 @@ const std::filesystem::path kRoutineSource =
 std::string Listing(const TSpectrumFile& file, int fileType, std::string_view name,
                     std::string_view peer) {
     TFixedPrompt prompt(TPromptAnswer::Yes);
-    TSaveOutcome saved = SaveAsFileType(file, name, fileType, prompt);
+    TSaveOutcome saved = SaveAsFileType(file, name, FileTypeOfNumber(fileType), prompt);
     EXPECT_EQ(saved.type, fileType) << saved.message;
     TScratchFolder folder;
     WriteBytes(folder / name, saved.bytes);

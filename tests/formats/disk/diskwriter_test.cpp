@@ -20,8 +20,11 @@ TByteBuffer CodeHeaderBlock(int length) {
 }
 
 void AddCode(TSpectrumFile& file, int length, bool withBody = true, int bodyLength = -1) {
-    file.AddDataBlock(137, false, CodeHeaderBlock(length), -1, {"CODE", 32768, length, "..."});
-    if (withBody) file.AddDataBlock(18, true, Pattern(bodyLength < 0 ? length : bodyLength, 1), -1);
+    file.AddDataBlock(btPlus3CodeHeader, false, CodeHeaderBlock(length), -1,
+                      {"CODE", 32768, length, "..."});
+    if (withBody)
+        file.AddDataBlock(btStandardData, true, Pattern(bodyLength < 0 ? length : bodyLength, 1),
+                          -1);
 }
 
 int WriteCode(const TSpectrumFile& file, TPrompt* prompt = nullptr) {
@@ -47,7 +50,7 @@ TEST(DiskWriterWalk, BrokenListsGiveTheirCodes) {
         {"stray body between pairs",
          [](TSpectrumFile& f) {
              AddCode(f, 100);
-             f.AddDataBlock(18, false, Pattern(10, 2), -1);
+             f.AddDataBlock(btStandardData, false, Pattern(10, 2), -1);
              AddHeaderless(f, "NEXT", Pattern(5, 3));
          },
          18},
@@ -61,8 +64,9 @@ TEST(DiskWriterWalk, BrokenListsGiveTheirCodes) {
          20},
         {"header block of the wrong size",
          [](TSpectrumFile& f) {
-             f.AddDataBlock(137, false, TByteBuffer(20, 0), -1, {"CODE", 32768, 10, "..."});
-             f.AddDataBlock(18, true, Pattern(10, 1), -1);
+             f.AddDataBlock(btPlus3CodeHeader, false, TByteBuffer(20, 0), -1,
+                            {"CODE", 32768, 10, "..."});
+             f.AddDataBlock(btStandardData, true, Pattern(10, 1), -1);
          },
          13},
     };
@@ -81,8 +85,9 @@ TEST(DiskWriterWalk, BrokenListsGiveTheirCodes) {
 TEST(DiskWriterWalk, FragmentBodiesAreTakenWhateverTheirLength) {
     TSpectrumFile file;
     NewDiskList(file);
-    file.AddDataBlock(137, false, CodeHeaderBlock(100), -1, {"CODE", 32768, 100, "..."});
-    file.AddDataBlock(22, true, Pattern(40, 1), -1);
+    file.AddDataBlock(btPlus3CodeHeader, false, CodeHeaderBlock(100), -1,
+                      {"CODE", 32768, 100, "..."});
+    file.AddDataBlock(btFragmentData, true, Pattern(40, 1), -1);
     EXPECT_EQ(WriteCode(file), 0);
 }
 
@@ -121,7 +126,8 @@ TEST(DiskWriterWalk, OtherBlocksOnlyMarkTheListNotConvertible) {
     TDiskWriteOutcome clean = WriteDskImage(file, nullptr);
     EXPECT_EQ(clean.code, 0);
     EXPECT_FALSE(clean.notConvertible);
-    file.AddDataBlock(1, false, TByteBuffer(17, 0), -1, {"tape", 10, 0}); // a tape header
+    file.AddDataBlock(btProgramHeader, false, TByteBuffer(17, 0), -1,
+                      {"tape", 10, 0}); // a tape header
     TDiskWriteOutcome flagged = WriteDskImage(file, nullptr);
     EXPECT_EQ(flagged.code, 0);
     EXPECT_TRUE(flagged.notConvertible);
@@ -139,7 +145,7 @@ TEST(DiskWriterWalk, AKeptImageThatNoLongerFitsIsReplacedOnlyOnYes) {
     ASSERT_NE(kept, nullptr);
     // The list now asks for a double-sided disk.
     file.DeleteBlock(Find(file, 146));
-    file.AddItem(146, false, {2});
+    file.AddItem(btDiskFormatSides, false, {2});
 
     for (TPromptAnswer answer : {TPromptAnswer::No, TPromptAnswer::Cancel}) {
         TFixedPrompt prompt(answer);

@@ -83,7 +83,7 @@ const std::vector<TPeerFormat>& PeerFormats() {
 // The data block that follows the header block of a file name, or nothing.
 std::optional<TByteBuffer> BodyOf(const TSpectrumFile& file, std::string_view name, int nth = 0) {
     for (int i = 0; i + 1 < file.Count(); ++i) {
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         if (type < 133 || type > 141) continue;
         if (file.GetBlockName(i).find("\"" + std::string(name) + "\"") == std::string::npos)
             continue;

@@ -126,7 +126,7 @@ TEST(DskContainer, ATrackTableEntryOfOneSkipsAnEmptyTrackBlock) {
     TSpectrumFile file;
     TFormatResult result = Read(file, image);
     ASSERT_TRUE(result.ok) << result.message;
-    EXPECT_EQ(result.code, 0);
+    EXPECT_EQ(result.code.Number(), 0);
     const TDSKImage& disk = ImageOf(file);
     ASSERT_EQ(disk.disk.sides[0].tracks[2].sectors.size(), 9u);
     EXPECT_EQ(disk.disk.sides[0].tracks[2].sectors[0].data[0], 0x22);
@@ -242,7 +242,7 @@ TEST(DskContainer, HostileImagesGiveMessagesNotCrashes) {
         SCOPED_TRACE(c.what);
         TSpectrumFile file;
         TFormatResult result = Read(file, c.bytes);
-        EXPECT_EQ(result.code, c.code);
+        EXPECT_EQ(result.code.Number(), c.code);
         EXPECT_EQ(result.message, DiskMessage(c.code));
         if (c.code == dcCorruptImage) {
             // A corrupt image still lists its blocks but is not written again.

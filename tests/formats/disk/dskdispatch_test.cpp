@@ -25,7 +25,7 @@ TEST(DskDispatch, DskNamesLoadAndSaveAsPlus3Disks) {
     EXPECT_EQ(file.GetBlockDataCopy(body), Pattern(100000, 1));
 
     TFixedPrompt prompt(TPromptAnswer::Yes);
-    TSaveOutcome saved = SaveToStream(file, "again.dsk", 0, prompt);
+    TSaveOutcome saved = SaveToStream(file, "again.dsk", ftNone, prompt);
     ASSERT_EQ(saved.type, 21) << saved.message;
     EXPECT_EQ(saved.bytes, bytes);
     EXPECT_EQ(prompt.questions, "");

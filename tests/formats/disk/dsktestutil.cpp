@@ -8,13 +8,13 @@
 namespace dsktest {
 
 void AddGeometry(TSpectrumFile& file, const TGeometry& g) {
-    file.AddItem(145, false, {g.format});
-    file.AddItem(146, true, {g.sides});
-    file.AddItem(147, true, {g.tracks});
-    file.AddItem(148, true, {g.sectors, g.sectorSize});
-    file.AddItem(149, true, {g.blockSize, g.totalBlocks});
-    file.AddItem(150, true, {g.reservedSize, g.reservedTracks});
-    file.AddItem(151, true, {g.directorySize, g.entries});
+    file.AddItem(btDiskFormatType, false, {g.format});
+    file.AddItem(btDiskFormatSides, true, {g.sides});
+    file.AddItem(btDiskFormatTracks, true, {g.tracks});
+    file.AddItem(btDiskFormatSectors, true, {g.sectors, g.sectorSize});
+    file.AddItem(btDiskSpecificationBlocks, true, {g.blockSize, g.totalBlocks});
+    file.AddItem(btDiskSpecificationReserved, true, {g.reservedSize, g.reservedTracks});
+    file.AddItem(btDiskSpecificationFat, true, {g.directorySize, g.entries});
 }
 
 void AddVariant(TSpectrumFile& file, std::string_view variant) {
@@ -31,8 +31,9 @@ void AddHeaderless(TSpectrumFile& file, std::string_view name, const TByteBuffer
     record[8] = '.';
     std::copy(extension.begin(), extension.end(), record.begin() + 9);
     if (user != 0) record.push_back(static_cast<std::uint8_t>(user));
-    file.AddDataBlock(141, false, record, -1, {std::string(name), std::string(attributes)});
-    file.AddDataBlock(bodyType, true, body, -1);
+    file.AddDataBlock(btPlus3Headerless, false, record, -1,
+                      {std::string(name), std::string(attributes)});
+    file.AddDataBlock(BlockTypeOfNumber(bodyType), true, body, -1);
 }
 
 TByteBuffer Plus3dosHeader(int type, int length, int param1, int param2) {
@@ -85,7 +86,7 @@ void LoadDsk(TSpectrumFile& file, std::span<const std::uint8_t> bytes) {
     request.fileSize = static_cast<std::int64_t>(bytes.size());
     TFormatResult result = ReadDskFile(file, request);
     ASSERT_TRUE(result.ok) << result.message;
-    ASSERT_EQ(result.code, 0) << result.message;
+    ASSERT_EQ(result.code.Number(), 0) << result.message;
 }
 
 TByteBuffer SaveDsk(const TSpectrumFile& file) {
@@ -95,7 +96,7 @@ TByteBuffer SaveDsk(const TSpectrumFile& file) {
 }
 
 int Find(const TSpectrumFile& file, int type, int from) {
-    return file.FindBlockOfType(from, type);
+    return file.FindBlockOfType(from, BlockTypeOfNumber(type));
 }
 
 } // namespace dsktest

@@ -37,7 +37,7 @@ void AddMgtGeometry(TSpectrumFile& file,
 }
 
 void AddHeader(TSpectrumFile& file, int type, const TBlockArgs& values) {
-    file.AddDataBlock(type, false, TByteBuffer(59, 0), -1, values);
+    file.AddDataBlock(BlockTypeOfNumber(type), false, TByteBuffer(59, 0), -1, values);
 }
 
 void AddMgtFile(TSpectrumFile& file, int type, const TBlockArgs& values, const TByteBuffer& body) {
@@ -56,7 +56,7 @@ void AddSampleFiles(TSpectrumFile& file) {
 std::string MgtFileBlocks(const TSpectrumFile& file) {
     std::ostringstream text;
     for (int i = 0; i < file.Count(); ++i) {
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         if (type < btMgtProgramHeader || type > btMgtSamFileHeader) continue;
         text << type << " " << file.GetBlockName(i) << " | " << file.GetBlockInfo(i) << " | ";
         if (i + 1 < file.Count()) {

@@ -212,8 +212,8 @@ TEST(TrDos, ReadersRefuseBrokenFiles) {
         TSpectrumFile file;
         TReadRequest request;
         request.bytes = c.bytes;
-        request.fileType = c.fileType;
-        TFormatResult result = ReaderOf(c.fileType)(file, request);
+        request.fileType = FileTypeOfNumber(c.fileType);
+        TFormatResult result = ReaderOf(FileTypeOfNumber(c.fileType))(file, request);
         EXPECT_FALSE(result.ok) << c.message;
         EXPECT_EQ(result.message, c.message);
         EXPECT_EQ(file.DiskImage(), nullptr);
@@ -258,8 +258,8 @@ TEST(TrDos, WriterChecksHeadersAndSpace) {
         AddFile(list, c.headerType, c.values, Pattern(c.bodySize, 1));
         for (int type : {ftTrd, ftScl}) {
             TByteBuffer out;
-            TFormatResult result = WriterOf(type)(list, out, {});
-            EXPECT_EQ(result.code, c.code) << c.headerType << " " << type;
+            TFormatResult result = WriterOf(FileTypeOfNumber(type))(list, out, {});
+            EXPECT_EQ(result.code.Number(), c.code) << c.headerType << " " << type;
         }
     }
 

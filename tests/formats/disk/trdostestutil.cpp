@@ -21,8 +21,8 @@ void AddTrdGeometry(TSpectrumFile& file, std::string_view format, int sides, int
 
 void AddFile(TSpectrumFile& file, int headerType, const TBlockArgs& values, const TByteBuffer& body,
              int bodyType) {
-    file.AddDataBlock(headerType, false, TByteBuffer(15, 0), -1, values);
-    file.AddDataBlock(bodyType, true, body, -1);
+    file.AddDataBlock(BlockTypeOfNumber(headerType), false, TByteBuffer(15, 0), -1, values);
+    file.AddDataBlock(BlockTypeOfNumber(bodyType), true, body, -1);
 }
 
 TByteBuffer Pattern(std::size_t size, unsigned seed) {
@@ -36,19 +36,19 @@ void Read(TSpectrumFile& file, int fileType, std::span<const std::uint8_t> bytes
           std::string_view fileName) {
     TReadRequest request;
     request.bytes = bytes;
-    request.fileType = fileType;
+    request.fileType = FileTypeOfNumber(fileType);
     request.fileName = std::string(fileName);
     request.fileSize = static_cast<std::int64_t>(bytes.size());
-    TFormatResult result = ReaderOf(fileType)(file, request);
+    TFormatResult result = ReaderOf(FileTypeOfNumber(fileType))(file, request);
     ASSERT_TRUE(result.ok) << result.message;
 }
 
 TByteBuffer Write(const TSpectrumFile& file, int fileType) {
     TByteBuffer out;
     TWriteRequest request;
-    request.fileType = fileType;
-    TFormatResult result = WriterOf(fileType)(file, out, request);
-    EXPECT_TRUE(result.ok) << result.code << " " << result.message;
+    request.fileType = FileTypeOfNumber(fileType);
+    TFormatResult result = WriterOf(FileTypeOfNumber(fileType))(file, out, request);
+    EXPECT_TRUE(result.ok) << result.code.Number() << " " << result.message;
     return out;
 }
 

@@ -25,7 +25,7 @@ Loaded Load(TSpectrumFile& file, const TByteBuffer& bytes, const char* name) {
     Loaded loaded;
     loaded.outcome = LoadFile(file, bytes, name, TLoadOptions{});
     for (int i = 0; i < file.Count(); ++i) {
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         if (type == btFileType || type == btFileInfo) continue;
         loaded.types.push_back(type);
         loaded.lengths.push_back(file.GetBlockLength(i));
@@ -35,7 +35,7 @@ Loaded Load(TSpectrumFile& file, const TByteBuffer& bytes, const char* name) {
 
 TSaveOutcome Save(const TSpectrumFile& file, const char* name) {
     TFixedPrompt prompt(TPromptAnswer::Yes);
-    return SaveToStream(file, name, 0, prompt);
+    return SaveToStream(file, name, ftNone, prompt);
 }
 
 TEST(ReadScreenFile, EveryKindGivesItsBlocks) {

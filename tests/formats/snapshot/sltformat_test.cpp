@@ -44,7 +44,7 @@ TEST(SltReader, LevelsAndScreensFollowTheSnapshot) {
         for (int i = file.FindBlockOfType(0, btStandardData) + 1; i < file.Count(); ++i)
             tail.push_back(file.GetBlockType(i));
         EXPECT_EQ(tail, (std::vector<int>{33, 33, 10, 34}));
-        int level1 = file.FindBlockOfType(0, 33);
+        int level1 = file.FindBlockOfType(0, btLevelData);
         EXPECT_EQ(file.GetBlockInfo(level1), "Level:1");
         EXPECT_EQ(file.GetBlockDataCopy(level1), entries[0].data);
         EXPECT_EQ(file.GetBlockDataCopy(level1 + 1), entries[2].data);
@@ -115,7 +115,7 @@ TEST(SltReader, SharedSampleAndEveryPrefix) {
     for (const TByteBuffer& sample : samples) {
         TSpectrumFile whole;
         ASSERT_EQ(Read(whole, sample), sltOk);
-        EXPECT_GE(whole.FindBlockOfType(0, 33), 0);
+        EXPECT_GE(whole.FindBlockOfType(0, btLevelData), 0);
         for (std::size_t size = 0; size < sample.size(); size += size < 300 ? 1 : 211) {
             TSpectrumFile file;
             int code = Read(file, TByteBuffer(sample.begin(),
@@ -128,7 +128,7 @@ TEST(SltReader, SharedSampleAndEveryPrefix) {
 TEST(SltReader, LoadsThroughTheDispatcher) {
     TSpectrumFile file;
     EXPECT_EQ(Load(file, BuildSlt(Z80(3), Entries()), "levels.slt"), "");
-    EXPECT_GE(file.FindBlockOfType(0, 33), 0);
+    EXPECT_GE(file.FindBlockOfType(0, btLevelData), 0);
 }
 
 } // namespace

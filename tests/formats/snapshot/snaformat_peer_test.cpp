@@ -176,7 +176,7 @@ TEST(SnaCorpus, SnapconvWritesTheSameFile) {
         TSpectrumFile file;
         ASSERT_NE(OpenFileIntoList(file, path.string(), TOptions{}, false).type, 0);
         TFixedPrompt yes(TPromptAnswer::Yes);
-        TSaveOutcome saved = SaveToStream(file, "ours.sna", 0, yes);
+        TSaveOutcome saved = SaveToStream(file, "ours.sna", ftNone, yes);
         if (saved.type == 0) {
             // A snapshot format without the registers SNA needs keeps its message.
             EXPECT_TRUE(saved.message == SnaMessage(snaMissingStandardRegisters) ||

@@ -165,7 +165,7 @@ TEST(SnaWriter, WritesFromSplitMemory) {
     int types[] = {10, 11, 13};
     for (int part = 0; part < 3; ++part)
         file.InsertDataBlock(
-            memoryIndex + part, types[part], part > 0,
+            memoryIndex + part, BlockTypeOfNumber(types[part]), part > 0,
             TByteBuffer(memory.begin() + static_cast<std::ptrdiff_t>(cuts[part]),
                         memory.begin() + static_cast<std::ptrdiff_t>(cuts[part + 1])),
             -1);
@@ -203,24 +203,26 @@ struct TWriteFailure {
 };
 
 void SetSp16384(TSpectrumFile& file) {
-    int index = file.FindBlockOfType(0, 88);
+    int index = file.FindBlockOfType(0, btIndexRegisters);
     file.SetBlockInfo(index, "I :3F  R :55  IX :1357  IY :5C3A  SP :4000");
 }
 
 const TWriteFailure k48kFailures[] = {
-    {"no main set", [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, 86)); },
+    {"no main set", [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, btRegisters)); },
      snaMissingStandardRegisters},
-    {"no IM", [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, 90)); },
+    {"no IM", [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, btInterruptMode)); },
      snaMissingSpecialRegisters},
-    {"no PC", [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, 89)); },
+    {"no PC", [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, btProgramCounter)); },
      snaMissingSpecialRegisters},
-    {"no memory", [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, 18)); },
+    {"no memory", [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, btStandardData)); },
      sna48kAreaMissing},
     {"shortened memory",
-     [](TSpectrumFile& f) { f.SetBlockData(f.FindBlockOfType(0, 18), TByteBuffer(49151, 0)); },
+     [](TSpectrumFile& f) {
+         f.SetBlockData(f.FindBlockOfType(0, btStandardData), TByteBuffer(49151, 0));
+     },
      sna48kAreaMissing},
     {"other machine",
-     [](TSpectrumFile& f) { f.SetBlockInfo(f.FindBlockOfType(0, 103), "Spectrum +3"); },
+     [](TSpectrumFile& f) { f.SetBlockInfo(f.FindBlockOfType(0, btHardwareType), "Spectrum +3"); },
      snaInternalError},
     {"stack at 16384", SetSp16384, snaCannotPushPc},
 };
@@ -301,7 +303,7 @@ TEST(SnaWriter, SaveThroughTheDispatcherLeavesTheListAlone) {
     ASSERT_EQ(Load(file, Sample48k(), "in.sna"), "");
     auto before = ListContents(file);
     TFixedPrompt prompt(TPromptAnswer::Cancel);
-    TSaveOutcome saved = SaveToStream(file, "out.sna", 0, prompt);
+    TSaveOutcome saved = SaveToStream(file, "out.sna", ftNone, prompt);
     EXPECT_EQ(saved.type, ftSna);
     EXPECT_EQ(saved.bytes, Sample48k());
     EXPECT_EQ(ListContents(file), before);

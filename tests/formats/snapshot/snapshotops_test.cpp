@@ -230,9 +230,9 @@ TEST(Find48kMemory, JoinsSplitSectionsAndSkipsOtherBlocks) {
     TSpectrumFile file;
     file.AddDataBlock(btStandardData, false, PatternMemory(1000, 1), -1); // interrupted below
     file.AddItem(btBorderColour, false, {2});
-    file.AddDataBlock(10, false, part(0, 6912), -1);
-    file.AddDataBlock(11, true, part(6912, 1000), -1);
-    file.AddDataBlock(13, true, part(7912, 49152 - 7912), -1);
+    file.AddDataBlock(btScreenSection, false, part(0, 6912), -1);
+    file.AddDataBlock(btSystemVariablesSection, true, part(6912, 1000), -1);
+    file.AddDataBlock(btProgramSection, true, part(7912, 49152 - 7912), -1);
     auto found = Find48kMemory(file, 0, file.Count() - 1);
     ASSERT_TRUE(found.has_value());
     EXPECT_EQ(*found, memory);

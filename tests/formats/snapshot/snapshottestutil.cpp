@@ -97,7 +97,7 @@ void ExpectRegisters(const TCollectedRegisters& got, const TSnapshotRegisters& e
 }
 
 TByteBuffer DataOfType(const TSpectrumFile& file, int type) {
-    int index = file.FindBlockOfType(0, type);
+    int index = file.FindBlockOfType(0, BlockTypeOfNumber(type));
     return index < 0 ? TByteBuffer() : file.GetBlockDataCopy(index);
 }
 

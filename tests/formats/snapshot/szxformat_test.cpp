@@ -17,7 +17,7 @@ bool Read(TSpectrumFile& file, const TByteBuffer& bytes) {
 }
 
 std::string ValueText(const TSpectrumFile& file, int type) {
-    int index = file.FindBlockOfType(0, type);
+    int index = file.FindBlockOfType(0, BlockTypeOfNumber(type));
     return index < 0 ? std::string("(none)") : JoinBlockValues(file.GetBlockValues(index).values);
 }
 
@@ -244,7 +244,7 @@ TEST(SzxReader, PeripheralBlocksShowTheirValues) {
     EXPECT_EQ(ValueText(file, 70), "game.tzx\0013");
     EXPECT_EQ(ValueText(file, 118), "Kempston\1Player 1");
     EXPECT_EQ(ValueText(file, 119), "AMX\0011\0012\0013\0014\0015\0016");
-    EXPECT_GE(file.FindBlockOfType(0, 234), 0);
+    EXPECT_GE(file.FindBlockOfType(0, btSimpleIdeInterface), 0);
     EXPECT_EQ(ValueText(file, 67), "Tapeloom test\0011.2");
     EXPECT_EQ(DataOfType(file, 67), TByteBuffer{0xAA});
     EXPECT_EQ(ValueText(file, btHardwareType), "Timex Sinclair TC2068");

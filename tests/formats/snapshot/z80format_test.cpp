@@ -60,7 +60,7 @@ int Read(TSpectrumFile& file, const TByteBuffer& bytes) {
 }
 
 std::string ValueText(const TSpectrumFile& file, int type, int from = 0) {
-    int index = file.FindBlockOfType(from, type);
+    int index = file.FindBlockOfType(from, BlockTypeOfNumber(type));
     return index < 0 ? std::string("(none)") : JoinBlockValues(file.GetBlockValues(index).values);
 }
 

@@ -39,13 +39,13 @@ void CheckRoundTrip(const fs::path& original, const TScratchFolder& folder) {
     TLoadOutcome loaded =
         LoadFile(file, ReadBytes(original), original.filename().string(), TLoadOptions{});
     ASSERT_EQ(loaded.type, ftCsw) << loaded.message;
-    int recording = file.FindBlockOfType(0, kRecording);
+    int recording = file.FindBlockOfType(0, BlockTypeOfNumber(kRecording));
     ASSERT_GE(recording, 0);
     TBlockValuesResult values = file.GetBlockValues(recording);
     ASSERT_TRUE(values.ok);
 
     TFixedPrompt prompt(TPromptAnswer::Cancel);
-    TSaveOutcome saved = SaveToStream(file, "copy.csw", 0, prompt);
+    TSaveOutcome saved = SaveToStream(file, "copy.csw", ftNone, prompt);
     ASSERT_EQ(saved.type, ftCsw) << saved.message;
     EXPECT_TRUE(prompt.questions.empty());
     fs::path copy = folder / ("copy_" + original.filename().string());
@@ -96,12 +96,12 @@ TEST_F(CswPeers, SharedSamplesKeepTheirPulses) {
         TByteBuffer bytes = ReadBytes(path);
         ASSERT_EQ(LoadFile(file, bytes, path.filename().string(), TLoadOptions{}).type, ftCsw)
             << path;
-        int recording = file.FindBlockOfType(0, kRecording);
+        int recording = file.FindBlockOfType(0, BlockTypeOfNumber(kRecording));
         ASSERT_GE(recording, 0) << path;
         if (file.GetBlockLength(recording) == 0) {
             // A recording without pulses loads but has nothing to save.
             TFixedPrompt prompt(TPromptAnswer::Cancel);
-            EXPECT_EQ(SaveToStream(file, "x.csw", 0, prompt).message, "Missing pulses!");
+            EXPECT_EQ(SaveToStream(file, "x.csw", ftNone, prompt).message, "Missing pulses!");
             continue;
         }
         CheckRoundTrip(path, folder_);

@@ -152,8 +152,8 @@ TEST(CswFormat, PulseCountDifferingFromTheHeaderAsks) {
         EXPECT_EQ(LoadCSW(&file, bytes, "", true, &prompt, 0).code, c.code);
         EXPECT_EQ(prompt.questions, "There are 999 pulses in the CSW file, but there\n\nshould be "
                                     "1000 instead. Load anyway?\n");
-        EXPECT_EQ(file.FindBlockOfType(0, kRecording) >= 0, c.recording);
-        EXPECT_GE(file.FindBlockOfType(0, kLevel), 0);
+        EXPECT_EQ(file.FindBlockOfType(0, BlockTypeOfNumber(kRecording)) >= 0, c.recording);
+        EXPECT_GE(file.FindBlockOfType(0, BlockTypeOfNumber(kLevel)), 0);
     }
     EXPECT_EQ(CswMessage(cswDeclined), "");
     // Without messages nobody is asked.
@@ -216,7 +216,7 @@ TEST(CswFormat, BrokenFilesGiveTheirCodes) {
         TSpectrumFile file;
         EXPECT_EQ(LoadCSW(&file, c.bytes, "", false, nullptr, 0).code, c.code);
         EXPECT_EQ(CswMessage(c.code), c.message);
-        EXPECT_EQ(file.FindBlockOfType(0, kRecording), -1);
+        EXPECT_EQ(file.FindBlockOfType(0, BlockTypeOfNumber(kRecording)), -1);
     }
 }
 
@@ -229,33 +229,34 @@ TEST(CswFormat, SavingNeedsLevelAndRecording) {
     } cases[] = {
         {"no level",
          [](TSpectrumFile& f) {
-             f.AddDataBlock(kRecording, false, Pulses(3), -1, {44100, 3});
+             f.AddDataBlock(BlockTypeOfNumber(kRecording), false, Pulses(3), -1, {44100, 3});
          },
          cswMissingSignalLevel, "Missing set signal level datablock!"},
         {"odd level",
          [](TSpectrumFile& f) {
-             f.AddItem(kLevel, false, {"medium"});
-             f.AddDataBlock(kRecording, false, Pulses(3), -1, {44100, 3});
+             f.AddItem(BlockTypeOfNumber(kLevel), false, {"medium"});
+             f.AddDataBlock(BlockTypeOfNumber(kRecording), false, Pulses(3), -1, {44100, 3});
          },
          cswBadSignalLevel, "Bad signal level!"},
-        {"no recording", [](TSpectrumFile& f) { f.AddItem(kLevel, false, {"low"}); },
+        {"no recording",
+         [](TSpectrumFile& f) { f.AddItem(BlockTypeOfNumber(kLevel), false, {"low"}); },
          cswMissingRecording, "Missing CSW recording block!"},
         {"recording without pulses",
          [](TSpectrumFile& f) {
-             f.AddItem(kLevel, false, {"low"});
-             f.AddDataBlock(kRecording, false, {}, -1, {44100, 0});
+             f.AddItem(BlockTypeOfNumber(kLevel), false, {"low"});
+             f.AddDataBlock(BlockTypeOfNumber(kRecording), false, {}, -1, {44100, 0});
          },
          cswMissingPulses, "Missing pulses!"},
         {"negative rate",
          [](TSpectrumFile& f) {
-             f.AddItem(kLevel, false, {"low"});
-             f.AddDataBlock(kRecording, false, Pulses(3), -1, {-1, 3});
+             f.AddItem(BlockTypeOfNumber(kLevel), false, {"low"});
+             f.AddDataBlock(BlockTypeOfNumber(kRecording), false, Pulses(3), -1, {-1, 3});
          },
          cswBadSamplingRate, "Bad sampling rate!"},
         {"rate of zero",
          [](TSpectrumFile& f) {
-             f.AddItem(kLevel, false, {"low"});
-             f.AddDataBlock(kRecording, false, Pulses(3), -1, {0, 3});
+             f.AddItem(BlockTypeOfNumber(kLevel), false, {"low"});
+             f.AddDataBlock(BlockTypeOfNumber(kRecording), false, Pulses(3), -1, {0, 3});
          },
          cswBadSamplingRate, "Bad sampling rate!"},
     };
@@ -271,9 +272,9 @@ TEST(CswFormat, SavingNeedsLevelAndRecording) {
 
 TEST(CswFormat, DescriptionIsCutToSixteenCharacters) {
     TSpectrumFile file;
-    file.AddItem(kDescription, false, {"abcdefghijklmnopqrst"});
-    file.AddItem(kLevel, false, {"low"});
-    file.AddDataBlock(kRecording, false, Pulses(3), -1, {44100, 3});
+    file.AddItem(BlockTypeOfNumber(kDescription), false, {"abcdefghijklmnopqrst"});
+    file.AddItem(BlockTypeOfNumber(kLevel), false, {"low"});
+    file.AddDataBlock(BlockTypeOfNumber(kRecording), false, Pulses(3), -1, {44100, 3});
     TByteBuffer out;
     ASSERT_EQ(SaveCSW(file, out).code, cswOk);
     EXPECT_EQ(std::string(out.begin() + 36, out.begin() + 52), "abcdefghijklmnop");
@@ -295,15 +296,15 @@ TEST(CswFormat, FlagsWhatTheFileCannotCarry) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TSpectrumFile file;
-        file.AddItem(kLevel, false, {"high"});
-        file.AddDataBlock(kRecording, false, Pulses(3), -1, {44100, 3});
+        file.AddItem(BlockTypeOfNumber(kLevel), false, {"high"});
+        file.AddDataBlock(BlockTypeOfNumber(kRecording), false, Pulses(3), -1, {44100, 3});
         for (int type : c.extra) {
             if (type == kRecording)
-                file.AddDataBlock(type, false, Pulses(4), -1, {44100, 4});
+                file.AddDataBlock(BlockTypeOfNumber(type), false, Pulses(4), -1, {44100, 4});
             else if (type == kLevel)
-                file.AddItem(type, false, {"low"});
+                file.AddItem(BlockTypeOfNumber(type), false, {"low"});
             else
-                file.AddDataBlock(type, false, TByteBuffer{1}, -1, {"x"});
+                file.AddDataBlock(BlockTypeOfNumber(type), false, TByteBuffer{1}, -1, {"x"});
         }
         TByteBuffer out;
         TCswSaveResult saved = SaveCSW(file, out);
@@ -317,7 +318,7 @@ TEST(CswFormat, TapListsCannotBecomeCswFiles) {
     TSpectrumFile file;
     file.AddDataBlock(btStandardData, false, TByteBuffer{1, 2}, -1);
     TFixedPrompt prompt(TPromptAnswer::Yes);
-    TSaveOutcome saved = SaveToStream(file, "x.csw", 0, prompt);
+    TSaveOutcome saved = SaveToStream(file, "x.csw", ftNone, prompt);
     EXPECT_EQ(saved.type, 0);
     EXPECT_EQ(saved.message, "Missing set signal level datablock!");
 }

@@ -32,7 +32,7 @@ void BuildSample(TSpectrumFile& file) {
     file.AddDataBlock(btStandardData, false, Bytes("abc"), 1000);
     file.AddItem(btTurboDataAddition, true, {2168, 667, 735, 855, 1710, 3223, 8});
     file.AddDataBlock(btScreenSection, false, TByteBuffer(6912, 7), -1);
-    file.AddDataBlock(btFirstSection + 7, true, Bytes("xyz"), 500);
+    file.AddDataBlock(BlockTypeOfNumber(btFirstSection + 7), true, Bytes("xyz"), 500);
     file.SetBlockAddress(3, 16384);
     file.SetBlockSkip(4, -2);
     file.SetBlockExpand(4, 6912);
@@ -182,8 +182,8 @@ TEST(Lmf, RandomListsRoundTripRecordForRecord) {
         for (int i = 0; i < blocks; ++i) {
             int type;
             do type = pick(0, kMaxBlockType);
-            while (!BlockTypeHasFormat(type));
-            std::string format = BlockTypeFormat(type);
+            while (!BlockTypeHasFormat(BlockTypeOfNumber(type)));
+            std::string format = BlockTypeFormat(BlockTypeOfNumber(type));
             TBlockValues values;
             for (std::size_t k = 0; k + 1 < format.size(); ++k) {
                 if (format[k] != '%') continue;
@@ -197,8 +197,10 @@ TEST(Lmf, RandomListsRoundTripRecordForRecord) {
             TByteBuffer data;
             if (pick(0, 1)) data.resize(static_cast<std::size_t>(pick(1, 300)), static_cast<std::uint8_t>(pick(0, 255)));
             int pause = pick(0, 3) == 0 ? -1 : pick(0, 5000);
-            if (data.empty()) file.AddItem(type, joins, {}, pause);
-            else file.AddDataBlock(type, joins, data, pause);
+            if (data.empty())
+                file.AddItem(BlockTypeOfNumber(type), joins, {}, pause);
+            else
+                file.AddDataBlock(BlockTypeOfNumber(type), joins, data, pause);
             std::size_t split = text.text.find('\0');
             file.SetBlockName(i, text.text.substr(0, split));
             file.SetBlockInfo(i, split == std::string::npos ? "" : text.text.substr(split + 1));
@@ -219,7 +221,7 @@ TEST(Lmf, LoadAndSaveThroughTheDispatchers) {
     TSpectrumFile file;
     BuildSample(file);
     TFixedPrompt prompt(TPromptAnswer::Cancel);
-    TSaveOutcome saved = SaveToStream(file, "x.LMF", 0, prompt);
+    TSaveOutcome saved = SaveToStream(file, "x.LMF", ftNone, prompt);
     ASSERT_EQ(saved.type, ftLmf);
     EXPECT_TRUE(prompt.questions.empty());
     TSpectrumFile loaded;
@@ -229,7 +231,7 @@ TEST(Lmf, LoadAndSaveThroughTheDispatchers) {
     EXPECT_FALSE(loaded.Modified());
     ASSERT_EQ(loaded.Count(), file.Count() + 3); // FILE TYPE, FILE INFO, Version
     // Saving the loaded file again gives the same bytes.
-    TSaveOutcome again = SaveToStream(loaded, "z.lmf", 0, prompt);
+    TSaveOutcome again = SaveToStream(loaded, "z.lmf", ftNone, prompt);
     EXPECT_EQ(again.bytes, saved.bytes);
 
     TSpectrumFile broken;

@@ -78,7 +78,7 @@ std::vector<TRow> Load(const TByteBuffer& image, bool& ok) {
     ok = LoadMDR(file, image, "", nullptr, static_cast<std::int64_t>(image.size()));
     std::vector<TRow> rows;
     for (int i = 0; i < file.Count(); ++i) {
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         if (type == btFileType || type == btFileInfo) continue;
         auto data = file.GetBlockData(i);
         rows.push_back({type, file.GetBlockName(i), file.GetBlockInfo(i),
@@ -100,16 +100,16 @@ TEST(MdrReader, FilesAcrossRecords) {
     std::vector<TRow> rows = Load(cart.Bytes(), ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(rows.size(), 6u);
-    EXPECT_EQ(rows[0].type, mitVolumeLabel);
+    EXPECT_EQ(rows[0].type, btVolumeLabel);
     EXPECT_EQ(rows[0].name, "  Volume label:\"Tapeloom\"");
-    EXPECT_EQ(rows[1].type, mitWriteProtection);
+    EXPECT_EQ(rows[1].type, btWriteProtection);
     EXPECT_EQ(rows[1].info, "No");
-    EXPECT_EQ(rows[2].type, mitCodeHeader);
+    EXPECT_EQ(rows[2].type, btMicrodriveCodeHeader);
     EXPECT_EQ(rows[2].name, "BYTES \"prog\" CODE 32768,600");
     EXPECT_EQ(rows[2].data, Header(3, 600, 32768, 0, 0));
     EXPECT_EQ(rows[3].type, btStandardData);
     EXPECT_EQ(rows[3].data, code);
-    EXPECT_EQ(rows[4].type, mitPrintFile);
+    EXPECT_EQ(rows[4].type, btPrintHeader);
     EXPECT_EQ(rows[4].name, "PRINT \"notes\"");
     EXPECT_EQ(rows[5].data, (TByteBuffer{'h', 'i'}));
 }
@@ -122,13 +122,14 @@ TEST(MdrReader, HeaderKinds) {
         std::string info;
     };
     const TCase cases[] = {
-        {Header(0, 100, 0, 80, 10), mitProgramLineHeader, "PROGR \"f\" LINE 10",
+        {Header(0, 100, 0, 80, 10), btMicrodriveProgramLineHeader, "PROGR \"f\" LINE 10",
          "Prog:80;  Vars:20"},
-        {Header(0, 100, 0, 120, 40000), mitProgramHeader, "PROGR \"f\"", "Prog:120;  Vars:0"},
-        {Header(1, 30, 0, 0x41, 0), mitNumberArrayHeader, "DATA# \"f\"", "a();  Len:30"},
-        {Header(2, 30, 0, 0xC2, 0), mitCharArrayHeader, "DATA$ \"f\"", "b$();  Len:30"},
-        {Header(3, 6912, 16384, 0, 0), mitScreenHeader, "BYTES \"f\" SCREEN$", ""},
-        {Header(3, 10, 30000, 0, 0), mitCodeHeader, "BYTES \"f\" CODE 30000,10", ""},
+        {Header(0, 100, 0, 120, 40000), btMicrodriveProgramHeader, "PROGR \"f\"",
+         "Prog:120;  Vars:0"},
+        {Header(1, 30, 0, 0x41, 0), btMicrodriveNumberArrayHeader, "DATA# \"f\"", "a();  Len:30"},
+        {Header(2, 30, 0, 0xC2, 0), btMicrodriveCharArrayHeader, "DATA$ \"f\"", "b$();  Len:30"},
+        {Header(3, 6912, 16384, 0, 0), btMicrodriveScreenHeader, "BYTES \"f\" SCREEN$", ""},
+        {Header(3, 10, 30000, 0, 0), btMicrodriveCodeHeader, "BYTES \"f\" CODE 30000,10", ""},
     };
     for (const TCase& c : cases) {
         TCartridge cart;
@@ -168,8 +169,8 @@ TEST(MdrReader, WrongSizeIsRefused) {
     bool ok = true;
     Load(shorter, ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(ResolveLoadType(10, shorter), 0);
-    EXPECT_EQ(ResolveLoadType(10, cart.Bytes()), 10);
+    EXPECT_EQ(ResolveLoadType(ftMdr, shorter), 0);
+    EXPECT_EQ(ResolveLoadType(ftMdr, cart.Bytes()), 10);
 }
 
 } // namespace

@@ -106,7 +106,7 @@ void Load(TLoaded& loaded, const TByteBuffer& bytes, bool compatibility) {
     loaded.code = LoadPZX(compatibility, loaded.file, bytes, nullptr, "",
                           static_cast<std::int64_t>(bytes.size()));
     for (int i = 0; i < loaded.file.Count(); ++i) {
-        int type = loaded.file.GetBlockType(i);
+        TBlockTypeId type = loaded.file.GetBlockType(i);
         if (type == btFileType || type == btFileInfo) continue;
         loaded.types.push_back(type);
         loaded.names.push_back(loaded.file.GetBlockName(i));
@@ -136,7 +136,8 @@ TEST(PzxReader, StandardHeaderWithoutCompatibilityMode) {
     TLoaded loaded;
     Load(loaded, StandardHeaderTape(), false);
     ASSERT_EQ(loaded.code, pzxOk);
-    EXPECT_EQ(loaded.types, (std::vector<int>{btPulseTextSequence, pitDataStream, btLevelPause}));
+    EXPECT_EQ(loaded.types,
+              (std::vector<int>{btPulseTextSequence, btPulseDataStream, btLevelPause}));
     EXPECT_EQ(loaded.infos[0], "2168 *8063, 667, 735");
     EXPECT_EQ(loaded.names[1], "  Data stream (Last bits:8;  Extra pulse:945)");
     EXPECT_EQ(loaded.infos[1],
@@ -237,7 +238,7 @@ TEST(PzxReader, PauseStopBrowseAndUnknown) {
     Load(plain, file, false);
     ASSERT_EQ(plain.code, pzxOk);
     EXPECT_EQ(plain.types, (std::vector<int>{btLevelPause, btStopTapeIn48k, btStopTape,
-                                             pitBrowsePoint, btCustomInfo}));
+                                             btBrowsePoint, btCustomInfo}));
     EXPECT_EQ(plain.infos[0], "Delay in ms:1;  Initial signal level:high");
     EXPECT_EQ(plain.infos[3], "Side B");
     EXPECT_EQ(plain.names[4], "  Custom info \"XY\"");

@@ -178,9 +178,9 @@ TEST(PzxWriter, WriterErrors) {
     };
     const TCase cases[] = {
         {btSetSignalLevel, {"middle"}, pzxInvalidSignalLevel},
-        {pitDataStream, {8, 0, "", "1, 2", "low"}, pzxBadPulseCount},
-        {pitDataStream, {8, 70000, "1", "2", "low"}, pzxBadTail},
-        {pitDataStream, {8, 0, "70000", "2", "low"}, pzxBadPulseValue},
+        {btPulseDataStream, {8, 0, "", "1, 2", "low"}, pzxBadPulseCount},
+        {btPulseDataStream, {8, 70000, "1", "2", "low"}, pzxBadTail},
+        {btPulseDataStream, {8, 0, "70000", "2", "low"}, pzxBadPulseValue},
         {btCswRecording, {0, 1}, pzxBadCswRate},
         {btCswRecording, {44100, 5}, pzxCswCountMismatch},
         {btPureTone, {"4000000000", 2168}, pzxBadPulseCount},
@@ -188,7 +188,7 @@ TEST(PzxWriter, WriterErrors) {
     };
     for (const TCase& c : cases) {
         TSpectrumFile file;
-        file.AddDataBlock(c.type, false, {1, 2}, -1, c.args);
+        file.AddDataBlock(BlockTypeOfNumber(c.type), false, {1, 2}, -1, c.args);
         TByteBuffer out;
         EXPECT_EQ(SavePZX(file, out, nullptr, false, nullptr).code, c.code) << c.type;
         EXPECT_FALSE(PzxMessage(c.code).empty());
@@ -402,7 +402,7 @@ namespace {
 std::vector<std::string> Records(const TSpectrumFile& file) {
     std::vector<std::string> records;
     for (int i = 0; i < file.Count(); ++i) {
-        int type = file.GetBlockType(i);
+        TBlockTypeId type = file.GetBlockType(i);
         if (type == btFileType || type == btFileInfo) continue;
         records.push_back(file.GetBlockRecord(i));
     }

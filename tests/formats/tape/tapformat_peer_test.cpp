@@ -114,7 +114,7 @@ void CheckAgainstTzxlist(const fs::path& path) {
         const TListedBlock& block = blocks[i];
         int index = static_cast<int>(i) + 2;
         std::vector<int> allowed = ExpectedTypes(block);
-        int type = file.GetBlockType(index);
+        TBlockTypeId type = file.GetBlockType(index);
         EXPECT_NE(std::find(allowed.begin(), allowed.end(), type), allowed.end()) << type;
         EXPECT_EQ(file.GetBlockLength(index), block.length < 2 ? block.length : block.length - 2);
         if (!block.name.empty()) {
@@ -127,7 +127,7 @@ void CheckAgainstTzxlist(const fs::path& path) {
         }
     }
     TFixedPrompt prompt(TPromptAnswer::Cancel);
-    TSaveOutcome saved = SaveToStream(file, "copy.tap", 0, prompt);
+    TSaveOutcome saved = SaveToStream(file, "copy.tap", ftNone, prompt);
     EXPECT_EQ(saved.type, ftTap);
     EXPECT_TRUE(prompt.questions.empty());
     EXPECT_EQ(saved.bytes, bytes);
@@ -136,7 +136,7 @@ void CheckAgainstTzxlist(const fs::path& path) {
     // expanded after loading), it still saves unchanged.
     TSpectrumFile opened;
     ASSERT_EQ(OpenFileIntoList(opened, path.string(), TOptions{}).type, ftTap);
-    TSaveOutcome resaved = SaveToStream(opened, "copy.tap", 0, prompt);
+    TSaveOutcome resaved = SaveToStream(opened, "copy.tap", ftNone, prompt);
     EXPECT_TRUE(prompt.questions.empty());
     EXPECT_EQ(resaved.bytes, bytes);
 }
@@ -227,7 +227,7 @@ TEST_F(TapPeers, TapeconvCopiesOurTapesUnchanged) {
     file.AddDataBlock(btStandardData, false, TByteBuffer{1, 2, 3, 4}, -1);
     file.AddDataBlock(btCustomData, false, TByteBuffer{9, 9}, -1, {0x42});
     TFixedPrompt prompt(TPromptAnswer::Cancel);
-    TSaveOutcome saved = SaveToStream(file, "ours.tap", 0, prompt);
+    TSaveOutcome saved = SaveToStream(file, "ours.tap", ftNone, prompt);
     ASSERT_EQ(saved.type, ftTap);
     WriteBytes(folder / "ours.tap", saved.bytes);
     ASSERT_EQ(
@@ -305,7 +305,7 @@ TEST(TapCorpus, TapeconvWritesTheSameRecords) {
         ASSERT_NE(OpenFileIntoList(file, path.string(), TOptions{}, false).type, 0);
         DropGeneralizedData(file);
         TFixedPrompt yes(TPromptAnswer::Yes);
-        TSaveOutcome saved = SaveToStream(file, "ours.tap", 0, yes);
+        TSaveOutcome saved = SaveToStream(file, "ours.tap", ftNone, yes);
         ASSERT_EQ(saved.type, ftTap) << saved.message;
         std::vector<TByteBuffer> ours = TapRecords(saved.bytes);
         ASSERT_EQ(ours.size(), expected.size()) << path.filename() << " differs";

@@ -111,7 +111,7 @@ TEST(TapFormat, SavingChecksBlockLengths) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
         TSpectrumFile file;
-        file.AddDataBlock(c.type, false, TByteBuffer(c.length, 1), -1, c.args);
+        file.AddDataBlock(BlockTypeOfNumber(c.type), false, TByteBuffer(c.length, 1), -1, c.args);
         TByteBuffer out;
         TTapSaveResult saved = SaveTAP(file, out, nullptr);
         EXPECT_EQ(saved.code, c.code);
@@ -155,7 +155,7 @@ TEST(TapFormat, BlocksWithoutTapFormAreFlagged) {
          5},
         {"a lone pause",
          [](TSpectrumFile& f) {
-             f.AddItem(253, false, {1000, "low"});
+             f.AddItem(btLevelPause, false, {1000, "low"});
          },
          0},
         {"sections followed by an addition",
@@ -167,7 +167,7 @@ TEST(TapFormat, BlocksWithoutTapFormAreFlagged) {
          6},
         {"a CSW recording beside a data block",
          [](TSpectrumFile& f) {
-             f.AddDataBlock(242, false, TByteBuffer{5}, -1, {44100, 1});
+             f.AddDataBlock(btCswRecording, false, TByteBuffer{5}, -1, {44100, 1});
              f.AddDataBlock(btStandardData, false, TByteBuffer{1}, -1);
          },
          5},
@@ -198,14 +198,14 @@ TEST(TapFormat, FileInformationIsSkippedSilently) {
 TEST(TapFormat, NotConvertibleListAsksBeforeSaving) {
     TSpectrumFile file;
     file.AddDataBlock(btStandardData, false, TByteBuffer{1}, -1);
-    file.AddDataBlock(242, false, TByteBuffer{5}, -1, {44100, 1});
+    file.AddDataBlock(btCswRecording, false, TByteBuffer{5}, -1, {44100, 1});
     TFixedPrompt cancel(TPromptAnswer::Cancel);
-    TSaveOutcome declined = SaveToStream(file, "x.tap", 0, cancel);
+    TSaveOutcome declined = SaveToStream(file, "x.tap", ftNone, cancel);
     EXPECT_EQ(declined.type, 0);
     EXPECT_TRUE(declined.bytes.empty());
     EXPECT_EQ(cancel.questions, std::string(kNotConvertibleQuestion) + "\n");
     TFixedPrompt yes(TPromptAnswer::Yes);
-    TSaveOutcome forced = SaveToStream(file, "x.tap", 0, yes);
+    TSaveOutcome forced = SaveToStream(file, "x.tap", ftNone, yes);
     EXPECT_EQ(forced.type, ftTap);
     EXPECT_EQ(forced.bytes, TapRecord(0xFF, TByteBuffer{1}));
 }

@@ -43,7 +43,7 @@ std::optional<std::string> Pulses(const fs::path& path, const fs::path& out) {
 
 TSaveOutcome SaveAnyway(const TSpectrumFile& file, std::string_view name) {
     TFixedPrompt yes(TPromptAnswer::Yes);
-    return SaveToStream(file, name, 0, yes);
+    return SaveToStream(file, name, ftNone, yes);
 }
 
 // Loads a tape, saves it as TZX, and compares both files in the peers' eyes.
@@ -149,7 +149,7 @@ TEST_F(TzxPeers, TzxToTapAgreesWithTapeconv) {
         // Only tapes of standard blocks have one TAP form.
         bool standard = true;
         for (int i = 0; i < file.Count(); ++i) {
-            int type = file.GetBlockType(i);
+            TBlockTypeId type = file.GetBlockType(i);
             bool data = !file.GetBlockData(i).empty();
             if (data && !TapeBlockTypes().Contains(type)) standard = false;
             if (AdditionTypes().Contains(type)) standard = false;

@@ -208,7 +208,7 @@ TEST(TzxRoundTrip, ItemsShowTheirValues) {
     TSpectrumFile file;
     ASSERT_EQ(Load(file, NewGenerationTour()).result.code, tzxOk);
     auto find = [&](int type) {
-        int index = file.FindBlockOfType(0, type);
+        int index = file.FindBlockOfType(0, BlockTypeOfNumber(type));
         EXPECT_GE(index, 0) << type;
         return index;
     };
@@ -361,7 +361,7 @@ TEST(TzxWriter, PulseTextsAreValidated) {
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.text);
         TSpectrumFile file;
-        file.AddItem(252, false, {c.text});
+        file.AddItem(btPulseTextSequence, false, {c.text});
         TByteBuffer out;
         EXPECT_EQ(Save(file, out).code, c.code);
     }
@@ -370,7 +370,8 @@ TEST(TzxWriter, PulseTextsAreValidated) {
 TEST(TzxWriter, SelectHoldsAtMost255Entries) {
     for (int count : {255, 256}) {
         TSpectrumFile file;
-        for (int i = 0; i < count; ++i) file.AddItem(49, i > 0, {1, "t"});
+        for (int i = 0; i < count; ++i)
+            file.AddItem(btSelectBlock, i > 0, {1, "t"});
         TByteBuffer out;
         EXPECT_EQ(Save(file, out).code, count == 255 ? tzxOk : tzxTooManySelections);
     }
@@ -396,7 +397,7 @@ TEST(TzxWriter, VersionIsRaisedOnlyAsFarAsNeeded) {
             if (type == 35) args = {500};
             if (type == 7) args = {"print"};
             if (type == 125) args = {"Complex tape files"};
-            file.AddDataBlock(type, false, {1, 2}, -1, args);
+            file.AddDataBlock(BlockTypeOfNumber(type), false, {1, 2}, -1, args);
         }
         TByteBuffer out;
         TTzxSaveResult saved = Save(file, out);
@@ -425,7 +426,7 @@ TEST(TzxWriter, TapeBlocksGetStandardTimingAndPause) {
 TEST(TzxWriter, CswRecordingKeepsItsPulses) {
     TSpectrumFile file;
     TByteBuffer rle = {5, 6, 0, 0x10, 0x27, 0, 0, 7, 8};
-    file.AddDataBlock(242, false, rle, 20, {44100, 4});
+    file.AddDataBlock(btCswRecording, false, rle, 20, {44100, 4});
     TByteBuffer out;
     ASSERT_EQ(Save(file, out).code, tzxOk);
     EXPECT_EQ(out[9], 20);
@@ -439,11 +440,11 @@ TEST(TzxWriter, CswRecordingKeepsItsPulses) {
 
 TEST(TzxWriter, GeneralizedCountsAreCorrectedInTheFileOnly) {
     TSpectrumFile file;
-    file.AddItem(243, false, {10, 1}, 0);
-    file.AddItem(244, true, {0, "Opposite as current", "2168"});
+    file.AddItem(btGeneralizedPilotSync, false, {10, 1}, 0);
+    file.AddItem(btPilotSyncSymbol, true, {0, "Opposite as current", "2168"});
     std::string stream;
     for (int i = 0; i < 12; ++i) stream += i ? ", #0" : "#0";
-    file.AddItem(245, true, {stream});
+    file.AddItem(btPilotSyncDataStream, true, {stream});
     std::vector<std::string> before = Records(file);
     TByteBuffer out;
     ASSERT_EQ(Save(file, out).code, tzxOk);
@@ -473,8 +474,8 @@ TEST(TzxWriter, GeneralizedGroupsAreValidated) {
             if (type == 244 || type == 247) args = {0, "Same as current", "100"};
             if (type == 245) args = {"#0"};
             if (type == 246) args = {8, 1, 8, 1};
-            file.AddDataBlock(type, !first, type == 248 ? TByteBuffer{0x5A} : TByteBuffer{}, -1,
-                              args);
+            file.AddDataBlock(BlockTypeOfNumber(type), !first,
+                              type == 248 ? TByteBuffer{0x5A} : TByteBuffer{}, -1, args);
             first = false;
         }
         TByteBuffer out;
@@ -484,7 +485,7 @@ TEST(TzxWriter, GeneralizedGroupsAreValidated) {
 
 TEST(TzxWriter, MetaBlockNestingIsBounded) {
     TSpectrumFile inner;
-    inner.AddItem(51, false, {"deep"});
+    inner.AddItem(btText, false, {"deep"});
     TByteBuffer content;
     ASSERT_EQ(SaveLMF(inner, content, true, nullptr), lmfOk);
     for (int depth = 0; depth < 40; ++depth) {
@@ -607,11 +608,11 @@ TEST(TzxTap, TapToTzxToTapIsTheIdentity) {
         if (LoadFile(tap, bytes, "x.tap", TLoadOptions{}).type != ftTap) continue;
         SCOPED_TRACE(path.string());
         TFixedPrompt prompt(TPromptAnswer::Cancel);
-        TSaveOutcome tzx = SaveToStream(tap, "x.tzx", 0, prompt);
+        TSaveOutcome tzx = SaveToStream(tap, "x.tzx", ftNone, prompt);
         ASSERT_EQ(tzx.type, ftTzx);
         TSpectrumFile back;
         ASSERT_EQ(LoadFile(back, tzx.bytes, "x.tzx", TLoadOptions{}).type, ftTzx);
-        TSaveOutcome again = SaveToStream(back, "x.tap", 0, prompt);
+        TSaveOutcome again = SaveToStream(back, "x.tap", ftNone, prompt);
         EXPECT_EQ(again.bytes, bytes);
         EXPECT_TRUE(prompt.questions.empty());
     }

@@ -140,7 +140,7 @@ struct TLoaded {
 void Load(TLoaded& loaded, const TByteBuffer& bytes, bool compatibility = true) {
     loaded.code = LoadWarajevoTAP(compatibility, loaded.file, bytes, nullptr, 0, "");
     for (int i = 0; i < loaded.file.Count(); ++i) {
-        int type = loaded.file.GetBlockType(i);
+        TBlockTypeId type = loaded.file.GetBlockType(i);
         if (type != btFileType && type != btFileInfo) loaded.types.push_back(type);
     }
 }
@@ -169,7 +169,7 @@ TEST(WarajevoReader, PlainCompressedAndSampledBlocks) {
     TLoaded plain;
     Load(plain, MixedTape(), false);
     ASSERT_EQ(plain.code, wrjOk);
-    EXPECT_EQ(plain.types.back(), kWarajevoToneSampleType);
+    EXPECT_EQ(plain.types.back(), btToneSampleData);
     EXPECT_EQ(plain.file.GetBlockInfo(plain.file.Count() - 1), "Freq:22050;  Lastbits:8");
 }
 
@@ -222,9 +222,9 @@ TEST(WarajevoReader, BrokenChainsEndWithAnError) {
 
 TEST(WarajevoReader, DetectedByContent) {
     TByteBuffer tape = MixedTape();
-    EXPECT_EQ(ResolveLoadType(1, tape), 38);
+    EXPECT_EQ(ResolveLoadType(ftTap, tape), 38);
     TByteBuffer plain{0x02, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00};
-    EXPECT_EQ(ResolveLoadType(1, plain), 1);
+    EXPECT_EQ(ResolveLoadType(ftTap, plain), 1);
 }
 
 // tzxlist reads Warajevo tapes itself: block lengths and checksums must agree.
