@@ -12,7 +12,7 @@
 
 namespace {
 
-TReadRequest Request(std::span<const std::uint8_t> bytes, int fileType) {
+TReadRequest Request(std::span<const std::uint8_t> bytes, TFileTypeId fileType) {
     TReadRequest request;
     request.bytes = bytes;
     request.fileName = "fuzz.bas";
@@ -28,20 +28,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::span<const std::uint8_t> bytes(data, size);
     {
         TSpectrumFile pok;
-        ReadPokFile(pok, Request(bytes, 16));
+        ReadPokFile(pok, Request(bytes, ftPok));
         TSpectrumFile bsc;
-        ReadBscFile(bsc, Request(bytes, 17));
+        ReadBscFile(bsc, Request(bytes, ftBsc));
         TSpectrumFile bsd;
-        ReadBsdFile(bsd, Request(bytes, 18));
+        ReadBsdFile(bsd, Request(bytes, ftBsd));
     }
     TSpectrumFile file;
-    if (!ReadBasFile(file, Request(bytes, 19)).ok) return 0;
+    if (!ReadBasFile(file, Request(bytes, ftBas)).ok) return 0;
     TByteBuffer text;
-    TFormatResult written = WriteBasFile(file, text, TWriteRequest{"fuzz.bas", 19, nullptr});
+    TFormatResult written = WriteBasFile(file, text, TWriteRequest{"fuzz.bas", ftBas, nullptr});
     if (!written.ok) __builtin_trap();
     if (written.notConvertible) return 0;
     TSpectrumFile again;
-    if (!ReadBasFile(again, Request(text, 19)).ok) __builtin_trap();
+    if (!ReadBasFile(again, Request(text, ftBas)).ok) __builtin_trap();
     // FILE TYPE, FILE INFO, header, data: the same header and data.
     for (int i = 2; i < 4; ++i) {
         std::span<const std::uint8_t> a = file.GetBlockData(i), b = again.GetBlockData(i);

@@ -11,7 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
-    int type = (data[0] | (data[1] << 8)) % (kBlockTypeCount + 6); // a few invalid types too
+    // A few numbers past the table too: the type's own checks must hold for them.
+    auto type = static_cast<TBlockTypeId>((data[0] | (data[1] << 8)) % (kBlockTypeCount + 6));
     std::string text(reinterpret_cast<const char*>(data + 2), size - 2);
     std::string format = BlockTypeFormat(type);
 
