@@ -25,6 +25,7 @@ class QMenu;
 class QProgressBar;
 class QTableView;
 class TBlockListModel;
+class TBlockPreview;
 
 class Tmainform : public QMainWindow {
     Q_OBJECT
@@ -51,6 +52,7 @@ public:
     const TQtRunServices& DesktopRunServices() const { return qtRunServices_; }
     // Who finds and starts programs (the desktop's services unless given).
     void SetRunServices(TRunServices* services) { runServices_ = services ? services : &qtRunServices_; }
+    TBlockPreview* Preview() const { return preview_; }
 
     TBlockSelection CurrentSelection() const;
     void ApplySelection(const TBlockSelection& selection);
@@ -78,6 +80,12 @@ private:
     void WriteSettings();
     void UpdateLastUsedMenu();
     void UpdateCaption();
+    // The first start: about three quarters of the screen, centred.
+    void PlaceForFirstStart();
+    void ArrangeToolBarRows(int windowWidth);
+    void ShowAbout();
+    // After undo or redo: back at the saved blocks, the file is unmodified again.
+    void FollowSavedState();
     void RequestStateRefresh();
 
     // Editing: record the action's undo point, run, show the result.
@@ -117,6 +125,7 @@ private:
     QMenu* lastUsedMenu_ = nullptr;
     QMenu* blocksPopupMenu_ = nullptr;
     QMenu* toolbarsMenu_ = nullptr;
+    TBlockPreview* preview_ = nullptr;
     TBlockClipboard* clipboard_ = nullptr;
     TFamilyChannel* channel_ = nullptr;
     bool refreshPending_ = false;
