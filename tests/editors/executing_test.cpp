@@ -4,6 +4,7 @@
 
 #include "editors/executing.h"
 #include "shell/documentflows.h"
+#include "shell/fileio.h"
 #include "support/scriptedhost.h"
 
 #include <gtest/gtest.h>
@@ -299,6 +300,21 @@ TEST_F(RunFlow, CancelledSaveStops) {
     EXPECT_FALSE(RunCurrentFile(document, InitialApplicationsTable(), services, host));
     EXPECT_EQ(host.questions.size(), 1u);
     EXPECT_TRUE(services.started.empty());
+}
+
+TEST_F(RunFlow, UnsavedListRunsFromThePrivateTemporaryFolder) {
+    // A member of an archive carries only its base name.
+    document.Name().Assign("game.tap", true, ftTap);
+    document.File().AddDataBlock(btStandardData, false, TByteBuffer{1, 2, 3}, -1);
+    host.answers = {TPromptAnswer::Yes};
+    ASSERT_TRUE(RunCurrentFile(document, InitialApplicationsTable(), services, host));
+    ASSERT_EQ(services.started.size(), 1u);
+    std::string folder = PrivateTemporaryFolder();
+    ASSERT_FALSE(folder.empty());
+    EXPECT_EQ(services.started[0].arguments, std::vector<std::string>{folder + "/game.tap"});
+    EXPECT_TRUE(IsPrivateFolder(folder));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/game.tap"));
+    std::filesystem::remove(folder + "/game.tap");
 }
 
 } // namespace
