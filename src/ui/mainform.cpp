@@ -32,7 +32,7 @@ namespace {
 // they keep their captions and rules but stay disabled.
 const char* const kNotYetAvailable[] = {
     "EditComposeAction",  "EditAddTurboAction", "EditModifyAction",
-    "EditSkipExpandAction", "RunFileAction",    "HeaderChangerAction",
+    "EditSkipExpandAction", "HeaderChangerAction",
 };
 
 bool Available(const std::string& name) {
@@ -98,6 +98,12 @@ Tmainform::Tmainform(SettingsStore* store, TFlowHost* host, QWidget* parent)
         store = ownStore_.get();
     }
     store_ = store;
+    if (ownStore_) {
+        TQSettingsStore applicationsStore(QString::fromLatin1(kApplicationsSettingsName));
+        LoadAssociations(applicationsStore, applications_);
+    } else {
+        LoadAssociations(*store_, applications_);
+    }
     setAcceptDrops(true);
 
     auto* central = new QWidget(this);

@@ -7,6 +7,8 @@
 #include "channel/familychannel.h"
 #include "qtprompt.h"
 #include "shell/documentflows.h"
+#include "editors/executing.h"
+#include "qtrunservices.h"
 #include "shell/options.h"
 #include "shell/settingsstore.h"
 #include "shell/undocontroller.h"
@@ -45,6 +47,11 @@ public:
     QAction* Action(const std::string& name) const;
     QLabel* StatusField(const QString& name) const;
     TFamilyChannel* Channel() const { return channel_; }
+    // The programs files are run in; live, so a change counts for the next run.
+    TApplicationsTable& Applications() { return applications_; }
+    const TQtRunServices& DesktopRunServices() const { return qtRunServices_; }
+    // Who finds and starts programs (the desktop's services unless given).
+    void SetRunServices(TRunServices* services) { runServices_ = services ? services : &qtRunServices_; }
     TBlockPreview* Preview() const { return preview_; }
 
     TBlockSelection CurrentSelection() const;
@@ -96,6 +103,8 @@ private:
     // Compare and Import: another file loaded beside the current one.
     void CompareWithFile();
     void ImportFile();
+    // Hands the current file to the program its extension is associated with.
+    void RunFile();
 
     TSettings settings_;
     TSettingsBranch branch_ = TSettingsBranch::Normal;
@@ -121,4 +130,7 @@ private:
     TFamilyChannel* channel_ = nullptr;
     bool refreshPending_ = false;
     bool started_ = false;
+    TApplicationsTable applications_ = InitialApplicationsTable();
+    TQtRunServices qtRunServices_;
+    TRunServices* runServices_ = &qtRunServices_;
 };

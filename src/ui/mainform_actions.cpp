@@ -71,6 +71,7 @@ void Tmainform::ConnectActions() {
     });
     on("FileExportAsAction", [this] { document_.SaveACopy(); });
     on("ExitAction", [this] { close(); });
+    on("RunFileAction", [this] { RunFile(); });
 
     on("EditUndoAction", [this] {
         TUndoResult result = undo_.Undo(CurrentSelection());

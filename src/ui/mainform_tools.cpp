@@ -30,6 +30,11 @@ QString FromFileName(const std::string& name) {
 
 } // namespace
 
+void Tmainform::RunFile() {
+    RunCurrentFile(document_, applications_, *runServices_, host_->Prompt());
+    setbuttonstates();
+}
+
 void Tmainform::CompareWithFile() {
     TSpectrumFile other;
     TOtherFile loaded;

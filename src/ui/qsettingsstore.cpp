@@ -14,6 +14,10 @@ TQSettingsStore::TQSettingsStore()
     : settings_(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("LoomWorks"),
                 QStringLiteral("Tapeloom")) {}
 
+TQSettingsStore::TQSettingsStore(const QString& application)
+    : settings_(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("LoomWorks"),
+                application) {}
+
 std::optional<std::string> TQSettingsStore::Read(std::string_view key) const {
     QString name = ToQString(key);
     if (!settings_.contains(name)) return std::nullopt;

@@ -10,6 +10,8 @@
 class TQSettingsStore : public SettingsStore {
   public:
     TQSettingsStore();
+    // The settings of another application name of the same organisation.
+    explicit TQSettingsStore(const QString& application);
 
     std::optional<std::string> Read(std::string_view key) const override;
     void Write(std::string_view key, std::string_view value) override;

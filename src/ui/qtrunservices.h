@@ -1,0 +1,32 @@
+#pragma once
+// The desktop's side of running a file in another program: the program the
+// desktop opens a file's MIME type with (its .desktop entry's Exec line,
+// resolved on PATH), symbolic links in place of shortcuts, and a start with
+// QProcess from an argument list, never through a shell.
+
+#include "editors/executing.h"
+
+#include <QString>
+
+#include <cstdint>
+
+inline constexpr const char* kApplicationsSettingsName = "Applications";
+// The emulator tapes and snapshots go to when the desktop names none.
+inline constexpr const char* kDefaultEmulatorProgram = "fuse";
+
+class TQtRunServices : public TRunServices {
+  public:
+    std::string AssociatedApplication(const std::string& file) override;
+    std::string LinkTarget(const std::string& file) override;
+    bool Start(const TRunCommand& command) override;
+
+    // The process id of the last program started; 0 before any.
+    std::int64_t LastProcessId() const { return lastProcessId_; }
+
+  private:
+    std::int64_t lastProcessId_ = 0;
+};
+
+// The program of the desktop's default application for a MIME type; empty
+// when there is none.
+QString DefaultApplicationOfMimeType(const QString& mimeType);
