@@ -1,5 +1,6 @@
 #include "editors/composermodel.h"
 
+#include "formats/basic/basictokenizer.h"
 #include "formats/builders/databuilders.h"
 #include "formats/builders/loaderprograms.h"
 #include "formats/builders/mgtheaderbuilders.h"
@@ -20,6 +21,11 @@ constexpr std::uint8_t kRemToken = 234;
 constexpr std::uint8_t kEndOfLine = 13;
 // A line's number, its length word and the REM token and the line end around the code.
 constexpr std::size_t kRemLineOverhead = 2 + 2 + 1 + 1;
+constexpr std::int64_t kMaxBasicLineNumber = 9999;
+// The output types of "Code in DATA lines".
+constexpr int kDataAsValNumbers = 1;
+constexpr int kDataAsSmallestNumbers = 2;
+constexpr int kDataAsHexString = 3;
 
 // The values of the rows of a type without a repeat group, in descriptor order.
 class TRowValues {
@@ -333,6 +339,83 @@ class TNotingPrompt : public TPrompt {
     TPrompt& inner_;
 };
 
+// One DATA item of a byte in the chosen output type.
+std::string DataItem(std::uint8_t byte, int outputType) {
+    const std::string valText = "VAL\"" + DecimalText(byte) + "\"";
+    switch (outputType) {
+    case kDataAsValNumbers:
+        return valText;
+    case kDataAsSmallestNumbers:
+        // The shortest spellings the ROM evaluates without a five-byte number.
+        if (byte == 0) return "PI-PI";
+        if (byte == 1) return "SGN PI";
+        if (byte == 3) return "INT PI";
+        return valText;
+    default:
+        return DecimalText(byte);
+    }
+}
+
+// The code as DATA lines of a BASIC program, behind a program header when asked.
+bool BuildCodeInDataLines(TSpectrumFile& out, const TRowValues& v, const TByteBuffer& data,
+                          TPrompt& prompt) {
+    if (data.empty() || data.size() > kMaxCodeInBasic) {
+        prompt.ShowMessage(kDataLengthRangeMessage);
+        return false;
+    }
+    const int outputType = v.Number(1);
+    const int startLine = v.Number(2);
+    const int step = v.Number(3);
+    const int bytesPerLine = v.Number(4);
+    if (step <= 0) {
+        prompt.ShowMessage(kStepValueMessage);
+        return false;
+    }
+    if (bytesPerLine <= 0) {
+        prompt.ShowMessage(kBytesPerLineMessage);
+        return false;
+    }
+    const std::size_t lineCount = (data.size() + static_cast<std::size_t>(bytesPerLine) - 1) /
+                                  static_cast<std::size_t>(bytesPerLine);
+    if (static_cast<std::int64_t>(startLine) + static_cast<std::int64_t>(lineCount - 1) * step >
+        kMaxBasicLineNumber) {
+        prompt.ShowMessage(kEndLineMessage);
+        return false;
+    }
+    std::vector<std::string> lines;
+    for (std::size_t l = 0; l < lineCount; ++l) {
+        std::string text = DecimalText(startLine + static_cast<std::int64_t>(l) * step) + " DATA ";
+        const std::size_t first = l * static_cast<std::size_t>(bytesPerLine);
+        const std::size_t last =
+            std::min(data.size(), first + static_cast<std::size_t>(bytesPerLine));
+        if (outputType == kDataAsHexString) {
+            text += '"';
+            for (std::size_t i = first; i < last; ++i)
+                text += HexText(data[i], 2);
+            text += '"';
+        } else {
+            for (std::size_t i = first; i < last; ++i) {
+                if (i > first) text += ',';
+                text += DataItem(data[i], outputType);
+            }
+        }
+        lines.push_back(std::move(text));
+    }
+    TBasicProgramResult program = BasicTextToProgram(lines, kLoaderBasicDialect);
+    if (!program.ok) {
+        prompt.ShowMessage(program.message);
+        return false;
+    }
+    if (program.bytes.size() > kMaxCodeInBasic) {
+        prompt.ShowMessage(kBasicTooLongMessage);
+        return false;
+    }
+    const int length = static_cast<int>(program.bytes.size());
+    if (v.Number(5) == 1 && !AddTapeProgramHeader(out, length, 0, -1, v.Name(6), &prompt))
+        return false;
+    return AddDataBlock(out, btProgramSection, length, false, -1, program.bytes);
+}
+
 } // namespace
 
 bool TComposerModel::SelectType(TBlockTypeId type) {
@@ -448,6 +531,8 @@ bool TComposerModel::Compose(TSpectrumFile& composed, TPrompt& userPrompt) const
     if (!built) built = BuildControlItem(composed, type, rows_);
     if (!built) built = BuildLoader(composed, type, values);
     if (!built && type == btUnused275) built = BuildCodeInRemLine(composed, values, data_, prompt);
+    if (!built && type == btUnused276)
+        built = BuildCodeInDataLines(composed, values, data_, prompt);
     if (!built) {
         prompt.ShowMessage(kNotComposableMessage);
         return false;

@@ -16,6 +16,11 @@
 
 inline constexpr const char* kDataLengthRangeMessage =
     "Datablock length must be in range 1..49152!";
+inline constexpr const char* kStepValueMessage = "Step value must be greater than 0!";
+inline constexpr const char* kEndLineMessage = "End line number exceeds 9999!";
+inline constexpr const char* kBasicTooLongMessage = "Basic program must be smaller than 48k!";
+// Without bytes per line there would be no line to put the code in.
+inline constexpr const char* kBytesPerLineMessage = "Bytes per line must be greater than 0!";
 inline constexpr const char* kValuesRefusedMessage = "The block cannot be built from these values!";
 inline constexpr const char* kNotComposableMessage = "This block type cannot be composed yet!";
 

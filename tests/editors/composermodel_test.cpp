@@ -1,5 +1,6 @@
 #include "editors/composermodel.h"
 
+#include "formats/basic/basiclister.h"
 #include "formats/builders/mgtheaderbuilders.h"
 #include "formats/builders/plus3headerbuilders.h"
 #include "formats/builders/tapeheaderbuilders.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 
@@ -259,6 +261,67 @@ TEST(ComposerModel, CodeInRemLineAndItsRefusal) {
     ASSERT_TRUE(model.SetValue(model.FindRow("build header"), "0"));
     ASSERT_TRUE(model.Compose(composed, prompt));
     ASSERT_EQ(composed.Count(), 1);
+}
+
+TEST(ComposerModel, CodeInDataLines) {
+    TComposerModel model;
+    ASSERT_TRUE(model.SelectType(btUnused276));
+    TByteBuffer data(250);
+    for (std::size_t i = 0; i < data.size(); ++i)
+        data[i] = static_cast<std::uint8_t>(i);
+    model.SetData(data);
+    ASSERT_TRUE(model.SetValue(model.FindRow("line step"), "10"));
+    TSpectrumFile composed;
+    TFixedPrompt prompt(TPromptAnswer::Yes);
+    ASSERT_TRUE(model.Compose(composed, prompt)) << prompt.messages;
+    ASSERT_EQ(composed.Count(), 2);
+    // The listing right-aligns line numbers; the lines are compared without that.
+    auto listed = [&] {
+        std::vector<std::string> lines = ListBasicProgram(composed.GetBlockData(1), 1);
+        for (std::string& line : lines)
+            line.erase(0, line.find_first_not_of(' '));
+        return lines;
+    };
+    std::vector<std::string> listing = listed();
+    ASSERT_EQ(listing.size(), 3u);
+    EXPECT_TRUE(listing[0].starts_with("10 DATA 0,1,2,")) << listing[0];
+    EXPECT_TRUE(listing[1].starts_with("20 DATA 100,")) << listing[1];
+    EXPECT_TRUE(listing[2].starts_with("30 DATA 200,")) << listing[2];
+    EXPECT_TRUE(listing[2].ends_with(",249")) << listing[2];
+    EXPECT_EQ(std::count(listing[2].begin(), listing[2].end(), ','), 49);
+
+    struct TCase {
+        const char* output;
+        const char* expected;
+    } outputs[] = {{"1", "10 DATA VAL \"0\",VAL \"1\",VAL \"2\",VAL \"3\""},
+                   {"2", "10 DATA PI-PI,SGN PI,VAL \"2\",INT PI"},
+                   {"3", "10 DATA \"00010203\""}};
+    model.SetData({0, 1, 2, 3});
+    for (const TCase& c : outputs) {
+        ASSERT_TRUE(model.SetValue(model.FindRow("output type"), c.output));
+        ASSERT_TRUE(model.Compose(composed, prompt)) << prompt.messages;
+        EXPECT_EQ(listed().at(0), c.expected);
+    }
+
+    struct TRefusal {
+        const char* row;
+        const char* value;
+        const char* message;
+    } refusals[] = {{"line step", "0", kStepValueMessage},
+                    {"bytes per line", "0", kBytesPerLineMessage},
+                    {"start line number", "9999", kEndLineMessage}};
+    model.SetData(TByteBuffer(250, 7));
+    for (const TRefusal& r : refusals) {
+        SCOPED_TRACE(r.row);
+        TComposerModel refused;
+        ASSERT_TRUE(refused.SelectType(btUnused276));
+        refused.SetData(TByteBuffer(250, 7));
+        ASSERT_TRUE(refused.SetValue(refused.FindRow(r.row), r.value));
+        TFixedPrompt answers(TPromptAnswer::Yes);
+        EXPECT_FALSE(refused.Compose(composed, answers));
+        EXPECT_EQ(answers.messages, std::string(r.message) + "\n");
+        EXPECT_EQ(composed.Count(), 0);
+    }
 }
 
 TEST(ComposerModel, PlacementModes) {
