@@ -1,0 +1,112 @@
+#pragma once
+// The datablock composer without its window: the chosen composable type, its
+// value rows (repeat groups expanded) with normalised texts, the data bytes of
+// the memory editor, building the block(s) of the type into a private block
+// file through the header and data block builders, and placing that result
+// in the user's block file as one change.
+
+#include "editors/composabletypes.h"
+#include "editors/composervalues.h"
+#include "model/spectrumfile.h"
+#include "model/userprompt.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+inline constexpr const char* kDataLengthRangeMessage =
+    "Datablock length must be in range 1..49152!";
+inline constexpr const char* kStepValueMessage = "Step value must be greater than 0!";
+inline constexpr const char* kEndLineMessage = "End line number exceeds 9999!";
+inline constexpr const char* kBasicTooLongMessage = "Basic program must be smaller than 48k!";
+// Without bytes per line there would be no line to put the code in.
+inline constexpr const char* kBytesPerLineMessage = "Bytes per line must be greater than 0!";
+inline constexpr const char* kValuesRefusedMessage = "The block cannot be built from these values!";
+inline constexpr const char* kNotComposableMessage = "This block type cannot be composed yet!";
+
+// How the composed blocks are placed; the numbers are the dialog's result modes.
+enum class TComposerResult : int {
+    Cancel = 0,
+    Add = 1,
+    Insert = 2,
+    Ok = 3,
+    Connect = 4,
+    AddFirst = 5,
+};
+
+struct TComposerRow {
+    std::string caption;
+    TValueKind kind = vkText;
+    std::string text;
+    bool readOnly = false;
+    int maxLength = 0;
+    int entry = 0; // 1.. in a repeated row
+};
+
+class TComposerModel {
+  public:
+    // Chooses a type and fills its rows with the defaults; false for a type
+    // that is not composable.
+    bool SelectType(TBlockTypeId type);
+    bool SelectComposable(const TComposableBlockType& type);
+    const TComposableBlockType* Type() const { return type_; }
+
+    const std::vector<TComposerRow>& Rows() const { return rows_; }
+    int RowCount() const { return static_cast<int>(rows_.size()); }
+    // Normalises text by the row's kind and stores it; a count row rebuilds the
+    // repeat group, a data-length row resizes the data. False for a read-only
+    // row or one outside the list.
+    bool SetValue(int row, std::string_view text);
+    std::string Value(int row) const;
+    // The first row with this label (without ":"); -1 when there is none.
+    int FindRow(std::string_view label) const;
+
+    // The memory editor's bytes; for a type with a data-length row, setting them
+    // updates that row and cuts them to the kind's maximum.
+    const TByteBuffer& Data() const { return data_; }
+    void SetData(TByteBuffer data);
+    bool HasMemoryEditor() const { return type_ && type_->dataSource != dsNone; }
+    // Whether the memory editor may read, add or insert files and buffers.
+    bool CanReadFile() const;
+    bool CanAddFilesAndBuffers() const;
+
+    // The placement buttons offered (kPlace... bits); only OK in edit mode.
+    std::uint8_t OfferedButtons() const;
+    bool EditMode() const { return editMode_; }
+    void SetEditMode(bool editMode) { editMode_ = editMode; }
+
+    // Builds the current type from the rows and data into composed (emptied
+    // first). A refusal shows its message through prompt and returns false.
+    bool Compose(TSpectrumFile& composed, TPrompt& prompt) const;
+
+  private:
+    void BuildRows(int count);
+    int DataLengthRow() const;
+
+    const TComposableBlockType* type_ = nullptr;
+    std::vector<TValueDescriptorRow> descriptorRows_;
+    std::vector<TComposerRow> rows_;
+    std::vector<std::string> repeatedTexts_; // values of repeat rows kept across count changes
+    TByteBuffer data_;
+    bool editMode_ = false;
+};
+
+// The block types last composed, newest first, at most kMaxRecentTypes.
+class TRecentComposerTypes {
+  public:
+    static constexpr std::size_t kMaxRecentTypes = 16;
+    // Moves type to the front; Connect does not count.
+    void Note(TBlockTypeId type, TComposerResult result);
+    const std::deque<TBlockTypeId>& Types() const { return types_; }
+
+  private:
+    std::deque<TBlockTypeId> types_;
+};
+
+// Moves the composed blocks into file as the result says, in one update
+// bracket: Add appends, Insert goes before selected (appends when nothing is
+// selected), Add first at the start, Connect after selected joining its group,
+// Ok replaces the group of selected. composed is left empty. Returns the index
+// of the first placed block, or -1 when nothing was placed.
+int PlaceComposedBlocks(TSpectrumFile& file, TSpectrumFile& composed, TComposerResult result,
+                        int selected);
