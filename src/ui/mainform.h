@@ -23,6 +23,8 @@ class QMenu;
 class QProgressBar;
 class QTableView;
 class TBlockListModel;
+class TDiskPropertiesForm;
+class Tdiskimagecontentform;
 
 class Tmainform : public QMainWindow {
     Q_OBJECT
@@ -84,6 +86,13 @@ private:
     void ListActivated(bool doubleClick);
     void ShowColumnMenu();
     void DiskAction();
+    void ShowDiskProperties();
+    void ShowDiskImage();
+  public:
+    // The disk dialogs, made on first use and kept.
+    TDiskPropertiesForm& DiskPropertiesForm();
+    Tdiskimagecontentform& DiskImageContentForm();
+  private:
     void EditOptions();
     // Compare and Import: another file loaded beside the current one.
     void CompareWithFile();
@@ -112,4 +121,6 @@ private:
     TFamilyChannel* channel_ = nullptr;
     bool refreshPending_ = false;
     bool started_ = false;
+    TDiskPropertiesForm* diskPropertiesForm_ = nullptr;
+    Tdiskimagecontentform* diskImageContentForm_ = nullptr;
 };
