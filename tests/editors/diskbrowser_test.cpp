@@ -65,6 +65,8 @@ TEST(DiskContent, TrdFileUnitsAreasStatusAndReservedClicks) {
     EXPECT_EQ(model.Appearance(19).kind, dbfree);
     EXPECT_EQ(model.Appearance(3).kind, dbreserved);
     EXPECT_EQ(model.Appearance(model.LastUnit() + 1).kind, dbnone);
+    // The file's three sectors are its used bytes in the properties pie.
+    EXPECT_EQ(ImageSegments(image)[2].displayValue, "768");
 
     TRowUnits shown = model.SelectRow(row);
     EXPECT_EQ(shown.status, "Selected file: \"code     (C)\",  Used size: 768,  Used blocks: 3");
