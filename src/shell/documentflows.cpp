@@ -4,7 +4,11 @@
 #include "model/diskimage.h"
 #include "formats/loadsave.h"
 
+#include "damagedtape.h"
+#include "droppedblocks.h"
+#include "fileinformation.h"
 #include "openfile.h"
+#include "savetarget.h"
 #include "model/spectrummemory.h"
 
 #include <filesystem>
@@ -108,6 +112,7 @@ bool TDocument::New() {
     file_.Clear();
     name_.Assign("", false, ftNone);
     file_.SetModified(false);
+    saved_.Forget();
     if (onBaseUndoPoint) onBaseUndoPoint();
     return true;
 }
@@ -125,7 +130,11 @@ bool TDocument::Open(const std::string& path, bool recordUndoPoint, TBlockSelect
         &host_.Prompt());
     if (opened.cancelled) return false;
     if (opened.type == ftNone) {
-        if (!opened.message.empty()) host_.Prompt().ShowMessage(opened.message);
+        if (!opened.fromArchive && OfferRecovery(path, opened.message)) {
+            selection.Clear();
+            if (recordUndoPoint && onBaseUndoPoint) onBaseUndoPoint();
+            return true;
+        }
         return false;
     }
     selection.Clear();
@@ -142,16 +151,49 @@ bool TDocument::Open(const std::string& path, bool recordUndoPoint, TBlockSelect
         selection.Select(row);
         selection.focused = row;
     }
+    saved_.Mark(file_);
     if (recordUndoPoint && onBaseUndoPoint) onBaseUndoPoint();
     AddLastUsedFile(path);
+    return true;
+}
+
+bool TDocument::OfferRecovery(const std::string& path, const std::string& message) {
+    TPrompt& prompt = host_.Prompt();
+    // The message names the file, since a drop or the command line may not show which one failed.
+    std::string named = "\"" + path + "\"";
+    std::string text = message.find(path) == std::string::npos ? named + "\r\n" + message : message;
+    TFileReadResult read = ReadWholeFile(path);
+    TSpectrumFile recovered;
+    TRecoveredTape tape;
+    if (read.ok) tape = RecoverBlocksBeforeError(recovered, read.bytes, path, settings_.Options);
+    if (tape.type == 0) {
+        if (!message.empty()) prompt.ShowMessage(text);
+        return false;
+    }
+    if (prompt.Ask(text + "\r\n\r\n" + KeepRecoveredBlocksQuestion(tape.blockCount),
+                   TPromptButtons::YesNo) != TPromptAnswer::Yes)
+        return false;
+    file_.ReplaceContent(recovered);
+    // Named after the file but without its folder, so that Save asks for a
+    // name instead of writing over the damaged original.
+    name_.Assign(BaseName(path), true, tape.type);
+    saved_.Forget();
+    file_.SetModified(true);
     return true;
 }
 
 bool TDocument::Save() {
     if (name_.NeedsSaveAs()) return SaveAs();
     if (!SaveToFile(name_.FileName(), name_.FileType())) return false;
-    file_.SetModified(false);
+    Saved(name_.FileName());
     return true;
+}
+
+void TDocument::Saved(const std::string& path) {
+    if (writtenType_ != ftNone) RefreshFileInformation(file_, writtenBytes_, path, writtenType_);
+    writtenBytes_ = TByteBuffer();
+    file_.SetModified(false);
+    saved_.Mark(file_);
 }
 
 TFileTypeId TDocument::ProposedSaveType() const {
@@ -164,33 +206,43 @@ TFileTypeId TDocument::ProposedSaveType() const {
     return ftTzx;
 }
 
-std::optional<std::string> TDocument::RunSaveDialog() {
+std::optional<std::pair<std::string, TFileTypeId>> TDocument::RunSaveDialog() {
     TSpectrumFileName proposal;
     proposal.Assign(name_.FileName(), name_.FromArchive(), ProposedSaveType());
-    return host_.ChooseSaveName(PrepareFileDialog(proposal, SaveAsFileTypes(), 0));
+    TFileDialogSetup setup = PrepareFileDialog(proposal, SaveAsFileTypes(), 0);
+    std::optional<TFlowHost::TSaveChoice> chosen = host_.ChooseSaveTarget(setup);
+    if (!chosen || chosen->fileName.empty()) return std::nullopt;
+    TSaveTarget target = SaveTargetOf(chosen->fileName, setup.filter, chosen->filterIndex);
+    return std::make_pair(target.fileName, target.typeHint);
 }
 
 bool TDocument::SaveAs() {
-    std::optional<std::string> chosen = RunSaveDialog();
-    if (!chosen || chosen->empty()) return false;
-    if (!SaveToFile(*chosen, ftNone)) return false;
-    file_.SetModified(false);
-    name_.Assign(*chosen, false, ftNone);
-    AddLastUsedFile(*chosen);
+    std::optional<std::pair<std::string, TFileTypeId>> chosen = RunSaveDialog();
+    if (!chosen) return false;
+    const auto& [path, typeHint] = *chosen;
+    if (!SaveToFile(path, typeHint)) return false;
+    name_.Assign(path, false, SaveTypeOf(path, typeHint));
+    Saved(path);
+    AddLastUsedFile(path);
     if (onBaseUndoPoint) onBaseUndoPoint();
     return true;
 }
 
 bool TDocument::SaveACopy() {
-    std::optional<std::string> chosen = RunSaveDialog();
-    if (!chosen || chosen->empty()) return false;
+    std::optional<std::pair<std::string, TFileTypeId>> chosen = RunSaveDialog();
+    if (!chosen) return false;
     // A copy elsewhere leaves the list's disk layout that of its own file.
-    return SaveToFile(*chosen, ftNone, false);
+    bool written = SaveToFile(chosen->first, chosen->second, false);
+    writtenBytes_ = TByteBuffer();
+    return written;
 }
 
 bool TDocument::SaveToFile(const std::string& path, TFileTypeId typeHint, bool keepWrittenImage) {
     TPrompt& prompt = host_.Prompt();
-    TSaveOutcome saved = SaveToStream(file_, path, typeHint, prompt);
+    writtenType_ = ftNone;
+    writtenBytes_ = TByteBuffer();
+    TDroppedBlocksPrompt naming(prompt, file_, SaveTypeOf(path, typeHint), path);
+    TSaveOutcome saved = SaveToStream(file_, path, typeHint, naming);
     if (saved.type == ftNone) {
         if (!saved.message.empty()) prompt.ShowMessage(saved.message);
         return false;
@@ -232,6 +284,8 @@ bool TDocument::SaveToFile(const std::string& path, TFileTypeId typeHint, bool k
     // The list keeps a disk layout only once it is safely on disk, so that
     // the next save places new files around the units of the kept ones.
     if (saved.writtenImage && keepWrittenImage) file_.SetDiskImage(std::move(saved.writtenImage));
+    writtenType_ = saved.type;
+    writtenBytes_ = std::move(saved.bytes);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "model/spectrumfilename.h"
 #include "model/userprompt.h"
 #include "options.h"
+#include "savedstate.h"
 
 #include <functional>
 #include <optional>
@@ -24,6 +25,17 @@ public:
     virtual TPrompt& Prompt() = 0;
     // The name chosen in a save dialog prepared with setup; nothing when cancelled.
     virtual std::optional<std::string> ChooseSaveName(const TFileDialogSetup& setup) = 0;
+    // The name and the 1-based "Files of type" entry chosen (0: not known);
+    // nothing when cancelled. Hosts whose dialogs tell the entry override it.
+    struct TSaveChoice {
+        std::string fileName;
+        int filterIndex = 0;
+    };
+    virtual std::optional<TSaveChoice> ChooseSaveTarget(const TFileDialogSetup& setup) {
+        std::optional<std::string> name = ChooseSaveName(setup);
+        if (!name) return std::nullopt;
+        return TSaveChoice{*name, 0};
+    }
     // The entry of a compressed archive to open (the `index` of one of the
     // entries); nothing when cancelled.
     virtual std::optional<int> ChooseArchiveEntry(const std::vector<TArchiveEntry>& entries) {
@@ -68,17 +80,30 @@ public:
     // name fits it.
     bool SaveToFile(const std::string& path, TFileTypeId typeHint, bool keepWrittenImage = true);
 
+    // Whether the list holds what was last opened or saved (undo back to it).
+    bool AtSavedState() const { return saved_.Matches(file_); }
+
     // The type the Save-as dialog proposes for the current file.
     TFileTypeId ProposedSaveType() const;
     void AddLastUsedFile(const std::string& path);
 
 private:
-    std::optional<std::string> RunSaveDialog();
+    // The chosen name (with the chosen type's extension when none was typed)
+    // and the type hint for it; nothing when cancelled.
+    std::optional<std::pair<std::string, TFileTypeId>> RunSaveDialog();
+    // After a failed open: offers the blocks read before the error.
+    bool OfferRecovery(const std::string& path, const std::string& message);
+    // After a save: the information items describe the file written.
+    void Saved(const std::string& path);
 
     TSettings& settings_;
     TFlowHost& host_;
     TSpectrumFile file_;
     TSpectrumFileName name_;
+    TSavedState saved_;
+    // What the last SaveToFile wrote, for the information items.
+    TFileTypeId writtenType_ = ftNone;
+    TByteBuffer writtenBytes_;
 };
 
 // The backup name of a file: its extension replaced by ".bak".

@@ -20,8 +20,19 @@ std::string DiskInfoText(const TSpectrumFile& file) {
     return file.DiskImage() ? file.DiskImage()->LoadedText() : std::string();
 }
 
-std::string CaptionText(const TSpectrumFileName& name, const std::string& shownName) {
+std::string CaptionText(const TSpectrumFileName& name, const std::string& shownName,
+                        bool modified) {
     std::string caption = kProgramCaption;
-    if (name.HasName()) caption += "[" + shownName + "]";
+    if (name.HasName())
+        caption += std::string("[") + (modified ? "*" : "") + shownName + "]";
+    else if (modified)
+        caption.insert(0, "*");
     return caption;
+}
+
+std::string TipText(std::string_view hint) {
+    std::string tip(hint);
+    if (!tip.empty() && tip[0] >= 'a' && tip[0] <= 'z')
+        tip[0] = static_cast<char>(tip[0] - 'a' + 'A');
+    return tip;
 }

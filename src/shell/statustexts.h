@@ -17,5 +17,11 @@ std::string ModifiedInfoText(const TSpectrumFile& file);
 std::string FileTypeInfoText(TFileTypeId fileType);
 std::string DiskInfoText(const TSpectrumFile& file);
 // The caption: the program name and four blanks, then "[" + name + "]" when
-// the file has a name; the window shortens the name to fit.
-std::string CaptionText(const TSpectrumFileName& name, const std::string& shownName);
+// the file has a name; the window shortens the name to fit. A modified file
+// shows "*" before its name, as desktop programs do ("[*name]"; without a
+// name, before the whole caption).
+std::string CaptionText(const TSpectrumFileName& name, const std::string& shownName,
+                        bool modified = false);
+
+// A tooltip or status tip: the hint with its first letter a capital.
+std::string TipText(std::string_view hint);

@@ -34,22 +34,28 @@ QVariant TBlockListModel::data(const QModelIndex& index, int role) const {
     }
     if (role == Qt::DecorationRole && column == 0 && images_)
         return images_->Icon(file_.GetBlockType(index.row()));
-    if (role == Qt::TextAlignmentRole) {
-        Qt::Alignment horizontal = kListColumns[static_cast<std::size_t>(column)].rightAligned
-                                       ? Qt::AlignRight
-                                       : Qt::AlignLeft;
-        return QVariant::fromValue(horizontal | Qt::AlignVCenter);
-    }
+    if (role == Qt::TextAlignmentRole) return ListColumnAlignment(column);
     return {};
 }
 
-QVariant TBlockListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+QVariant ListColumnAlignment(int column) {
+    Qt::Alignment horizontal = kListColumns[static_cast<std::size_t>(column)].rightAligned
+                                   ? Qt::AlignRight
+                                   : Qt::AlignLeft;
+    return QVariant::fromValue(horizontal | Qt::AlignVCenter);
+}
+
+QVariant ListColumnHeader(int section, Qt::Orientation orientation, int role) {
     if (orientation != Qt::Horizontal || section < 0 ||
         section >= static_cast<int>(kListColumns.size()))
         return {};
     if (role == Qt::DisplayRole)
         return QString::fromLatin1(kListColumns[static_cast<std::size_t>(section)].caption);
     return {};
+}
+
+QVariant TBlockListModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    return ListColumnHeader(section, orientation, role);
 }
 
 void TBlockListModel::SuspendUpdates() {

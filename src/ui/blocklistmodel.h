@@ -9,6 +9,12 @@
 class TSpectrumFile;
 class TSpectrumBlockImages;
 
+// The alignment of a column of the block report (left or right, centred
+// vertically); shared by every table that shows blocks as the list does.
+QVariant ListColumnAlignment(int column);
+// The caption of a column of the block report for a horizontal header.
+QVariant ListColumnHeader(int section, Qt::Orientation orientation, int role);
+
 class TBlockListModel : public QAbstractTableModel, public TBlockListView {
     Q_OBJECT
 public:

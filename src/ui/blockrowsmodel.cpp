@@ -1,5 +1,7 @@
 #include "blockrowsmodel.h"
 
+#include "blocklistmodel.h"
+
 #include "model/listcolumns.h"
 #include "model/spectrumfile.h"
 #include "spectrumblockimages.h"
@@ -48,22 +50,12 @@ QVariant TBlockRowsModel::data(const QModelIndex& index, int role) const {
         if (!icon.isNull()) painter.drawPixmap(mark.width() + 2, 0, icon.pixmap(size, size));
         return both;
     }
-    if (role == Qt::TextAlignmentRole) {
-        Qt::Alignment horizontal = kListColumns[static_cast<std::size_t>(column)].rightAligned
-                                       ? Qt::AlignRight
-                                       : Qt::AlignLeft;
-        return QVariant::fromValue(horizontal | Qt::AlignVCenter);
-    }
+    if (role == Qt::TextAlignmentRole) return ListColumnAlignment(column);
     return {};
 }
 
 QVariant TBlockRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || section < 0 ||
-        section >= static_cast<int>(kListColumns.size()))
-        return {};
-    if (role == Qt::DisplayRole)
-        return QString::fromLatin1(kListColumns[static_cast<std::size_t>(section)].caption);
-    return {};
+    return ListColumnHeader(section, orientation, role);
 }
 
 void TBlockRowsModel::Refresh() {

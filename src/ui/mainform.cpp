@@ -1,6 +1,8 @@
 #include "mainform.h"
 
+#include "actionicons.h"
 #include "blocklistmodel.h"
+#include "blockpreview.h"
 #include "model/filetypes.h"
 #include "model/listcolumns.h"
 #include "qsettingsstore.h"
@@ -11,6 +13,7 @@
 #include "shell/statustexts.h"
 
 #include <QApplication>
+#include <QScreen>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -68,18 +71,20 @@ const std::vector<TToolBarDefinition>& ToolBars() {
     return bars;
 }
 
-// Standard icons where the platform has a fitting one; the rest show text.
-QStyle::StandardPixmap IconOf(const std::string& name) {
-    static const std::map<std::string, QStyle::StandardPixmap> icons = {
-        {"FileNewAction", QStyle::SP_FileIcon},         {"FileOpenAction", QStyle::SP_DialogOpenButton},
-        {"FileSaveAction", QStyle::SP_DialogSaveButton}, {"EditUndoAction", QStyle::SP_ArrowBack},
-        {"EditRedoAction", QStyle::SP_ArrowForward},    {"EditDeleteAction", QStyle::SP_TrashIcon},
-        {"EditMoveUpAction", QStyle::SP_ArrowUp},       {"EditMoveDownAction", QStyle::SP_ArrowDown},
-        {"HelpContextAction", QStyle::SP_DialogHelpButton}, {"RunFileAction", QStyle::SP_MediaPlay},
+// The desktop's keys beside the ones of the program's own table, which stay
+// first (and shown) where the table has one. The Delete key belongs to the
+// list alone (see eventFilter), so that it never deletes blocks from a text
+// field of the window.
+const std::map<std::string, std::vector<QKeySequence>>& PlatformKeys() {
+    static const std::map<std::string, std::vector<QKeySequence>> keys = {
+        {"EditUndoAction", {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
+        {"EditRedoAction", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}},
     };
-    auto found = icons.find(name);
-    return found == icons.end() ? QStyle::SP_CustomBase : found->second;
+    return keys;
 }
+
+// Of the screen, the share a first start's window takes in each direction.
+constexpr double kFirstStartShare = 0.75;
 
 } // namespace
 
@@ -119,6 +124,10 @@ Tmainform::Tmainform(SettingsStore* store, TFlowHost* host, QWidget* parent)
     caption->setBuddy(blocksListView_);
     layout->addWidget(blocksListView_);
     setCentralWidget(central);
+
+    preview_ = new TBlockPreview(this);
+    // Below the list, so that all nine columns keep their room.
+    addDockWidget(Qt::BottomDockWidgetArea, preview_);
 
     CreateActions();
     CreateMenus();
@@ -170,12 +179,16 @@ void Tmainform::CreateActions() {
     for (const TActionDefinition& definition : MainActions()) {
         auto* action = new QAction(QString::fromLatin1(definition.caption), this);
         action->setObjectName(QString::fromLatin1(definition.name));
-        if (*definition.shortcut) action->setShortcut(QKeySequence(QString::fromLatin1(definition.shortcut)));
-        QString hint = QString::fromLatin1(definition.hint);
+        QList<QKeySequence> keys;
+        if (*definition.shortcut) keys << QKeySequence(QString::fromLatin1(definition.shortcut));
+        auto platform = PlatformKeys().find(definition.name);
+        if (platform != PlatformKeys().end())
+            for (const QKeySequence& key : platform->second) keys << key;
+        action->setShortcuts(keys);
+        QString hint = QString::fromLatin1(TipText(definition.hint).c_str());
         action->setToolTip(hint);
         action->setStatusTip(hint);
-        QStyle::StandardPixmap icon = IconOf(definition.name);
-        if (icon != QStyle::SP_CustomBase) action->setIcon(style()->standardIcon(icon));
+        action->setIcon(ActionIcon(definition.name, style()));
         actions_[definition.name] = action;
     }
     Action("HelpContextAction")->setCheckable(true);
@@ -208,6 +221,12 @@ void Tmainform::CreateMenus() {
 
     QMenu* view = menuBar()->addMenu(QStringLiteral("&View"));
     add(view, {"AdjustColumnsAction", "OptionsAction"});
+    view->addSeparator();
+    QAction* showPreview = preview_->toggleViewAction();
+    showPreview->setText(QStringLiteral("&Preview"));
+    showPreview->setShortcut(QKeySequence(Qt::Key_F3));
+    showPreview->setStatusTip(QStringLiteral("Shows the selected block's content"));
+    view->addAction(showPreview);
 
     QMenu* disk = menuBar()->addMenu(QStringLiteral("&Disk"));
     add(disk, {"ShowDiskImageAction", "ShowDiskProperties", "SendDiskImageToGlancer"});
@@ -293,9 +312,9 @@ void Tmainform::setbuttonstates() {
         action->setEnabled(state.enabled && Available(name));
         action->setVisible(state.visible);
     }
-    Action("EditUndoAction")->setToolTip(QString::fromLatin1(undo_.UndoHint().c_str()));
+    Action("EditUndoAction")->setToolTip(QString::fromLatin1(TipText(undo_.UndoHint()).c_str()));
     Action("EditUndoAction")->setStatusTip(Action("EditUndoAction")->toolTip());
-    Action("EditRedoAction")->setToolTip(QString::fromLatin1(undo_.RedoHint().c_str()));
+    Action("EditRedoAction")->setToolTip(QString::fromLatin1(TipText(undo_.RedoHint()).c_str()));
     Action("EditRedoAction")->setStatusTip(Action("EditRedoAction")->toolTip());
     lastUsedMenu_->setEnabled(!settings_.LastUsedFiles.empty());
 
@@ -310,12 +329,14 @@ void Tmainform::setbuttonstates() {
     path->setToolTip(fullName);
     path->setText(path->fontMetrics().elidedText(fullName, Qt::ElideMiddle, std::max(path->width(), 200)));
     UpdateCaption();
+    preview_->ShowBlock(&file, selection.focused);
 }
 
 void Tmainform::UpdateCaption() {
     QString name = QString::fromUtf8(document_.Name().FileName().c_str());
     QString shown = fontMetrics().elidedText(name, Qt::ElideMiddle, 400);
-    setWindowTitle(QString::fromUtf8(CaptionText(document_.Name(), shown.toStdString()).c_str()));
+    setWindowTitle(QString::fromUtf8(
+        CaptionText(document_.Name(), shown.toStdString(), document_.File().Modified()).c_str()));
 }
 
 TBlockSelection Tmainform::CurrentSelection() const {
@@ -370,6 +391,7 @@ void Tmainform::ReadSettings() {
     for (std::size_t column = 0; column < settings_.BlockColumnWidths.size(); ++column)
         blocksListView_->setColumnWidth(static_cast<int>(column), settings_.BlockColumnWidths[column]);
     const TWindowPlacement& placement = settings_.MainWindow;
+    if (!placement.Width || !placement.Height) PlaceForFirstStart();
     if (placement.Width && placement.Height) resize(*placement.Width, *placement.Height);
     if (placement.LeftPos && placement.TopPos) move(*placement.LeftPos, *placement.TopPos);
     if (placement.State == 2) setWindowState(Qt::WindowMaximized);
@@ -390,4 +412,45 @@ void Tmainform::WriteSettings() {
     settings_.Path = QCoreApplication::applicationFilePath().toStdString();
     SaveSettings(*store_, branch_, settings_);
     store_->Write(SettingsBaseKey(branch_) + "Settings/Bars", saveState().toBase64().toStdString());
+}
+
+void Tmainform::PlaceForFirstStart() {
+    QScreen* display = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!display) return;
+    QRect available = display->availableGeometry();
+    QSize size(static_cast<int>(available.width() * kFirstStartShare),
+               static_cast<int>(available.height() * kFirstStartShare));
+    resize(size);
+    move(available.center() - QPoint(size.width() / 2, size.height() / 2));
+    ArrangeToolBarRows(size.width());
+    // The list keeps most of the height; the preview below it a third.
+    resizeDocks({preview_}, {size.height() / 3}, Qt::Vertical);
+}
+
+void Tmainform::ArrangeToolBarRows(int windowWidth) {
+    // The top bars stay in one row when it holds them; otherwise they are
+    // split into two rows of about equal width, so that no button hides
+    // behind a chevron (bar widths measured before the window is first shown
+    // are only close, hence the even split rather than filling a row).
+    constexpr int kRowMargin = 24;
+    constexpr int kBarSpacing = 6;
+    std::vector<std::pair<QToolBar*, int>> bars;
+    int total = 0;
+    for (QToolBar* bar : findChildren<QToolBar*>()) {
+        if (toolBarArea(bar) != Qt::TopToolBarArea || bar->isHidden()) continue;
+        removeToolBarBreak(bar);
+        bar->ensurePolished();
+        int width = bar->sizeHint().width() + kBarSpacing;
+        bars.emplace_back(bar, width);
+        total += width;
+    }
+    if (total <= windowWidth - kRowMargin) return;
+    int used = 0;
+    for (const auto& [bar, width] : bars) {
+        if (used > 0 && used + width / 2 > total / 2) {
+            insertToolBarBreak(bar);
+            return;
+        }
+        used += width;
+    }
 }

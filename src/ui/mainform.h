@@ -23,6 +23,7 @@ class QMenu;
 class QProgressBar;
 class QTableView;
 class TBlockListModel;
+class TBlockPreview;
 class TDiskPropertiesForm;
 class Tdiskimagecontentform;
 
@@ -46,6 +47,7 @@ public:
     QAction* Action(const std::string& name) const;
     QLabel* StatusField(const QString& name) const;
     TFamilyChannel* Channel() const { return channel_; }
+    TBlockPreview* Preview() const { return preview_; }
 
     TBlockSelection CurrentSelection() const;
     void ApplySelection(const TBlockSelection& selection);
@@ -73,6 +75,12 @@ private:
     void WriteSettings();
     void UpdateLastUsedMenu();
     void UpdateCaption();
+    // The first start: about three quarters of the screen, centred.
+    void PlaceForFirstStart();
+    void ArrangeToolBarRows(int windowWidth);
+    void ShowAbout();
+    // After undo or redo: back at the saved blocks, the file is unmodified again.
+    void FollowSavedState();
     void RequestStateRefresh();
 
     // Editing: record the action's undo point, run, show the result.
@@ -117,6 +125,7 @@ private:
     QMenu* lastUsedMenu_ = nullptr;
     QMenu* blocksPopupMenu_ = nullptr;
     QMenu* toolbarsMenu_ = nullptr;
+    TBlockPreview* preview_ = nullptr;
     TBlockClipboard* clipboard_ = nullptr;
     TFamilyChannel* channel_ = nullptr;
     bool refreshPending_ = false;

@@ -13,9 +13,11 @@
 #include "model/selectionops.h"
 #include "optionsform.h"
 #include "qtfilter.h"
+#include "shell/aboutinfo.h"
 #include "shell/actiontable.h"
 #include "shell/exportrules.h"
 #include "shell/fileio.h"
+#include "shell/savetarget.h"
 #include "shell/statustexts.h"
 
 #include <QCloseEvent>
@@ -75,10 +77,12 @@ void Tmainform::ConnectActions() {
 
     on("EditUndoAction", [this] {
         TUndoResult result = undo_.Undo(CurrentSelection());
+        if (result.done) FollowSavedState();
         if (result.done) ApplySelection(result.selection);
     });
     on("EditRedoAction", [this] {
         TUndoResult result = undo_.Redo(CurrentSelection());
+        if (result.done) FollowSavedState();
         if (result.done) ApplySelection(result.selection);
     });
     on("EditCopyAction", [this, &prompt] {
@@ -177,11 +181,7 @@ void Tmainform::ConnectActions() {
         else QWhatsThis::leaveWhatsThisMode();
         Action("HelpContextAction")->setChecked(false);
     });
-    on("AboutAction", [this] {
-        QMessageBox::about(this, QStringLiteral("About Tapeloom"),
-                           QStringLiteral("Tapeloom\n\nAn editor for ZX Spectrum tape, snapshot, disk and "
-                                          "picture files."));
-    });
+    on("AboutAction", [this] { ShowAbout(); });
     connect(blocksListView_, &QAbstractItemView::clicked, this, [this] { ListActivated(false); });
     connect(blocksListView_, &QAbstractItemView::doubleClicked, this, [this] { ListActivated(true); });
 }
@@ -238,8 +238,11 @@ void Tmainform::ExportSelectedBlock(TFileTypeId fileType) {
     std::size_t slash = base.find_last_of('/');
     if (slash != std::string::npos) base = base.substr(slash + 1);
     proposal.Assign(base, true, fileType);
-    std::optional<std::string> chosen = host_->ChooseSaveName(PrepareFileDialog(proposal, {fileType}, 0));
-    if (!chosen || chosen->empty()) return;
+    TFileDialogSetup setup = PrepareFileDialog(proposal, {fileType}, 0);
+    std::optional<TFlowHost::TSaveChoice> choice = host_->ChooseSaveTarget(setup);
+    if (!choice || choice->fileName.empty()) return;
+    // The dialog offers one type: a name typed without an extension gets its extension.
+    std::optional<std::string> chosen = SaveTargetOf(choice->fileName, setup.filter, 1).fileName;
     std::string error;
     // Exactly the block's bytes: no skip, expand or conversion.
     if (!WriteFileAtomically(*chosen, document_.File().GetBlockDataCopy(row), error))
@@ -299,6 +302,11 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
                 Action("EditModifyAction")->trigger();
             else if (options.PressingENTER == 2)
                 ShowInPreview(true);
+            return true;
+        }
+        // In the list, the Delete key deletes the selected blocks like Ctrl+Y.
+        if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
+            if (Action("EditDeleteAction")->isEnabled()) Action("EditDeleteAction")->trigger();
             return true;
         }
         switch (key->key()) {
@@ -440,4 +448,29 @@ void Tmainform::DropFiles(const QStringList& paths) {
         return;
     }
     OpenFile(path, true);
+}
+
+void Tmainform::FollowSavedState() {
+    if (document_.AtSavedState()) document_.File().SetModified(false);
+}
+
+void Tmainform::ShowAbout() {
+    QString libraries = QStringLiteral("<li>Qt %1</li>").arg(QString::fromLatin1(qVersion()));
+    for (const auto& [name, version] : CoreLibraryVersions())
+        libraries +=
+            QStringLiteral("<li>%1 %2</li>")
+                .arg(QString::fromLatin1(name.c_str()), QString::fromLatin1(version.c_str()));
+    QString text =
+        QStringLiteral(
+            "<h3>Tapeloom %1</h3>"
+            "<p>An editor for ZX Spectrum tape, snapshot, disk, BASIC and picture files.</p>"
+            "<p><b>Licence:</b> %2</p>"
+            "<p><b>Libraries used:</b></p><ul>%3</ul>")
+            .arg(QString::fromLatin1(ProgramVersion().c_str()),
+                 QString::fromLatin1(ProgramLicence().c_str()).toHtmlEscaped(), libraries);
+    QMessageBox box(QMessageBox::Information, QStringLiteral("About Tapeloom"), text,
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("AboutBox"));
+    box.setTextFormat(Qt::RichText);
+    box.exec();
 }

@@ -57,18 +57,26 @@ TConfirmation TQtPrompt::Confirm(std::string_view question, std::string_view cap
 }
 
 std::optional<std::string> TQtPrompt::ChooseSaveName(const TFileDialogSetup& setup) {
+    std::optional<TSaveChoice> chosen = ChooseSaveTarget(setup);
+    if (!chosen) return std::nullopt;
+    return chosen->fileName;
+}
+
+std::optional<TFlowHost::TSaveChoice> TQtPrompt::ChooseSaveTarget(const TFileDialogSetup& setup) {
     QStringList filters = ToQtNameFilters(setup.filter);
     QFileDialog dialog(parent_);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(filters);
     if (setup.filterIndex >= 1 && setup.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[setup.filterIndex - 1]);
-    dialog.setDefaultSuffix(QString::fromLatin1(setup.defaultExtension.c_str()));
+    // No default suffix: a name typed without an extension gets the one of
+    // the type chosen in the dialog, which the flow adds.
     dialog.selectFile(QString::fromUtf8(setup.proposedName.c_str()));
     // The flows ask about overwriting themselves.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
-    return dialog.selectedFiles().front().toStdString();
+    int chosenFilter = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
+    return TSaveChoice{dialog.selectedFiles().front().toStdString(), chosenFilter};
 }
 
 std::optional<int> TQtPrompt::ChooseArchiveEntry(const std::vector<TArchiveEntry>& entries) {

@@ -19,6 +19,7 @@ public:
 
     TPrompt& Prompt() override { return *this; }
     std::optional<std::string> ChooseSaveName(const TFileDialogSetup& setup) override;
+    std::optional<TSaveChoice> ChooseSaveTarget(const TFileDialogSetup& setup) override;
     std::optional<int> ChooseArchiveEntry(const std::vector<TArchiveEntry>& entries) override;
     std::optional<std::string> ChooseOpenName(const std::string& filter) override;
 

@@ -155,6 +155,12 @@ TEST(StatusTexts, Fields) {
     EXPECT_EQ(CaptionText(name, "x"), "Tapeloom    ");
     name.Assign("/tmp/a.tap", false, ftNone);
     EXPECT_EQ(CaptionText(name, "/tmp/a.tap"), "Tapeloom    [/tmp/a.tap]");
+    // A modified file is marked the desktop's way, before its name.
+    EXPECT_EQ(CaptionText(name, "/tmp/a.tap", true), "Tapeloom    [*/tmp/a.tap]");
+    EXPECT_EQ(CaptionText(TSpectrumFileName{}, "", true), "*Tapeloom    ");
+    EXPECT_EQ(TipText("create a new file"), "Create a new file");
+    EXPECT_EQ(TipText("Undo: Delete"), "Undo: Delete");
+    EXPECT_EQ(TipText(""), "");
 }
 
 TEST(ActionTable, Definitions) {

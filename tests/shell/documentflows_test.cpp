@@ -250,7 +250,8 @@ TEST_F(Flows, OpenFailureKeepsTheCurrentDocument) {
     EXPECT_EQ(document.File().Count(), blocks);
     EXPECT_EQ(document.Name().FileName(), first);
     EXPECT_FALSE(document.File().Modified());
-    EXPECT_EQ(host.messages.back(), LmfMessage(lmfBadSignature));
+    // The format's message, after the name of the file that failed.
+    EXPECT_EQ(host.messages.back(), "\"" + Path("bad.lmf") + "\"\r\n" + LmfMessage(lmfBadSignature));
     // Opening never changes a file's permissions.
     EXPECT_EQ(fs::status(Path("bad.lmf")).permissions() & fs::perms::all, fs::perms::owner_read);
     EXPECT_FALSE(document.Open(Path("missing.lmf"), true, selection));

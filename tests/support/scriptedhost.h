@@ -21,6 +21,28 @@ public:
         openFilters.push_back(filter);
         return openName;
     }
+    // Answers with saveName and the "Files of type" entry of saveType (0: none chosen).
+    std::optional<TSaveChoice> ChooseSaveTarget(const TFileDialogSetup& setup) override {
+        std::optional<std::string> name = ChooseSaveName(setup);
+        if (!name) return std::nullopt;
+        return TSaveChoice{*name, FilterIndexOf(setup.filter, saveType)};
+    }
+    static int FilterIndexOf(const std::string& filter, TFileTypeId type) {
+        if (type == ftNone) return 0;
+        std::string wanted = FileTypeEntry(type).description;
+        int index = 1;
+        for (std::size_t start = 0; start < filter.size(); ++index) {
+            std::size_t end = filter.find('|', start);
+            if (filter.compare(start, end == std::string::npos ? std::string::npos : end - start,
+                               wanted) == 0)
+                return index;
+            if (end == std::string::npos) break;
+            end = filter.find('|', end + 1); // past the patterns
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        return 0;
+    }
     void ShowMessage(std::string_view text) override { messages.emplace_back(text); }
     TPromptAnswer Ask(std::string_view question, TPromptButtons) override {
         questions.emplace_back(question);
@@ -43,6 +65,7 @@ public:
     std::optional<std::string> saveName;
     std::optional<std::string> openName;
     std::vector<std::string> openFilters;
+    TFileTypeId saveType = ftNone;
     std::vector<std::string> questions, captions, messages;
     std::vector<TFileDialogSetup> dialogs;
 };

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "privateruntimetest.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -72,25 +74,13 @@ private:
     QProcess process_;
 };
 
-class FamilyChannel : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        runtime_ = new QTemporaryDir();
-        chmod(QFile::encodeName(runtime_->path()).constData(), 0700);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_->path()));
-    }
-    static void TearDownTestSuite() {
-        delete runtime_;
-        runtime_ = nullptr;
-    }
+class FamilyChannel : public PrivateRuntimeTest {
+  protected:
     void SetUp() override { ASSERT_TRUE(work_.isValid()); }
 
     QString Folder() const { return work_.path(); }
-
-    static QTemporaryDir* runtime_;
     QTemporaryDir work_;
 };
-QTemporaryDir* FamilyChannel::runtime_ = nullptr;
 
 TEST_F(FamilyChannel, FramesSplitAndJoin) {
     TTransferMessage message{tcFirstBlock, tkBlock, {1, 2, 3}};

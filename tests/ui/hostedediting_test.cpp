@@ -13,23 +13,16 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "privateruntimetest.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
 namespace {
 
-class HostedEditing : public ::testing::Test {
+class HostedEditing : public PrivateRuntimeTest {
   protected:
-    static void SetUpTestSuite() {
-        runtime_ = new QTemporaryDir();
-        chmod(QFile::encodeName(runtime_->path()).constData(), 0700);
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime_->path()));
-    }
-    static void TearDownTestSuite() {
-        delete runtime_;
-        runtime_ = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(AddTapeProgramLineHeader(file_, 100, 0, -1, "prog", 10));
         file_.AddDataBlock(btProgramSection, true, TByteBuffer(100, 1), -1);
@@ -55,10 +48,8 @@ class HostedEditing : public ::testing::Test {
     }
 
     static constexpr int kFastTickMs = 100;
-    static QTemporaryDir* runtime_;
     TSpectrumFile file_;
 };
-QTemporaryDir* HostedEditing::runtime_ = nullptr;
 
 TEST_F(HostedEditing, OkBringsTheEditedBlockBackWithItsHeader) {
     THostedStandIn standin;

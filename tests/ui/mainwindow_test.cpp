@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace {
 
 struct TExpectedAction {
@@ -35,8 +37,9 @@ const TExpectedAction kExpectedActions[] = {
     {"FileExportAsAction", "Save a &copy ...", "", "exports the current file to another file to disk"},
     {"RunFileAction", "&Run file", "", "runs the loaded file"},
     {"ExitAction", "E&xit", "Ctrl+Q", "exits program"},
-    {"EditUndoAction", "&Undo", "", "$undo"},
-    {"EditRedoAction", "&Redo", "", "$redo"},
+    // The desktop's undo keys are added where the program's table has none.
+    {"EditUndoAction", "&Undo", "Ctrl+Z", "$undo"},
+    {"EditRedoAction", "&Redo", "Ctrl+Shift+Z", "$redo"},
     {"EditCopyAction", "&Copy to clipboard", "Ctrl+C", "copy the selected block(s) to clipboard"},
     {"EditCutAction", "Cu&t to clipboard", "Ctrl+X", "cut the selected block(s) to the clipboard"},
     {"EditPasteAction", "&Paste from clipboard", "Ctrl+V", "paste block(s) from clipboard"},
@@ -123,12 +126,14 @@ TEST_F(MainWindow, ActionsCarryTheirCaptionsShortcutsAndHints) {
         std::string hint = expected.hint;
         // Undo and Redo hints are replaced when shown; an empty hint shows the caption.
         if (hint.empty() || hint.rfind("$undo", 0) == 0 || hint.rfind("$redo", 0) == 0) continue;
-        EXPECT_EQ(action->toolTip(), QString::fromLatin1(expected.hint)) << expected.name;
-        EXPECT_EQ(action->statusTip(), QString::fromLatin1(expected.hint)) << expected.name;
+        // Tips start with a capital, as the desktop's do.
+        hint[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(hint[0])));
+        EXPECT_EQ(action->toolTip(), QString::fromLatin1(hint.c_str())) << expected.name;
+        EXPECT_EQ(action->statusTip(), QString::fromLatin1(hint.c_str())) << expected.name;
     }
     // The undo hints are the undo list's.
-    EXPECT_EQ(window->Action("EditUndoAction")->toolTip(), QStringLiteral("removes the last changes"));
-    EXPECT_EQ(window->Action("EditRedoAction")->toolTip(), QStringLiteral("restores the last changes"));
+    EXPECT_EQ(window->Action("EditUndoAction")->toolTip(), QStringLiteral("Removes the last changes"));
+    EXPECT_EQ(window->Action("EditRedoAction")->toolTip(), QStringLiteral("Restores the last changes"));
     QStringList bars;
     for (QToolBar* bar : window->findChildren<QToolBar*>()) bars << bar->windowTitle();
     for (const char* bar : {"Browse bar", "Edit bar", "Datablock bar", "Edit turbo bar", "Options bar",

@@ -4,6 +4,7 @@
 #include "model/tapeheader.h"
 #include "shell/fileio.h"
 #include "shell/settingsstore.h"
+#include "support/sampletapes.h"
 #include "support/scriptedhost.h"
 #include "ui/mainform.h"
 
@@ -23,30 +24,12 @@ namespace {
 
 // A TAP file of a BASIC header and its data, then a code header and its data.
 TByteBuffer SampleTape() {
+    using namespace sampletapes;
     TByteBuffer tape;
-    auto record = [&](std::uint8_t flag, TByteBuffer data) {
-        std::size_t length = data.size() + 2;
-        tape.push_back(static_cast<std::uint8_t>(length & 0xFF));
-        tape.push_back(static_cast<std::uint8_t>(length >> 8));
-        tape.push_back(flag);
-        tape.insert(tape.end(), data.begin(), data.end());
-        tape.push_back(static_cast<std::uint8_t>(XorOf(data) ^ flag));
-    };
-    auto header = [](std::uint8_t type, const char* name, int length, int p1, int p2) {
-        TByteBuffer bytes{type};
-        std::string padded(name);
-        padded.resize(10, ' ');
-        bytes.insert(bytes.end(), padded.begin(), padded.end());
-        for (int word : {length, p1, p2}) {
-            bytes.push_back(static_cast<std::uint8_t>(word & 0xFF));
-            bytes.push_back(static_cast<std::uint8_t>(word >> 8));
-        }
-        return bytes;
-    };
-    record(0, header(0, "loader", 20, 10, 20));
-    record(255, TByteBuffer(20, 0x21));
-    record(0, header(3, "code", 300, 32768, 32768));
-    record(255, TByteBuffer(300, 0xC9));
+    AddRecord(tape, 0, Header(0, "loader", 20, 10, 20));
+    AddRecord(tape, 255, TByteBuffer(20, 0x21));
+    AddRecord(tape, 0, Header(3, "code", 300, 32768, 32768));
+    AddRecord(tape, 255, TByteBuffer(300, 0xC9));
     return tape;
 }
 

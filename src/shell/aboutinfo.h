@@ -1,0 +1,12 @@
+#pragma once
+// What the About box tells: the program's version, its licence and the
+// libraries it runs on with their versions.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+std::string ProgramVersion();
+std::string ProgramLicence();
+// Library name and version, of the libraries below the window system.
+std::vector<std::pair<std::string, std::string>> CoreLibraryVersions();

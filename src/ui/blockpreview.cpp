@@ -1,0 +1,115 @@
+#include "blockpreview.h"
+
+#include "blockpreviewviews.h"
+#include "qtpicturedecoder.h"
+
+#include "formats/picture/blockpicture.h"
+
+#include <QFontDatabase>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QStackedWidget>
+#include <QTimer>
+
+namespace {
+
+QString LinesText(const std::vector<std::string>& lines) {
+    QString text;
+    for (const std::string& line : lines) {
+        text += QString::fromLatin1(line.data(), static_cast<qsizetype>(line.size()));
+        text += QLatin1Char('\n');
+    }
+    return text;
+}
+
+} // namespace
+
+TBlockPreview::TBlockPreview(QWidget* parent) : QDockWidget(QStringLiteral("Preview"), parent) {
+    setObjectName(QStringLiteral("BlockPreviewDock"));
+    setAllowedAreas(Qt::AllDockWidgetAreas);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+
+    pages_ = new QStackedWidget(this);
+    text_ = new QPlainTextEdit(pages_);
+    text_->setObjectName(QStringLiteral("PreviewText"));
+    text_->setReadOnly(true);
+    text_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    text_->setFont(fixed);
+    text_->setPlaceholderText(QStringLiteral("Select a block to see its content."));
+    picture_ = new TPreviewPicture(pages_);
+    picture_->setObjectName(QStringLiteral("PreviewPicture"));
+    dump_ = new QListView(pages_);
+    dump_->setObjectName(QStringLiteral("PreviewDump"));
+    dump_->setFont(fixed);
+    // Equal rows let the view find any row without asking for the others.
+    dump_->setUniformItemSizes(true);
+    dump_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dumpModel_ = new TDumpModel(dump_);
+    dump_->setModel(dumpModel_);
+    pages_->addWidget(text_);
+    pages_->addWidget(picture_);
+    pages_->addWidget(dump_);
+    setWidget(pages_);
+    // Wide enough for a dump line and a screen at its own size.
+    QFontMetrics metrics(fixed);
+    pages_->setMinimumWidth(
+        std::min(metrics.horizontalAdvance(QString(76, QLatin1Char('0'))) + 24, 560));
+
+    settle_ = new QTimer(this);
+    settle_->setSingleShot(true);
+    settle_->setInterval(kSettleMilliseconds);
+    connect(settle_, &QTimer::timeout, this, [this] {
+        if (isVisible()) Refresh();
+    });
+    connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible && stale_) ScheduleRefresh();
+    });
+}
+
+void TBlockPreview::ShowBlock(const TSpectrumFile* file, int row) {
+    file_ = file;
+    row_ = row;
+    stale_ = true;
+    // Hidden, it only remembers the row: a hidden panel costs nothing.
+    if (isVisible()) ScheduleRefresh();
+}
+
+void TBlockPreview::SetSettleDelay(int milliseconds) {
+    settle_->setInterval(milliseconds);
+}
+
+void TBlockPreview::ScheduleRefresh() {
+    // Every move starts the wait again.
+    settle_->start();
+}
+
+void TBlockPreview::Refresh() {
+    stale_ = false;
+    ++refreshes_;
+    kind_ = TPreviewKind::Nothing;
+    bool inList = file_ && row_ >= 0 && row_ < file_->Count();
+    std::vector<std::string> listing =
+        inList ? PreviewBasicLines(*file_, row_) : std::vector<std::string>{};
+    TRgbaImage drawn;
+    if (!listing.empty()) {
+        kind_ = TPreviewKind::Basic;
+        text_->setPlainText(LinesText(listing));
+        pages_->setCurrentWidget(text_);
+    } else if (inList && RenderBlockPicture(drawn, *file_, row_, true)) {
+        // The same drawing as the command line's render, at the picture's own size.
+        kind_ = TPreviewKind::Picture;
+        picture_->SetImage(ToQImage(drawn));
+        pages_->setCurrentWidget(picture_);
+    } else if (inList && !file_->GetBlockData(row_).empty()) {
+        kind_ = TPreviewKind::Bytes;
+        dumpModel_->SetBytes(file_->GetBlockBytes(row_));
+        dump_->scrollToTop();
+        pages_->setCurrentWidget(dump_);
+    } else {
+        if (inList) kind_ = TPreviewKind::Values;
+        text_->setPlainText(inList ? LinesText(PreviewValueLines(*file_, row_)) : QString());
+        pages_->setCurrentWidget(text_);
+    }
+    if (kind_ != TPreviewKind::Bytes) dumpModel_->SetBytes({});
+    if (kind_ != TPreviewKind::Picture) picture_->SetImage({});
+}

@@ -1,0 +1,57 @@
+#pragma once
+// The dockable preview of the selected block: a BASIC listing with its
+// variables, the picture of a screen or picture block (drawn as the
+// command-line render does), a hex and text dump of other data, or the
+// values of an item. It reads the list only while it is visible, and never
+// changes it.
+
+#include "model/spectrumfile.h"
+#include "shell/blockpreview.h"
+
+#include <QDockWidget>
+
+class QListView;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTimer;
+class TDumpModel;
+class TPreviewPicture;
+
+class TBlockPreview : public QDockWidget {
+    Q_OBJECT
+  public:
+    explicit TBlockPreview(QWidget* parent = nullptr);
+
+    // While the selection keeps moving (a held key), the panel waits for it
+    // to rest this long before it draws, so that moving costs nothing extra.
+    static constexpr int kSettleMilliseconds = 40;
+
+    // The block to show; drawn once the selection has rested, and only while shown.
+    void ShowBlock(const TSpectrumFile* file, int row);
+    // 0: draw at the next idle moment (tests).
+    void SetSettleDelay(int milliseconds);
+    // Draws what ShowBlock asked for now (tests, and when the panel appears).
+    void Refresh();
+
+    TPreviewKind Kind() const { return kind_; }
+    QPlainTextEdit* TextView() const { return text_; }
+    TPreviewPicture* PictureView() const { return picture_; }
+    QListView* DumpView() const { return dump_; }
+    // How many times the panel drew a block (benchmarks and tests).
+    long Refreshes() const { return refreshes_; }
+
+  private:
+    void ScheduleRefresh();
+
+    QStackedWidget* pages_ = nullptr;
+    QPlainTextEdit* text_ = nullptr;
+    TPreviewPicture* picture_ = nullptr;
+    QListView* dump_ = nullptr;
+    TDumpModel* dumpModel_ = nullptr;
+    const TSpectrumFile* file_ = nullptr;
+    int row_ = -1;
+    bool stale_ = true;
+    QTimer* settle_ = nullptr;
+    TPreviewKind kind_ = TPreviewKind::Nothing;
+    long refreshes_ = 0;
+};
