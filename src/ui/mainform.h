@@ -26,6 +26,8 @@ class QProgressBar;
 class QTableView;
 class TBlockListModel;
 class TBlockPreview;
+class TDiskPropertiesForm;
+class Tdiskimagecontentform;
 
 class Tmainform : public QMainWindow {
     Q_OBJECT
@@ -99,6 +101,13 @@ private:
     void ListActivated(bool doubleClick);
     void ShowColumnMenu();
     void DiskAction();
+    void ShowDiskProperties();
+    void ShowDiskImage();
+  public:
+    // The disk dialogs, made on first use and kept.
+    TDiskPropertiesForm& DiskPropertiesForm();
+    Tdiskimagecontentform& DiskImageContentForm();
+  private:
     void EditOptions();
     // Compare and Import: another file loaded beside the current one.
     void CompareWithFile();
@@ -133,4 +142,6 @@ private:
     TApplicationsTable applications_ = InitialApplicationsTable();
     TQtRunServices qtRunServices_;
     TRunServices* runServices_ = &qtRunServices_;
+    TDiskPropertiesForm* diskPropertiesForm_ = nullptr;
+    Tdiskimagecontentform* diskImageContentForm_ = nullptr;
 };

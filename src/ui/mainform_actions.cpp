@@ -2,6 +2,9 @@
 // dropped files and messages from other programs.
 
 #include "blocklistmodel.h"
+#include "diskimagecontentform.h"
+#include "diskpropertiesform.h"
+#include "formats/disk/commondiskimage.h"
 #include "mainform.h"
 #include "model/explode.h"
 #include "model/filetypes.h"
@@ -171,8 +174,8 @@ void Tmainform::ConnectActions() {
     on("SendBlockToOpforgeAction", [this] { SendSelection(fpOpforge, false, false); });
     on("InsertBlockInAnotherTapeloomAction", [this] { SendSelection(fpTapeloom, true, false); });
     on("AppendBlockToAnotherTapeloomAction", [this] { SendSelection(fpTapeloom, true, true); });
-    on("ShowDiskImageAction", [this] { DiskAction(); });
-    on("ShowDiskProperties", [this] { DiskAction(); });
+    on("ShowDiskImageAction", [this] { ShowDiskImage(); });
+    on("ShowDiskProperties", [this] { ShowDiskProperties(); });
     on("SendDiskImageToGlancer", [this] { DiskAction(); });
     on("HelpContextAction", [this](bool checked) {
         if (checked) QWhatsThis::enterWhatsThisMode();
@@ -356,6 +359,36 @@ void Tmainform::DiskAction() {
         host_->Prompt().ShowMessage("File must be a disk format!");
         return;
     }
+}
+
+TDiskPropertiesForm& Tmainform::DiskPropertiesForm() {
+    if (!diskPropertiesForm_) diskPropertiesForm_ = new TDiskPropertiesForm(this);
+    return *diskPropertiesForm_;
+}
+
+Tdiskimagecontentform& Tmainform::DiskImageContentForm() {
+    if (!diskImageContentForm_) diskImageContentForm_ = new Tdiskimagecontentform(this);
+    return *diskImageContentForm_;
+}
+
+void Tmainform::ShowDiskProperties() {
+    if (!document_.ConfirmSaveChanges(1)) return;
+    auto* image = dynamic_cast<const Tcommondiskimage*>(document_.File().DiskImage());
+    if (!image) {
+        host_->Prompt().ShowMessage("File must be a disk format!");
+        return;
+    }
+    DiskPropertiesForm().Execute(image);
+}
+
+void Tmainform::ShowDiskImage() {
+    if (!document_.ConfirmSaveChanges(1)) return;
+    auto* image = dynamic_cast<const Tcommondiskimage*>(document_.File().DiskImage());
+    if (!image || image->GetImageData().empty()) {
+        host_->Prompt().ShowMessage("File must be a disk format!");
+        return;
+    }
+    DiskImageContentForm().Execute(*image);
 }
 
 void Tmainform::EditOptions() {

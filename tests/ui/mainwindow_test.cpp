@@ -242,3 +242,15 @@ TEST_F(MainWindow, HundredThousandBlocksAreListedOnDemand) {
 }
 
 } // namespace
+
+TEST_F(MainWindow, DiskDialogsNeedADiskImage) {
+    window->Start({});
+    std::string path = WriteLmf("tape.lmf", 1);
+    window->DropFiles({QString::fromStdString(path)});
+    for (const char* action : {"ShowDiskProperties", "ShowDiskImageAction"}) {
+        host.messages.clear();
+        window->Action(action)->trigger();
+        ASSERT_EQ(host.messages.size(), 1u) << action;
+        EXPECT_EQ(host.messages.back(), "File must be a disk format!");
+    }
+}

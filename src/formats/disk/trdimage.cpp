@@ -117,6 +117,8 @@ void TTRDimage::ReadDirectory() {
         int first = entry[15] * kTrdSectorsPerTrack + entry[14];
         std::vector<std::uint8_t> bytes;
         bytes.reserve(static_cast<std::size_t>(file->sectorCount) * kTrDosSectorSize);
+        // The file's sectors are its units, so that its size on disk counts them.
+        file->SetBlockCount(file->sectorCount);
         for (int n = 0; n < file->sectorCount; ++n) {
             std::int64_t offset = BlockOffset(first + n);
             if (offset + kTrDosSectorSize > Capacity()) {
