@@ -79,8 +79,10 @@ int CollectDiskFiles(const TSpectrumFile& file, const TDiskWriterFormat& format,
     return dcOk;
 }
 
-TDiskWriteOutcome RunDiskWriter(const TSpectrumFile& file, const TDiskWriterFormat& format,
-                                TPrompt* prompt) {
+namespace {
+
+TDiskWriteOutcome WriteImage(const TSpectrumFile& file, const TDiskWriterFormat& format,
+                             TPrompt* prompt) {
     auto geometry = ReadGeometryBlocks(file);
     if (!geometry && !file.DiskImage() && HoldsNoDiskBlocks(file))
         geometry = format.BlankGeometry();
@@ -105,6 +107,19 @@ TDiskWriteOutcome RunDiskWriter(const TSpectrumFile& file, const TDiskWriterForm
     outcome.notConvertible = notConvertible;
     outcome.image = std::move(image);
     return outcome;
+}
+
+} // namespace
+
+TDiskWriteOutcome RunDiskWriter(const TSpectrumFile& file, const TDiskWriterFormat& format,
+                                TPrompt* prompt) {
+    // Laying out an image allocates; running out of memory is a failed write,
+    // whichever disk family is being written.
+    try {
+        return WriteImage(file, format, prompt);
+    } catch (const std::exception&) {
+        return Failed(dcWriteError);
+    }
 }
 
 TFormatResult DiskWriteResult(TDiskWriteOutcome outcome, TByteBuffer& out) {

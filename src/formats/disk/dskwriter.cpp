@@ -241,14 +241,7 @@ TLayoutResult TDSKWriterFormat::LayOut(Tcommondiskimage& base,
 
 TDiskWriteOutcome WriteDskImage(const TSpectrumFile& file, TPrompt* prompt) {
     TDSKWriterFormat format(VariantOfBlocks(file));
-    try {
-        return RunDiskWriter(file, format, prompt);
-    } catch (const std::exception&) {
-        TDiskWriteOutcome outcome;
-        outcome.code = dcWriteError;
-        outcome.message = DiskMessage(dcWriteError);
-        return outcome;
-    }
+    return RunDiskWriter(file, format, prompt);
 }
 
 TDiskWriteOutcome SaveDskImage(TSpectrumFile& file, TPrompt* prompt) {

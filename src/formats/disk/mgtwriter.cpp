@@ -277,14 +277,7 @@ TLayoutResult TMgtWriterFormat::LayOut(Tcommondiskimage& base,
 
 TDiskWriteOutcome WriteMgtImage(const TSpectrumFile& file, int layout, TPrompt* prompt) {
     TMgtWriterFormat format(layout);
-    try {
-        return RunDiskWriter(file, format, prompt);
-    } catch (const std::exception&) {
-        TDiskWriteOutcome outcome;
-        outcome.code = dcWriteError;
-        outcome.message = DiskMessage(dcWriteError);
-        return outcome;
-    }
+    return RunDiskWriter(file, format, prompt);
 }
 
 TFormatResult WriteMgtFile(const TSpectrumFile& file, TByteBuffer& out,

@@ -184,14 +184,7 @@ TDiskWriteOutcome WriteTrdImage(const TSpectrumFile& file, TPrompt* prompt) {
                         kTrDosSectorSize;
     }
     TTrDosWriterFormat format(maxJoined);
-    try {
-        return RunDiskWriter(file, format, prompt);
-    } catch (const std::exception&) {
-        TDiskWriteOutcome outcome;
-        outcome.code = dcWriteError;
-        outcome.message = DiskMessage(dcWriteError);
-        return outcome;
-    }
+    return RunDiskWriter(file, format, prompt);
 }
 
 TFormatResult WriteTrdFile(const TSpectrumFile& file, TByteBuffer& out,
