@@ -436,6 +436,12 @@ bool TComposerModel::SelectComposable(const TComposableBlockType& type) {
     return true;
 }
 
+bool TComposerModel::LoadBlock(const TSpectrumFile& file, int index) {
+    (void)file;
+    (void)index;
+    return false;
+}
+
 void TComposerModel::BuildRows(int count) {
     // Keep what the user typed into the rows that stay.
     std::vector<TComposerRow> old = std::move(rows_);

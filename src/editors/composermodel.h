@@ -74,6 +74,11 @@ class TComposerModel {
     std::uint8_t OfferedButtons() const;
     bool EditMode() const { return editMode_; }
     void SetEditMode(bool editMode) { editMode_ = editMode; }
+    // Edit mode: chooses the composable type of the block at index (or of its
+    // group's first block) and fills the rows and data from the block, so that
+    // composing it again unchanged gives the same block. False when the block
+    // is not one the composer can edit.
+    bool LoadBlock(const TSpectrumFile& file, int index);
 
     // Builds the current type from the rows and data into composed (emptied
     // first). A refusal shows its message through prompt and returns false.
