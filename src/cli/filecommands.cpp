@@ -26,21 +26,7 @@ TArchiveEntryChooser MemberChooser(const TParsedOptions& options) {
     const std::string* member = ValueOf(options, "member");
     if (!member) return {};
     std::string wanted = *member;
-    return [wanted](const std::vector<TArchiveEntry>& entries) -> std::optional<int> {
-        auto firstWhere = [&entries](auto matches) {
-            const TArchiveEntry* found = nullptr;
-            for (const TArchiveEntry& entry : entries)
-                if (matches(entry) && (!found || entry.index < found->index)) found = &entry;
-            return found;
-        };
-        const TArchiveEntry* found =
-            firstWhere([&](const TArchiveEntry& entry) { return entry.name == wanted; });
-        if (!found)
-            found = firstWhere(
-                [&](const TArchiveEntry& entry) { return EntryBaseName(entry.name) == wanted; });
-        if (!found) return std::nullopt;
-        return found->index;
-    };
+    return [wanted](const std::vector<TArchiveEntry>& entries) { return FindArchiveMember(entries, wanted); };
 }
 
 void PrintReport(const TSpectrumFile& file, bool json, std::ostream& out) {

@@ -117,7 +117,8 @@ bool TDocument::New() {
     return true;
 }
 
-bool TDocument::Open(const std::string& path, bool recordUndoPoint, TBlockSelection& selection) {
+bool TDocument::Open(const std::string& path, bool recordUndoPoint, TBlockSelection& selection,
+                     const std::string& member) {
     std::error_code code;
     if (path.empty() || !std::filesystem::is_regular_file(path, code)) return false;
     if (!ConfirmSaveChanges(1)) return false;
@@ -126,9 +127,14 @@ bool TDocument::Open(const std::string& path, bool recordUndoPoint, TBlockSelect
     TSpectrumFile loaded;
     TOpenResult opened = OpenFileIntoList(
         loaded, path, options, true,
-        [this](const std::vector<TArchiveEntry>& entries) { return host_.ChooseArchiveEntry(entries); },
+        [this, &member](const std::vector<TArchiveEntry>& entries) {
+            return member.empty() ? host_.ChooseArchiveEntry(entries) : FindArchiveMember(entries, member);
+        },
         &host_.Prompt());
-    if (opened.cancelled) return false;
+    if (opened.cancelled) {
+        if (!member.empty()) host_.Prompt().ShowMessage(kNoArchiveEntryMessage);
+        return false;
+    }
     if (opened.type == ftNone) {
         if (!opened.fromArchive && OfferRecovery(path, opened.message)) {
             selection.Clear();

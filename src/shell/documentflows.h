@@ -71,7 +71,10 @@ public:
     bool New();
     // Opens path (after asking to save changes); selection receives the row
     // the window selects after loading.
-    bool Open(const std::string& path, bool recordUndoPoint, TBlockSelection& selection);
+    // member names the archive entry to open without asking; a missing one
+    // says so.
+    bool Open(const std::string& path, bool recordUndoPoint, TBlockSelection& selection,
+              const std::string& member = {});
     bool Save();
     bool SaveAs();
     bool SaveACopy();

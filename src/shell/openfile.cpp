@@ -1,5 +1,7 @@
 #include "openfile.h"
 
+#include <filesystem>
+
 #include "fileio.h"
 #include "formats/archive/archivekinds.h"
 #include "formats/loadsave.h"
@@ -67,6 +69,29 @@ TOpenResult& FinishOpen(TSpectrumFile& file, const std::string& path, const TOpt
 }
 
 } // namespace
+
+std::optional<int> FindArchiveMember(const std::vector<TArchiveEntry>& entries, const std::string& wanted) {
+    auto firstWhere = [&entries](auto matches) {
+        const TArchiveEntry* found = nullptr;
+        for (const TArchiveEntry& entry : entries)
+            if (matches(entry) && (!found || entry.index < found->index)) found = &entry;
+        return found;
+    };
+    const TArchiveEntry* found = firstWhere([&](const TArchiveEntry& entry) { return entry.name == wanted; });
+    if (!found) found = firstWhere([&](const TArchiveEntry& entry) { return EntryBaseName(entry.name) == wanted; });
+    if (!found) return std::nullopt;
+    return found->index;
+}
+
+TOpenRequest SplitOpenRequest(const std::string& text) {
+    std::error_code code;
+    if (std::filesystem::is_regular_file(text, code)) return {text, ""};
+    for (std::size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', bar + 1)) {
+        std::string path = text.substr(0, bar);
+        if (std::filesystem::is_regular_file(path, code)) return {path, text.substr(bar + 1)};
+    }
+    return {text, ""};
+}
 
 std::string ArchiveMemberPatterns() {
     return BuildPatterns({}, kArchiveMemberFlags);

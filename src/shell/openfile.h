@@ -47,6 +47,19 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
                              bool postLoadSteps = true, const TArchiveEntryChooser& chooser = {},
                              TPrompt* prompt = nullptr, bool showMessages = true);
 
+// The entry named wanted: by its full name, else by its base name; of equal
+// names the first in the archive. Nothing when no entry has the name.
+std::optional<int> FindArchiveMember(const std::vector<TArchiveEntry>& entries, const std::string& wanted);
+
+// A request to open "file" or "archive|member" (as other programs send it):
+// the file to read and the member to take, empty for a plain file. The text
+// is a plain file when such a file exists, so a name holding "|" still opens.
+struct TOpenRequest {
+    std::string path;
+    std::string member;
+};
+TOpenRequest SplitOpenRequest(const std::string& text);
+
 // The entries OpenFileIntoList offers from an archive: those of Spectrum file types.
 std::string ArchiveMemberPatterns();
 

@@ -62,7 +62,8 @@ public:
     // Recomputes every action state, the status bar and the caption.
     void setbuttonstates();
     // Opens a file as the Open action does, without asking for the name.
-    bool OpenFile(const QString& path, bool recordUndoPoint);
+    // member opens that entry of an archive without asking.
+    bool OpenFile(const QString& path, bool recordUndoPoint, const QString& member = {});
     // Files dropped on the window.
     void DropFiles(const QStringList& paths);
 

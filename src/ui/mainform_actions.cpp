@@ -17,6 +17,7 @@
 #include "shell/actiontable.h"
 #include "shell/exportrules.h"
 #include "shell/fileio.h"
+#include "shell/openfile.h"
 #include "shell/savetarget.h"
 #include "shell/statustexts.h"
 #include "ui/help/helpcontext.h"
@@ -197,9 +198,9 @@ void Tmainform::RunEdit(const char* action, const std::function<void(TBlockSelec
     setbuttonstates();
 }
 
-bool Tmainform::OpenFile(const QString& path, bool recordUndoPoint) {
+bool Tmainform::OpenFile(const QString& path, bool recordUndoPoint, const QString& member) {
     TBlockSelection selection;
-    bool opened = document_.Open(path.toStdString(), recordUndoPoint, selection);
+    bool opened = document_.Open(path.toStdString(), recordUndoPoint, selection, member.toStdString());
     if (opened) {
         UpdateLastUsedMenu();
         ApplySelection(selection);
@@ -407,8 +408,8 @@ void Tmainform::HandleMessage(const TTransferMessage& message) {
     TDecodedMessage decoded = DecodeMessage(message);
     if (decoded.ok && decoded.command == tcOpenFile) {
         undo_.RecordUndoPoint(20, CurrentSelection());
-        // "archive|member" names wait for archive support; plain names open as files.
-        if (decoded.text.find('|') == std::string::npos) OpenFile(QString::fromStdString(decoded.text), false);
+        TOpenRequest request = SplitOpenRequest(decoded.text);
+        OpenFile(QString::fromStdString(request.path), false, QString::fromStdString(request.member));
         return;
     }
     TBlockSelection selection = CurrentSelection();

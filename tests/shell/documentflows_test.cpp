@@ -2,8 +2,11 @@
 #include "shell/commandline.h"
 #include "shell/documentflows.h"
 #include "shell/fileio.h"
+#include "shell/openfile.h"
+#include "formats/loadsave.h"
 #include "support/scriptedhost.h"
 
+#include "support/archivewriter.h"
 #include "support/peertools.h"
 
 #include <gtest/gtest.h>
@@ -282,3 +285,44 @@ TEST(CommandLine, SwitchAndFile) {
 }
 
 } // namespace
+
+// "archive|member" requests from other programs: the member opens without
+// asking, a missing member says so, and a plain file whose name holds "|"
+// still opens as itself.
+TEST_F(Flows, OpenRequestsForArchiveMembers) {
+    TSpectrumFile one, two;
+    one.AddDataBlock(btStandardData, false, TByteBuffer{1, 2, 3}, -1);
+    two.AddDataBlock(btStandardData, false, TByteBuffer{4, 5, 6, 7}, -1);
+    TFixedPrompt yes(TPromptAnswer::Yes);
+    TSaveOutcome first = SaveAsFileType(one, "one.lmf", ftLmf, yes);
+    TSaveOutcome second = SaveAsFileType(two, "two.lmf", ftLmf, yes);
+    std::string content(first.bytes.begin(), first.bytes.end());
+    std::string other(second.bytes.begin(), second.bytes.end());
+    std::vector<std::uint8_t> zip =
+        MakeTestArchive({{"games/one.lmf", content}, {"games/two.lmf", other}}, TTestArchive::Zip);
+    std::string archive = (folder / "set.zip").string();
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(archive, zip, error));
+
+    TOpenRequest request = SplitOpenRequest(archive + "|games/two.lmf");
+    EXPECT_EQ(request.path, archive);
+    EXPECT_EQ(request.member, "games/two.lmf");
+    ASSERT_TRUE(document.Open(request.path, false, selection, request.member));
+    int data = document.File().FindBlockOfType(0, btStandardData);
+    ASSERT_GE(data, 0);
+    EXPECT_EQ(document.File().GetBlockLength(data), 4);
+    // By base name too (a list from an archive is offered for saving first).
+    host.answers = {TPromptAnswer::No};
+    ASSERT_TRUE(document.Open(archive, false, selection, "one.lmf"));
+    EXPECT_EQ(document.File().GetBlockLength(document.File().FindBlockOfType(0, btStandardData)), 3);
+
+    host.answers = {TPromptAnswer::No};
+    EXPECT_FALSE(document.Open(archive, false, selection, "three.lmf"));
+    EXPECT_EQ(host.messages.back(), kNoArchiveEntryMessage);
+    EXPECT_EQ(document.File().GetBlockLength(document.File().FindBlockOfType(0, btStandardData)), 3);
+
+    std::string odd = WriteLmf("a|b.lmf", "odd");
+    EXPECT_EQ(SplitOpenRequest(odd).path, odd);
+    EXPECT_EQ(SplitOpenRequest(odd).member, "");
+    EXPECT_EQ(SplitOpenRequest("/no/such|x").path, "/no/such|x");
+}
