@@ -11,6 +11,7 @@
 #include "model/userprompt.h"
 
 #include <deque>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,27 @@ class TComposerModel {
     // first). A refusal shows its message through prompt and returns false.
     bool Compose(TSpectrumFile& composed, TPrompt& prompt) const;
 
+    // Edit mode: the types the loaded block may be turned into (its own type
+    // and its sister types, in list order); empty outside edit mode.
+    std::vector<TBlockTypeId> EditTypes() const;
+    // Switches the edited block to another of EditTypes, keeping the values of
+    // rows with the same label and the data. False for a type not offered.
+    bool SelectEditType(TBlockTypeId type);
+    // The blocks an edit replaces (first..last of the user's file); -1 when
+    // nothing was loaded.
+    int EditedFirst() const { return editedFirst_; }
+    int EditedLast() const { return editedLast_; }
+    // Places composed in file as result says: in edit mode OK replaces the
+    // edited blocks only (the rest of their group stays); otherwise as
+    // PlaceComposedBlocks. Returns the index of the first placed block or -1.
+    int PlaceResult(TSpectrumFile& file, TSpectrumFile& composed, TComposerResult result,
+                    int selected) const;
+    // Reads a file chosen for the memory editor: a CSW recording is decoded
+    // (its sampling rate goes to its row), and a READ row gets the file name.
+    // False (with the format's message) when a CSW file cannot be read.
+    bool ReadFileIntoEditor(std::span<const std::uint8_t> bytes, std::string_view fileName,
+                            TPrompt& prompt);
+
   private:
     void BuildRows(int count);
     int DataLengthRow() const;
@@ -94,6 +116,9 @@ class TComposerModel {
     std::vector<std::string> repeatedTexts_; // values of repeat rows kept across count changes
     TByteBuffer data_;
     bool editMode_ = false;
+    TBlockTypeId loadedType_ = btNone;
+    int editedFirst_ = -1;
+    int editedLast_ = -1;
 };
 
 // The block types last composed, newest first, at most kMaxRecentTypes.
@@ -115,3 +140,27 @@ class TRecentComposerTypes {
 // of the first placed block, or -1 when nothing was placed.
 int PlaceComposedBlocks(TSpectrumFile& file, TSpectrumFile& composed, TComposerResult result,
                         int selected);
+
+// Replaces blocks first..last of file by the composed blocks in one update
+// bracket: the first joins the group before when the replaced first block
+// did, so the group around the edited blocks stays whole. Returns first.
+int ReplaceComposedBlocks(TSpectrumFile& file, TSpectrumFile& composed, int first, int last);
+
+// Whether a composed type makes a disk format group.
+bool ComposesDiskFormat(TBlockTypeId type);
+// Before a disk format group is placed: when file already has one, asks
+// whether to replace it (Yes, No, Cancel); Yes removes the file-type items
+// and the old format group (and the loaded image). False when the user
+// declines; true when there was nothing to replace.
+bool PrepareDiskFormatPlacement(TSpectrumFile& file, TPrompt& prompt);
+inline constexpr const char* kReplaceDiskFormatQuestion =
+    "There already exists a disk format block/group. Proceeding will replace\r\nthe existing "
+    "format block/group. Do you want to continue anyway?";
+inline constexpr const char* kReplaceDiskImageQuestion =
+    "There already exists a disk format block/group\r\nand there is already an image loaded. "
+    "Proceeding will erase the loaded\r\nimage structure and replace the existing format "
+    "block/group.\r\nDo you want to continue anyway?";
+
+// Whether a composable type is left out of the composer's lists: the Beta
+// BASIC loader, whose interpreter images are not part of this program.
+bool IsHiddenComposerType(TBlockTypeId type);

@@ -1,0 +1,271 @@
+// Every composable type composed from its default values (plus data where a
+// type needs some), read back through the file format that stores it, and
+// edited again through LoadBlock.
+
+#include "editors/composermodel.h"
+
+#include "editors/composer/pulsetexts.h"
+#include "editors/composerdropdowns.h"
+#include "formats/builders/tapeheaderbuilders.h"
+#include "formats/loadsave.h"
+#include "formats/snapshot/snapshotregisters.h"
+#include "model/blocktypes.h"
+#include "model/filetypes.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+namespace {
+
+using TValues = std::vector<std::pair<std::string, std::string>>;
+
+TByteBuffer Pattern(std::size_t size, int seed = 3) {
+    TByteBuffer bytes(size);
+    for (std::size_t i = 0; i < size; ++i)
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + static_cast<std::size_t>(seed));
+    return bytes;
+}
+
+// The records and bytes of blocks from..to, with each block's number given as
+// its step from the block before (0: same group), so lists numbered from
+// different starts compare equal.
+std::string Blocks(const TSpectrumFile& file, int from = 0, int to = -1) {
+    if (to < 0) to = file.Count() - 1;
+    std::string text;
+    for (int i = from; i <= to; ++i) {
+        std::string record = file.GetBlockRecord(i);
+        std::string fields;
+        for (int field = 1; field <= kRecordFieldCount; ++field) {
+            if (field == rfNumber)
+                fields += i > from && file.GetBlockNumber(i) == file.GetBlockNumber(i - 1) ? "=" : "+";
+            else
+                fields += std::string(RecordField(record, field));
+            fields += '|';
+        }
+        TByteBuffer data = file.GetBlockDataCopy(i);
+        text += fields + std::to_string(data.size()) + ":" + std::string(data.begin(), data.end()) +
+                "\n";
+    }
+    return text;
+}
+
+// What a case needs beyond the defaults, and the file type whose writer and
+// reader must give the composed blocks back unchanged (ftNone: none).
+struct TTypeCase {
+    TValues values;
+    std::size_t dataSize = 0;
+    TFileTypeId readBack = ftNone;
+    bool connect = false; // a timing addition: composed onto a data block
+};
+
+const std::map<TBlockTypeId, TTypeCase>& Cases() {
+    static const std::map<TBlockTypeId, TTypeCase> cases = {
+        {btTrDosProgramLineHeader, {{{"autostart line", "10"}}}},
+        {btPureDataAddition, {{}, 0, ftTzx, true}},
+        {btTurboDataAddition, {{}, 0, ftTzx, true}},
+        {btPureTone, {{{"pulses count", "100"}, {"T-state length", "2168"}}, 0, ftTzx}},
+        {btPulseTextSequence, {{{"pulse sequence", "667, 735 *2"}}, 0, ftTzx}},
+        {btDirectRecording, {{{"pause in ms", "100"}}, 40, ftTzx}},
+        {btUnused256,
+         {{{"pilot/sync symbols", "#0: Pol.:Opposite as current; Pulses:2168\r\n"
+                                  "#1: Pol.:Opposite as current; Pulses:667, 735"},
+           {"pilot/sync stream", "#0 *3223, #1"},
+           {"data symbols", "#0: Pol.:Opposite as current; Pulses:855, 855\r\n"
+                            "#1: Pol.:Opposite as current; Pulses:1710, 1710"},
+           {"pause in ms", "1000"}},
+          20,
+          ftTzx}},
+        {btPilotSyncSymbol, {{{"pulses #1", "2168"}}}},
+        {btMgtAutostartCodeHeader, {{{"autorun address", "32768"}}}},
+        {btMgtAutostartScreenHeader, {{{"autorun address", "32768"}}}},
+        {btDataSymbol,
+         {{{"count of symbols", "2"}, {"pulses #1", "855, 855"}, {"pulses #2", "1710, 1710"}}}},
+        {btTapePause, {{{"delay in ms", "500"}}, 0, ftTzx}},
+        {btStopTape, {{}, 0, ftTzx}},
+        {btStopTapeIn48k, {{}, 0, ftTzx}},
+        {btJumpToBlock, {{{"block no", "3"}}, 0, ftTzx}},
+        {btLoop, {{{"loop count", "3"}}, 0, ftTzx}},
+        {btLoopEnd, {{}, 0, ftTzx}},
+        {btCallBlock, {{{"count", "2"}, {"block no #1", "3"}, {"block no #2", "5"}}, 0, ftTzx}},
+        {btReturn, {{}, 0, ftTzx}},
+        {btSelectBlock, {{{"count", "2"}, {"block no #1", "3"}, {"title #1", "one"}, {"block no #2", "4"}, {"title #2", "two"}}, 0, ftTzx}},
+        {btGroupStart, {{{"description", "start"}}, 0, ftTzx}},
+        {btGroupEnd, {{}, 0, ftTzx}},
+        {btText, {{{"text", "hello"}}, 0, ftTzx}},
+        {btMessage, {{{"text", "line"}, {"display time in seconds", "5"}}, 0, ftTzx}},
+        {btArchiveInfo,
+         {{{"count", "3"}, {"description #1", "Game"}, {"class #2", "3"},
+           {"description #2", "Someone"}, {"class #3", "11"}, {"description #3", "note"}},
+          0,
+          ftTzx}},
+        {btHardwareInfo,
+         {{{"count", "2"}, {"hardware ID #1", "1"}, {"hardware type #2", "3"},
+           {"run ability #2", "2"}},
+          0,
+          ftTzx}},
+        {btCustomInfo, {{{"identification", "Extra"}}, 30, ftTzx}},
+        {btCswRecording, {{{"pause in ms", "0"}}, 0, ftTzx}},
+        {btSetSignalLevel, {{{"signal level", "1"}}, 0, ftTzx}},
+        {btLevelPause, {{{"delay in ms", "100"}, {"signal level", "1"}}, 0, ftPzx}},
+        {btPulseDataStream, {{}, 16, ftPzx}},
+        {btBrowsePoint, {{{"description", "here"}}, 0, ftPzx}},
+        {btDescription, {{{"description", "a tape"}}}},
+        {btMsxHeader, {{{"header name", "game"}}, 0, ftTzx}},
+        {btMsxData, {{}, 30, ftTzx}},
+        {btKcsCustom, {{{"pause in ms", "100"}}, 30, ftTzx}},
+        {btMetaBlock, {{{"description", "meta"}}, 10}},
+        {btUlaPlusPalette, {{}, 64}},
+        {btBifrostCtile, {{}, 64}},
+        {btNirvanaBtile, {{}, 48}},
+        {btNirvanaWtile, {{}, 72}},
+        {btScreenWithBorder, {{}, 6912}},
+        {btSnapshotData, {{}, 49179}},
+        {btOldQuillpadText, {{}, 20}},
+        {btPictureData, {{}, 20}},
+        {btUnused275, {{}, 20}},
+        {btUnused276, {{}, 20}},
+        {btUnused152, {{{"image file format", "1"}}}},
+        {btUnused153, {{{"image file format", "2"}}}},
+        {btUnused157, {{{"image file format", "1"}}}},
+        {btUnused158, {{{"image file format", "2"}}}},
+        {btPokeTrainerList,
+         {{{"general description", "Cheats"}, {"count of trainers", "2"},
+           {"trainer description #1", "Lives"},
+           {"pokes list #1", "POKE 40000,0; RAM:?; Old:3\r\nPOKE 40001,?; RAM:5; Old:?"},
+           {"trainer description #2", "Time"},
+           {"pokes list #2", "POKE 41000,201; RAM:0; Old:200"}}}},
+        {btTrainerPoke, {{{"count of POKEs", "2"}, {"POKE address #2", "32768"}}}},
+        {btRegisters, {{{"a register", "12"}, {"pc register", "32768"}, {"interrupt mode", "2"}}}},
+        {btPort7FFD, {{{"OUT 7FFDh value", "23"}}}},
+    };
+    return cases;
+}
+
+// Blocks whose texts are the types' own default ones need data to be more than empty.
+std::size_t DefaultDataSize(const TComposerModel& model) {
+    for (const TComposerRow& row : model.Rows())
+        if (DataLengthMaximum(row.kind) > 0 && row.kind != vkUlaBytes) return 100;
+    return 0;
+}
+
+struct TComposed {
+    bool ok = false;
+    std::string messages;
+};
+
+TComposed ComposeCase(const TComposableBlockType& type, const TTypeCase& c, TSpectrumFile& out) {
+    TComposerModel model;
+    EXPECT_TRUE(model.SelectComposable(type));
+    for (const auto& [label, text] : c.values) {
+        int row = model.FindRow(label);
+        EXPECT_GE(row, 0) << label;
+        EXPECT_TRUE(model.SetValue(row, text)) << label;
+    }
+    const std::size_t size = c.dataSize ? c.dataSize : DefaultDataSize(model);
+    if (size) model.SetData(Pattern(size));
+    TFixedPrompt prompt(TPromptAnswer::Yes);
+    TComposed composed;
+    composed.ok = model.Compose(out, prompt);
+    composed.messages = prompt.messages;
+    return composed;
+}
+
+// Composing, placing and editing every composable type: the table test.
+TEST(ComposerBuilders, EveryTypeComposesReadsBackAndEditsUnchanged) {
+    int composedTypes = 0, readBackTypes = 0, editedTypes = 0;
+    std::set<TBlockTypeId> notEditable;
+    for (const TComposableBlockType& type : ComposableBlockTypes()) {
+        SCOPED_TRACE(std::string(type.title) + " (" +
+                     std::to_string(static_cast<int>(type.blockType)) + ")");
+        auto found = Cases().find(type.blockType);
+        const TTypeCase c = found == Cases().end() ? TTypeCase{} : found->second;
+        TSpectrumFile composed;
+        TComposed result = ComposeCase(type, c, composed);
+        if (IsHiddenComposerType(type.blockType)) {
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.messages, std::string(kNotComposableMessage) + "\n");
+            continue;
+        }
+        if (type.blockType == btMgtSnp48Header || type.blockType == btMgtSp128Header) {
+            // Without a snapshot file chosen there is nothing to build from.
+            EXPECT_FALSE(result.ok);
+            EXPECT_EQ(result.messages, "You must select a snapshot file as data source!\n");
+            continue;
+        }
+        EXPECT_TRUE(result.ok) << result.messages;
+        EXPECT_EQ(result.messages, "");
+        if (!result.ok || composed.Count() == 0) continue;
+        ++composedTypes;
+
+        // Through the writer and reader of the format that stores the type.
+        if (c.readBack != ftNone) {
+            // Numbered as the reader numbers it, behind its two information items,
+            // so that block numbers in jumps and calls mean the same blocks.
+            TSpectrumFile list;
+            list.AddFileInfoItems("Tape files", {"tzx"}, "00000000", true, 0);
+            const int first = list.Count();
+            TSpectrumFile copy;
+            ComposeCase(type, c, copy);
+            if (c.connect) {
+                list.AddDataBlock(btStandardData, false, Pattern(20, 0xFF), 1000);
+                PlaceComposedBlocks(list, copy, TComposerResult::Connect, first);
+            } else {
+                PlaceComposedBlocks(list, copy, TComposerResult::Add, -1);
+            }
+            TFixedPrompt prompt(TPromptAnswer::No);
+            const std::string name = c.readBack == ftPzx ? "x.pzx" : "x.tzx";
+            TSaveOutcome saved = SaveAsFileType(list, name, c.readBack, prompt);
+            EXPECT_EQ(saved.type, c.readBack) << saved.message << prompt.questions;
+            TSpectrumFile read;
+            TLoadOptions options;
+            options.pzxCompatibility = false;
+            EXPECT_EQ(LoadFile(read, saved.bytes, name, options).type, c.readBack);
+            int at = 0;
+            while (at < read.Count() && read.GetBlockType(at) != list.GetBlockType(first))
+                ++at;
+            EXPECT_LT(at, read.Count()) << Blocks(read);
+            if (at < read.Count()) {
+                const int count = list.Count() - first;
+                EXPECT_EQ(Blocks(read, at, std::min(read.Count() - 1, at + count - 1)),
+                          Blocks(list, first));
+                EXPECT_EQ(read.GetBlockNumber(at), list.GetBlockNumber(first));
+                ++readBackTypes;
+            }
+        }
+
+        // Edited again without changes: the same blocks, byte for byte.
+        TComposerModel editor;
+        if (!editor.LoadBlock(composed, 0)) {
+            notEditable.insert(type.blockType);
+            continue;
+        }
+        EXPECT_TRUE(editor.EditMode());
+        if (editor.Type()->blockType != type.blockType) {
+            // Loaders and code in BASIC lines: their blocks are edited as what they are.
+            EXPECT_TRUE(type.blockType == btUnused76 || type.blockType == btUnused77 ||
+                        type.blockType == btUnused78 || type.blockType == btUnused79 ||
+                        type.blockType == btUnused275 || type.blockType == btUnused276)
+                << static_cast<int>(editor.Type()->blockType);
+            notEditable.insert(type.blockType);
+            continue;
+        }
+        EXPECT_EQ(editor.EditedFirst(), 0);
+        EXPECT_EQ(editor.EditedLast(), composed.Count() - 1);
+        TSpectrumFile again;
+        TFixedPrompt prompt(TPromptAnswer::Yes);
+        EXPECT_TRUE(editor.Compose(again, prompt)) << prompt.messages;
+        EXPECT_EQ(Blocks(again), Blocks(composed));
+        ++editedTypes;
+    }
+    EXPECT_EQ(composedTypes, 131); // all but the hidden Beta BASIC loader and the MGT snapshots
+    EXPECT_GE(readBackTypes, 30);
+    std::string left;
+    for (TBlockTypeId type : notEditable)
+        left += std::to_string(static_cast<int>(type)) + " ";
+    EXPECT_EQ(left, "76 77 78 79 275 276 ");
+    EXPECT_EQ(editedTypes, composedTypes - 6);
+}
+
+} // namespace
