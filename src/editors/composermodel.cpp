@@ -135,7 +135,64 @@ bool TComposerModel::LoadBlock(const TSpectrumFile& file, int index) {
     loadedType_ = type;
     editedFirst_ = loaded.first;
     editedLast_ = loaded.last;
+    // What the rows cannot show (a header's unused parameter, a snapshot
+    // block's address) is kept: the blocks as they were, and as the loaded
+    // rows compose them, tell which parts the rows do not govern.
+    originalBlocks_.clear();
+    loadedBlocks_.clear();
+    for (int i = loaded.first; i <= loaded.last; ++i)
+        originalBlocks_.push_back({file.GetBlockRecord(i), file.GetBlockDataCopy(i)});
+    TSpectrumFile composed;
+    TFixedPrompt quiet(TPromptAnswer::Yes);
+    std::vector<TKeptBlock> original = std::move(originalBlocks_);
+    originalBlocks_.clear();
+    if (Compose(composed, quiet))
+        for (int i = 0; i < composed.Count(); ++i)
+            loadedBlocks_.push_back({composed.GetBlockRecord(i), composed.GetBlockDataCopy(i)});
+    originalBlocks_ = std::move(original);
     return true;
+}
+
+void TComposerModel::KeepUnchangedParts(TSpectrumFile& composed) const {
+    if (!editMode_ || type_->blockType != loadedType_ || originalBlocks_.empty() ||
+        loadedBlocks_.size() != originalBlocks_.size() ||
+        static_cast<int>(loadedBlocks_.size()) != composed.Count())
+        return;
+    for (int i = 0; i < composed.Count(); ++i) {
+        const TKeptBlock& original = originalBlocks_[static_cast<std::size_t>(i)];
+        const TKeptBlock& loaded = loadedBlocks_[static_cast<std::size_t>(i)];
+        const std::string record = composed.GetBlockRecord(i);
+        if (RecordField(record, rfType) != RecordField(original.record, rfType) ||
+            RecordField(loaded.record, rfType) != RecordField(original.record, rfType))
+            continue;
+        // A part the user left as the rows gave it takes the original's value.
+        TByteBuffer data = composed.GetBlockDataCopy(i);
+        bool dataPatched = false;
+        if (data == loaded.data) {
+            dataPatched = data != original.data;
+            data = original.data;
+        } else if (data.size() == loaded.data.size() && data.size() == original.data.size()) {
+            for (std::size_t b = 0; b < data.size(); ++b)
+                if (data[b] == loaded.data[b] && data[b] != original.data[b]) {
+                    data[b] = original.data[b];
+                    dataPatched = true;
+                }
+        }
+        std::string kept;
+        for (int field = 1; field <= kRecordFieldCount; ++field) {
+            std::string_view value = RecordField(record, field);
+            if (field != rfType && field != rfNumber &&
+                value == RecordField(loaded.record, field))
+                value = RecordField(original.record, field);
+            if (field > 1) kept += kFieldSeparator;
+            kept += value;
+        }
+        if (kept == record && !dataPatched) continue;
+        composed.ReplaceBlock(i, kept, std::move(data));
+        if (dataPatched && RecordField(composed.GetBlockRecord(i), rfCrc) !=
+                               RecordField(original.record, rfCrc))
+            composed.UpdateBlockCRC(i);
+    }
 }
 
 std::vector<TBlockTypeId> TComposerModel::EditTypes() const {
@@ -296,8 +353,10 @@ bool TComposerModel::Compose(TSpectrumFile& composed, TPrompt& userPrompt) const
     if (!built) {
         if (!prompt.shown) prompt.ShowMessage(kValuesRefusedMessage);
         composed.Clear();
+        return false;
     }
-    return built;
+    KeepUnchangedParts(composed);
+    return true;
 }
 
 void TRecentComposerTypes::Note(TBlockTypeId type, TComposerResult result) {
@@ -353,14 +412,23 @@ int PlaceComposedBlocks(TSpectrumFile& file, TSpectrumFile& composed, TComposerR
 int ReplaceComposedBlocks(TSpectrumFile& file, TSpectrumFile& composed, int first, int last) {
     if (composed.Count() == 0 || first < 0 || last < first || last >= file.Count()) return -1;
     const bool joined = first > 0 && file.GetBlockNumber(first - 1) == file.GetBlockNumber(first);
+    // The block after the edited ones stays in their group when it was in it.
+    const bool tailJoined =
+        last + 1 < file.Count() && file.GetBlockNumber(last + 1) == file.GetBlockNumber(last);
     file.BeginUpdate();
     for (int i = last; i >= first; --i)
         file.DeleteBlock(i);
-    for (int i = 0; i < composed.Count(); ++i) {
+    const int count = composed.Count();
+    for (int i = 0; i < count; ++i) {
         const bool join =
             i == 0 ? joined : composed.GetBlockNumber(i) == composed.GetBlockNumber(i - 1);
         file.InsertBlockRecord(first + i, composed.GetBlockRecord(i), join,
                                composed.GetBlockDataCopy(i));
+    }
+    const int after = first + count;
+    if (after < file.Count()) {
+        const int wanted = file.GetBlockNumber(after - 1) + (tailJoined ? 0 : 1);
+        file.ShiftBlockNumbers(after, wanted - file.GetBlockNumber(after));
     }
     file.EndUpdate();
     composed.Clear();

@@ -116,9 +116,18 @@ class TComposerModel {
     std::vector<std::string> repeatedTexts_; // values of repeat rows kept across count changes
     TByteBuffer data_;
     bool editMode_ = false;
+    // A block as a record and its bytes, for keeping what an edit leaves alone.
+    struct TKeptBlock {
+        std::string record;
+        TByteBuffer data;
+    };
+    void KeepUnchangedParts(TSpectrumFile& composed) const;
+
     TBlockTypeId loadedType_ = btNone;
     int editedFirst_ = -1;
     int editedLast_ = -1;
+    std::vector<TKeptBlock> originalBlocks_; // the edited blocks as they were
+    std::vector<TKeptBlock> loadedBlocks_;   // what the loaded rows compose to
 };
 
 // The block types last composed, newest first, at most kMaxRecentTypes.

@@ -11,6 +11,7 @@
 #include "formats/snapshot/snapshotregisters.h"
 #include "model/blocktypes.h"
 #include "model/filetypes.h"
+#include "support/peertools.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +45,10 @@ std::string Blocks(const TSpectrumFile& file, int from = 0, int to = -1) {
                 fields += std::string(RecordField(record, field));
             fields += '|';
         }
+        // The bytes by size and hash, so a difference shows without printing them.
         TByteBuffer data = file.GetBlockDataCopy(i);
-        text += fields + std::to_string(data.size()) + ":" + std::string(data.begin(), data.end()) +
+        text += fields + std::to_string(data.size()) + ":" +
+                std::to_string(std::hash<std::string>{}(std::string(data.begin(), data.end()))) +
                 "\n";
     }
     return text;
@@ -266,6 +269,122 @@ TEST(ComposerBuilders, EveryTypeComposesReadsBackAndEditsUnchanged) {
         left += std::to_string(static_cast<int>(type)) + " ";
     EXPECT_EQ(left, "76 77 78 79 275 276 ");
     EXPECT_EQ(editedTypes, composedTypes - 6);
+}
+
+} // namespace
+
+namespace {
+
+// Blocks made by the readers of real and generated files, edited without
+// changes: composing them again gives the same blocks, byte for byte.
+TEST(ComposerBuilders, EditingReaderMadeBlocksLeavesThemIdentical) {
+    int editCount = 0;
+    std::set<int> editedTypes;
+    for (const char* folder : {"tzx", "pzx", "csw", "tap", "dsk", "trd", "mgt", "sna", "z80"}) {
+        std::vector<std::filesystem::path> files = SampleFiles(folder, std::string(".") + folder);
+        if (files.size() > 12) files.resize(12);
+        for (const std::filesystem::path& path : files) {
+            SCOPED_TRACE(path.filename().string());
+            TSpectrumFile file, edited;
+            TLoadOptions options;
+            options.pzxCompatibility = false;
+            TByteBuffer bytes = ReadBytes(path);
+            if (LoadFile(file, bytes, path.filename().string(), options).type == ftNone) continue;
+            LoadFile(edited, bytes, path.filename().string(), options);
+            for (int i = 0; i < file.Count(); ++i) {
+                TComposerModel model;
+                if (!model.LoadBlock(file, i)) continue;
+                SCOPED_TRACE(std::to_string(i) + " " + file.GetBlockRecord(i));
+                TSpectrumFile again;
+                TFixedPrompt prompt(TPromptAnswer::Yes);
+                if (file.GetBlockType(i) == btCswRecording && file.GetBlockLength(i) == 0) {
+                    // An empty recording is refused as when it is composed new.
+                    EXPECT_FALSE(model.Compose(again, prompt));
+                    EXPECT_EQ(prompt.messages, "Empty CSW datablock is not allowed!\n");
+                    continue;
+                }
+                ASSERT_TRUE(model.Compose(again, prompt)) << prompt.messages;
+                ASSERT_GE(model.EditedFirst(), 0);
+                EXPECT_EQ(Blocks(again), Blocks(file, model.EditedFirst(), model.EditedLast()));
+                EXPECT_EQ(model.PlaceResult(edited, again, TComposerResult::Ok, i),
+                          model.EditedFirst());
+                ++editCount;
+                editedTypes.insert(static_cast<int>(file.GetBlockType(i)));
+                i = std::max(i, model.EditedLast());
+            }
+            // Placed back over the blocks they came from, the list is as it was.
+            EXPECT_EQ(Blocks(edited), Blocks(file));
+        }
+    }
+    REQUIRE_SAMPLES(editCount > 0, "files whose blocks the composer edits");
+    EXPECT_GE(editedTypes.size(), 20u);
+}
+
+// In edit mode OK replaces only the edited blocks: a disk header keeps the
+// data that follows it in its group.
+TEST(ComposerBuilders, EditReplacesOnlyTheEditedBlocks) {
+    TSpectrumFile file;
+    file.AddItem(btText, false, {"before"});
+    ASSERT_TRUE(AddTapeCodeHeader(file, 32768, 3, 1000, "code"));
+    file.AddDataBlock(btStandardData, true, {1, 2, 3}, 1000);
+    file.AddItem(btText, false, {"after"});
+    TComposerModel model;
+    ASSERT_TRUE(model.LoadBlock(file, 1));
+    EXPECT_EQ(model.EditedFirst(), 1);
+    EXPECT_EQ(model.EditedLast(), 1);
+    EXPECT_EQ(model.Value(model.FindRow("start address")), "32768");
+    ASSERT_TRUE(model.SetValue(model.FindRow("start address"), "40000"));
+    TSpectrumFile composed;
+    TFixedPrompt prompt(TPromptAnswer::Yes);
+    ASSERT_TRUE(model.Compose(composed, prompt));
+    EXPECT_EQ(model.PlaceResult(file, composed, TComposerResult::Ok, 1), 1);
+    ASSERT_EQ(file.Count(), 4);
+    EXPECT_EQ(file.GetBlockName(1), "BYTES \"code\" CODE 40000,3");
+    EXPECT_EQ(file.GetBlockType(2), btStandardData);
+    EXPECT_EQ(file.GetBlockNumber(2), file.GetBlockNumber(1));
+    EXPECT_EQ(file.GetBlockNumber(3), file.GetBlockNumber(1) + 1);
+}
+
+// Sister types: a header becomes another header of its family, keeping the
+// values of rows with the same label; symbol blocks are edited as generalized data.
+TEST(ComposerBuilders, SisterTypesAndEditAs) {
+    TSpectrumFile file;
+    ASSERT_TRUE(AddTapeCodeHeader(file, 32768, 300, 1000, "code"));
+    TComposerModel model;
+    ASSERT_TRUE(model.LoadBlock(file, 0));
+    std::vector<TBlockTypeId> offered = model.EditTypes();
+    EXPECT_EQ(offered, (std::vector<TBlockTypeId>{btCodeHeader, btScreenHeader, btPlus3CodeHeader,
+                                                  btPlus3ScreenHeader, btTrDosCodeHeader,
+                                                  btTrDosScreenHeader, btMgtCodeHeader,
+                                                  btMgtAutostartCodeHeader, btMgtScreenHeader,
+                                                  btMgtAutostartScreenHeader}));
+    EXPECT_FALSE(model.SelectEditType(btProgramHeader));
+    ASSERT_TRUE(model.SelectEditType(btTrDosCodeHeader));
+    EXPECT_TRUE(model.EditMode());
+    EXPECT_EQ(model.Value(model.FindRow("start address")), "32768");
+    EXPECT_EQ(model.Value(model.FindRow("code length")), "300");
+    EXPECT_EQ(model.OfferedButtons(), 0);
+
+    TSpectrumFile tape;
+    ASSERT_TRUE(AddTapeProgramHeader(tape, 10, 0, 1000, "prog"));
+    ASSERT_TRUE(model.LoadBlock(tape, 0));
+    EXPECT_EQ(model.EditTypes().size(), 8u);
+
+    TSpectrumFile gdb;
+    TComposerModel composer;
+    ASSERT_TRUE(composer.SelectType(btUnused256));
+    const TTypeCase& c = Cases().at(btUnused256);
+    for (const auto& [label, text] : c.values)
+        ASSERT_TRUE(composer.SetValue(composer.FindRow(label), text));
+    composer.SetData(Pattern(c.dataSize));
+    TFixedPrompt prompt(TPromptAnswer::Yes);
+    ASSERT_TRUE(composer.Compose(gdb, prompt));
+    for (int i = 0; i < gdb.Count(); ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(model.LoadBlock(gdb, i));
+        EXPECT_EQ(model.Type()->blockType, btUnused256);
+        EXPECT_EQ(model.EditTypes(), std::vector<TBlockTypeId>{btUnused256});
+    }
 }
 
 } // namespace

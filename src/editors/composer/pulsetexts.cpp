@@ -34,7 +34,8 @@ std::optional<std::vector<std::uint16_t>> ParsePulseSequence(std::string_view te
     std::vector<std::uint16_t> pulses;
     for (std::string_view entry : SplitAny(text, ",\r\n")) {
         std::size_t star = entry.find('*');
-        auto length = NumberIn(entry.substr(0, star), 1, kMaxPulse);
+        // A pulse of length 0 is kept: PZX uses it to flip the level without a pulse.
+        auto length = NumberIn(entry.substr(0, star), 0, kMaxPulse);
         std::optional<std::int64_t> repeats = std::int64_t{1};
         if (star != std::string_view::npos) repeats = NumberIn(entry.substr(star + 1), 1, kMaxPulse);
         if (!length || !repeats) return std::nullopt;

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-// Lengths 1..65535, each optionally followed by "*" and a repeat count
+// Lengths 0..65535, each optionally followed by "*" and a repeat count
 // 1..65535, separated by commas or line ends; nothing when an entry is not.
 std::optional<std::vector<std::uint16_t>> ParsePulseSequence(std::string_view text);
 

@@ -151,7 +151,9 @@ bool ComposeRecording(TSpectrumFile& out, const TComposeInput& in) {
     const TRowValues& v = in.rows;
     switch (in.type) {
     case btDirectRecording:
-        out.AddDataBlock(btDirectRecording, false, in.data, v.Pause(3), {v.Number(1), v.Number(2)});
+        // Without a byte there are no bits used in the last one.
+        out.AddDataBlock(btDirectRecording, false, in.data, v.Pause(3),
+                         {v.Number(1), in.data.empty() ? 0 : v.Number(2)});
         return true;
     case btC64RomData: {
         TBlockArgs args;
@@ -296,9 +298,10 @@ bool ComposeGeneralized(TSpectrumFile& out, const TComposeInput& in) {
         const std::int64_t bytesBits = static_cast<std::int64_t>(in.data.size()) * 8;
         // The summary keeps a count that leaves bits of the last byte unused.
         std::int64_t total = bytesBits / bitsPerSymbol;
-        std::string_view summary = v.Text(3);
+        const std::string summary = v.Text(3);
         if (summary.starts_with("{")) {
-            auto stated = ParseDecimal(TrimBlanks(summary.substr(1, summary.find(' ') - 1)));
+            auto stated =
+                ParseDecimal(TrimBlanks(std::string_view(summary).substr(1, summary.find(' ') - 1)));
             if (stated && *stated > 0 && (*stated * bitsPerSymbol + 7) / 8 ==
                                              static_cast<std::int64_t>(in.data.size()))
                 total = *stated;
