@@ -371,7 +371,8 @@ bool ComposeSymbolList(TSpectrumFile& out, const TComposeInput& in) {
     for (std::size_t row = 1; row + 1 < v.Count(); row += 2) {
         auto pulses = ParsePulseList(v.Text(row + 1));
         if (!pulses) return Refuse(in.prompt, "Invalid durations and/or repeat value found!");
-        symbols.push_back({v.Number(row) & 3, *pulses});
+        // A symbol without pulses is no symbol.
+        if (!pulses->empty()) symbols.push_back({v.Number(row) & 3, *pulses});
     }
     if (in.type == btDataSymbol && symbols.size() < 2)
         return Refuse(in.prompt, "There must be at least two data symbols!");
