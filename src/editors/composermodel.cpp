@@ -140,6 +140,13 @@ bool TComposerModel::LoadBlock(const TSpectrumFile& file, int index) {
     // rows compose them, tell which parts the rows do not govern.
     originalBlocks_.clear();
     loadedBlocks_.clear();
+    auto source = std::make_shared<TSpectrumFile>();
+    for (int i = loaded.first + 1; i <= loaded.last; ++i)
+        source->InsertBlockRecord(source->Count(), file.GetBlockRecord(i),
+                                  i > loaded.first + 1 &&
+                                      file.GetBlockNumber(i) == file.GetBlockNumber(i - 1),
+                                  file.GetBlockDataCopy(i));
+    sourceBlocks_ = std::move(source);
     for (int i = loaded.first; i <= loaded.last; ++i)
         originalBlocks_.push_back({file.GetBlockRecord(i), file.GetBlockDataCopy(i)});
     TSpectrumFile composed;
@@ -348,8 +355,10 @@ bool TComposerModel::Compose(TSpectrumFile& composed, TPrompt& userPrompt) const
     texts.reserve(rows_.size());
     for (const TComposerRow& row : rows_)
         texts.push_back(row.text);
-    const bool built =
-        builder->compose(composed, TComposeInput{type_->blockType, TRowValues(texts), data_, prompt});
+    const TSpectrumFile* source =
+        editMode_ && type_->blockType == loadedType_ ? sourceBlocks_.get() : nullptr;
+    const bool built = builder->compose(
+        composed, TComposeInput{type_->blockType, TRowValues(texts), data_, prompt, source});
     if (!built) {
         if (!prompt.shown) prompt.ShowMessage(kValuesRefusedMessage);
         composed.Clear();

@@ -11,6 +11,7 @@
 #include "model/userprompt.h"
 
 #include <deque>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
@@ -128,6 +129,8 @@ class TComposerModel {
     int editedLast_ = -1;
     std::vector<TKeptBlock> originalBlocks_; // the edited blocks as they were
     std::vector<TKeptBlock> loadedBlocks_;   // what the loaded rows compose to
+    // The edited blocks after the first, for builders that rebuild from them.
+    std::shared_ptr<const TSpectrumFile> sourceBlocks_;
 };
 
 // The block types last composed, newest first, at most kMaxRecentTypes.

@@ -10,6 +10,7 @@
 #include "editors/composerdropdowns.h"
 #include "formats/builders/tapeheaderbuilders.h"
 #include "formats/loadsave.h"
+#include "formats/snapshot/rampages.h"
 #include "formats/snapshot/snapshotregisters.h"
 #include "model/blocktypes.h"
 #include "model/filetypes.h"
@@ -194,7 +195,7 @@ TEST(ComposerBuilders, EveryTypeComposesReadsBackAndEditsUnchanged) {
             continue;
         }
         if (type.blockType == btMgtSnp48Header || type.blockType == btMgtSp128Header) {
-            // Without a snapshot file chosen there is nothing to build from.
+            // Without a snapshot file chosen there is nothing to build from (see below).
             EXPECT_FALSE(result.ok);
             EXPECT_EQ(result.messages, "You must select a snapshot file as data source!\n");
             continue;
@@ -639,6 +640,80 @@ TEST(ComposerBuilders, AppendTurboBlockJoinsTheSelectedGroup) {
     TRecentComposerTypes recent;
     recent.Note(btTurboDataAddition, TComposerResult::Connect);
     EXPECT_TRUE(recent.Types().empty());
+}
+
+} // namespace
+
+namespace {
+
+// An MGT snapshot from a snapshot file: the entry, the registers and the
+// memory; written to an MGT image and read back it gives the same memory and
+// registers, and editing it without a file rebuilds it from its own blocks.
+TEST(ComposerBuilders, MgtSnapshotFromSnapshotFile) {
+    std::vector<std::filesystem::path> snapshots = SampleFiles("sna", ".sna");
+    REQUIRE_SAMPLES(!snapshots.empty(), "SNA snapshots");
+    TComposerModel model;
+    ASSERT_TRUE(model.SelectType(btMgtSnp48Header));
+    ASSERT_TRUE(model.SetValue(model.FindRow("header name"), "snap"));
+    ASSERT_TRUE(model.SetValue(model.FindRow("read from snapshot"), snapshots.front().string()));
+    TSpectrumFile composed;
+    TFixedPrompt prompt(TPromptAnswer::Yes);
+    ASSERT_TRUE(model.Compose(composed, prompt)) << prompt.messages;
+    ASSERT_GE(composed.Count(), 3);
+    EXPECT_EQ(composed.GetBlockType(0), btMgtSnp48Header);
+    EXPECT_EQ(composed.GetBlockName(0), "SNP48 \"snap\"");
+
+    TSpectrumFile snapshot;
+    TByteBuffer bytes = ReadBytes(snapshots.front());
+    ASSERT_EQ(LoadFile(snapshot, bytes, "x.sna", TLoadOptions{}).type, ftSna);
+    TCollectedRegisters expected = CollectRegisters(snapshot, 0, snapshot.Count() - 1);
+
+    TSpectrumFile image;
+    image.AddItem(btDiskFormatType, false, {"MGT (double-sided, 80 tracks)"});
+    image.AddItem(btDiskFormatSides, true, {2});
+    image.AddItem(btDiskFormatTracks, true, {80});
+    image.AddItem(btDiskFormatSectors, true, {10, 512});
+    image.AddItem(btDiskSpecificationBlocks, true, {512, 1600});
+    image.AddItem(btDiskSpecificationReserved, true, {20480, 4});
+    image.AddItem(btDiskSpecificationFat, true, {20480, 80});
+    PlaceComposedBlocks(image, composed, TComposerResult::Add, -1);
+    TSaveOutcome saved = SaveAsFileType(image, "x.mgt", ftMgt, prompt);
+    ASSERT_EQ(saved.type, ftMgt) << saved.message;
+    TSpectrumFile read;
+    ASSERT_EQ(LoadFile(read, saved.bytes, "x.mgt", TLoadOptions{}).type, ftMgt);
+    const int header = read.FindBlockOfType(0, btMgtSnp48Header);
+    ASSERT_GE(header, 0);
+    TCollectedRegisters back = CollectRegisters(read, header + 1, read.Count() - 1);
+    EXPECT_EQ(back.a, expected.a);
+    EXPECT_EQ(back.hl, expected.hl);
+    EXPECT_EQ(back.sp, expected.sp);
+    EXPECT_EQ(back.pc, expected.pc);
+    // The entry keeps PC, AF and R on the stack: only the six bytes below SP may differ.
+    std::optional<TByteBuffer> memoryBack = Find48kMemory(read, header + 1, read.Count() - 1);
+    std::optional<TByteBuffer> memory = Find48kMemory(snapshot, 0, snapshot.Count() - 1);
+    ASSERT_TRUE(memoryBack && memory && expected.sp);
+    ASSERT_EQ(memoryBack->size(), memory->size());
+    int differing = 0;
+    for (std::size_t i = 0; i < memory->size(); ++i) {
+        if ((*memory)[i] == (*memoryBack)[i]) continue;
+        ++differing;
+        const std::size_t address = i + kRamStart;
+        EXPECT_TRUE(address + 6 >= *expected.sp && address < *expected.sp) << address;
+    }
+    EXPECT_LE(differing, 6);
+
+    // Edited without a file chosen: rebuilt from the blocks after the entry.
+    const int first = image.FindBlockOfType(0, btMgtSnp48Header);
+    TComposerModel editor;
+    ASSERT_TRUE(editor.LoadBlock(image, first));
+    EXPECT_EQ(editor.EditedLast(), image.Count() - 1);
+    TSpectrumFile again;
+    ASSERT_TRUE(editor.Compose(again, prompt)) << prompt.messages;
+    EXPECT_EQ(Blocks(again), Blocks(image, first));
+
+    // A 48K snapshot is no 128K one.
+    ASSERT_TRUE(editor.SelectType(btMgtSp128Header));
+    EXPECT_FALSE(editor.Compose(again, prompt));
 }
 
 } // namespace

@@ -40,6 +40,8 @@ struct TComposeInput {
     TRowValues rows;
     const TByteBuffer& data;
     TPrompt& prompt;
+    // In edit mode, the edited blocks, for builders that rebuild from them.
+    const TSpectrumFile* source = nullptr;
 };
 
 // What LoadBlock fills: the row texts in shown order (a repeat group expanded

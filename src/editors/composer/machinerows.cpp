@@ -6,8 +6,9 @@
 #include "formats/snapshot/snapshotregisters.h"
 #include "model/textnumbers.h"
 
-#include "editors/composermodel.h"
+#include "formats/disk/mgtfile.h"
 #include "formats/loadsave.h"
+#include "formats/snapshot/rampages.h"
 #include "model/filetypes.h"
 
 #include <charconv>
@@ -70,23 +71,39 @@ bool LoadPort(const TSpectrumFile& file, int index, TLoadedRows& rows) {
     return true;
 }
 
-// An MGT snapshot from a snapshot file: the file is checked here; building
-// the +D snapshot record from it is not done yet.
-bool ComposeMgtSnapshot(TSpectrumFile&, const TComposeInput& in) {
-    const std::string path = in.rows.Text(2);
-    if (path.empty()) return Refuse(in.prompt, "You must select a snapshot file as data source!");
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return Refuse(in.prompt, "Selected snapshot file not longer exists!");
-    std::ifstream stream(path, std::ios::binary);
-    TByteBuffer bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+// An MGT snapshot: its directory entry, then the registers and memory of a
+// snapshot file, or in edit mode of the blocks that followed the edited entry.
+bool ComposeMgtSnapshot(TSpectrumFile& out, const TComposeInput& in) {
+    const TRowValues& v = in.rows;
+    const std::string path = v.Text(2);
+    const bool fromSource = path.empty() && in.source;
     TSpectrumFile snapshot;
-    TLoadOutcome loaded = LoadFile(snapshot, bytes, path, TLoadOptions{});
-    if (loaded.type != ftSna && loaded.type != ftZ80) return Refuse(in.prompt, "Invalid snapshot type!");
-    TCollectedRegisters registers = CollectRegisters(snapshot, 0, snapshot.Count() - 1);
-    if (!registers.HasStandard())
-        return Refuse(in.prompt, "Snapshot file does not contain valid register values!");
-    const bool is128k = registers.port7FFD.has_value();
+    const TSpectrumFile* from = in.source;
+    if (!fromSource) {
+        if (path.empty()) return Refuse(in.prompt, "You must select a snapshot file as data source!");
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(path, error))
+            return Refuse(in.prompt, "Selected snapshot file not longer exists!");
+        std::ifstream stream(path, std::ios::binary);
+        TByteBuffer bytes((std::istreambuf_iterator<char>(stream)),
+                          std::istreambuf_iterator<char>());
+        TLoadOutcome loaded = LoadFile(snapshot, bytes, path, TLoadOptions{});
+        if (loaded.type != ftSna && loaded.type != ftZ80)
+            return Refuse(in.prompt, "Invalid snapshot type!");
+        from = &snapshot;
+    }
+    const int last = from->Count() - 1;
+    TCollectedRegisters r = CollectRegisters(*from, 0, last);
+    if (!r.HasStandard() || !r.pc)
+        return Refuse(in.prompt, fromSource
+                                     ? "Source blocks do not contain complete register blocks!"
+                                     : "Snapshot file does not contain valid register values!");
+    std::optional<TByteBuffer> memory = Find48kMemory(*from, 0, last);
+    if (!memory)
+        return Refuse(in.prompt, fromSource
+                                     ? "Source blocks do not contain a valid 48k RAM area!"
+                                     : "Snapshot file does not contain a valid 48k RAM block!");
+    const bool is128k = r.port7FFD.has_value();
     if (is128k != (in.type == btMgtSp128Header)) {
         std::string message = "Type of snapshot (";
         message += is128k ? "128k" : "48k";
@@ -94,12 +111,72 @@ bool ComposeMgtSnapshot(TSpectrumFile&, const TComposeInput& in) {
         message += in.type == btMgtSp128Header ? "128k" : "48k";
         return Refuse(in.prompt, message + ")!");
     }
-    return Refuse(in.prompt, kNotComposableMessage);
+    // The 128K pages not shown at 4000h-FFFFh.
+    const int current = static_cast<int>(r.port7FFD.value_or(0) & 7);
+    std::vector<std::pair<int, TByteBuffer>> pages;
+    for (int bank = 0; is128k && bank < 8; ++bank) {
+        if (bank == 5 || bank == 2 || bank == current) continue;
+        int found = -1;
+        for (int i = 0; i <= last && found < 0; ++i)
+            if (from->GetBlockType(i) == RamPageBlockType(bank) &&
+                from->GetBlockLength(i) == kRamPageSize)
+                found = i;
+        if (found < 0)
+            return Refuse(in.prompt, "Hardware information of snapshot file must be 48k or 128k!");
+        pages.emplace_back(bank, from->GetBlockDataCopy(found));
+    }
+
+    // The directory entry: name, file type and the read-only and hidden flags.
+    constexpr std::size_t kFileTypeOffset = 10, kReadOnlyOffset = 11, kHiddenOffset = 12;
+    TByteBuffer record(kMgtRecordSize, 0);
+    std::string name = v.Name(0).substr(0, kMgtNameSize);
+    std::string stored = name;
+    stored.resize(kMgtNameSize, ' ');
+    std::copy(stored.begin(), stored.end(), record.begin());
+    record[kFileTypeOffset] =
+        static_cast<std::uint8_t>(in.type == btMgtSp128Header ? mftSnapshot128k : mftSnapshot48k);
+    const std::string attributes = v.Text(1);
+    const bool readOnly = attributes.find('R') != std::string::npos;
+    const bool hidden = attributes.find('H') != std::string::npos;
+    record[kReadOnlyOffset] = readOnly ? 1 : 0;
+    record[kHiddenOffset] = hidden ? 1 : 0;
+    std::string shown = name;
+    if (v.Number(3) != 0) shown = v.Text(3) + "/" + shown;
+    out.AddDataBlock(in.type, false, std::move(record), -1,
+                     {shown, std::string(readOnly ? "R" : ".") + (hidden ? "H" : ".")});
+
+    TSnapshotRegisters registers;
+    registers.a = *r.a, registers.f = *r.f, registers.bc = *r.bc, registers.de = *r.de;
+    registers.hl = *r.hl, registers.altA = *r.altA, registers.altF = *r.altF;
+    registers.altBC = *r.altBC, registers.altDE = *r.altDE, registers.altHL = *r.altHL;
+    registers.i = *r.i, registers.r = *r.r, registers.ix = *r.ix, registers.iy = *r.iy;
+    registers.sp = *r.sp, registers.pc = *r.pc;
+    registers.im = r.im.value_or(-1), registers.iff1 = r.iff1.value_or(-1);
+    registers.iff2 = r.iff2.value_or(-1);
+    AddRegisterBlocks(out, registers);
+    if (is128k) out.AddItem(btPort7FFD, true, {static_cast<int>(*r.port7FFD)});
+    const int memoryIndex = out.Count();
+    out.AddDataBlock(btStandardData, true, std::move(*memory), -1);
+    out.SetBlockAddress(memoryIndex, kRamStart);
+    for (auto& [bank, bytes] : pages)
+        out.AddDataBlock(RamPageBlockType(bank), true, std::move(bytes), -1);
+    return true;
+}
+
+// The entry's rows; the snapshot file row stays empty, the blocks that follow
+// the entry are what an unchanged edit rebuilds from.
+bool LoadMgtSnapshot(const TSpectrumFile& file, int index, TLoadedRows& rows) {
+    while (index > 0 && file.GetBlockType(index) != btMgtSnp48Header &&
+           file.GetBlockType(index) != btMgtSp128Header)
+        --index;
+    if (!LoadMappedRows(file, index, {0, 1, kRowDefault, kRowMgtFolder}, rows)) return false;
+    if (index + 1 < file.Count()) rows.last = file.GetBlockGroup(index + 1).last;
+    return true;
 }
 
 constexpr TComposerBuilder kBuilders[] = {
-    {btMgtSnp48Header, ComposeMgtSnapshot, nullptr},
-    {btMgtSp128Header, ComposeMgtSnapshot, nullptr},
+    {btMgtSnp48Header, ComposeMgtSnapshot, LoadMgtSnapshot},
+    {btMgtSp128Header, ComposeMgtSnapshot, LoadMgtSnapshot},
     {btRegisters, ComposeRegisters, LoadRegisters},
     {btPort7FFD, ComposePort, LoadPort},
 };
