@@ -25,8 +25,8 @@ TDropDown List(std::initializer_list<const char*> texts, int firstValue = 0) {
 TDropDown DropDownOf(TValueKind kind, int hardwareType) {
     switch (kind) {
     case vkHeadType: {
-        TDropDown list = List({"0 (program)", "1 (numeric array)", "2 (alphanumeric array)",
-                               "3 (bytes)"});
+        TDropDown list =
+            List({"0 (program)", "1 (numeric array)", "2 (alphanumeric array)", "3 (bytes)"});
         for (int value = 4; value <= kLastHeaderType; ++value)
             list.items.push_back(DecimalText(value) + " (custom)");
         return list;
@@ -56,8 +56,7 @@ TDropDown DropDownOf(TValueKind kind, int hardwareType) {
         return list;
     }
     case vkRunAbility:
-        return List({"runs & could use", "runs & uses", "runs & doesn't use", "doesn't run on"},
-                    1);
+        return List({"runs & could use", "runs & uses", "runs & doesn't use", "doesn't run on"}, 1);
     case vkPolarity:
         return List({"Opposite as current", "Same as current", "Force low", "Force high"});
     case vkVideoSync:
@@ -69,8 +68,8 @@ TDropDown DropDownOf(TValueKind kind, int hardwareType) {
     case vkDskImageFormat:
         return List({"Select image format...", "Standard DSK", "Extended DSK"});
     case vkTrdHeadType:
-        return List({"\"B\" (BASIC program)", "\"D\" (DATA array)", "\"C\" (CODE)",
-                     "\"#\" (PRINT)"});
+        return List(
+            {"\"B\" (BASIC program)", "\"D\" (DATA array)", "\"C\" (CODE)", "\"#\" (PRINT)"});
     case vkTrdExtent: {
         TDropDown list = List({"Connected"}, -1);
         for (int value = 0; value <= kLastExtent; ++value)

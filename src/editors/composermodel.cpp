@@ -188,16 +188,15 @@ void TComposerModel::KeepUnchangedParts(TSpectrumFile& composed) const {
         std::string kept;
         for (int field = 1; field <= kRecordFieldCount; ++field) {
             std::string_view value = RecordField(record, field);
-            if (field != rfType && field != rfNumber &&
-                value == RecordField(loaded.record, field))
+            if (field != rfType && field != rfNumber && value == RecordField(loaded.record, field))
                 value = RecordField(original.record, field);
             if (field > 1) kept += kFieldSeparator;
             kept += value;
         }
         if (kept == record && !dataPatched) continue;
         composed.ReplaceBlock(i, kept, std::move(data));
-        if (dataPatched && RecordField(composed.GetBlockRecord(i), rfCrc) !=
-                               RecordField(original.record, rfCrc))
+        if (dataPatched &&
+            RecordField(composed.GetBlockRecord(i), rfCrc) != RecordField(original.record, rfCrc))
             composed.UpdateBlockCRC(i);
     }
 }
@@ -245,8 +244,8 @@ bool TComposerModel::ReadFileIntoEditor(std::span<const std::uint8_t> bytes,
     if (!type_) return false;
     TByteBuffer data(bytes.begin(), bytes.end());
     if (type_->dataSource == dsCswFile) {
-        TCswLoadResult csw = LoadCSW(nullptr, bytes, {}, true, &prompt,
-                                     static_cast<std::int64_t>(bytes.size()));
+        TCswLoadResult csw =
+            LoadCSW(nullptr, bytes, {}, true, &prompt, static_cast<std::int64_t>(bytes.size()));
         if (csw.code != 0) {
             prompt.ShowMessage(CswMessage(csw.code));
             return false;

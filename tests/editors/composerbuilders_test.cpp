@@ -6,8 +6,8 @@
 
 #include "editors/composer/composerbuilder.h"
 #include "editors/composer/pulsetexts.h"
-#include "editors/fileattributes.h"
 #include "editors/composerdropdowns.h"
+#include "editors/fileattributes.h"
 #include "formats/builders/tapeheaderbuilders.h"
 #include "formats/loadsave.h"
 #include "formats/snapshot/rampages.h"
@@ -43,7 +43,8 @@ std::string Blocks(const TSpectrumFile& file, int from = 0, int to = -1) {
         std::string fields;
         for (int field = 1; field <= kRecordFieldCount; ++field) {
             if (field == rfNumber)
-                fields += i > from && file.GetBlockNumber(i) == file.GetBlockNumber(i - 1) ? "=" : "+";
+                fields +=
+                    i > from && file.GetBlockNumber(i) == file.GetBlockNumber(i - 1) ? "=" : "+";
             else
                 fields += std::string(RecordField(record, field));
             fields += '|';
@@ -96,18 +97,31 @@ const std::map<TBlockTypeId, TTypeCase>& Cases() {
         {btLoopEnd, {{}, 0, ftTzx}},
         {btCallBlock, {{{"count", "2"}, {"block no #1", "3"}, {"block no #2", "5"}}, 0, ftTzx}},
         {btReturn, {{}, 0, ftTzx}},
-        {btSelectBlock, {{{"count", "2"}, {"block no #1", "3"}, {"title #1", "one"}, {"block no #2", "4"}, {"title #2", "two"}}, 0, ftTzx}},
+        {btSelectBlock,
+         {{{"count", "2"},
+           {"block no #1", "3"},
+           {"title #1", "one"},
+           {"block no #2", "4"},
+           {"title #2", "two"}},
+          0,
+          ftTzx}},
         {btGroupStart, {{{"description", "start"}}, 0, ftTzx}},
         {btGroupEnd, {{}, 0, ftTzx}},
         {btText, {{{"text", "hello"}}, 0, ftTzx}},
         {btMessage, {{{"text", "line"}, {"display time in seconds", "5"}}, 0, ftTzx}},
         {btArchiveInfo,
-         {{{"count", "3"}, {"description #1", "Game"}, {"class #2", "3"},
-           {"description #2", "Someone"}, {"class #3", "11"}, {"description #3", "note"}},
+         {{{"count", "3"},
+           {"description #1", "Game"},
+           {"class #2", "3"},
+           {"description #2", "Someone"},
+           {"class #3", "11"},
+           {"description #3", "note"}},
           0,
           ftTzx}},
         {btHardwareInfo,
-         {{{"count", "2"}, {"hardware ID #1", "1"}, {"hardware type #2", "3"},
+         {{{"count", "2"},
+           {"hardware ID #1", "1"},
+           {"hardware type #2", "3"},
            {"run ability #2", "2"}},
           0,
           ftTzx}},
@@ -137,7 +151,8 @@ const std::map<TBlockTypeId, TTypeCase>& Cases() {
         {btUnused157, {{{"image file format", "1"}}}},
         {btUnused158, {{{"image file format", "2"}}}},
         {btPokeTrainerList,
-         {{{"general description", "Cheats"}, {"count of trainers", "2"},
+         {{{"general description", "Cheats"},
+           {"count of trainers", "2"},
            {"trainer description #1", "Lives"},
            {"pokes list #1", "POKE 40000,0; RAM:?; Old:3\r\nPOKE 40001,?; RAM:5; Old:?"},
            {"trainer description #2", "Time"},
@@ -404,14 +419,18 @@ struct TMessageCase {
 // Every refusal of a builder shows its message and leaves nothing composed.
 TEST(ComposerBuilders, EveryBuilderMessage) {
     const std::string missing = (std::filesystem::temp_directory_path() / "no-such.sna").string();
-    const std::string notSnapshot = std::string(TAPELOOM_TEST_DATA) + "/../editors/composerbuilders_test.cpp";
+    const std::string notSnapshot =
+        std::string(TAPELOOM_TEST_DATA) + "/../editors/composerbuilders_test.cpp";
     const TMessageCase cases[] = {
         {btUnused275, {}, 0, kDataLengthRangeMessage},
         {btUnused276, {}, 0, kDataLengthRangeMessage},
         {btUnused276, {{"line step", "0"}}, 10, kStepValueMessage},
         {btUnused276, {{"bytes per line", "0"}}, 10, kBytesPerLineMessage},
         {btUnused276, {{"start line number", "9990"}, {"line step", "10"}}, 250, kEndLineMessage},
-        {btUnused276, {{"bytes per line", "250"}, {"line step", "10"}}, 40000, kBasicTooLongMessage},
+        {btUnused276,
+         {{"bytes per line", "250"}, {"line step", "10"}},
+         40000,
+         kBasicTooLongMessage},
         {btImageFormat, {{"X-pixels", "0"}}, 0, "X and Y pixel size must be >0!"},
         {btScreenWithBorder, {}, 100, "Block length must be 6912 bytes!"},
         {btOldQuillpadText, {}, 0, "Missing *.QOL file content!"},
@@ -420,30 +439,45 @@ TEST(ComposerBuilders, EveryBuilderMessage) {
         {btMetaBlock, {}, 0, "Empty LMF datablock is not allowed!"},
         {btSnapshotData, {}, 0, "Missing *.Z80 or *.SNA snapshot file!"},
         {btMgtSnp48Header, {}, 0, "You must select a snapshot file as data source!"},
-        {btMgtSnp48Header, {{"read from snapshot", missing}}, 0,
+        {btMgtSnp48Header,
+         {{"read from snapshot", missing}},
+         0,
          "Selected snapshot file not longer exists!"},
         {btMgtSnp48Header, {{"read from snapshot", notSnapshot}}, 0, "Invalid snapshot type!"},
-        {btPulseDataStream, {{"bit 0 pulses", ""}}, 10,
+        {btPulseDataStream,
+         {{"bit 0 pulses", ""}},
+         10,
          "At least one pulse needed for bit 0 and bit 1!"},
-        {btPulseDataStream, {{"bit 1 pulses", "1710, x"}}, 10,
+        {btPulseDataStream,
+         {{"bit 1 pulses", "1710, x"}},
+         10,
          "Invalid durations and/or repeat value found!"},
-        {btPulseTextSequence, {{"pulse sequence", "100 *0"}}, 0,
+        {btPulseTextSequence,
+         {{"pulse sequence", "100 *0"}},
+         0,
          "Invalid durations and/or repeat value found!"},
         {btPulseTextSequence, {}, 0, "At least one pulse entry needed!"},
         {btUnused256, {}, 0, "At least a pilot/sync or data definition needed!"},
-        {btUnused256, {{"pilot/sync symbols", "#0: Pol.:Same as current; Pulses:2168"}}, 0,
+        {btUnused256,
+         {{"pilot/sync symbols", "#0: Pol.:Same as current; Pulses:2168"}},
+         0,
          "At least 1 pilot/sync symbol needed!"},
-        {btUnused256, {{"data symbols", "#0: Pol.:Same as current; Pulses:855, 855"}}, 10,
+        {btUnused256,
+         {{"data symbols", "#0: Pol.:Same as current; Pulses:855, 855"}},
+         10,
          "At least 2 data symbols needed!"},
         {btUnused256,
-         {{"data symbols", "#0: Pol.:Same as current; Pulses:855\r\n#1: Pol.:Force low; Pulses:1710"}},
+         {{"data symbols",
+           "#0: Pol.:Same as current; Pulses:855\r\n#1: Pol.:Force low; Pulses:1710"}},
          0,
          "Missing data symbols!"},
         {btPilotSyncSymbol, {}, 0, "There must be at least one pilot/sync symbol!"},
         {btDataSymbol, {{"pulses #1", "855, 855"}}, 0, "There must be at least two data symbols!"},
         {btUnused152, {}, 0, "Please select an image format!"},
         {btTrDosProgramLineHeader, {}, 0, "Autostart line must be greater than 0!"},
-        {btProgramHeader, {{"program length", "40000"}, {"variables length", "30000"}}, 0,
+        {btProgramHeader,
+         {{"program length", "40000"}, {"variables length", "30000"}},
+         0,
          "Program + variables length exceeds 65535 bytes!"},
         {btUnused80, {}, 0, kNotComposableMessage},
     };
@@ -510,17 +544,22 @@ TEST(ComposerBuilders, TextLimitQuestions) {
     const std::string long31(31, 'x');
     const std::string long300(300, 'y');
     const TLimitCase cases[] = {
-        {btGroupStart, {{"description", long300}},
+        {btGroupStart,
+         {{"description", long300}},
          "You should not use more than 30 characters. Create block anyway?"},
-        {btText, {{"text", long31}},
+        {btText,
+         {{"text", long31}},
          "You should not use more than 30 characters. Create block anyway?"},
-        {btMessage, {{"text", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9"}},
+        {btMessage,
+         {{"text", "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9"}},
          "You should not use more than 30 characters per line and more than 8 lines. Create "
          "block anyway?"},
-        {btSelectBlock, {{"count", "2"}, {"title #1", long31}, {"title #2", long31}},
+        {btSelectBlock,
+         {{"count", "2"}, {"title #1", long31}, {"title #2", long31}},
          "You should not use more than 1 line and 30 characters for each title. Create block "
          "anyway?"},
-        {btPokeTrainerList, {{"general description", long31}, {"trainer description #1", long31}},
+        {btPokeTrainerList,
+         {{"general description", long31}, {"trainer description #1", long31}},
          "You should not use more than 30 characters for each description. Create block anyway?"},
     };
     for (const TLimitCase& c : cases) {

@@ -12,9 +12,9 @@ std::string TRowValues::Name(std::size_t index) const {
 }
 
 const TComposerBuilder* FindComposerBuilder(TBlockTypeId type) {
-    for (auto find : {FindHeaderBuilder, FindDataBuilder, FindTapeItemBuilder, FindInfoBuilder,
-                      FindLoaderBuilder, FindDiskFormatBuilder, FindMachineBuilder,
-                      FindSignalBuilder})
+    for (auto find :
+         {FindHeaderBuilder, FindDataBuilder, FindTapeItemBuilder, FindInfoBuilder,
+          FindLoaderBuilder, FindDiskFormatBuilder, FindMachineBuilder, FindSignalBuilder})
         if (const TComposerBuilder* builder = find(type)) return builder;
     return nullptr;
 }
@@ -48,8 +48,7 @@ bool LoadMappedRows(const TSpectrumFile& file, int index, std::initializer_list<
     if (!result.ok) return false;
     const TBlockValues& values = result.values;
     rows.texts.clear();
-    const bool mgtName =
-        std::find(sources.begin(), sources.end(), kRowMgtFolder) != sources.end();
+    const bool mgtName = std::find(sources.begin(), sources.end(), kRowMgtFolder) != sources.end();
     for (int source : sources) {
         if (source == kRowFromPause) {
             rows.texts.push_back(PauseRowText(file, index));
@@ -75,8 +74,8 @@ bool LoadMappedRows(const TSpectrumFile& file, int index, std::initializer_list<
     return true;
 }
 
-bool AcceptTextLimits(TPrompt& prompt, std::string_view text, std::size_t width,
-                      std::size_t lines, std::string_view question) {
+bool AcceptTextLimits(TPrompt& prompt, std::string_view text, std::size_t width, std::size_t lines,
+                      std::string_view question) {
     std::vector<std::string> shown;
     std::size_t start = 0;
     while (start <= text.size()) {

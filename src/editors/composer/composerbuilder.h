@@ -100,8 +100,8 @@ inline bool Refuse(TPrompt& prompt, std::string_view message) {
 }
 // Whether every line of text is at most width characters and there are at
 // most lines lines; when not, asks question (Yes creates the block anyway).
-bool AcceptTextLimits(TPrompt& prompt, std::string_view text, std::size_t width,
-                      std::size_t lines, std::string_view question);
+bool AcceptTextLimits(TPrompt& prompt, std::string_view text, std::size_t width, std::size_t lines,
+                      std::string_view question);
 // The index of a drop-down text in items; fallback when not found.
 int IndexOfText(const std::vector<std::string>& items, std::string_view text, int fallback = 0);
 
@@ -109,10 +109,10 @@ int IndexOfText(const std::vector<std::string>& items, std::string_view text, in
 inline constexpr std::string_view kKeepDefaultText = "\x01";
 
 // Row sources of a mapped load: a block value index, or one of these.
-inline constexpr int kRowFromPause = -1;  // the block's pause
-inline constexpr int kRowFromData = -2;   // the data length, with the data copied
-inline constexpr int kRowDefault = -3;    // the row keeps its default
-inline constexpr int kRowMgtFolder = -4;  // the folder number in front of an MGT name
+inline constexpr int kRowFromPause = -1; // the block's pause
+inline constexpr int kRowFromData = -2;  // the data length, with the data copied
+inline constexpr int kRowDefault = -3;   // the row keeps its default
+inline constexpr int kRowMgtFolder = -4; // the folder number in front of an MGT name
 // Fills one row per source from the block at index; false when the block's
 // values cannot be read or a value index is beyond them.
 bool LoadMappedRows(const TSpectrumFile& file, int index, std::initializer_list<int> sources,

@@ -80,7 +80,8 @@ bool ComposeData(TSpectrumFile& out, const TComposeInput& in) {
     const TRowValues& v = in.rows;
     const TByteBuffer& data = in.data;
     const int length = LengthOf(data);
-    if (IsPlainDataType(in.type)) return AddDataBlock(out, in.type, length, false, v.Pause(1), data);
+    if (IsPlainDataType(in.type))
+        return AddDataBlock(out, in.type, length, false, v.Pause(1), data);
     switch (in.type) {
     case btCustomData:
         return AddCustomDataBlock(out, length, static_cast<std::uint8_t>(v.Number(1)), v.Pause(2),
@@ -124,7 +125,8 @@ bool ComposeData(TSpectrumFile& out, const TComposeInput& in) {
     case btPictureData:
         return AddPictureBlock(out, length, data, v.Text(2), PictureTypeOf(data), &in.prompt);
     case btScreenWithBorder:
-        if (data.size() != kScreenSize) return Refuse(in.prompt, "Block length must be 6912 bytes!");
+        if (data.size() != kScreenSize)
+            return Refuse(in.prompt, "Block length must be 6912 bytes!");
         out.AddDataBlock(btScreenWithBorder, false, data, -1, {v.Text(1), v.Number(2)});
         return true;
     case btMetaBlock:

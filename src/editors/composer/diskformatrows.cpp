@@ -41,8 +41,7 @@ std::string FormatTextOf(TBlockTypeId type) {
 }
 
 bool IsDskFormat(TBlockTypeId type) {
-    return type == btUnused152 || type == btUnused153 || type == btUnused157 ||
-           type == btUnused158;
+    return type == btUnused152 || type == btUnused153 || type == btUnused157 || type == btUnused158;
 }
 
 constexpr TBlockTypeId kDiskFormatTypes[] = {btUnused152, btUnused153, btUnused157, btUnused158,

@@ -19,8 +19,8 @@ constexpr int kCommentArchiveClass = 11;
 constexpr int kCommentArchiveId = 0xFF;
 
 std::string LimitQuestion(std::size_t width, std::size_t lines) {
-    std::string text = "You should not use more than " + DecimalText(static_cast<int>(width)) +
-                       " characters";
+    std::string text =
+        "You should not use more than " + DecimalText(static_cast<int>(width)) + " characters";
     if (lines > 1)
         text += " per line and more than " + DecimalText(static_cast<int>(lines)) + " lines";
     return text + ". Create block anyway?";
@@ -321,10 +321,14 @@ bool LoadPokes(const TSpectrumFile& file, int index, TLoadedRows& rows) {
 }
 
 constexpr TComposerBuilder kBuilders[] = {
-    {btGroupStart, ComposeInfo, LoadInfo},      {btGroupEnd, ComposeInfo, LoadInfo},
-    {btText, ComposeInfo, LoadInfo},            {btDescription, ComposeInfo, LoadInfo},
-    {btBrowsePoint, ComposeInfo, LoadInfo},     {btMessage, ComposeInfo, LoadInfo},
-    {btArchiveInfo, ComposeInfo, LoadInfo},     {btHardwareInfo, ComposeInfo, LoadInfo},
+    {btGroupStart, ComposeInfo, LoadInfo},
+    {btGroupEnd, ComposeInfo, LoadInfo},
+    {btText, ComposeInfo, LoadInfo},
+    {btDescription, ComposeInfo, LoadInfo},
+    {btBrowsePoint, ComposeInfo, LoadInfo},
+    {btMessage, ComposeInfo, LoadInfo},
+    {btArchiveInfo, ComposeInfo, LoadInfo},
+    {btHardwareInfo, ComposeInfo, LoadInfo},
     {btEmulationInfo, ComposeEmulation, LoadEmulation},
     {btPokeTrainerList, ComposePokes, LoadPokes},
     {btTrainerPoke, ComposePokes, LoadPokes},

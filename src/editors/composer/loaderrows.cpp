@@ -129,12 +129,9 @@ bool ComposeCodeInDataLines(TSpectrumFile& out, const TComposeInput& in) {
 }
 
 constexpr TComposerBuilder kBuilders[] = {
-    {btUnused76, ComposeLoader, nullptr},
-    {btUnused77, ComposeLoader, nullptr},
-    {btUnused78, ComposeLoader, nullptr},
-    {btUnused79, ComposeLoader, nullptr},
-    {btUnused275, ComposeCodeInRemLine, nullptr},
-    {btUnused276, ComposeCodeInDataLines, nullptr},
+    {btUnused76, ComposeLoader, nullptr},         {btUnused77, ComposeLoader, nullptr},
+    {btUnused78, ComposeLoader, nullptr},         {btUnused79, ComposeLoader, nullptr},
+    {btUnused275, ComposeCodeInRemLine, nullptr}, {btUnused276, ComposeCodeInDataLines, nullptr},
 };
 
 } // namespace

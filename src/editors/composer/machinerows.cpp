@@ -46,10 +46,10 @@ bool LoadRegisters(const TSpectrumFile& file, int index, TLoadedRows& rows) {
         ++last;
     TCollectedRegisters r = CollectRegisters(file, first, last);
     auto text = [](auto value) { return value ? DecimalText(*value) : std::string(); };
-    rows.texts = {text(r.a),   text(r.f),  text(r.bc),  text(r.de),  text(r.hl),
+    rows.texts = {text(r.a),    text(r.f),    text(r.bc),    text(r.de),    text(r.hl),
                   text(r.altA), text(r.altF), text(r.altBC), text(r.altDE), text(r.altHL),
-                  text(r.i),   text(r.r),  text(r.ix),  text(r.iy),  text(r.sp),
-                  text(r.pc),  text(r.im), text(r.iff1), text(r.iff2)};
+                  text(r.i),    text(r.r),    text(r.ix),    text(r.iy),    text(r.sp),
+                  text(r.pc),   text(r.im),   text(r.iff1),  text(r.iff2)};
     rows.first = first;
     rows.last = last;
     return true;
@@ -80,7 +80,8 @@ bool ComposeMgtSnapshot(TSpectrumFile& out, const TComposeInput& in) {
     TSpectrumFile snapshot;
     const TSpectrumFile* from = in.source;
     if (!fromSource) {
-        if (path.empty()) return Refuse(in.prompt, "You must select a snapshot file as data source!");
+        if (path.empty())
+            return Refuse(in.prompt, "You must select a snapshot file as data source!");
         std::error_code error;
         if (!std::filesystem::is_regular_file(path, error))
             return Refuse(in.prompt, "Selected snapshot file not longer exists!");

@@ -37,7 +37,8 @@ std::optional<std::vector<std::uint16_t>> ParsePulseSequence(std::string_view te
         // A pulse of length 0 is kept: PZX uses it to flip the level without a pulse.
         auto length = NumberIn(entry.substr(0, star), 0, kMaxPulse);
         std::optional<std::int64_t> repeats = std::int64_t{1};
-        if (star != std::string_view::npos) repeats = NumberIn(entry.substr(star + 1), 1, kMaxPulse);
+        if (star != std::string_view::npos)
+            repeats = NumberIn(entry.substr(star + 1), 1, kMaxPulse);
         if (!length || !repeats) return std::nullopt;
         if (pulses.size() + static_cast<std::size_t>(*repeats) > kMaxSequencePulses)
             return std::nullopt;

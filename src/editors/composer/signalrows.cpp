@@ -84,8 +84,7 @@ constexpr int kCustomSpeed = 2;
 struct TMsxTiming {
     int zero, one, pilot, headerPilots, dataPilots;
 };
-constexpr TMsxTiming kMsxTimings[] = {{1458, 729, 729, 30720, 7680},
-                                      {729, 365, 365, 63488, 15872}};
+constexpr TMsxTiming kMsxTimings[] = {{1458, 729, 729, 30720, 7680}, {729, 365, 365, 63488, 15872}};
 constexpr const char* kMsxTypes[] = {"binary data", "ASCII text", "tokenized BASIC"};
 // The ten bytes in front of an MSX header's name, by type.
 constexpr std::uint8_t kMsxMarks[] = {0xD0, 0xEA, 0xD3};
@@ -180,9 +179,9 @@ bool LoadMsx(const TSpectrumFile& file, int index, TLoadedRows& rows) {
 }
 
 constexpr TComposerBuilder kBuilders[] = {
-    {btCswRecording, ComposeSignal, LoadSignal},   {btSetSignalLevel, ComposeSignal, LoadSignal},
-    {btLevelPause, ComposeSignal, LoadSignal},     {btPulseDataStream, ComposeSignal, LoadSignal},
-    {btMsxHeader, ComposeMsx, LoadMsx},            {btMsxData, ComposeMsx, LoadMsx},
+    {btCswRecording, ComposeSignal, LoadSignal}, {btSetSignalLevel, ComposeSignal, LoadSignal},
+    {btLevelPause, ComposeSignal, LoadSignal},   {btPulseDataStream, ComposeSignal, LoadSignal},
+    {btMsxHeader, ComposeMsx, LoadMsx},          {btMsxData, ComposeMsx, LoadMsx},
     {btKcsCustom, ComposeMsx, LoadMsx},
 };
 

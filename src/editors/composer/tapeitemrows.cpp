@@ -40,8 +40,7 @@ bool ComposeItem(TSpectrumFile& out, const TComposeInput& in) {
     const TRowValues& v = in.rows;
     switch (in.type) {
     case btPureDataAddition:
-        out.AddItem(btPureDataAddition, false, {v.Number(0), v.Number(1), v.Number(2)},
-                    v.Pause(3));
+        out.AddItem(btPureDataAddition, false, {v.Number(0), v.Number(1), v.Number(2)}, v.Pause(3));
         return true;
     case btTurboDataAddition:
         out.AddItem(btTurboDataAddition, false,
@@ -96,8 +95,7 @@ bool ComposeItem(TSpectrumFile& out, const TComposeInput& in) {
 }
 
 // A repeated item: the count row, then per item its values in order.
-bool LoadRepeatedItems(const TSpectrumFile& file, int index, int valuesPerItem,
-                       TLoadedRows& rows) {
+bool LoadRepeatedItems(const TSpectrumFile& file, int index, int valuesPerItem, TLoadedRows& rows) {
     const TBlockTypeId type = file.GetBlockType(index);
     int first = index;
     while (first > 0 && file.GetBlockType(first - 1) == type &&
@@ -237,13 +235,13 @@ std::optional<std::vector<TStreamEntry>> ParseSymbolStream(std::string_view text
         if (entry.empty()) continue;
         if (entry.front() != '#') return std::nullopt;
         std::size_t star = entry.find('*');
-        auto symbol = ParseDecimal(TrimBlanks(entry.substr(1, star == std::string_view::npos
-                                                                  ? std::string_view::npos
-                                                                  : star - 1)));
+        auto symbol = ParseDecimal(TrimBlanks(
+            entry.substr(1, star == std::string_view::npos ? std::string_view::npos : star - 1)));
         std::optional<std::int64_t> repeats = std::int64_t{1};
-        if (star != std::string_view::npos) repeats = ParseDecimal(TrimBlanks(entry.substr(star + 1)));
-        if (!symbol || !repeats || *symbol < 0 || static_cast<std::size_t>(*symbol) >= symbolCount ||
-            *repeats < 0 || *repeats > 65535)
+        if (star != std::string_view::npos)
+            repeats = ParseDecimal(TrimBlanks(entry.substr(star + 1)));
+        if (!symbol || !repeats || *symbol < 0 ||
+            static_cast<std::size_t>(*symbol) >= symbolCount || *repeats < 0 || *repeats > 65535)
             return std::nullopt;
         entries.push_back({static_cast<int>(*symbol), static_cast<int>(*repeats)});
     }
@@ -300,10 +298,10 @@ bool ComposeGeneralized(TSpectrumFile& out, const TComposeInput& in) {
         std::int64_t total = bytesBits / bitsPerSymbol;
         const std::string summary = v.Text(3);
         if (summary.starts_with("{")) {
-            auto stated =
-                ParseDecimal(TrimBlanks(std::string_view(summary).substr(1, summary.find(' ') - 1)));
-            if (stated && *stated > 0 && (*stated * bitsPerSymbol + 7) / 8 ==
-                                             static_cast<std::int64_t>(in.data.size()))
+            auto stated = ParseDecimal(
+                TrimBlanks(std::string_view(summary).substr(1, summary.find(' ') - 1)));
+            if (stated && *stated > 0 &&
+                (*stated * bitsPerSymbol + 7) / 8 == static_cast<std::int64_t>(in.data.size()))
                 total = *stated;
         }
         out.AddItem(btGeneralizedData, !pilotSymbols->empty(),
