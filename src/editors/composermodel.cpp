@@ -1,12 +1,7 @@
 #include "editors/composermodel.h"
 
-#include "formats/basic/basictokenizer.h"
-#include "formats/builders/databuilders.h"
-#include "formats/builders/loaderprograms.h"
-#include "formats/builders/mgtheaderbuilders.h"
-#include "formats/builders/plus3headerbuilders.h"
-#include "formats/builders/tapeheaderbuilders.h"
-#include "formats/builders/trdosheaderbuilders.h"
+#include "editors/composer/composerbuilder.h"
+#include "formats/tape/cswformat.h"
 #include "model/blocktypes.h"
 #include "model/spectrummemory.h"
 #include "model/textnumbers.h"
@@ -16,309 +11,8 @@
 
 namespace {
 
-constexpr std::size_t kMaxCodeInBasic = 49152;
-constexpr std::uint8_t kRemToken = 234;
-constexpr std::uint8_t kEndOfLine = 13;
-// A line's number, its length word and the REM token and the line end around the code.
-constexpr std::size_t kRemLineOverhead = 2 + 2 + 1 + 1;
-constexpr std::int64_t kMaxBasicLineNumber = 9999;
-// The output types of "Code in DATA lines".
-constexpr int kDataAsValNumbers = 1;
-constexpr int kDataAsSmallestNumbers = 2;
-constexpr int kDataAsHexString = 3;
-
-// The values of the rows of a type without a repeat group, in descriptor order.
-class TRowValues {
-  public:
-    explicit TRowValues(const std::vector<TComposerRow>& rows) : rows_(rows) {}
-    std::string Text(std::size_t index) const {
-        return index < rows_.size() ? rows_[index].text : std::string();
-    }
-    int Number(std::size_t index, int fallback = 0) const {
-        return static_cast<int>(ValueNumber(Text(index), fallback));
-    }
-    // An empty PAUSE gives none.
-    int Pause(std::size_t index) const { return Number(index, -1); }
-    std::string Name(std::size_t index) const {
-        std::string text = Text(index);
-        while (!text.empty() && text.back() == ' ')
-            text.pop_back();
-        return text;
-    }
-
-  private:
-    const std::vector<TComposerRow>& rows_;
-};
-
-bool IsPlainDataType(TBlockTypeId type) {
-    switch (type) {
-    case btStandardData:
-    case btProgramSection:
-    case btVariablesSection:
-    case btFirstSection:
-    case btScreenSection:
-    case btSystemVariablesSection:
-    case btChannelInfoSection:
-    case btBasicStacksSection:
-    case btMCodeSection:
-    case btLastSection:
-    case btTimexHiColourScreen:
-    case btPixelsData:
-        return true;
-    default:
-        return false;
-    }
-}
-
-std::optional<bool> BuildTapeHeader(TSpectrumFile& out, TBlockTypeId type, const TRowValues& v,
-                                    TPrompt& prompt) {
-    switch (type) {
-    case btProgramHeader:
-        return AddTapeProgramHeader(out, v.Number(1), v.Number(2), v.Pause(3), v.Text(0), &prompt);
-    case btProgramLineHeader:
-        return AddTapeProgramLineHeader(out, v.Number(1), v.Number(2), v.Pause(4), v.Text(0),
-                                        v.Number(3), &prompt);
-    case btNumberArrayHeader:
-        return AddTapeNumberArrayHeader(out, v.Text(1), v.Number(2), v.Pause(3), v.Text(0));
-    case btCharArrayHeader:
-        return AddTapeCharArrayHeader(out, v.Text(1), v.Number(2), v.Pause(3), v.Text(0));
-    case btCodeHeader:
-        return AddTapeCodeHeader(out, v.Number(1), v.Number(2), v.Pause(3), v.Text(0));
-    case btScreenHeader:
-        return AddTapeScreenHeader(out, v.Text(0), v.Pause(1));
-    case btCustomHeader:
-        return AddTapeCustomHeader(out, static_cast<std::uint8_t>(v.Number(1)), v.Number(2),
-                                   v.Pause(5), v.Text(0), v.Number(4), v.Number(3));
-    case btBrokenHeader:
-        return AddTapeBrokenHeader(out, static_cast<std::uint8_t>(v.Number(1)), v.Number(2),
-                                   v.Pause(6), v.Text(0), static_cast<std::uint8_t>(v.Number(5)),
-                                   v.Number(4), v.Number(3));
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<bool> BuildPlus3Header(TSpectrumFile& out, TBlockTypeId type, const TRowValues& v,
-                                     TPrompt& prompt) {
-    const std::string name = v.Text(0);
-    switch (type) {
-    case btPlus3ProgramHeader:
-        return AddPlus3ProgramHeader(out, v.Number(1), v.Number(2), name, v.Text(3), &prompt);
-    case btPlus3ProgramLineHeader:
-        return AddPlus3ProgramLineHeader(out, v.Number(1), v.Number(2), v.Number(3), name,
-                                         v.Text(4), &prompt);
-    case btPlus3NumberArrayHeader:
-        return AddPlus3NumberArrayHeader(out, v.Text(1), v.Number(2), name, v.Text(3));
-    case btPlus3CharArrayHeader:
-        return AddPlus3CharArrayHeader(out, v.Text(1), v.Number(2), name, v.Text(3));
-    case btPlus3CodeHeader:
-        return AddPlus3CodeHeader(out, v.Number(1), v.Number(2), name, v.Text(3));
-    case btPlus3ScreenHeader:
-        return AddPlus3ScreenHeader(out, name, v.Text(1));
-    case btPlus3CustomHeader:
-        return AddPlus3CustomHeader(out, static_cast<std::uint8_t>(v.Number(1)), v.Number(2),
-                                    v.Number(4), v.Number(3), name, v.Text(5));
-    case btPlus3BrokenHeader:
-        return AddPlus3BrokenHeader(out, static_cast<std::uint8_t>(v.Number(1)), v.Number(2),
-                                    v.Number(4), v.Number(3),
-                                    static_cast<std::uint8_t>(v.Number(5)), name, v.Text(6));
-    case btPlus3Headerless:
-        return AddPlus3HeaderlessFile(out, name, v.Text(1));
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<bool> BuildTrdosHeader(TSpectrumFile& out, TBlockTypeId type, const TRowValues& v,
-                                     TPrompt& prompt) {
-    const std::string name = v.Text(0);
-    switch (type) {
-    case btTrDosProgramHeader:
-        return AddTrdosProgramHeader(out, v.Number(1), v.Number(2), name, &prompt);
-    case btTrDosProgramLineHeader:
-        return AddTrdosProgramLineHeader(out, v.Number(1), v.Number(2), v.Number(3), name, &prompt);
-    case btTrDosNumberArrayHeader:
-        return AddTrdosNumberArrayHeader(out, v.Text(1), v.Number(2), name);
-    case btTrDosCharArrayHeader:
-        return AddTrdosCharArrayHeader(out, v.Text(1), v.Number(2), name);
-    case btTrDosCodeHeader:
-        return AddTrdosCodeHeader(out, v.Number(1), v.Number(2), name);
-    case btTrDosScreenHeader:
-        return AddTrdosScreenHeader(out, name);
-    case btTrDosCustomHeader: {
-        std::string letter = v.Text(1);
-        return AddTrdosCustomHeader(out, letter.empty() ? 'C' : letter.front(), v.Number(2),
-                                    v.Number(3), v.Number(4, kTrdosNoAutostart), name);
-    }
-    case btTrDosPrintHeader:
-        return AddTrdosPrintHeader(out, v.Number(1), v.Number(2), name);
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<bool> BuildMgtHeader(TSpectrumFile& out, TBlockTypeId type, const TRowValues& v,
-                                   TPrompt& prompt) {
-    // The directory row is the last; 0 is the image's root.
-    auto mgtName = [&](std::size_t attributes, std::size_t directory, std::string& name,
-                       std::string& attr, std::string& folder) {
-        name = v.Name(0);
-        attr = v.Text(attributes);
-        folder = v.Number(directory) == 0 ? std::string() : v.Text(directory);
-        return TMgtName{name, attr, folder};
-    };
-    std::string name, attr, folder;
-    switch (type) {
-    case btMgtProgramHeader:
-        return AddMgtProgramHeader(out, v.Number(1), v.Number(2), v.Number(4),
-                                   mgtName(3, 5, name, attr, folder), &prompt);
-    case btMgtProgramLineHeader:
-        return AddMgtProgramLineHeader(out, v.Number(1), v.Number(2), v.Number(5), v.Number(3),
-                                       mgtName(4, 6, name, attr, folder), &prompt);
-    case btMgtNumberArrayHeader:
-        return AddMgtNumberArrayHeader(out, v.Text(1), v.Number(2), v.Number(4),
-                                       mgtName(3, 5, name, attr, folder));
-    case btMgtCharArrayHeader:
-        return AddMgtCharArrayHeader(out, v.Text(1), v.Number(2), v.Number(4),
-                                     mgtName(3, 5, name, attr, folder));
-    case btMgtCodeHeader:
-        return AddMgtCodeHeader(out, v.Number(1), v.Number(2), 0,
-                                mgtName(3, 4, name, attr, folder));
-    case btMgtAutostartCodeHeader:
-        return AddMgtCodeHeader(out, v.Number(1), v.Number(2), v.Number(4),
-                                mgtName(3, 5, name, attr, folder));
-    case btMgtScreenHeader:
-        return AddMgtScreenHeader(out, 0, mgtName(1, 2, name, attr, folder));
-    case btMgtAutostartScreenHeader:
-        return AddMgtScreenHeader(out, v.Number(2), mgtName(1, 3, name, attr, folder));
-    case btMgtCustomHeader:
-        return AddMgtCustomHeader(out, static_cast<std::uint8_t>(v.Number(1)),
-                                  static_cast<std::uint8_t>(v.Number(2)), v.Number(3), v.Number(4),
-                                  v.Number(5), v.Number(6), mgtName(7, 8, name, attr, folder));
-    case btMgtOpentypeHeader:
-        return AddMgtOpentypeHeader(out, ValueNumber(v.Text(1)), mgtName(2, 3, name, attr, folder));
-    case btMgtExecuteHeader:
-        return AddMgtExecuteHeader(out, mgtName(1, 2, name, attr, folder));
-    case btMgtCreateHeader:
-        return AddMgtCreateHeader(out, v.Number(1), mgtName(2, 3, name, attr, folder));
-    case btMgtDirectoryHeader:
-        return AddMgtDirectoryHeader(out, v.Number(1), mgtName(2, 3, name, attr, folder));
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<bool> BuildDataBlock(TSpectrumFile& out, TBlockTypeId type, const TRowValues& v,
-                                   const TByteBuffer& data) {
-    const int length = static_cast<int>(data.size());
-    if (IsPlainDataType(type)) return AddDataBlock(out, type, length, false, v.Pause(1), data);
-    switch (type) {
-    case btCustomData:
-        return AddCustomDataBlock(out, length, static_cast<std::uint8_t>(v.Number(1)), v.Pause(2),
-                                  data);
-    case btBrokenStandardData:
-        return AddBrokenStandardDataBlock(out, length, static_cast<std::uint8_t>(v.Number(1)),
-                                          v.Pause(2), data);
-    case btBrokenCustomData:
-        return AddBrokenCustomDataBlock(out, length, static_cast<std::uint8_t>(v.Number(1)),
-                                        v.Pause(3), data, static_cast<std::uint8_t>(v.Number(2)));
-    case btFragmentData:
-        return AddFragmentBlock(out, length, data, v.Pause(1));
-    case btExtendedData:
-    case btExtendedFragmentData:
-        return AddDataBlock(out, type, length, false, -1, data);
-    case btCustomInfo:
-        return AddCustomInfoBlock(out, length, data, v.Name(1));
-    case btFileContent:
-        return AddFileContentBlock(out, length, data, v.Text(1));
-    case btExceptionRuleBlock: {
-        // The block ID row holds up to two upper-case hexadecimal digits.
-        int identifier = 0;
-        for (char c : v.Text(1))
-            identifier = identifier * 16 + (c >= 'A' ? c - 'A' + 10 : c - '0');
-        return AddExceptionRuleBlock(out, length, data, identifier);
-    }
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<bool> BuildControlItem(TSpectrumFile& out, TBlockTypeId type,
-                                     const std::vector<TComposerRow>& rows) {
-    TRowValues v(rows);
-    switch (type) {
-    case btStopTape:
-    case btStopTapeIn48k:
-    case btLoopEnd:
-    case btReturn:
-    case btGroupEnd:
-        out.AddItem(type, false, {});
-        return true;
-    case btTapePause:
-    case btLoop:
-    case btJumpToBlock:
-        out.AddItem(type, false, {v.Number(0)});
-        return true;
-    case btGroupStart:
-    case btText:
-    case btDescription:
-        out.AddItem(type, false, {v.Text(0)});
-        return true;
-    case btCallBlock:
-        for (std::size_t i = 1; i < rows.size(); ++i)
-            out.AddItem(type, i > 1, {static_cast<int>(ValueNumber(rows[i].text))});
-        return true;
-    case btSelectBlock:
-        for (std::size_t i = 1; i + 1 < rows.size(); i += 2)
-            out.AddItem(type, i > 1,
-                        {static_cast<int>(ValueNumber(rows[i].text)), rows[i + 1].text});
-        return true;
-    default:
-        return std::nullopt;
-    }
-}
-
-std::optional<bool> BuildLoader(TSpectrumFile& out, TBlockTypeId type, const TRowValues& v) {
-    switch (type) {
-    case btUnused76:
-        return AddSimpleLoader(out, v.Number(0), v.Name(1), v.Name(2));
-    case btUnused77:
-        return AddScreenLoader(out, v.Number(0), v.Name(1), v.Name(3), v.Name(2));
-    case btUnused78:
-        return AddTurboLoader(out, v.Number(0), v.Name(1), v.Name(2));
-    case btUnused79:
-        return AddTurboScreenLoader(out, v.Number(0), v.Name(1), v.Name(3), v.Name(2));
-    default:
-        return std::nullopt;
-    }
-}
-
-// One BASIC line holding the code after a REM, behind a program header when asked.
-bool BuildCodeInRemLine(TSpectrumFile& out, const TRowValues& v, const TByteBuffer& data,
-                        TPrompt& prompt) {
-    if (data.empty() || data.size() > kMaxCodeInBasic) {
-        prompt.ShowMessage(kDataLengthRangeMessage);
-        return false;
-    }
-    const int line = v.Number(1);
-    const std::size_t lineLength = data.size() + 2; // REM token and line end
-    TByteBuffer program;
-    program.reserve(data.size() + kRemLineOverhead);
-    program.push_back(static_cast<std::uint8_t>(line >> 8));
-    program.push_back(static_cast<std::uint8_t>(line & 0xFF));
-    program.push_back(static_cast<std::uint8_t>(lineLength & 0xFF));
-    program.push_back(static_cast<std::uint8_t>(lineLength >> 8));
-    program.push_back(kRemToken);
-    program.insert(program.end(), data.begin(), data.end());
-    program.push_back(kEndOfLine);
-    const int length = static_cast<int>(program.size());
-    if (v.Number(2) == 1 && !AddTapeProgramHeader(out, length, 0, -1, v.Name(3), &prompt))
-        return false;
-    return AddDataBlock(out, btProgramSection, length, false, -1, program);
-}
-
-// Passes everything on and notes whether a message was shown, so a builder that
-// refuses silently still gets a message.
+// Passes everything on and notes whether the user was told or asked
+// something, so a builder that refuses silently still gets a message.
 class TNotingPrompt : public TPrompt {
   public:
     explicit TNotingPrompt(TPrompt& inner) : inner_(inner) {}
@@ -327,10 +21,12 @@ class TNotingPrompt : public TPrompt {
         inner_.ShowMessage(text);
     }
     TPromptAnswer Ask(std::string_view question, TPromptButtons buttons) override {
+        shown = true;
         return inner_.Ask(question, buttons);
     }
     TConfirmation Confirm(std::string_view question, std::string_view caption,
                           TPromptButtons buttons) override {
+        shown = true;
         return inner_.Confirm(question, caption, buttons);
     }
     bool shown = false;
@@ -339,81 +35,61 @@ class TNotingPrompt : public TPrompt {
     TPrompt& inner_;
 };
 
-// One DATA item of a byte in the chosen output type.
-std::string DataItem(std::uint8_t byte, int outputType) {
-    const std::string valText = "VAL\"" + DecimalText(byte) + "\"";
-    switch (outputType) {
-    case kDataAsValNumbers:
-        return valText;
-    case kDataAsSmallestNumbers:
-        // The shortest spellings the ROM evaluates without a five-byte number.
-        if (byte == 0) return "PI-PI";
-        if (byte == 1) return "SGN PI";
-        if (byte == 3) return "INT PI";
-        return valText;
-    default:
-        return DecimalText(byte);
-    }
+// Families of types one block may be turned into while edited.
+const std::vector<std::vector<TBlockTypeId>>& SisterFamilies() {
+    static const std::vector<std::vector<TBlockTypeId>> families = {
+        {btProgramHeader, btProgramLineHeader, btPlus3ProgramHeader, btPlus3ProgramLineHeader,
+         btTrDosProgramHeader, btTrDosProgramLineHeader, btMgtProgramHeader,
+         btMgtProgramLineHeader},
+        {btNumberArrayHeader, btPlus3NumberArrayHeader, btTrDosNumberArrayHeader,
+         btMgtNumberArrayHeader},
+        {btCharArrayHeader, btPlus3CharArrayHeader, btTrDosCharArrayHeader, btMgtCharArrayHeader},
+        {btCodeHeader, btScreenHeader, btPlus3CodeHeader, btPlus3ScreenHeader, btTrDosCodeHeader,
+         btTrDosScreenHeader, btMgtCodeHeader, btMgtAutostartCodeHeader, btMgtScreenHeader,
+         btMgtAutostartScreenHeader},
+        {btBrokenHeader, btCustomHeader},
+        {btPlus3CustomHeader, btPlus3BrokenHeader},
+    };
+    return families;
 }
 
-// The code as DATA lines of a BASIC program, behind a program header when asked.
-bool BuildCodeInDataLines(TSpectrumFile& out, const TRowValues& v, const TByteBuffer& data,
-                          TPrompt& prompt) {
-    if (data.empty() || data.size() > kMaxCodeInBasic) {
-        prompt.ShowMessage(kDataLengthRangeMessage);
-        return false;
+bool GroupHasType(const TSpectrumFile& file, int index, std::initializer_list<TBlockTypeId> types) {
+    TBlockGroup group = file.GetBlockGroup(index);
+    for (int i = group.first; i <= group.last; ++i)
+        if (std::find(types.begin(), types.end(), file.GetBlockType(i)) != types.end()) return true;
+    return false;
+}
+
+// The composable type a block is edited as: its own, or the type whose
+// builder made it as part of a larger whole.
+TBlockTypeId EditTypeOf(const TSpectrumFile& file, int index) {
+    const TBlockTypeId type = file.GetBlockType(index);
+    if (type >= btRegisters && type <= btIff2) return btRegisters;
+    switch (type) {
+    case btGeneralizedPilotSync:
+    case btPilotSyncDataStream:
+    case btGeneralizedData:
+    case btGeneralizedDataStream:
+        return btUnused256;
+    case btPilotSyncSymbol:
+    case btDataSymbol:
+        return GroupHasType(file, index, {btGeneralizedPilotSync, btGeneralizedData}) ? btUnused256
+                                                                                      : type;
+    case btTrainer:
+        return btPokeTrainerList;
+    case btTrainerPoke:
+        return GroupHasType(file, index, {btPokeTrainerList}) ? btPokeTrainerList : type;
+    case btRRegisterEmulation:
+    case btLdirEmulation:
+    case btVideoSynchronisation:
+        return btEmulationInfo;
+    case btFileType:
+        return file.GetBlockType(index + 1) == btDiskFormatType ? btUnused152 : type;
+    default:
+        break;
     }
-    const int outputType = v.Number(1);
-    const int startLine = v.Number(2);
-    const int step = v.Number(3);
-    const int bytesPerLine = v.Number(4);
-    if (step <= 0) {
-        prompt.ShowMessage(kStepValueMessage);
-        return false;
-    }
-    if (bytesPerLine <= 0) {
-        prompt.ShowMessage(kBytesPerLineMessage);
-        return false;
-    }
-    const std::size_t lineCount = (data.size() + static_cast<std::size_t>(bytesPerLine) - 1) /
-                                  static_cast<std::size_t>(bytesPerLine);
-    if (static_cast<std::int64_t>(startLine) + static_cast<std::int64_t>(lineCount - 1) * step >
-        kMaxBasicLineNumber) {
-        prompt.ShowMessage(kEndLineMessage);
-        return false;
-    }
-    std::vector<std::string> lines;
-    for (std::size_t l = 0; l < lineCount; ++l) {
-        std::string text = DecimalText(startLine + static_cast<std::int64_t>(l) * step) + " DATA ";
-        const std::size_t first = l * static_cast<std::size_t>(bytesPerLine);
-        const std::size_t last =
-            std::min(data.size(), first + static_cast<std::size_t>(bytesPerLine));
-        if (outputType == kDataAsHexString) {
-            text += '"';
-            for (std::size_t i = first; i < last; ++i)
-                text += HexText(data[i], 2);
-            text += '"';
-        } else {
-            for (std::size_t i = first; i < last; ++i) {
-                if (i > first) text += ',';
-                text += DataItem(data[i], outputType);
-            }
-        }
-        lines.push_back(std::move(text));
-    }
-    TBasicProgramResult program = BasicTextToProgram(lines, kLoaderBasicDialect);
-    if (!program.ok) {
-        prompt.ShowMessage(program.message);
-        return false;
-    }
-    if (program.bytes.size() > kMaxCodeInBasic) {
-        prompt.ShowMessage(kBasicTooLongMessage);
-        return false;
-    }
-    const int length = static_cast<int>(program.bytes.size());
-    if (v.Number(5) == 1 && !AddTapeProgramHeader(out, length, 0, -1, v.Name(6), &prompt))
-        return false;
-    return AddDataBlock(out, btProgramSection, length, false, -1, program.bytes);
+    if (type >= btDiskFormatType && type <= btDiskSpecificationFat) return btUnused152;
+    return type;
 }
 
 } // namespace
@@ -437,9 +113,152 @@ bool TComposerModel::SelectComposable(const TComposableBlockType& type) {
 }
 
 bool TComposerModel::LoadBlock(const TSpectrumFile& file, int index) {
-    (void)file;
-    (void)index;
-    return false;
+    if (index < 0 || index >= file.Count()) return false;
+    const TBlockTypeId editType = EditTypeOf(file, index);
+    const TComposerBuilder* builder = FindComposerBuilder(editType);
+    if (!builder || !builder->load || IsHiddenComposerType(editType)) return false;
+    TLoadedRows loaded;
+    if (!builder->load(file, index, loaded)) return false;
+    const TBlockTypeId type = loaded.type != btNone ? loaded.type : editType;
+    if (!SelectType(type)) return false;
+    if (type_->repeatGroup > 0) BuildRows(std::max(loaded.count, 1));
+    for (std::size_t i = 0; i < rows_.size() && i < loaded.texts.size(); ++i) {
+        TComposerRow& row = rows_[i];
+        if (row.readOnly || loaded.texts[i] == kKeepDefaultText) continue;
+        row.text = NormaliseValueText(row.kind, loaded.texts[i], row.maxLength);
+    }
+    data_ = std::move(loaded.data);
+    const int lengthRow = DataLengthRow();
+    if (lengthRow >= 0 && rows_[static_cast<std::size_t>(lengthRow)].kind != vkUlaBytes)
+        rows_[static_cast<std::size_t>(lengthRow)].text =
+            DecimalText(static_cast<std::int64_t>(data_.size()));
+    editMode_ = true;
+    loadedType_ = type;
+    editedFirst_ = loaded.first;
+    editedLast_ = loaded.last;
+    // What the rows cannot show (a header's unused parameter, a snapshot
+    // block's address) is kept: the blocks as they were, and as the loaded
+    // rows compose them, tell which parts the rows do not govern.
+    originalBlocks_.clear();
+    loadedBlocks_.clear();
+    auto source = std::make_shared<TSpectrumFile>();
+    for (int i = loaded.first + 1; i <= loaded.last; ++i)
+        source->InsertBlockRecord(source->Count(), file.GetBlockRecord(i),
+                                  i > loaded.first + 1 &&
+                                      file.GetBlockNumber(i) == file.GetBlockNumber(i - 1),
+                                  file.GetBlockDataCopy(i));
+    sourceBlocks_ = std::move(source);
+    for (int i = loaded.first; i <= loaded.last; ++i)
+        originalBlocks_.push_back({file.GetBlockRecord(i), file.GetBlockDataCopy(i)});
+    TSpectrumFile composed;
+    TFixedPrompt quiet(TPromptAnswer::Yes);
+    std::vector<TKeptBlock> original = std::move(originalBlocks_);
+    originalBlocks_.clear();
+    if (Compose(composed, quiet))
+        for (int i = 0; i < composed.Count(); ++i)
+            loadedBlocks_.push_back({composed.GetBlockRecord(i), composed.GetBlockDataCopy(i)});
+    originalBlocks_ = std::move(original);
+    return true;
+}
+
+void TComposerModel::KeepUnchangedParts(TSpectrumFile& composed) const {
+    if (!editMode_ || type_->blockType != loadedType_ || originalBlocks_.empty() ||
+        loadedBlocks_.size() != originalBlocks_.size() ||
+        static_cast<int>(loadedBlocks_.size()) != composed.Count())
+        return;
+    for (int i = 0; i < composed.Count(); ++i) {
+        const TKeptBlock& original = originalBlocks_[static_cast<std::size_t>(i)];
+        const TKeptBlock& loaded = loadedBlocks_[static_cast<std::size_t>(i)];
+        const std::string record = composed.GetBlockRecord(i);
+        if (RecordField(record, rfType) != RecordField(original.record, rfType) ||
+            RecordField(loaded.record, rfType) != RecordField(original.record, rfType))
+            continue;
+        // A part the user left as the rows gave it takes the original's value.
+        TByteBuffer data = composed.GetBlockDataCopy(i);
+        bool dataPatched = false;
+        if (data == loaded.data) {
+            dataPatched = data != original.data;
+            data = original.data;
+        } else if (data.size() == loaded.data.size() && data.size() == original.data.size()) {
+            for (std::size_t b = 0; b < data.size(); ++b)
+                if (data[b] == loaded.data[b] && data[b] != original.data[b]) {
+                    data[b] = original.data[b];
+                    dataPatched = true;
+                }
+        }
+        std::string kept;
+        for (int field = 1; field <= kRecordFieldCount; ++field) {
+            std::string_view value = RecordField(record, field);
+            if (field != rfType && field != rfNumber && value == RecordField(loaded.record, field))
+                value = RecordField(original.record, field);
+            if (field > 1) kept += kFieldSeparator;
+            kept += value;
+        }
+        if (kept == record && !dataPatched) continue;
+        composed.ReplaceBlock(i, kept, std::move(data));
+        if (dataPatched &&
+            RecordField(composed.GetBlockRecord(i), rfCrc) != RecordField(original.record, rfCrc))
+            composed.UpdateBlockCRC(i);
+    }
+}
+
+std::vector<TBlockTypeId> TComposerModel::EditTypes() const {
+    if (!editMode_ || loadedType_ == btNone) return {};
+    for (const std::vector<TBlockTypeId>& family : SisterFamilies())
+        if (std::find(family.begin(), family.end(), loadedType_) != family.end()) {
+            std::vector<TBlockTypeId> offered;
+            for (const TComposableBlockType& type : ComposableBlockTypes())
+                if (std::find(family.begin(), family.end(), type.blockType) != family.end() &&
+                    std::find(offered.begin(), offered.end(), type.blockType) == offered.end())
+                    offered.push_back(type.blockType);
+            return offered;
+        }
+    return {loadedType_};
+}
+
+bool TComposerModel::SelectEditType(TBlockTypeId type) {
+    std::vector<TBlockTypeId> offered = EditTypes();
+    if (std::find(offered.begin(), offered.end(), type) == offered.end()) return false;
+    std::vector<TComposerRow> old = rows_;
+    TByteBuffer data = data_;
+    if (!SelectType(type)) return false;
+    for (TComposerRow& row : rows_) {
+        if (row.readOnly) continue;
+        for (const TComposerRow& before : old)
+            if (before.caption == row.caption && before.kind == row.kind) row.text = before.text;
+    }
+    data_ = std::move(data);
+    editMode_ = true;
+    return true;
+}
+
+int TComposerModel::PlaceResult(TSpectrumFile& file, TSpectrumFile& composed,
+                                TComposerResult result, int selected) const {
+    if (editMode_ && result == TComposerResult::Ok && editedFirst_ >= 0 &&
+        editedLast_ < file.Count())
+        return ReplaceComposedBlocks(file, composed, editedFirst_, editedLast_);
+    return PlaceComposedBlocks(file, composed, result, selected);
+}
+
+bool TComposerModel::ReadFileIntoEditor(std::span<const std::uint8_t> bytes,
+                                        std::string_view fileName, TPrompt& prompt) {
+    if (!type_) return false;
+    TByteBuffer data(bytes.begin(), bytes.end());
+    if (type_->dataSource == dsCswFile) {
+        TCswLoadResult csw =
+            LoadCSW(nullptr, bytes, {}, true, &prompt, static_cast<std::int64_t>(bytes.size()));
+        if (csw.code != 0) {
+            prompt.ShowMessage(CswMessage(csw.code));
+            return false;
+        }
+        data = std::move(csw.rle);
+        int rateRow = FindRow("sampling rate");
+        if (rateRow >= 0) SetValue(rateRow, DecimalText(csw.samplingRate));
+    }
+    for (TComposerRow& row : rows_)
+        if (row.kind == vkRead) row.text = std::string(fileName);
+    SetData(std::move(data));
+    return true;
 }
 
 void TComposerModel::BuildRows(int count) {
@@ -509,6 +328,62 @@ void TComposerModel::SetData(TByteBuffer data) {
     row.text = DecimalText(static_cast<std::int64_t>(data_.size()));
 }
 
+std::size_t TComposerModel::UsualDataSize() const {
+    if (!type_) return 0;
+    if (type_->blockType == btScreenWithBorder) return kScreenSize;
+    const int lengthRow = DataLengthRow();
+    if (lengthRow < 0) return 0;
+    for (const TValueDescriptorRow& row : descriptorRows_)
+        if (row.kind == rows_[static_cast<std::size_t>(lengthRow)].kind && row.defaultText)
+            return static_cast<std::size_t>(
+                std::max<std::int64_t>(ValueNumber(*row.defaultText), 0));
+    return 0;
+}
+
+namespace {
+
+std::string SizeQuestion(const char* format, std::size_t size, std::size_t limit) {
+    std::string text = format;
+    const std::size_t first = text.find("%d");
+    text.replace(first, 2, DecimalText(static_cast<std::int64_t>(size)));
+    const std::size_t second = text.find("%d");
+    text.replace(second, 2, DecimalText(static_cast<std::int64_t>(limit)));
+    return text;
+}
+
+} // namespace
+
+std::string TComposerModel::DataSizeQuestion(std::size_t size) const {
+    const int lengthRow = DataLengthRow();
+    if (!type_ || lengthRow < 0) return {};
+    const TValueKind kind = rows_[static_cast<std::size_t>(lengthRow)].kind;
+    if (kind == vkUlaBytes) return {};
+    const std::size_t maximum = static_cast<std::size_t>(DataLengthMaximum(kind));
+    if (size > maximum) return SizeQuestion(kOversizeQuestion, size, maximum);
+    const std::size_t usual = UsualDataSize();
+    if (usual > 0 && size != usual) return SizeQuestion(kUnusualSizeQuestion, size, usual);
+    return {};
+}
+
+bool TComposerModel::TakeData(TByteBuffer data, TPrompt& prompt) {
+    const std::string question = DataSizeQuestion(data.size());
+    if (!question.empty()) {
+        const bool oversized = question.find("exceeds") != std::string::npos;
+        switch (prompt.Ask(question, TPromptButtons::YesNoCancel)) {
+        case TPromptAnswer::Yes:
+            if (!oversized) data.resize(UsualDataSize());
+            break; // SetData cuts an oversized block
+        case TPromptAnswer::No:
+            if (oversized) return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    SetData(std::move(data));
+    return true;
+}
+
 bool TComposerModel::CanReadFile() const {
     return HasMemoryEditor() && type_->fileMode != fmNoFileReading;
 }
@@ -527,27 +402,26 @@ bool TComposerModel::Compose(TSpectrumFile& composed, TPrompt& userPrompt) const
     if (!type_) return false;
     TNotingPrompt prompt(userPrompt);
     composed.Clear();
-    const TBlockTypeId type = type_->blockType;
-    TRowValues values(rows_);
-    std::optional<bool> built = BuildTapeHeader(composed, type, values, prompt);
-    if (!built) built = BuildPlus3Header(composed, type, values, prompt);
-    if (!built) built = BuildTrdosHeader(composed, type, values, prompt);
-    if (!built) built = BuildMgtHeader(composed, type, values, prompt);
-    if (!built) built = BuildDataBlock(composed, type, values, data_);
-    if (!built) built = BuildControlItem(composed, type, rows_);
-    if (!built) built = BuildLoader(composed, type, values);
-    if (!built && type == btUnused275) built = BuildCodeInRemLine(composed, values, data_, prompt);
-    if (!built && type == btUnused276)
-        built = BuildCodeInDataLines(composed, values, data_, prompt);
-    if (!built) {
+    const TComposerBuilder* builder = FindComposerBuilder(type_->blockType);
+    if (!builder || IsHiddenComposerType(type_->blockType)) {
         prompt.ShowMessage(kNotComposableMessage);
         return false;
     }
-    if (!*built) {
+    std::vector<std::string> texts;
+    texts.reserve(rows_.size());
+    for (const TComposerRow& row : rows_)
+        texts.push_back(row.text);
+    const TSpectrumFile* source =
+        editMode_ && type_->blockType == loadedType_ ? sourceBlocks_.get() : nullptr;
+    const bool built = builder->compose(
+        composed, TComposeInput{type_->blockType, TRowValues(texts), data_, prompt, source});
+    if (!built) {
         if (!prompt.shown) prompt.ShowMessage(kValuesRefusedMessage);
         composed.Clear();
+        return false;
     }
-    return *built;
+    KeepUnchangedParts(composed);
+    return true;
 }
 
 void TRecentComposerTypes::Note(TBlockTypeId type, TComposerResult result) {
@@ -598,4 +472,57 @@ int PlaceComposedBlocks(TSpectrumFile& file, TSpectrumFile& composed, TComposerR
     composed.Clear();
     file.SetModified(true);
     return at;
+}
+
+int ReplaceComposedBlocks(TSpectrumFile& file, TSpectrumFile& composed, int first, int last) {
+    if (composed.Count() == 0 || first < 0 || last < first || last >= file.Count()) return -1;
+    const bool joined = first > 0 && file.GetBlockNumber(first - 1) == file.GetBlockNumber(first);
+    // The block after the edited ones stays in their group when it was in it.
+    const bool tailJoined =
+        last + 1 < file.Count() && file.GetBlockNumber(last + 1) == file.GetBlockNumber(last);
+    file.BeginUpdate();
+    for (int i = last; i >= first; --i)
+        file.DeleteBlock(i);
+    const int count = composed.Count();
+    for (int i = 0; i < count; ++i) {
+        const bool join =
+            i == 0 ? joined : composed.GetBlockNumber(i) == composed.GetBlockNumber(i - 1);
+        file.InsertBlockRecord(first + i, composed.GetBlockRecord(i), join,
+                               composed.GetBlockDataCopy(i));
+    }
+    const int after = first + count;
+    if (after < file.Count()) {
+        const int wanted = file.GetBlockNumber(after - 1) + (tailJoined ? 0 : 1);
+        file.ShiftBlockNumbers(after, wanted - file.GetBlockNumber(after));
+    }
+    file.EndUpdate();
+    composed.Clear();
+    file.SetModified(true);
+    return first;
+}
+
+bool ComposesDiskFormat(TBlockTypeId type) {
+    return IsDiskFormatComposerType(type);
+}
+
+bool PrepareDiskFormatPlacement(TSpectrumFile& file, TPrompt& prompt) {
+    const int format = file.FindBlockOfType(0, btDiskFormatType);
+    if (format < 0) return true;
+    const bool imageLoaded = file.DiskImage() != nullptr;
+    if (prompt.Ask(imageLoaded ? kReplaceDiskImageQuestion : kReplaceDiskFormatQuestion,
+                   TPromptButtons::YesNoCancel) != TPromptAnswer::Yes)
+        return false;
+    TUpdateGuard guard(file);
+    TBlockGroup group = file.GetBlockGroup(format);
+    for (int i = group.last; i >= group.first; --i)
+        file.DeleteBlock(i);
+    for (int i = file.Count() - 1; i >= 0; --i)
+        if (file.GetBlockType(i) == btFileType) file.DeleteBlock(i);
+    if (imageLoaded) file.SetDiskImage(nullptr);
+    file.SetModified(true);
+    return true;
+}
+
+bool IsHiddenComposerType(TBlockTypeId type) {
+    return type == btUnused80;
 }

@@ -11,6 +11,8 @@
 #include "model/userprompt.h"
 
 #include <deque>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -18,11 +20,24 @@ inline constexpr const char* kDataLengthRangeMessage =
     "Datablock length must be in range 1..49152!";
 inline constexpr const char* kStepValueMessage = "Step value must be greater than 0!";
 inline constexpr const char* kEndLineMessage = "End line number exceeds 9999!";
+inline constexpr const char* kUnusualSizeQuestion =
+    "The new block size %d is unequal to the usual\nvalue of %d bytes. Do you want to adjust the "
+    "block size?";
+inline constexpr const char* kOversizeQuestion =
+    "The new block size %d exceeds the maximum\nvalue of %d bytes. Do you want to truncate the new "
+    "data block?";
 inline constexpr const char* kBasicTooLongMessage = "Basic program must be smaller than 48k!";
 // Without bytes per line there would be no line to put the code in.
 inline constexpr const char* kBytesPerLineMessage = "Bytes per line must be greater than 0!";
 inline constexpr const char* kValuesRefusedMessage = "The block cannot be built from these values!";
 inline constexpr const char* kNotComposableMessage = "This block type cannot be composed yet!";
+
+// The dialog's captions for its three entries: new blocks, editing the
+// selected block, and appending a turbo addition (only that type offered).
+inline constexpr const char* kComposerCaption = "Datablock composer";
+inline constexpr const char* kEditBlockCaption = "Edit datablock";
+inline constexpr const char* kAppendTurboCaption = "Append turbo datablock...";
+inline constexpr TBlockTypeId kAppendTurboTypes[] = {btTurboDataAddition};
 
 // How the composed blocks are placed; the numbers are the dialog's result modes.
 enum class TComposerResult : int {
@@ -84,8 +99,40 @@ class TComposerModel {
     // first). A refusal shows its message through prompt and returns false.
     bool Compose(TSpectrumFile& composed, TPrompt& prompt) const;
 
+    // Edit mode: the types the loaded block may be turned into (its own type
+    // and its sister types, in list order); empty outside edit mode.
+    std::vector<TBlockTypeId> EditTypes() const;
+    // Switches the edited block to another of EditTypes, keeping the values of
+    // rows with the same label and the data. False for a type not offered.
+    bool SelectEditType(TBlockTypeId type);
+    // The blocks an edit replaces (first..last of the user's file); -1 when
+    // nothing was loaded.
+    int EditedFirst() const { return editedFirst_; }
+    int EditedLast() const { return editedLast_; }
+    // Places composed in file as result says: in edit mode OK replaces the
+    // edited blocks only (the rest of their group stays); otherwise as
+    // PlaceComposedBlocks. Returns the index of the first placed block or -1.
+    int PlaceResult(TSpectrumFile& file, TSpectrumFile& composed, TComposerResult result,
+                    int selected) const;
+    // Reads a file chosen for the memory editor: a CSW recording is decoded
+    // (its sampling rate goes to its row), and a READ row gets the file name.
+    // False (with the format's message) when a CSW file cannot be read.
+    bool ReadFileIntoEditor(std::span<const std::uint8_t> bytes, std::string_view fileName,
+                            TPrompt& prompt);
+
+    // The question a new memory editor size asks (empty when the size fits):
+    // a size unequal to the type's usual one, or above the data-length kind's
+    // maximum. TakeData asks it through prompt: Yes adjusts the bytes to the
+    // usual size or cuts them to the maximum; No keeps an unusual size (an
+    // oversized one is not taken); Cancel takes nothing. False when nothing
+    // was taken.
+    std::string DataSizeQuestion(std::size_t size) const;
+    bool TakeData(TByteBuffer data, TPrompt& prompt);
+
   private:
     void BuildRows(int count);
+    // The size the type's blocks usually have; 0 when there is none.
+    std::size_t UsualDataSize() const;
     int DataLengthRow() const;
 
     const TComposableBlockType* type_ = nullptr;
@@ -94,6 +141,20 @@ class TComposerModel {
     std::vector<std::string> repeatedTexts_; // values of repeat rows kept across count changes
     TByteBuffer data_;
     bool editMode_ = false;
+    // A block as a record and its bytes, for keeping what an edit leaves alone.
+    struct TKeptBlock {
+        std::string record;
+        TByteBuffer data;
+    };
+    void KeepUnchangedParts(TSpectrumFile& composed) const;
+
+    TBlockTypeId loadedType_ = btNone;
+    int editedFirst_ = -1;
+    int editedLast_ = -1;
+    std::vector<TKeptBlock> originalBlocks_; // the edited blocks as they were
+    std::vector<TKeptBlock> loadedBlocks_;   // what the loaded rows compose to
+    // The edited blocks after the first, for builders that rebuild from them.
+    std::shared_ptr<const TSpectrumFile> sourceBlocks_;
 };
 
 // The block types last composed, newest first, at most kMaxRecentTypes.
@@ -115,3 +176,27 @@ class TRecentComposerTypes {
 // of the first placed block, or -1 when nothing was placed.
 int PlaceComposedBlocks(TSpectrumFile& file, TSpectrumFile& composed, TComposerResult result,
                         int selected);
+
+// Replaces blocks first..last of file by the composed blocks in one update
+// bracket: the first joins the group before when the replaced first block
+// did, so the group around the edited blocks stays whole. Returns first.
+int ReplaceComposedBlocks(TSpectrumFile& file, TSpectrumFile& composed, int first, int last);
+
+// Whether a composed type makes a disk format group.
+bool ComposesDiskFormat(TBlockTypeId type);
+// Before a disk format group is placed: when file already has one, asks
+// whether to replace it (Yes, No, Cancel); Yes removes the file-type items
+// and the old format group (and the loaded image). False when the user
+// declines; true when there was nothing to replace.
+bool PrepareDiskFormatPlacement(TSpectrumFile& file, TPrompt& prompt);
+inline constexpr const char* kReplaceDiskFormatQuestion =
+    "There already exists a disk format block/group. Proceeding will replace\r\nthe existing "
+    "format block/group. Do you want to continue anyway?";
+inline constexpr const char* kReplaceDiskImageQuestion =
+    "There already exists a disk format block/group\r\nand there is already an image loaded. "
+    "Proceeding will erase the loaded\r\nimage structure and replace the existing format "
+    "block/group.\r\nDo you want to continue anyway?";
+
+// Whether a composable type is left out of the composer's lists: the Beta
+// BASIC loader, whose interpreter images are not part of this program.
+bool IsHiddenComposerType(TBlockTypeId type);

@@ -225,8 +225,13 @@ std::string NormaliseValueText(TValueKind kind, std::string_view text, int maxLe
     case vkBlock:
         return DecimalText(std::stoll(NormaliseNumber(*ValueKindRange(kind), text)),
                            kBlockNumberDigits);
-    case vkTrdHeadType:
-        return text.empty() ? std::string("C") : std::string(1, text.front());
+    case vkTrdHeadType: {
+        // The letter itself; quotes around it (as the descriptor writes "C") are dropped.
+        std::string_view letter = text;
+        if (letter.size() == 3 && letter.front() == '"' && letter.back() == '"')
+            letter = letter.substr(1, 1);
+        return letter.empty() ? std::string("C") : std::string(1, letter.front());
+    }
     case vkUlaBytes:
         return DecimalText(kUlaPaletteBytes);
     case vkText:
