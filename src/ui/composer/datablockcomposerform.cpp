@@ -33,6 +33,9 @@ constexpr int kValueColumn = 1;
 constexpr int kParameterColumnWidth = 134;
 constexpr int kValueColumnWidth = 192;
 constexpr const char* kValueColumnName = "Value:";
+constexpr int kMaxParameterColumnWidth = 300;
+constexpr int kCellInset = 4;
+constexpr int kCurrentRowTint = 48;
 
 QString Latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
@@ -110,7 +113,7 @@ void Tdatablockcomposerform::BuildLayout() {
     connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
     buttonRow->addWidget(cancelButton_);
     valueLayout->addLayout(buttonRow);
-    areas->addWidget(valueBox, 0);
+    areas->addWidget(valueBox, 2);
 
     memoryBox_ = new QGroupBox(QStringLiteral("Memory editor:"), this);
     auto* memoryLayout = new QVBoxLayout(memoryBox_);
@@ -124,9 +127,9 @@ void Tdatablockcomposerform::BuildLayout() {
     memoryLayout->addWidget(memoryBar_);
     memoryLayout->addWidget(memoryEditor_, 1);
     memoryLayout->addWidget(memoryStatus_);
-    areas->addWidget(memoryBox_, 1);
+    areas->addWidget(memoryBox_, 3);
 
-    resize(1040, 560);
+    resize(1100, 580);
 }
 
 void Tdatablockcomposerform::ConfigureValueGrid() {
@@ -187,16 +190,43 @@ void Tdatablockcomposerform::ConfigureValueGrid() {
         source = ChoiceTable(record - 1);
         displayColumn = source ? "Value" : "";
     };
-    valueGrid_->OnOwnerDrawCellEx = [this](TDatabaseGrid&, int, bool& drawDefault,
-                                           QPainter& canvas, const QRect& rect, const QString&,
-                                           const QString&, int record) {
-        const QString choice = ChoiceText(record - 1);
-        if (choice.isNull()) {
-            drawDefault = true;
-            return;
+    // The current row is tinted rather than inverted, so that the texts drawn
+    // here stay readable in both columns.
+    valueGrid_->OnGetCellColor = [](TDatabaseGrid& grid, int, QColor& colour, bool,
+                                        int record) {
+        colour = grid.palette().color(QPalette::Base);
+        if (record == grid.Table().CurrentRow()) {
+            QColor tint = grid.palette().color(QPalette::Highlight);
+            tint.setAlpha(kCurrentRowTint);
+            colour = tint;
         }
-        canvas.drawText(rect.adjusted(3, 0, -3, 0), Qt::AlignLeft | Qt::AlignVCenter, choice);
     };
+    valueGrid_->OnOwnerDrawCellEx = [this](TDatabaseGrid& grid, int, bool& drawDefault,
+                                           QPainter& canvas, const QRect& rect,
+                                           const QString& cellText, const QString&, int record) {
+        QString text = ChoiceText(record - 1);
+        if (text.isNull()) {
+            // Several lines are drawn by the grid, one below the other.
+            if (cellText.contains(QLatin1Char(kRowLineSeparator))) {
+                drawDefault = true;
+                return;
+            }
+            text = cellText;
+        }
+        canvas.setPen(grid.palette().color(QPalette::Text));
+        canvas.drawText(rect.adjusted(kCellInset, 0, -kCellInset, 0),
+                        Qt::AlignLeft | Qt::AlignVCenter, text);
+    };
+}
+
+// The parameter column is as wide as the longest label of the type.
+void Tdatablockcomposerform::FitParameterColumn() {
+    const QFontMetrics metrics(valueGrid_->font());
+    int width = kParameterColumnWidth;
+    for (const TComposerRow& row : model_.Rows())
+        width = std::max(width, metrics.horizontalAdvance(QString::fromLatin1(row.caption.c_str())) +
+                                    3 * kCellInset);
+    valueGrid_->setColumnWidth(kParameterColumn, std::min(width, kMaxParameterColumnWidth));
 }
 
 // Opening -------------------------------------------------------------------
@@ -387,6 +417,7 @@ void Tdatablockcomposerform::FillGrid() {
         valueGrid_->verticalHeader()->resizeSection(row, height);
     }
     filling_ = false;
+    FitParameterColumn();
     valueGrid_->viewport()->update();
     CurrentRowChanged(table.CurrentRow() - 1);
 }
@@ -413,6 +444,7 @@ void Tdatablockcomposerform::CurrentRowChanged(int row) {
         table.SetLookupColumns(choices ? kValueColumnName : "");
     if ((table.ButtonColumns() == kValueColumnName) != action)
         table.SetButtonColumns(action ? kValueColumnName : "");
+    valueGrid_->viewport()->update();
     if (!filling_) UpdateMemoryEditor();
 }
 

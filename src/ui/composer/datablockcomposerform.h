@@ -110,6 +110,7 @@ class Tdatablockcomposerform : public QDialog {
     void FillTypeList(int tab);
     void SelectComposable(const TComposableBlockType& type);
     void FillGrid();
+    void FitParameterColumn();
     void RefreshCells();
     void UpdateButtons();
     void UpdateMemoryEditor();
