@@ -3,6 +3,7 @@
 #include "editors/composer/composerbuilder.h"
 #include "formats/tape/cswformat.h"
 #include "model/blocktypes.h"
+#include "model/spectrummemory.h"
 #include "model/textnumbers.h"
 
 #include <algorithm>
@@ -325,6 +326,62 @@ void TComposerModel::SetData(TByteBuffer data) {
     }
     if (data_.size() > maximum) data_.resize(maximum);
     row.text = DecimalText(static_cast<std::int64_t>(data_.size()));
+}
+
+std::size_t TComposerModel::UsualDataSize() const {
+    if (!type_) return 0;
+    if (type_->blockType == btScreenWithBorder) return kScreenSize;
+    const int lengthRow = DataLengthRow();
+    if (lengthRow < 0) return 0;
+    for (const TValueDescriptorRow& row : descriptorRows_)
+        if (row.kind == rows_[static_cast<std::size_t>(lengthRow)].kind && row.defaultText)
+            return static_cast<std::size_t>(
+                std::max<std::int64_t>(ValueNumber(*row.defaultText), 0));
+    return 0;
+}
+
+namespace {
+
+std::string SizeQuestion(const char* format, std::size_t size, std::size_t limit) {
+    std::string text = format;
+    const std::size_t first = text.find("%d");
+    text.replace(first, 2, DecimalText(static_cast<std::int64_t>(size)));
+    const std::size_t second = text.find("%d");
+    text.replace(second, 2, DecimalText(static_cast<std::int64_t>(limit)));
+    return text;
+}
+
+} // namespace
+
+std::string TComposerModel::DataSizeQuestion(std::size_t size) const {
+    const int lengthRow = DataLengthRow();
+    if (!type_ || lengthRow < 0) return {};
+    const TValueKind kind = rows_[static_cast<std::size_t>(lengthRow)].kind;
+    if (kind == vkUlaBytes) return {};
+    const std::size_t maximum = static_cast<std::size_t>(DataLengthMaximum(kind));
+    if (size > maximum) return SizeQuestion(kOversizeQuestion, size, maximum);
+    const std::size_t usual = UsualDataSize();
+    if (usual > 0 && size != usual) return SizeQuestion(kUnusualSizeQuestion, size, usual);
+    return {};
+}
+
+bool TComposerModel::TakeData(TByteBuffer data, TPrompt& prompt) {
+    const std::string question = DataSizeQuestion(data.size());
+    if (!question.empty()) {
+        const bool oversized = question.find("exceeds") != std::string::npos;
+        switch (prompt.Ask(question, TPromptButtons::YesNoCancel)) {
+        case TPromptAnswer::Yes:
+            if (!oversized) data.resize(UsualDataSize());
+            break; // SetData cuts an oversized block
+        case TPromptAnswer::No:
+            if (oversized) return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    SetData(std::move(data));
+    return true;
 }
 
 bool TComposerModel::CanReadFile() const {

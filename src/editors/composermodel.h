@@ -20,11 +20,24 @@ inline constexpr const char* kDataLengthRangeMessage =
     "Datablock length must be in range 1..49152!";
 inline constexpr const char* kStepValueMessage = "Step value must be greater than 0!";
 inline constexpr const char* kEndLineMessage = "End line number exceeds 9999!";
+inline constexpr const char* kUnusualSizeQuestion =
+    "The new block size %d is unequal to the usual\nvalue of %d bytes. Do you want to adjust the "
+    "block size?";
+inline constexpr const char* kOversizeQuestion =
+    "The new block size %d exceeds the maximum\nvalue of %d bytes. Do you want to truncate the new "
+    "data block?";
 inline constexpr const char* kBasicTooLongMessage = "Basic program must be smaller than 48k!";
 // Without bytes per line there would be no line to put the code in.
 inline constexpr const char* kBytesPerLineMessage = "Bytes per line must be greater than 0!";
 inline constexpr const char* kValuesRefusedMessage = "The block cannot be built from these values!";
 inline constexpr const char* kNotComposableMessage = "This block type cannot be composed yet!";
+
+// The dialog's captions for its three entries: new blocks, editing the
+// selected block, and appending a turbo addition (only that type offered).
+inline constexpr const char* kComposerCaption = "Datablock composer";
+inline constexpr const char* kEditBlockCaption = "Edit datablock";
+inline constexpr const char* kAppendTurboCaption = "Append turbo datablock...";
+inline constexpr TBlockTypeId kAppendTurboTypes[] = {btTurboDataAddition};
 
 // How the composed blocks are placed; the numbers are the dialog's result modes.
 enum class TComposerResult : int {
@@ -107,8 +120,19 @@ class TComposerModel {
     bool ReadFileIntoEditor(std::span<const std::uint8_t> bytes, std::string_view fileName,
                             TPrompt& prompt);
 
+    // The question a new memory editor size asks (empty when the size fits):
+    // a size unequal to the type's usual one, or above the data-length kind's
+    // maximum. TakeData asks it through prompt: Yes adjusts the bytes to the
+    // usual size or cuts them to the maximum; No keeps an unusual size (an
+    // oversized one is not taken); Cancel takes nothing. False when nothing
+    // was taken.
+    std::string DataSizeQuestion(std::size_t size) const;
+    bool TakeData(TByteBuffer data, TPrompt& prompt);
+
   private:
     void BuildRows(int count);
+    // The size the type's blocks usually have; 0 when there is none.
+    std::size_t UsualDataSize() const;
     int DataLengthRow() const;
 
     const TComposableBlockType* type_ = nullptr;

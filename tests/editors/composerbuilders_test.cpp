@@ -756,3 +756,84 @@ TEST(ComposerBuilders, MgtSnapshotFromSnapshotFile) {
 }
 
 } // namespace
+
+namespace {
+
+// A CSW file read into the memory editor is decoded first and sets the
+// sampling rate; the recording composed from it is the CSW reader's block.
+TEST(ComposerBuilders, CswFileReadIntoTheEditor) {
+    std::vector<std::filesystem::path> files = SampleFiles("csw", ".csw");
+    int compared = 0;
+    for (const std::filesystem::path& path : files) {
+        SCOPED_TRACE(path.filename().string());
+        TByteBuffer bytes = ReadBytes(path);
+        TSpectrumFile read;
+        if (LoadFile(read, bytes, "x.csw", TLoadOptions{}).type != ftCsw) continue;
+        const int recording = read.FindBlockOfType(0, btCswRecording);
+        if (recording < 0 || read.GetBlockLength(recording) == 0) continue;
+        TComposerModel model;
+        ASSERT_TRUE(model.SelectType(btCswRecording));
+        TFixedPrompt prompt(TPromptAnswer::Yes);
+        ASSERT_TRUE(model.ReadFileIntoEditor(bytes, path.filename().string(), prompt));
+        EXPECT_EQ(model.Value(model.FindRow("read from file")), path.filename().string());
+        TSpectrumFile composed;
+        ASSERT_TRUE(model.Compose(composed, prompt)) << prompt.messages;
+        ASSERT_EQ(composed.Count(), 1);
+        EXPECT_EQ(composed.GetBlockInfo(0), read.GetBlockInfo(recording));
+        EXPECT_EQ(composed.GetBlockDataCopy(0), read.GetBlockDataCopy(recording));
+        ++compared;
+    }
+    REQUIRE_SAMPLES(compared > 0, "CSW recordings");
+
+    TComposerModel model;
+    ASSERT_TRUE(model.SelectType(btCswRecording));
+    TFixedPrompt prompt(TPromptAnswer::No);
+    const TByteBuffer notCsw = Pattern(40);
+    EXPECT_FALSE(model.ReadFileIntoEditor(notCsw, "x.csw", prompt));
+    EXPECT_NE(prompt.messages, "");
+}
+
+} // namespace
+
+namespace {
+
+TEST(ComposerBuilders, DataSizeQuestions) {
+    struct TCase {
+        TBlockTypeId type;
+        std::size_t size;
+        TPromptAnswer answer;
+        const char* question;
+        bool taken;
+        std::size_t kept;
+    } cases[] = {
+        {btBifrostCtile, 64, TPromptAnswer::Yes, "", true, 64},
+        {btBifrostCtile, 10, TPromptAnswer::Yes,
+         "The new block size 10 is unequal to the usual\nvalue of 64 bytes. Do you want to adjust "
+         "the block size?",
+         true, 64},
+        {btBifrostCtile, 10, TPromptAnswer::No, nullptr, true, 10},
+        {btBifrostCtile, 10, TPromptAnswer::Cancel, nullptr, false, 64},
+        {btScreenWithBorder, 6000, TPromptAnswer::Yes,
+         "The new block size 6000 is unequal to the usual\nvalue of 6912 bytes. Do you want to "
+         "adjust the block size?",
+         true, 6912},
+        {btStandardData, 70000, TPromptAnswer::Yes,
+         "The new block size 70000 exceeds the maximum\nvalue of 65535 bytes. Do you want to "
+         "truncate the new data block?",
+         true, 65535},
+        {btStandardData, 70000, TPromptAnswer::No, nullptr, false, 0},
+        {btStandardData, 300, TPromptAnswer::Yes, "", true, 300},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.type)) + " " + std::to_string(c.size));
+        TComposerModel model;
+        ASSERT_TRUE(model.SelectType(c.type));
+        const std::size_t before = model.Data().size();
+        if (c.question) EXPECT_EQ(model.DataSizeQuestion(c.size), c.question);
+        TFixedPrompt prompt(c.answer);
+        EXPECT_EQ(model.TakeData(Pattern(c.size), prompt), c.taken);
+        EXPECT_EQ(model.Data().size(), c.taken ? c.kept : before);
+    }
+}
+
+} // namespace
