@@ -2,7 +2,6 @@
 
 #include "editors/composer/pulsetexts.h"
 #include "editors/composerdropdowns.h"
-#include "model/spectrummemory.h"
 #include "model/textnumbers.h"
 
 #include <algorithm>
@@ -14,16 +13,6 @@ constexpr std::size_t kMegabyte = 1024 * 1024;
 
 std::string Repeated(char c, int count) {
     return std::string(static_cast<std::size_t>(std::max(count, 0)), c);
-}
-
-std::string Formatted(const char* pattern, std::int64_t first, std::int64_t second) {
-    std::string text(pattern);
-    for (std::int64_t value : {first, second}) {
-        std::size_t at = text.find("%d");
-        if (at == std::string::npos) break;
-        text.replace(at, 2, DecimalText(value));
-    }
-    return text;
 }
 
 // The value after "key" up to the next ";" or the line's end, trimmed.
@@ -214,49 +203,6 @@ bool FollowHardwareType(TComposerModel& model, int typeRow) {
     for (const TValueChoice& choice : ValueKindChoices(vkHardwareId, type))
         if (choice.key == id) return false;
     return model.SetValue(typeRow + 1, "0");
-}
-
-std::optional<std::size_t> UsualDataSize(const TComposableBlockType& type) {
-    switch (type.blockType) {
-    case btBifrostCtile:
-    case btNirvanaBtile:
-    case btNirvanaWtile: {
-        // The tiles' data length rows give their size as default.
-        TValueDescriptorParse parse = ParseValueDescriptor(type.descriptor);
-        if (!parse.ok || parse.rows.empty() || !parse.rows.front().defaultText) return std::nullopt;
-        return static_cast<std::size_t>(ValueNumber(*parse.rows.front().defaultText));
-    }
-    case btScreenWithBorder:
-        return static_cast<std::size_t>(kScreenSize);
-    default:
-        return std::nullopt;
-    }
-}
-
-TDataSizeCheck CheckDataSize(const TComposerModel& model, std::size_t newSize) {
-    TDataSizeCheck check;
-    check.adjusted = newSize;
-    if (!model.Type()) return check;
-    for (const TComposerRow& row : model.Rows()) {
-        const std::int64_t maximum = DataLengthMaximum(row.kind);
-        if (maximum <= 0 || row.kind == vkUlaBytes) continue;
-        if (static_cast<std::int64_t>(newSize) > maximum) {
-            check.question = TDataSizeQuestion::exceedsMaximum;
-            check.adjusted = static_cast<std::size_t>(maximum);
-            check.text = Formatted(kExceedingSizeQuestion, static_cast<std::int64_t>(newSize),
-                                   maximum);
-            return check;
-        }
-        break;
-    }
-    if (std::optional<std::size_t> usual = UsualDataSize(*model.Type());
-        usual && newSize != *usual) {
-        check.question = TDataSizeQuestion::unusual;
-        check.adjusted = *usual;
-        check.text = Formatted(kUnusualSizeQuestion, static_cast<std::int64_t>(newSize),
-                               static_cast<std::int64_t>(*usual));
-    }
-    return check;
 }
 
 std::string LargeDataQuestion(std::size_t newSize) {

@@ -2,7 +2,7 @@
 // What the composer's window offers per value kind, decided without a window:
 // the drop-down choices (keys are the stored values, so two equal texts stay
 // apart), the "..." action, multi-line rows, the cell editor's input mask,
-// and the questions about the memory editor's size. Also the text lines the
+// and the question before a large data block is allocated. Also the text lines the
 // nested POKE and symbol composers write back into their row.
 
 #include "editors/composermodel.h"
@@ -54,26 +54,6 @@ std::string ValueKindInputMask(TValueKind kind, int maxLength, std::string_view 
 // A chosen hardware type leaves a hardware ID that type does not know at 0.
 // typeRow is the row just changed; returns whether an ID row was reset.
 bool FollowHardwareType(TComposerModel& model, int typeRow);
-
-// The data length a type usually has (the tiles, the screen, the palette);
-// nothing when any length will do.
-std::optional<std::size_t> UsualDataSize(const TComposableBlockType& type);
-
-inline constexpr const char* kUnusualSizeQuestion =
-    "The new block size %d is unequal to the usual\nvalue of %d bytes. Do you want to adjust the "
-    "block size?";
-inline constexpr const char* kExceedingSizeQuestion =
-    "The new block size %d exceeds the maximum\nvalue of %d bytes. Do you want to truncate the "
-    "new data block?";
-
-enum class TDataSizeQuestion { none, unusual, exceedsMaximum };
-struct TDataSizeCheck {
-    TDataSizeQuestion question = TDataSizeQuestion::none;
-    std::string text;         // the question, when there is one
-    std::size_t adjusted = 0; // the size a Yes answer gives
-};
-// Whether new memory editor bytes of newSize fit the model's current type.
-TDataSizeCheck CheckDataSize(const TComposerModel& model, std::size_t newSize);
 
 // Data lengths above this are only allocated after the user agreed.
 inline constexpr std::size_t kLargeDataBytes = 4 * 1024 * 1024;

@@ -95,26 +95,9 @@ TEST(ComposerRowKinds, InputMasks) {
     EXPECT_EQ(ValueKindInputMask(vkDataQuad, 0, "120", false), "9999999999");
 }
 
-TEST(ComposerRowKinds, DataSizeQuestions) {
-    TComposerModel data;
-    ASSERT_TRUE(data.SelectType(btStandardData));
-    EXPECT_EQ(CheckDataSize(data, 65535).question, TDataSizeQuestion::none);
-    TDataSizeCheck tooLong = CheckDataSize(data, 70000);
-    EXPECT_EQ(tooLong.question, TDataSizeQuestion::exceedsMaximum);
-    EXPECT_EQ(tooLong.adjusted, 65535u);
-    EXPECT_EQ(tooLong.text, "The new block size 70000 exceeds the maximum\nvalue of 65535 bytes. "
-                            "Do you want to truncate the new data block?");
-
-    TComposerModel tile;
-    ASSERT_TRUE(tile.SelectType(btNirvanaBtile));
-    TDataSizeCheck odd = CheckDataSize(tile, 50);
-    EXPECT_EQ(odd.question, TDataSizeQuestion::unusual);
-    EXPECT_EQ(odd.adjusted, 48u);
-    EXPECT_EQ(odd.text, "The new block size 50 is unequal to the usual\nvalue of 48 bytes. Do you "
-                        "want to adjust the block size?");
-    EXPECT_EQ(CheckDataSize(tile, 48).question, TDataSizeQuestion::none);
-
+TEST(ComposerRowKinds, LargeDataIsAskedFor) {
     EXPECT_NE(LargeDataQuestion(99999999).find("99999999 bytes"), std::string::npos);
+    EXPECT_NE(LargeDataQuestion(99999999).find("96 MB"), std::string::npos);
 }
 
 TEST(ComposerRowKinds, NestedComposerLinesRoundTrip) {

@@ -45,7 +45,7 @@ QString Latin1(std::string_view text) {
 } // namespace
 
 Tdatablockcomposerform::Tdatablockcomposerform(QWidget* parent) : QDialog(parent) {
-    setWindowTitle(QStringLiteral("Datablock composer"));
+    setWindowTitle(QString::fromLatin1(kComposerCaption));
     setSizeGripEnabled(true);
     ownPrompt_ = std::make_unique<TQtPrompt>(this);
     prompt_ = ownPrompt_.get();
@@ -284,7 +284,7 @@ bool Tdatablockcomposerform::PrepareEdit(const TSpectrumFile& userFile, const QT
     Reset();
     userFile_ = &userFile;
     listView_ = listView;
-    setWindowTitle(QStringLiteral("Edit datablock"));
+    setWindowTitle(QString::fromLatin1(kEditBlockCaption));
     model_.SetEditMode(true);
     if (!model_.LoadBlock(userFile, index) || !model_.Type()) {
         prompt_->ShowMessage("This block cannot be edited with the datablock composer!");
@@ -585,5 +585,5 @@ TComposerResult Tdatablockcomposerform::EditBlock(const TSpectrumFile& userFile,
 TComposerResult Tdatablockcomposerform::AppendTurboBlock(const TSpectrumFile& userFile,
                                                          const QTableView* listView) {
     return ComposeBlock(userFile, listView, {btTurboDataAddition}, btTurboDataAddition,
-                        QStringLiteral("Append turbo datablock..."));
+                        QString::fromLatin1(kAppendTurboCaption));
 }

@@ -203,18 +203,9 @@ bool Tdatablockcomposerform::AcceptNewData(TByteBuffer& bytes) {
     const int row = valueGrid_->Table().CurrentRow() - 1;
     if (IsNameRow(row)) return bytes.size() == model_.Value(row).size();
     if (!model_.HasMemoryEditor()) return false;
-    const TDataSizeCheck check = CheckDataSize(model_, bytes.size());
-    if (check.question == TDataSizeQuestion::none) return true;
-    switch (prompt_->Ask(check.text, TPromptButtons::YesNoCancel)) {
-    case TPromptAnswer::Yes:
-        bytes.resize(check.adjusted);
-        return true;
-    case TPromptAnswer::No:
-        // Above the maximum the model cuts anyway; an unusual size stays.
-        return check.question == TDataSizeQuestion::unusual;
-    default:
-        return false;
-    }
+    if (!model_.TakeData(bytes, *prompt_)) return false;
+    bytes = model_.Data();
+    return true;
 }
 
 void Tdatablockcomposerform::EditorDataChanged() {
