@@ -163,6 +163,32 @@ void SaveLastUsedFiles(TBranchWriter& writer, const std::vector<std::string>& fi
         writer.Remove("LastUsedFile" + DecimalText(static_cast<std::int64_t>(stale)));
 }
 
+// Block type numbers joined by "|"; parts that are no block type number are
+// dropped, and no more are kept than the composer lists.
+constexpr std::size_t kMaxRecentComposerTypes = 16;
+constexpr int kLastBlockTypeNumber = 293;
+
+std::vector<int> RecentTypesOfText(std::string_view text) {
+    std::vector<int> types;
+    while (!text.empty() && types.size() < kMaxRecentComposerTypes) {
+        std::size_t bar = text.find('|');
+        if (auto type = ParseInt(text.substr(0, bar), 0, kLastBlockTypeNumber))
+            if (std::find(types.begin(), types.end(), *type) == types.end()) types.push_back(*type);
+        if (bar == std::string_view::npos) break;
+        text.remove_prefix(bar + 1);
+    }
+    return types;
+}
+
+std::string RecentTypesText(const std::vector<int>& types) {
+    std::string text;
+    for (int type : types) {
+        if (!text.empty()) text += '|';
+        text += DecimalText(type);
+    }
+    return text;
+}
+
 } // namespace
 
 TColumnWidths InitialColumnWidths() {
@@ -188,6 +214,8 @@ void LoadSettings(const SettingsStore& store, TSettingsBranch branch, TSettings&
     LoadLastUsedFiles(reader, settings.LastUsedFiles);
     if (auto text = reader.Setting("DatablockComposerNumberFormat"))
         settings.DatablockComposerNumberFormat = *text;
+    if (auto text = reader.Setting("DatablockComposerRecentTypes"))
+        settings.DatablockComposerRecentTypes = RecentTypesOfText(*text);
     if (auto text = reader.Path()) settings.Path = *text;
 }
 
@@ -200,6 +228,8 @@ void SaveSettings(SettingsStore& store, TSettingsBranch branch, const TSettings&
     writer.Setting("BlockColumnWidths", ColumnWidthsText(settings.BlockColumnWidths));
     SaveLastUsedFiles(writer, settings.LastUsedFiles);
     writer.Setting("DatablockComposerNumberFormat", settings.DatablockComposerNumberFormat);
+    writer.Setting("DatablockComposerRecentTypes",
+                   RecentTypesText(settings.DatablockComposerRecentTypes));
     if (!settings.Path.empty()) writer.Path(settings.Path);
 }
 

@@ -73,6 +73,8 @@ struct TSettings {
     // Most recent first, at most kMaxLastUsedFiles.
     std::vector<std::string> LastUsedFiles;
     std::string DatablockComposerNumberFormat = "Dec";
+    // The composer's recently used block types, newest first.
+    std::vector<int> DatablockComposerRecentTypes;
     // The running program's full path, for sibling programs that start it.
     std::string Path;
 

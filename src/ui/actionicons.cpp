@@ -62,6 +62,16 @@ const std::map<std::string, TIconSource>& Sources() {
         {"SeparateBlockAction", {"", QStyle::SP_CustomBase, "Se", kToolColour}},
         {"InsertBlockInAnotherTapeloomAction", {"", QStyle::SP_CustomBase, "→I", kSendColour}},
         {"AppendBlockToAnotherTapeloomAction", {"", QStyle::SP_CustomBase, "→A", kSendColour}},
+        // The composer's memory editor.
+        {"ComposerReadFileAction", {"document-open", QStyle::SP_DialogOpenButton, "R", kFileColour}},
+        {"ComposerInsertFileAction", {"", QStyle::SP_CustomBase, "IF", kFileColour}},
+        {"ComposerAddFileAction", {"", QStyle::SP_CustomBase, "AF", kFileColour}},
+        {"ComposerInsertBufferAction", {"", QStyle::SP_CustomBase, "IB", kEditColour}},
+        {"ComposerAddBufferAction", {"", QStyle::SP_CustomBase, "AB", kEditColour}},
+        {"ComposerDeleteSelectionAction", {"edit-delete", QStyle::SP_TrashIcon, "D", kEditColour}},
+        {"ComposerSaveSelectionAction", {"document-save", QStyle::SP_DialogSaveButton, "S", kFileColour}},
+        {"ComposerFindBytesAction", {"edit-find", QStyle::SP_FileDialogContentsView, "F", kToolColour}},
+        {"ComposerFindNextAction", {"go-next", QStyle::SP_ArrowRight, "F+", kToolColour}},
     };
     return sources;
 }

@@ -34,8 +34,8 @@ namespace {
 // Actions whose work comes with dialogs that are not part of the program yet;
 // they keep their captions and rules but stay disabled.
 const char* const kNotYetAvailable[] = {
-    "EditComposeAction",  "EditAddTurboAction", "EditModifyAction",
-    "EditSkipExpandAction", "HeaderChangerAction",
+    "EditSkipExpandAction",
+    "HeaderChangerAction",
 };
 
 bool Available(const std::string& name) {
@@ -399,6 +399,10 @@ void Tmainform::ReadSettings() {
     blockImages_.SetIconScaling(settings_.Options.IconScaling);
     resizer_.SetIconScaling(this, settings_.Options.IconScaling);
     SetListRowHeight(blocksListView_);
+    recentComposerTypes_ = TRecentComposerTypes();
+    const std::vector<int>& recent = settings_.DatablockComposerRecentTypes;
+    for (auto type = recent.rbegin(); type != recent.rend(); ++type)
+        recentComposerTypes_.Note(BlockTypeOfNumber(*type), TComposerResult::Add);
     // Widths are kept for the small display size.
     for (std::size_t column = 0; column < settings_.BlockColumnWidths.size(); ++column)
         blocksListView_->setColumnWidth(static_cast<int>(column),

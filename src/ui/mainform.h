@@ -4,6 +4,7 @@
 // editing operations with undo, and the transfers to other programs.
 
 #include "blockclipboard.h"
+#include "editors/composermodel.h"
 #include "channel/familychannel.h"
 #include "qtprompt.h"
 #include "shell/documentflows.h"
@@ -116,6 +117,14 @@ private:
     void ImportFile();
     // Hands the current file to the program its extension is associated with.
     void RunFile();
+    // The datablock composer: new blocks, turbo data for the selected block,
+    // or the selected block changed; each placement is one undo step.
+    void ComposeDatablock();
+    void AddTurboData();
+    void ModifyDatablock();
+    void PlaceComposition(const char* action, const TComposerModel& model,
+                          TSpectrumFile& composed, TComposerResult result, bool diskFormat);
+    void KeepComposerSettings(const class Tdatablockcomposerform& form);
 
     TSettings settings_;
     TSettingsBranch branch_ = TSettingsBranch::Normal;
@@ -147,4 +156,5 @@ private:
     TRunServices* runServices_ = &qtRunServices_;
     TDiskPropertiesForm* diskPropertiesForm_ = nullptr;
     Tdiskimagecontentform* diskImageContentForm_ = nullptr;
+    TRecentComposerTypes recentComposerTypes_;
 };

@@ -162,6 +162,9 @@ void Tmainform::ConnectActions() {
     on("OptionsAction", [this] { EditOptions(); });
     on("CompareAction", [this] { CompareWithFile(); });
     on("ImportFileAction", [this] { ImportFile(); });
+    on("EditComposeAction", [this] { ComposeDatablock(); });
+    on("EditAddTurboAction", [this] { AddTurboData(); });
+    on("EditModifyAction", [this] { ModifyDatablock(); });
     for (const TExportKind& kind : ExportKinds()) {
         TFileTypeId fileType = kind.fileType;
         on(kind.action, [this, fileType] { ExportSelectedBlock(fileType); });

@@ -152,7 +152,8 @@ TEST_F(MainWindow, StatesStatusAndCaptionFollowTheFile) {
     EXPECT_EQ(Status("ModifiedInfoLabel"), QString());
     EXPECT_EQ(Status("FileTypeInfoLabel"), QStringLiteral("*.lmf-file"));
     EXPECT_FALSE(window->Action("FileSaveAction")->isEnabled());
-    EXPECT_FALSE(window->Action("EditComposeAction")->isEnabled()); // its dialog comes later
+    EXPECT_TRUE(window->Action("EditComposeAction")->isEnabled()); // always
+    EXPECT_FALSE(window->Action("EditSkipExpandAction")->isEnabled()); // its dialog comes later
 
     window->ApplySelection(TBlockSelection{3, 4});
     Settle();
