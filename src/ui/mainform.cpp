@@ -98,12 +98,16 @@ Tmainform::Tmainform(SettingsStore* store, TFlowHost* host, QWidget* parent)
         store = ownStore_.get();
     }
     store_ = store;
+    // The program table is a settings file of its own, shared by the family;
+    // a given store (tests) keeps it beside the other values.
     if (ownStore_) {
-        TQSettingsStore applicationsStore(QString::fromLatin1(kApplicationsSettingsName));
-        LoadAssociations(applicationsStore, applications_);
+        ownApplicationsStore_ =
+            std::make_unique<TQSettingsStore>(QString::fromLatin1(kApplicationsSettingsName));
+        applicationsStore_ = ownApplicationsStore_.get();
     } else {
-        LoadAssociations(*store_, applications_);
+        applicationsStore_ = store_;
     }
+    LoadAssociations(*applicationsStore_, applications_);
     setAcceptDrops(true);
 
     auto* central = new QWidget(this);

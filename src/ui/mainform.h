@@ -119,6 +119,8 @@ private:
     TSettingsBranch branch_ = TSettingsBranch::Normal;
     std::unique_ptr<SettingsStore> ownStore_;
     SettingsStore* store_;
+    std::unique_ptr<SettingsStore> ownApplicationsStore_;
+    SettingsStore* applicationsStore_ = nullptr;
     TQtPrompt qtPrompt_;
     TFlowHost* host_;
     TDocument document_;

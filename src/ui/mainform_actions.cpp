@@ -393,7 +393,8 @@ void Tmainform::ShowDiskImage() {
 
 void Tmainform::EditOptions() {
     TOptions options = settings_.Options;
-    if (!Toptionsform::Edit(this, options)) return;
+    if (!Toptionsform::Edit(this, options, {&applications_, runServices_, applicationsStore_}))
+        return;
     bool sizeChanged = options.IconScaling != settings_.Options.IconScaling;
     settings_.Options = options;
     if (sizeChanged)
