@@ -5,6 +5,7 @@
 #include "blockpreview.h"
 #include "model/filetypes.h"
 #include "model/listcolumns.h"
+#include "progressbarform.h"
 #include "qsettingsstore.h"
 #include "qtpicturedecoder.h"
 #include "shell/actionstates.h"
@@ -32,7 +33,6 @@ namespace {
 // they keep their captions and rules but stay disabled.
 const char* const kNotYetAvailable[] = {
     "EditComposeAction",  "EditAddTurboAction", "EditModifyAction",
-    "EditSkipExpandAction", "HeaderChangerAction",
 };
 
 bool Available(const std::string& name) {
@@ -173,6 +173,9 @@ Tmainform::~Tmainform() {
     undo_.OnStateChanged = nullptr;
     delete listModel_;
     listModel_ = nullptr;
+    // A window of its own, not a child: it goes with the main window.
+    delete progressbarForm_;
+    progressbarForm_ = nullptr;
 }
 
 QAction* Tmainform::Action(const std::string& name) const {

@@ -27,6 +27,7 @@ class QTableView;
 class TBlockListModel;
 class TBlockPreview;
 class TDiskPropertiesForm;
+class TProgressbarForm;
 class Tdiskimagecontentform;
 
 class Tmainform : public QMainWindow {
@@ -114,6 +115,14 @@ private:
     void ImportFile();
     // Hands the current file to the program its extension is associated with.
     void RunFile();
+    // The selected block's start address, skip and expand values.
+    void EditSkipExpand();
+    // Converts the headers of the selection to another storage medium.
+    void RunHeaderChanger();
+  public:
+    // The progress window of long operations, made on first use and kept.
+    TProgressbarForm& ProgressbarForm();
+  private:
 
     TSettings settings_;
     TSettingsBranch branch_ = TSettingsBranch::Normal;
@@ -146,4 +155,5 @@ private:
     TRunServices* runServices_ = &qtRunServices_;
     TDiskPropertiesForm* diskPropertiesForm_ = nullptr;
     Tdiskimagecontentform* diskImageContentForm_ = nullptr;
+    TProgressbarForm* progressbarForm_ = nullptr;
 };

@@ -161,6 +161,8 @@ void Tmainform::ConnectActions() {
     on("OptionsAction", [this] { EditOptions(); });
     on("CompareAction", [this] { CompareWithFile(); });
     on("ImportFileAction", [this] { ImportFile(); });
+    on("EditSkipExpandAction", [this] { EditSkipExpand(); });
+    on("HeaderChangerAction", [this] { RunHeaderChanger(); });
     for (const TExportKind& kind : ExportKinds()) {
         TFileTypeId fileType = kind.fileType;
         on(kind.action, [this, fileType] { ExportSelectedBlock(fileType); });
