@@ -19,7 +19,7 @@ constexpr std::pair<std::string_view, const char*> kWindowPages[] = {
     {"TBufferForm", "byteeditor.html"},
     {"TByteSequenceForm", "byteeditor.html"},
     {"Tskipexpandform", "skipexpand.html"},
-    {"Theaderchangerform", "headerchanger.html"},
+    {"THeaderChangerForm", "headerchanger.html"},
     {"TPaletteEditorForm", "palette.html"},
     {"TPulseSequenceForm", "pulses.html"},
     {"Tdiskimagecontentform", "disks.html"},

@@ -6,6 +6,7 @@
 #include "blockrowsmodel.h"
 #include "model/filetypes.h"
 #include "model/listcolumns.h"
+#include "progressbarform.h"
 #include "qsettingsstore.h"
 #include "qtpicturedecoder.h"
 #include "shell/actionstates.h"
@@ -31,18 +32,6 @@
 
 namespace {
 
-// Actions whose work comes with dialogs that are not part of the program yet;
-// they keep their captions and rules but stay disabled.
-const char* const kNotYetAvailable[] = {
-    "EditSkipExpandAction",
-    "HeaderChangerAction",
-};
-
-bool Available(const std::string& name) {
-    for (const char* waiting : kNotYetAvailable)
-        if (name == waiting) return false;
-    return true;
-}
 
 struct TToolBarDefinition {
     const char* caption;
@@ -101,12 +90,16 @@ Tmainform::Tmainform(SettingsStore* store, TFlowHost* host, QWidget* parent)
         store = ownStore_.get();
     }
     store_ = store;
+    // The program table is a settings file of its own, shared by the family;
+    // a given store (tests) keeps it beside the other values.
     if (ownStore_) {
-        TQSettingsStore applicationsStore(QString::fromLatin1(kApplicationsSettingsName));
-        LoadAssociations(applicationsStore, applications_);
+        ownApplicationsStore_ =
+            std::make_unique<TQSettingsStore>(QString::fromLatin1(kApplicationsSettingsName));
+        applicationsStore_ = ownApplicationsStore_.get();
     } else {
-        LoadAssociations(*store_, applications_);
+        applicationsStore_ = store_;
     }
+    LoadAssociations(*applicationsStore_, applications_);
     setAcceptDrops(true);
 
     auto* central = new QWidget(this);
@@ -172,6 +165,9 @@ Tmainform::~Tmainform() {
     undo_.OnStateChanged = nullptr;
     delete listModel_;
     listModel_ = nullptr;
+    // A window of its own, not a child: it goes with the main window.
+    delete progressbarForm_;
+    progressbarForm_ = nullptr;
 }
 
 QAction* Tmainform::Action(const std::string& name) const {
@@ -318,7 +314,7 @@ void Tmainform::setbuttonstates() {
     for (const auto& [name, state] : ComputeActionStates(context)) {
         QAction* action = Action(name);
         if (!action) continue;
-        action->setEnabled(state.enabled && Available(name));
+        action->setEnabled(state.enabled);
         action->setVisible(state.visible);
     }
     Action("EditUndoAction")->setToolTip(QString::fromLatin1(TipText(undo_.UndoHint()).c_str()));

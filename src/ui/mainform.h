@@ -29,6 +29,7 @@ class QTableView;
 class TBlockListModel;
 class TBlockPreview;
 class TDiskPropertiesForm;
+class TProgressbarForm;
 class Tdiskimagecontentform;
 
 class Tmainform : public QMainWindow {
@@ -125,11 +126,21 @@ private:
     void PlaceComposition(const char* action, const TComposerModel& model,
                           TSpectrumFile& composed, TComposerResult result, bool diskFormat);
     void KeepComposerSettings(const class Tdatablockcomposerform& form);
+    // The selected block's start address, skip and expand values.
+    void EditSkipExpand();
+    // Converts the headers of the selection to another storage medium.
+    void RunHeaderChanger();
+  public:
+    // The progress window of long operations, made on first use and kept.
+    TProgressbarForm& ProgressbarForm();
+  private:
 
     TSettings settings_;
     TSettingsBranch branch_ = TSettingsBranch::Normal;
     std::unique_ptr<SettingsStore> ownStore_;
     SettingsStore* store_;
+    std::unique_ptr<SettingsStore> ownApplicationsStore_;
+    SettingsStore* applicationsStore_ = nullptr;
     TQtPrompt qtPrompt_;
     TFlowHost* host_;
     TDocument document_;
@@ -157,4 +168,5 @@ private:
     TDiskPropertiesForm* diskPropertiesForm_ = nullptr;
     Tdiskimagecontentform* diskImageContentForm_ = nullptr;
     TRecentComposerTypes recentComposerTypes_;
+    TProgressbarForm* progressbarForm_ = nullptr;
 };

@@ -165,6 +165,8 @@ void Tmainform::ConnectActions() {
     on("EditComposeAction", [this] { ComposeDatablock(); });
     on("EditAddTurboAction", [this] { AddTurboData(); });
     on("EditModifyAction", [this] { ModifyDatablock(); });
+    on("EditSkipExpandAction", [this] { EditSkipExpand(); });
+    on("HeaderChangerAction", [this] { RunHeaderChanger(); });
     for (const TExportKind& kind : ExportKinds()) {
         TFileTypeId fileType = kind.fileType;
         on(kind.action, [this, fileType] { ExportSelectedBlock(fileType); });
@@ -398,7 +400,8 @@ void Tmainform::ShowDiskImage() {
 
 void Tmainform::EditOptions() {
     TOptions options = settings_.Options;
-    if (!Toptionsform::Edit(this, options)) return;
+    if (!Toptionsform::Edit(this, options, {&applications_, runServices_, applicationsStore_}))
+        return;
     bool sizeChanged = options.IconScaling != settings_.Options.IconScaling;
     settings_.Options = options;
     if (sizeChanged)

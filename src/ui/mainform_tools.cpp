@@ -1,11 +1,15 @@
-// The main window's Compare and Import actions: another file is loaded into
-// a block file of its own and shown in the compare or import dialog.
+// The main window's tools: Compare and Import (another file is loaded into a
+// block file of its own and shown in a dialog), Run file, the address/skip/
+// expand editor and the header changer.
 
 #include "comparefileform.h"
+#include "headerchangerform.h"
 #include "importfileform.h"
 #include "mainform.h"
+#include "progressbarform.h"
 #include "shell/actiontable.h"
 #include "shell/otherfile.h"
+#include "skipexpandform.h"
 
 #include <QProgressBar>
 
@@ -64,4 +68,38 @@ void Tmainform::ImportFile() {
     RunEdit("ImportFileAction", [this, &imported](TBlockSelection& selection) {
         InsertImportedBlocks(document_.File(), selection, imported);
     });
+}
+
+void Tmainform::EditSkipExpand() {
+    TSpectrumFile& file = document_.File();
+    const int index = CurrentSelection().First();
+    if (index < 0 || index >= file.Count()) return;
+    int start = file.GetBlockAddress(index);
+    int skip = file.GetBlockSkip(index);
+    int expand = file.GetBlockExpand(index);
+    Tskipexpandform form(this);
+    if (!form.EditSkipExpand(file.GetBlockLength(index), start, expand, skip)) return;
+    RunEdit("EditSkipExpandAction", [&file, index, start, skip, expand](TBlockSelection&) {
+        TUpdateGuard update(file);
+        file.SetBlockAddress(index, start);
+        file.SetBlockSkip(index, skip);
+        file.SetBlockExpand(index, expand);
+    });
+}
+
+void Tmainform::RunHeaderChanger() {
+    if (!document_.ConfirmSaveChanges(1)) return;
+    int family = HeaderFamilyOfFileType(document_.Name().FileType());
+    THeaderChangerForm form(this);
+    // Cancel ends here, before there is anything to undo.
+    if (!form.SelectHeaderFamily(family)) return;
+    RunEdit("HeaderChangerAction", [this, family](TBlockSelection& selection) {
+        TProgressbarMonitor monitor(ProgressbarForm());
+        ChangeHeaders(document_.File(), selection, family, host_->Prompt(), &monitor);
+    });
+}
+
+TProgressbarForm& Tmainform::ProgressbarForm() {
+    if (!progressbarForm_) progressbarForm_ = new TProgressbarForm(this);
+    return *progressbarForm_;
 }

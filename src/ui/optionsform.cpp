@@ -1,5 +1,7 @@
 #include "optionsform.h"
 
+#include "executionoptionsform.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -55,7 +57,8 @@ void TakeChoice(const QComboBox* list, int& value) {
 
 } // namespace
 
-Toptionsform::Toptionsform(QWidget* parent) : QDialog(parent) {
+Toptionsform::Toptionsform(QWidget* parent, const TApplicationsPageSetup& applications)
+    : QDialog(parent) {
     setObjectName(QStringLiteral("optionsform"));
     setWindowTitle(QStringLiteral("Options"));
 
@@ -73,7 +76,7 @@ Toptionsform::Toptionsform(QWidget* parent) : QDialog(parent) {
     MakeSavePage(root);
     MakeCursorPage(root);
     MakeLayoutPage(root);
-    MakeApplicationsPage();
+    MakeApplicationsPage(applications);
     optionsTree_->expandAll();
     // Wide enough that no page name is cut off.
     optionsTree_->header()->setStretchLastSection(false);
@@ -276,17 +279,14 @@ void Toptionsform::MakeLayoutPage(QTreeWidgetItem* root) {
     layout->addStretch(1);
 }
 
-void Toptionsform::MakeApplicationsPage() {
+void Toptionsform::MakeApplicationsPage(const TApplicationsPageSetup& setup) {
     QWidget* page = AddPage(QStringLiteral("Applications"), nullptr);
     page->setObjectName(QStringLiteral("applicationsPage"));
-    auto* note = new QLabel(QStringLiteral("The external programs that run the loaded file, "
-                                           "such as emulators, will be set up on this page."),
-                            page);
-    note->setObjectName(QStringLiteral("applicationsNote"));
-    note->setWordWrap(true);
+    TApplicationsTable& table = setup.applications ? *setup.applications : ownApplications_;
+    TRunServices& services = setup.services ? *setup.services : ownRunServices_;
+    executionOptionsForm_ = new TExecutionOptionsForm(table, services, setup.store, page);
     auto* layout = static_cast<QVBoxLayout*>(page->layout());
-    layout->addWidget(note);
-    layout->addStretch(1);
+    layout->addWidget(executionOptionsForm_, 1);
 }
 
 void Toptionsform::UpdateEnabling() {
@@ -359,8 +359,9 @@ TOptions Toptionsform::Options() const {
     return options;
 }
 
-bool Toptionsform::Edit(QWidget* parent, TOptions& options) {
-    Toptionsform form(parent);
+bool Toptionsform::Edit(QWidget* parent, TOptions& options,
+                        const TApplicationsPageSetup& applications) {
+    Toptionsform form(parent, applications);
     form.SetOptions(options);
     if (form.exec() != QDialog::Accepted) return false;
     options = form.Options();

@@ -3,6 +3,7 @@
 // the right. It only edits a copy of the values; the caller decides what to do
 // with them after OK.
 
+#include "editors/executing.h"
 #include "shell/options.h"
 
 #include <QDialog>
@@ -18,19 +19,36 @@ class QStackedWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
+class SettingsStore;
+class TExecutionOptionsForm;
+
+// What the Applications page edits: the program's live table of programs, who
+// finds and starts them, and where the table is kept. Left empty, the page
+// works on a table of its own and keeps nothing.
+struct TApplicationsPageSetup {
+    TApplicationsTable* applications = nullptr;
+    TRunServices* services = nullptr;
+    SettingsStore* store = nullptr;
+};
 
 class Toptionsform : public QDialog {
     Q_OBJECT
 
   public:
-    explicit Toptionsform(QWidget* parent = nullptr);
+    explicit Toptionsform(QWidget* parent = nullptr,
+                          const TApplicationsPageSetup& applications = {});
 
     void SetOptions(const TOptions& options);
     TOptions Options() const;
 
     // Shows the dialog modally with options; on OK stores the edited values in
     // options and returns true, otherwise leaves options alone.
-    static bool Edit(QWidget* parent, TOptions& options);
+    // The Applications page changes its table at once, whichever button ends
+    // the dialog.
+    static bool Edit(QWidget* parent, TOptions& options,
+                     const TApplicationsPageSetup& applications = {});
+
+    TExecutionOptionsForm* ExecutionOptionsForm() const { return executionOptionsForm_; }
 
   private:
     QWidget* AddPage(const QString& caption, QTreeWidgetItem* parentItem);
@@ -40,7 +58,7 @@ class Toptionsform : public QDialog {
     void MakeSavePage(QTreeWidgetItem* root);
     void MakeCursorPage(QTreeWidgetItem* root);
     void MakeLayoutPage(QTreeWidgetItem* root);
-    void MakeApplicationsPage();
+    void MakeApplicationsPage(const TApplicationsPageSetup& setup);
     void UpdateEnabling();
 
     // Values without a control of their own (or a remembered answer the
@@ -73,4 +91,9 @@ class Toptionsform : public QDialog {
     QCheckBox* explodeMetablocksDblClickCheckBox_ = nullptr;
 
     QButtonGroup* iconScalingGroup_ = nullptr;
+
+    // The page's own table and services when the caller gives none.
+    TApplicationsTable ownApplications_ = InitialApplicationsTable();
+    TFileSystemRunServices ownRunServices_;
+    TExecutionOptionsForm* executionOptionsForm_ = nullptr;
 };

@@ -143,7 +143,8 @@ TEST(OptionsForm, ShowsEveryControlWithItsCaption) {
     }
     EXPECT_EQ(Child<QGroupBox>(form, "handlingMetaBlocksGroup")->title(),
               QStringLiteral("Handling meta blocks:"));
-    EXPECT_FALSE(Child<QLabel>(form, "applicationsNote")->text().isEmpty());
+    EXPECT_EQ(Child<QLabel>(form, "associationHeader")->text(),
+              QStringLiteral("Extension-to-Application association"));
 
     auto* undoRange = Child<QSpinBox>(form, "undoRangeEdit");
     EXPECT_EQ(undoRange->minimum(), 2);

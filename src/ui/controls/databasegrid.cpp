@@ -134,6 +134,8 @@ bool TDatabaseGrid::EditorOpen() const {
 void TDatabaseGrid::EditorOpened(QWidget* editor) {
     editor_ = editor;
     if (button_) button_->hide();
+    if (OnEditorOpened && editor)
+        OnEditorOpened(*this, editor, table_.CurrentColumn(), table_.CurrentRow());
 }
 
 void TDatabaseGrid::EditorClosed() {

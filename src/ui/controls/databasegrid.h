@@ -50,6 +50,8 @@ class TDatabaseGrid : public QTableView, private TDatabaseTableView {
     // Selects a cell of a record (column 0.., row 1..) as a click would.
     void SelectCell(int column, int row);
     bool EditorOpen() const;
+    // The open in-place editor, or nullptr.
+    QWidget* InPlaceEditor() const { return editor_; }
 
     // Events of the window half.
     std::function<void(TDatabaseGrid& sender, int column, QColor& colour, bool marked, int row)>
@@ -65,6 +67,8 @@ class TDatabaseGrid : public QTableView, private TDatabaseTableView {
     std::function<void(TDatabaseGrid& sender, int column, QWidget* focusWindow, QWidget* editor,
                        const QString& columnName, int row)>
         OnLostEditorFocus;
+    // An in-place editor was opened over the current cell.
+    std::function<void(TDatabaseGrid& sender, QWidget* editor, int column, int row)> OnEditorOpened;
 
     // The colour a data cell's background takes, or an invalid colour for the
     // grid's own drawing.
