@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 
 namespace {
 
@@ -188,6 +189,22 @@ TPulseTextRows PulseRowsOfText(std::string_view text, bool mergeRuns,
         result.tooLong = true;
     }
     return result;
+}
+
+std::int64_t PulseSequenceTotal(std::string_view text) {
+    std::int64_t total = 0;
+    std::size_t position = 0;
+    while (position < text.size()) {
+        std::size_t end = text.find(kItemSeparator, position);
+        if (end == std::string_view::npos) end = text.size();
+        if (std::optional<TItem> read = ReadItem(text.substr(position, end - position))) {
+            const std::int64_t count = read->count.value_or(1);
+            // Held below overflow; no real sequence comes near.
+            total = count > INT64_MAX - total ? INT64_MAX : total + count;
+        }
+        position = end + 1;
+    }
+    return total;
 }
 
 std::string NormalisePulseCell(int column, std::string_view text) {

@@ -71,6 +71,11 @@ struct TPulseTextRows {
 TPulseTextRows PulseRowsOfText(std::string_view text, bool mergeRuns,
                                const std::function<void(std::size_t position)>& progress = {});
 
+// How many pulses (or symbols) a text stands for: the sum of the counts of its
+// readable items, as the rows of PulseRowsOfText hold them; for summaries such
+// as "{%d total symbols}".
+std::int64_t PulseSequenceTotal(std::string_view text);
+
 // A cell's text as the editor keeps it: only digits, taken left to right, a
 // digit that would leave the column's range dropped, then held to the range
 // (0..2147483647 for the value, 1..65535 for the repeats). Empty stays empty.

@@ -4,6 +4,7 @@
 #include "progressbarform.h"
 #include "qtprompt.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QChildEvent>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QRegularExpressionValidator>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -49,6 +51,8 @@ TPulseSequenceEditorForm::TPulseSequenceEditorForm(QWidget* parent, TPulseSequen
     deleteAction_ = toolbar_->addAction(QStringLiteral("Delete"));
     deleteAction_->setObjectName(QStringLiteral("DeleteAction"));
     deleteAction_->setToolTip(QStringLiteral("deletes the current line"));
+    insertAction_->setShortcut(QKeySequence(Qt::Key_Insert));
+    deleteAction_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Delete));
     for (QAction* action : {insertAction_, addAction_, deleteAction_})
         action->setStatusTip(action->toolTip());
     connect(insertAction_, &QAction::triggered, this, [this] { InsertRow(); });
@@ -75,6 +79,13 @@ TPulseSequenceEditorForm::TPulseSequenceEditorForm(QWidget* parent, TPulseSequen
     table.OnLinesChanged = [this](const TDatabaseTable&) { UpdateStatus(); };
     grid_->installEventFilter(this);
     grid_->viewport()->installEventFilter(this);
+    // Enter that closes a cell's editor moves on as Enter in the table does,
+    // so a sequence is typed value, Enter, repeats, Enter, ...
+    connect(grid_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                if (hint == QAbstractItemDelegate::SubmitModelCache)
+                    QTimer::singleShot(0, this, [this] { EnterPressed(); });
+            });
 
     okButton_ = new QPushButton(QStringLiteral("&OK"), this);
     okButton_->setObjectName(QStringLiteral("okbutton"));

@@ -92,6 +92,19 @@ TEST(PulseSequenceText, ATextOfTooManyRowsIsNotOpened) {
     EXPECT_TRUE(summed.tooLong);
 }
 
+TEST(PulseSequenceText, TotalCountsEveryReadablePulse) {
+    EXPECT_EQ(PulseSequenceTotal(""), 0);
+    EXPECT_EQ(PulseSequenceTotal("#0 *8063, #1"), 8064);
+    EXPECT_EQ(PulseSequenceTotal("2168, 2168, 667"), 3);
+    EXPECT_EQ(PulseSequenceTotal("-1, x, 5 *0, 7 *200000"), 200000);
+    // The total agrees with the rows the editor opens.
+    const char* text = "500 *40000, 500 *40000, 500, #3, 3 *2";
+    std::int64_t rows = 0;
+    for (const TPulseRow& row : PulseRowsOfText(text, true).rows)
+        rows += PulseRowRepeats(row);
+    EXPECT_EQ(PulseSequenceTotal(text), rows);
+}
+
 TEST(PulseSequenceText, ProgressFollowsThePositionInTheText) {
     std::string text;
     for (int i = 0; i < 10000; ++i)

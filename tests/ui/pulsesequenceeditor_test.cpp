@@ -50,6 +50,7 @@ void TypeIntoCell(TPulseSequenceEditorForm& form, int column, int row, const QSt
     // once deferred deletions run.
     QApplication::processEvents();
     QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QApplication::processEvents();
 }
 
 TEST(PulseSequenceEditorForm, OpensMergedAndGivesTheComposersTexts) {
@@ -127,6 +128,17 @@ TEST(PulseSequenceEditorForm, ToolbarAndEnterEditTheRowsAndRenumberThem) {
     EXPECT_EQ(table.CurrentRow(), 5);
     EXPECT_EQ(Row(form, 5), "5||");
     EXPECT_TRUE(form.isVisible()) << "Enter in the table does not close the dialog";
+
+    // Enter that closes a cell's editor moves on the same way: a sequence is
+    // typed value, Enter, repeats, Enter.
+    TypeIntoCell(form, 1, 5, QStringLiteral("900"));
+    EXPECT_EQ(table.CurrentColumn(), 2);
+    EXPECT_EQ(table.CurrentRow(), 5);
+    TypeIntoCell(form, 2, 5, QStringLiteral("4"));
+    EXPECT_EQ(table.CurrentColumn(), 1);
+    EXPECT_EQ(table.CurrentRow(), 6);
+    EXPECT_EQ(Row(form, 5), "5|900|4");
+    EXPECT_EQ(form.Result(), "100 *2, 200, 300, 900 *4");
 }
 
 TEST(PulseSequenceEditorForm, StatusLineWarnsAboveTheMaximum) {
@@ -173,6 +185,23 @@ TEST(PulseSequenceEditorForm, SymbolStreamsChooseFromTheCallersSymbols) {
     ASSERT_TRUE(data.Load("#0, #1, #1, #0"));
     EXPECT_EQ(data.PulseEditor()->Table().GetRecordCount(), 4);
     EXPECT_EQ(data.Result(), "#0, #1, #1, #0");
+}
+
+TEST(PulseSequenceEditorForm, ALongTextOpensBehindTheProgressWindow) {
+    std::string text;
+    constexpr int kItems = 50000;
+    for (int i = 0; i < kItems; ++i)
+        text += i % 2 ? "1710, " : "855, ";
+    ASSERT_GT(text.size(), 256u * 1024);
+    TPulseSequenceEditorForm form(nullptr, TPulseSequenceOptions::PulseLevelItem());
+    ASSERT_TRUE(form.Load(text));
+    EXPECT_EQ(form.PulseEditor()->Table().GetRecordCount(), kItems);
+    EXPECT_EQ(form.StatusLine()->text(), QStringLiteral("50000 lines, >255 (non-TZX!) pulses"));
+    bool progressShown = false;
+    for (QWidget* window : QApplication::topLevelWidgets())
+        if (window->inherits("TProgressbarForm") && window->isVisible()) progressShown = true;
+    EXPECT_FALSE(progressShown) << "the progress window goes when the text is read";
+    EXPECT_EQ(form.Result().size(), text.size() - 2);
 }
 
 TEST(EditPulseSequence, OkReplacesTheTextAndCancelLeavesIt) {
