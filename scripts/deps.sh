@@ -4,7 +4,8 @@
 BUILD_PACKAGES="build-essential cmake ninja-build pkg-config ccache qt6-base-dev qt6-svg-dev
 qt6-image-formats-plugins zlib1g-dev libarchive-dev libdeflate-dev libxcb1-dev"
 TEST_PACKAGES="clang lld libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
-x11-utils xdotool imagemagick fuse-emulator-utils zmakebas pasmo cpmtools libdsk-utils unzip"
+x11-utils xdotool imagemagick fuse-emulator-utils zmakebas pasmo cpmtools libdsk-utils unzip
+desktop-file-utils appstream shared-mime-info"
 
 # ensure_packages PKG... : returns non-zero when packages are missing and cannot be installed.
 ensure_packages() {

@@ -18,10 +18,6 @@
 
 namespace {
 
-constexpr std::string_view kPzxSignature = "PZXT";
-constexpr std::string_view kSzxSignature = "ZXST";
-constexpr std::string_view kMetaFileSignature = "Loom-Works Meta File\x1A";
-constexpr std::string_view kSemSignature = "\x05SPEC1";
 constexpr std::string_view kSpSignature = "SP";
 constexpr std::size_t kSpHeaderSize = 38;
 constexpr std::size_t kSna128kFileSize = 131103;

@@ -5,6 +5,13 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
+
+// Signatures at the start of a file that set its format apart.
+inline constexpr std::string_view kPzxSignature = "PZXT";
+inline constexpr std::string_view kSzxSignature = "ZXST";
+inline constexpr std::string_view kMetaFileSignature = "Loom-Works Meta File\x1A";
+inline constexpr std::string_view kSemSignature = "\x05SPEC1";
 
 bool LooksLikeTapTape(std::span<const std::uint8_t> bytes);
 bool LooksLikeTzxTape(std::span<const std::uint8_t> bytes);

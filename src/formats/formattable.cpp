@@ -1,6 +1,8 @@
 #include "formattable.h"
 
 #include "contentchecks.h"
+#include "disk/dskimage.h"
+#include "tape/tzxblocks.h"
 #include "basic/basformat.h"
 #include "basic/basinformat.h"
 #include "basic/documentformat.h"
@@ -50,25 +52,26 @@ const std::vector<TFormatDescriptor>& FormatTable() {
     // One line per format: file type, reader, writer, content check. Content
     // checks are tried in this order when a name leads to the wrong reader.
     static const std::vector<TFormatDescriptor> table = {
-        {ftTzx, ReadTzxFile, WriteTzxFile, LooksLikeTzxTape},
-        {ftPzx, ReadPzxFile, WritePzxFile, LooksLikePzxTape},
-        {ftCsw, ReadCswFile, WriteCswFile, LooksLikeCswRecording},
-        {ftLmf, ReadLmfFile, WriteLmfFile, LooksLikeMetaFile},
+        {ftTzx, ReadTzxFile, WriteTzxFile, LooksLikeTzxTape, {kTzxSignature}},
+        {ftPzx, ReadPzxFile, WritePzxFile, LooksLikePzxTape, {kPzxSignature}},
+        {ftCsw, ReadCswFile, WriteCswFile, LooksLikeCswRecording, {kCswSignature}},
+        {ftLmf, ReadLmfFile, WriteLmfFile, LooksLikeMetaFile, {kMetaFileSignature}},
         {ftPng, ReadPictureFileRequest, nullptr, LooksLikePngPicture},
         {ftGif, ReadPictureFileRequest, nullptr, LooksLikeGifPicture},
         {ftJpg, ReadPictureFileRequest, nullptr, LooksLikeJpegPicture},
         {ftBmp, ReadPictureFileRequest, nullptr, LooksLikeBmpPicture},
-        {ftSev, ReadSevFileRequest, WriteSevFileRequest, LooksLikeSevPicture},
-        {ftChx, ReadChxFileRequest, WriteChxFileRequest, LooksLikeChxCharacters},
+        {ftSev, ReadSevFileRequest, WriteSevFileRequest, LooksLikeSevPicture, {kSevSignature}},
+        {ftChx, ReadChxFileRequest, WriteChxFileRequest, LooksLikeChxCharacters, {kChxSignature}},
         {ftKol, ReadKolFileRequest, WriteKolFileRequest, LooksLikeKolPicture},
         {ftKot, ReadKotFileRequest, WriteKotFileRequest, LooksLikeKotMap},
-        {ftSzx, ReadSzxFile, nullptr, LooksLikeSzxSnapshot},
+        {ftSzx, ReadSzxFile, nullptr, LooksLikeSzxSnapshot, {kSzxSignature}},
         {ftZ80, ReadZ80File, nullptr, LooksLikeZ80Snapshot},
-        {ftSem, ReadSemFile, nullptr, LooksLikeSemSnapshot},
+        {ftSem, ReadSemFile, nullptr, LooksLikeSemSnapshot, {kSemSignature}},
         {ftSp, ReadSpFile, nullptr, LooksLikeSpSnapshot},
         {ftWarajevo, ReadWarajevoFile, nullptr, LooksLikeWarajevoTape},
         {ftTap, ReadTapFile, WriteTapFile, LooksLikeTapTape},
-        {ftDsk, ReadDskFile, WriteDskFile, LooksLikeDskImage},
+        {ftDsk, ReadDskFile, WriteDskFile, LooksLikeDskImage,
+         {kStandardDskSignature, kExtendedDskSignature}},
         {ftTrd, ReadTrdFile, WriteTrdFile, LooksLikeTrdImage},
         {ftScl, ReadSclFile, WriteSclFile, LooksLikeSclArchive},
         {ftHobetaBasic, ReadHobetaFile, WriteHobetaFile, LooksLikeHobetaBasic},

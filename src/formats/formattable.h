@@ -6,9 +6,11 @@
 #include "model/filetypes.h"
 #include "model/formatcontract.h"
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 struct TFormatDescriptor {
@@ -16,6 +18,9 @@ struct TFormatDescriptor {
     TFileReader reader;        // nullptr: the type cannot be read
     TFileWriter writer;        // nullptr: the type cannot be written
     TContentCheck contentCheck; // nullptr: the type is known by its name only
+    // Texts a file of the type starts with, for the desktop's type detection;
+    // empty where the format has no signature of its own.
+    std::array<std::string_view, 2> signatures{};
 };
 
 const std::vector<TFormatDescriptor>& FormatTable();

@@ -10,9 +10,9 @@ namespace {
 
 const std::vector<TFileTypeEntry>& Table() {
     static const std::vector<TFileTypeEntry> table = {
-        {ftNone, "", {}, 0, false},
+        {ftNone, "", {}, 0, false, ""},
 #define FILE_TYPE(number, identifier, description, mask, offeredByOpen, ...)                       \
-    {ft##identifier, description, {__VA_ARGS__}, mask, offeredByOpen},
+    {ft##identifier, description, {__VA_ARGS__}, mask, offeredByOpen, #identifier},
 #include "filetypetable.inc"
 #undef FILE_TYPE
     };

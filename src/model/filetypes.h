@@ -42,6 +42,7 @@ struct TFileTypeEntry {
     std::vector<std::string> extensions; // lower case, without dot
     unsigned mask;
     bool offeredByOpen;
+    const char* identifier; // the name after "ft" of the type's constant
 };
 
 bool IsValidFileType(int number);

@@ -84,6 +84,11 @@ void SetUpReportList(QTableView* list) {
     list->setWordWrap(false);
     list->verticalHeader()->hide();
     list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
+    SetListRowHeight(list);
     list->horizontalHeader()->setHighlightSections(false);
+}
+
+void SetListRowHeight(QTableView* list) {
+    constexpr int kRowMargin = 6;
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + kRowMargin);
 }

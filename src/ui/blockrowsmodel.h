@@ -38,3 +38,5 @@ class TBlockRowsModel : public QAbstractTableModel {
 void CopyListColumns(const QTableView* from, QTableView* to, int extraFirstWidth);
 // A read-only report list, whole rows selected one at a time.
 void SetUpReportList(QTableView* list);
+// Rows as high as the list's font needs; again after the font changed.
+void SetListRowHeight(QTableView* list);

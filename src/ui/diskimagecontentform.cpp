@@ -1,5 +1,7 @@
 #include "diskimagecontentform.h"
 
+#include "shell/displayscaling.h"
+
 #include "blockcontentform.h"
 #include "byteeditor.h"
 #include "controls/cakediagram.h"
@@ -124,6 +126,10 @@ bool Tdiskimagecontentform::Fill(const Tcommondiskimage& image) {
     status_->clear();
     busy_ = 0;
     return true;
+}
+
+void Tdiskimagecontentform::AfterScaling(TIconScaling oldScaling, TIconScaling newScaling) {
+    grid_->SetCellSize(ScaledLength(grid_->CellSize(), oldScaling, newScaling));
 }
 
 void Tdiskimagecontentform::Empty() {

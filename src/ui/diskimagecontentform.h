@@ -5,6 +5,8 @@
 
 #include "editors/diskcontentmodel.h"
 
+#include "ui/scaling/displayresizing.h"
+
 #include <QDialog>
 
 class QLabel;
@@ -16,7 +18,7 @@ class TByteEditor;
 class TDiskBlockGrid;
 class Tcommondiskimage;
 
-class Tdiskimagecontentform : public QDialog {
+class Tdiskimagecontentform : public QDialog, public TScalableWindow {
     Q_OBJECT
   public:
     static constexpr int kCellSize = 26;
@@ -29,6 +31,8 @@ class Tdiskimagecontentform : public QDialog {
     // Fills without showing; false when there is no directory data.
     bool Fill(const Tcommondiskimage& image);
     void Empty();
+    // The block grid's cells follow the display size.
+    void AfterScaling(TIconScaling oldScaling, TIconScaling newScaling) override;
 
     TDiskContentModel& Model() { return model_; }
     QTreeWidget* FileList() const { return fileList_; }

@@ -3,6 +3,7 @@
 #include "actionicons.h"
 #include "blocklistmodel.h"
 #include "blockpreview.h"
+#include "blockrowsmodel.h"
 #include "model/filetypes.h"
 #include "model/listcolumns.h"
 #include "qsettingsstore.h"
@@ -10,6 +11,7 @@
 #include "shell/actionstates.h"
 #include "shell/actiontable.h"
 #include "shell/commandline.h"
+#include "shell/displayscaling.h"
 #include "shell/statustexts.h"
 
 #include <QApplication>
@@ -21,6 +23,7 @@
 #include <QProgressBar>
 #include <QStatusBar>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -121,7 +124,7 @@ Tmainform::Tmainform(SettingsStore* store, TFlowHost* host, QWidget* parent)
     blocksListView_->setWordWrap(false);
     blocksListView_->verticalHeader()->hide();
     blocksListView_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    blocksListView_->verticalHeader()->setDefaultSectionSize(blocksListView_->fontMetrics().height() + 6);
+    SetListRowHeight(blocksListView_);
     blocksListView_->horizontalHeader()->setHighlightSections(false);
     blocksListView_->setContextMenuPolicy(Qt::CustomContextMenu);
     blocksListView_->installEventFilter(this);
@@ -394,8 +397,25 @@ void Tmainform::ReadSettings() {
     LoadSettings(*store_, branch_, settings_);
     undo_.SetRange(settings_.Options.UndoRange);
     blockImages_.SetIconScaling(settings_.Options.IconScaling);
+    resizer_.SetIconScaling(this, settings_.Options.IconScaling);
+    SetListRowHeight(blocksListView_);
+    // Widths are kept for the small display size.
     for (std::size_t column = 0; column < settings_.BlockColumnWidths.size(); ++column)
-        blocksListView_->setColumnWidth(static_cast<int>(column), settings_.BlockColumnWidths[column]);
+        blocksListView_->setColumnWidth(static_cast<int>(column),
+                                        ScaledLength(settings_.BlockColumnWidths[column], ics_small,
+                                                     resizer_.IconScaling()));
+    // The block number stays readable beside its icon in every font.
+    QStyleOptionViewItem number;
+    number.initFrom(blocksListView_);
+    number.features = QStyleOptionViewItem::HasDisplay | QStyleOptionViewItem::HasDecoration;
+    int icon = blocksListView_->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, blocksListView_);
+    number.decorationSize = QSize(icon, icon);
+    number.text = QStringLiteral("0000");
+    int numberWidth =
+        blocksListView_->style()->sizeFromContents(QStyle::CT_ItemViewItem, &number, QSize(), blocksListView_).width() +
+        (blocksListView_->showGrid() ? 1 : 0);
+    if (blocksListView_->columnWidth(0) > 0 && blocksListView_->columnWidth(0) < numberWidth)
+        blocksListView_->setColumnWidth(0, numberWidth);
     const TWindowPlacement& placement = settings_.MainWindow;
     if (!placement.Width || !placement.Height) PlaceForFirstStart();
     if (placement.Width && placement.Height) resize(*placement.Width, *placement.Height);
@@ -408,7 +428,8 @@ void Tmainform::ReadSettings() {
 
 void Tmainform::WriteSettings() {
     for (std::size_t column = 0; column < settings_.BlockColumnWidths.size(); ++column)
-        settings_.BlockColumnWidths[column] = blocksListView_->columnWidth(static_cast<int>(column));
+        settings_.BlockColumnWidths[column] =
+            ScaledLength(blocksListView_->columnWidth(static_cast<int>(column)), resizer_.IconScaling(), ics_small);
     TWindowPlacement& placement = settings_.MainWindow;
     placement.State = isMaximized() ? 2 : isMinimized() ? 1 : 0;
     placement.LeftPos = x();

@@ -13,6 +13,7 @@
 #include "shell/settingsstore.h"
 #include "shell/undocontroller.h"
 #include "spectrumblockimages.h"
+#include "ui/scaling/displayresizing.h"
 
 #include <QMainWindow>
 
@@ -124,6 +125,7 @@ private:
     TDocument document_;
     TUndoController undo_;
     TSpectrumBlockImages blockImages_;
+    TMainformResizing resizer_;
     TTransferReceiver receiver_;
 
     TBlockListModel* listModel_ = nullptr;

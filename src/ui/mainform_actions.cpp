@@ -19,6 +19,7 @@
 #include "shell/fileio.h"
 #include "shell/savetarget.h"
 #include "shell/statustexts.h"
+#include "ui/help/helpcontext.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
@@ -33,7 +34,6 @@
 #include <QMimeData>
 #include <QTableView>
 #include <QTimer>
-#include <QWhatsThis>
 
 namespace {
 
@@ -177,11 +177,12 @@ void Tmainform::ConnectActions() {
     on("ShowDiskImageAction", [this] { ShowDiskImage(); });
     on("ShowDiskProperties", [this] { ShowDiskProperties(); });
     on("SendDiskImageToGlancer", [this] { DiskAction(); });
-    on("HelpContextAction", [this](bool checked) {
-        if (checked) QWhatsThis::enterWhatsThisMode();
-        else QWhatsThis::leaveWhatsThisMode();
-        Action("HelpContextAction")->setChecked(false);
+    on("HelpContextAction", [](bool checked) {
+        if (checked) THelpContext::Install().EnterHelpMode();
+        else THelpContext::Install().LeaveHelpMode();
     });
+    connect(&THelpContext::Install(), &THelpContext::HelpModeChanged, Action("HelpContextAction"),
+            &QAction::setChecked);
     on("AboutAction", [this] { ShowAbout(); });
     connect(blocksListView_, &QAbstractItemView::clicked, this, [this] { ListActivated(false); });
     connect(blocksListView_, &QAbstractItemView::doubleClicked, this, [this] { ListActivated(true); });

@@ -1,5 +1,7 @@
 #include "selectblockform.h"
 
+#include "shell/displayscaling.h"
+
 #include "model/listcolumns.h"
 #include "model/spectrumfile.h"
 #include "shell/visualblocks.h"
@@ -159,6 +161,10 @@ void Tselectblockform::SetDisplayFactor(double factor) {
     visualView_->SetSpacingHeight(sizes.spacingHeight);
     visualView_->SetIconWidth(sizes.iconWidth);
     visualView_->SetIconHeight(sizes.iconHeight);
+}
+
+void Tselectblockform::AfterScaling(TIconScaling, TIconScaling newScaling) {
+    SetDisplayFactor(DisplaySizesOf(newScaling).scaleFactor);
 }
 
 void Tselectblockform::Prepare(const QTableView* sourceListView, const TSpectrumFile* file,

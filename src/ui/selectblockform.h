@@ -4,6 +4,8 @@
 
 #include "model/blocktypes.h"
 
+#include "ui/scaling/displayresizing.h"
+
 #include <QDialog>
 
 class QAbstractItemView;
@@ -15,7 +17,7 @@ class TSpectrumFile;
 class TSelectBlockListModel;
 class TVisualBlocksView;
 
-class Tselectblockform : public QDialog {
+class Tselectblockform : public QDialog, public TScalableWindow {
     Q_OBJECT
   public:
     explicit Tselectblockform(QWidget* parent = nullptr);
@@ -31,6 +33,7 @@ class Tselectblockform : public QDialog {
 
     // The display size factor (1, 1.5 or 2) for the thumbnails.
     void SetDisplayFactor(double factor);
+    void AfterScaling(TIconScaling oldScaling, TIconScaling newScaling) override;
 
     // The controls, for the tests.
     QTableView* BlocksListView() const { return blocksListView_; }

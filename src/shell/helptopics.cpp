@@ -1,0 +1,125 @@
+#include "shell/helptopics.h"
+
+#include "formats/formattable.h"
+#include "model/filetypes.h"
+#include "shell/actiontable.h"
+
+#include <utility>
+
+namespace {
+
+// Window classes and their pages; a class not listed gets the contents.
+constexpr std::pair<std::string_view, const char*> kWindowPages[] = {
+    {"Tmainform", "mainwindow.html"},
+    {"Toptionsform", "options.html"},
+    {"TExecutionOptionsForm", "running.html"},
+    {"Tdatablockcomposerform", "composer.html"},
+    {"TFileAttributesForm", "composer.html"},
+    {"TBlockContentForm", "byteeditor.html"},
+    {"TBufferForm", "byteeditor.html"},
+    {"TByteSequenceForm", "byteeditor.html"},
+    {"Tskipexpandform", "skipexpand.html"},
+    {"Theaderchangerform", "headerchanger.html"},
+    {"TPaletteEditorForm", "palette.html"},
+    {"TPulseSequenceForm", "pulses.html"},
+    {"Tdiskimagecontentform", "disks.html"},
+    {"TDiskPropertiesForm", "disks.html"},
+    {"Tselectblockform", "pictures.html"},
+    {"TOpenZipFileForm", "archives.html"},
+    {"Tcomparefileform", "archives.html"},
+    {"Timportfileform", "archives.html"},
+    {"TExternalApplicationForm", "otherprograms.html"},
+};
+
+std::string HtmlEscaped(std::string_view text) {
+    std::string escaped;
+    for (char c : text) {
+        switch (c) {
+        case '&': escaped += "&amp;"; break;
+        case '<': escaped += "&lt;"; break;
+        case '>': escaped += "&gt;"; break;
+        default: escaped += c;
+        }
+    }
+    return escaped;
+}
+
+// "&Open" -> "Open", "Save &as ..." -> "Save as".
+std::string MenuCaption(std::string_view caption) {
+    std::string text;
+    for (char c : caption)
+        if (c != '&') text += c;
+    while (!text.empty() && (text.back() == '.' || text.back() == ' '))
+        text.pop_back();
+    return text;
+}
+
+std::string FileTypesTable() {
+    std::string html = "<table border=\"1\" cellpadding=\"3\">\n"
+                       "<tr><th>File type</th><th>Extensions</th><th>Written</th></tr>\n";
+    for (TFileTypeId type : AllFileTypes()) {
+        const TFormatDescriptor* format = FindFormat(type);
+        if (!format || !format->reader) continue;
+        const TFileTypeEntry& entry = FileTypeEntry(type);
+        std::string extensions;
+        for (const std::string& extension : entry.extensions)
+            extensions += (extensions.empty() ? "." : ", .") + extension;
+        html += "<tr><td>" + HtmlEscaped(entry.description) + "</td><td>" + HtmlEscaped(extensions) +
+                "</td><td>" + (format->writer ? "yes" : "no") + "</td></tr>\n";
+    }
+    return html + "</table>";
+}
+
+std::string ShortcutsTable() {
+    std::string html = "<table border=\"1\" cellpadding=\"3\">\n<tr><th>Keys</th><th>Command</th></tr>\n";
+    for (const TActionDefinition& action : MainActions())
+        if (*action.shortcut)
+            html += "<tr><td>" + HtmlEscaped(action.shortcut) + "</td><td>" +
+                    HtmlEscaped(MenuCaption(action.caption)) + "</td></tr>\n";
+    return html + "</table>";
+}
+
+void ReplaceFirst(std::string& html, std::string_view placeholder, const std::string& text) {
+    std::size_t at = html.find(placeholder);
+    if (at != std::string::npos) html.replace(at, placeholder.size(), text);
+}
+
+} // namespace
+
+const std::vector<THelpPage>& HelpPages() {
+    static const std::vector<THelpPage> pages = {
+        {kHelpIndexPage, "Tapeloom help"},
+        {"mainwindow.html", "The main window"},
+        {"files.html", "Opening, saving and converting files"},
+        {"editing.html", "Editing blocks"},
+        {"composer.html", "Composing blocks"},
+        {"byteeditor.html", "The block content and the byte editor"},
+        {"skipexpand.html", "Start address, skip and expand values"},
+        {"headerchanger.html", "Changing headers to another storage medium"},
+        {"palette.html", "The palette editor"},
+        {"pulses.html", "The pulse sequence editor"},
+        {"disks.html", "Disk images"},
+        {"pictures.html", "Screens, pictures and block selection"},
+        {"archives.html", "Compressed files, comparing and importing"},
+        {"otherprograms.html", "Editing in other programs and sending blocks"},
+        {"running.html", "Running files in emulators"},
+        {"options.html", "Options"},
+        {"keys.html", "Keyboard shortcuts"},
+        {"commandline.html", "The command-line tool"},
+    };
+    return pages;
+}
+
+std::string HelpPageOfWindowClass(std::string_view className) {
+    for (const auto& [windowClass, page] : kWindowPages)
+        if (windowClass == className) return page;
+    return kHelpIndexPage;
+}
+
+std::string FillHelpPlaceholders(std::string html) {
+    if (html.find(kHelpFormatsPlaceholder) != std::string::npos)
+        ReplaceFirst(html, kHelpFormatsPlaceholder, FileTypesTable());
+    if (html.find(kHelpShortcutsPlaceholder) != std::string::npos)
+        ReplaceFirst(html, kHelpShortcutsPlaceholder, ShortcutsTable());
+    return html;
+}
