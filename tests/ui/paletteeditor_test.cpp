@@ -5,6 +5,7 @@
 
 #include "ui/controls/hexcolourpicker.h"
 #include "ui/controls/spectrumcolourgrid.h"
+#include "ui/help/helpcontext.h"
 #include "ui/paletteeditorform.h"
 
 #include "formats/picture/rgbaimage.h"
@@ -66,6 +67,7 @@ TEST(PaletteEditorForm, OpensOnEntryZeroWithOnlyItsButtonDown) {
     const TUlaPlusBytes bytes = Ramp(33);
     TPaletteEditorForm form(nullptr, bytes);
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Palette editor"));
+    EXPECT_EQ(HelpPageOf(form.Grid(1)), QStringLiteral("palette.html"));
     EXPECT_EQ(DownButtons(form), "0:0/-1 1:-1/-1 2:-1/-1 3:-1/-1 ");
     EXPECT_EQ(ShownComponents(form), SplitUlaPlusByte(bytes[0]));
     EXPECT_EQ(form.RedBar()->value(), form.RedEdit()->value());

@@ -3,6 +3,7 @@
 // pulses against the maximum, and OK gives the composer its text back.
 
 #include "ui/controls/databasegrid.h"
+#include "ui/help/helpcontext.h"
 #include "ui/pulsesequenceeditorform.h"
 
 #include <QAction>
@@ -56,6 +57,7 @@ void TypeIntoCell(TPulseSequenceEditorForm& form, int column, int row, const QSt
 TEST(PulseSequenceEditorForm, OpensMergedAndGivesTheComposersTexts) {
     TPulseSequenceEditorForm item(nullptr, TPulseSequenceOptions::PulseLevelItem());
     EXPECT_EQ(item.windowTitle(), QStringLiteral("Pulse sequence editor..."));
+    EXPECT_EQ(HelpPageOf(item.PulseEditor()), QStringLiteral("pulses.html"));
     ASSERT_TRUE(item.Load("2168, 2168, 667"));
     EXPECT_EQ(item.PulseEditor()->Table().GetRecordCount(), 2);
     EXPECT_EQ(Row(item, 1), "1|2168|2");
