@@ -133,6 +133,20 @@ std::string TPulseSequenceEditorForm::Result() const {
                            options_.compressOutput);
 }
 
+void TPulseSequenceEditorForm::accept() {
+    // OK by its shortcut leaves the focus in the cell's editor: its text is
+    // handed to the table as leaving the cell would.
+    QAbstractItemDelegate* delegate = grid_->itemDelegate();
+    for (QLineEdit* editor : grid_->viewport()->findChildren<QLineEdit*>())
+        if (editor->isVisible()) {
+            emit delegate->commitData(editor);
+            emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    UpdateStatus();
+    if (!okButton_->isEnabled()) return;
+    QDialog::accept();
+}
+
 void TPulseSequenceEditorForm::InsertRow() {
     TDatabaseTable& table = grid_->Table();
     const int row = std::max(1, table.CurrentRow());

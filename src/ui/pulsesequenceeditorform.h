@@ -39,6 +39,10 @@ class TPulseSequenceEditorForm : public QDialog {
     QComboBox* SymbolList() const { return symbolList_; }
     const TPulseSequenceOptions& Options() const { return options_; }
 
+    // A cell still being typed in counts: its text is taken first, and OK
+    // holds only when the sequence then fits.
+    void accept() override;
+
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -225,6 +225,22 @@ TEST(EditPulseSequence, OkReplacesTheTextAndCancelLeavesIt) {
     EXPECT_EQ(text, "2168 *2");
 }
 
+TEST(EditPulseSequence, OkTakesTheCellBeingTyped) {
+    std::string text = "2168, 2168, 667";
+    WhenModal<TPulseSequenceEditorForm>([](TPulseSequenceEditorForm& form) {
+        TDatabaseGrid* grid = form.PulseEditor();
+        grid->SelectCell(2, 2);
+        grid->edit(grid->model()->index(1, 2));
+        auto* editor = grid->viewport()->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("3"));
+        form.accept(); // as Alt+O would, without the editor losing the focus first
+    });
+    EXPECT_TRUE(EditPulseSequence(nullptr, text, TPulseSequenceOptions::PulseLevelItem()));
+    EXPECT_EQ(text, "2168 *2, 667 *3");
+}
+
 TEST(EditPulseSequence, ATextTooLongForATableIsLeftAsItWas) {
     std::string text = "1 *999999999999999999";
     QString shown;
