@@ -21,7 +21,7 @@ constexpr std::pair<std::string_view, const char*> kWindowPages[] = {
     {"Tskipexpandform", "skipexpand.html"},
     {"THeaderChangerForm", "headerchanger.html"},
     {"TPaletteEditorForm", "palette.html"},
-    {"TPulseSequenceForm", "pulses.html"},
+    {"TPulseSequenceEditorForm", "pulses.html"},
     {"Tdiskimagecontentform", "disks.html"},
     {"TDiskPropertiesForm", "disks.html"},
     {"Tselectblockform", "pictures.html"},
