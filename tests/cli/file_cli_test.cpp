@@ -54,8 +54,9 @@ TEST_F(CliFiles, TypesTable) {
     std::istringstream lines(out.str());
     std::vector<std::string> rows;
     for (std::string line; std::getline(lines, line);) rows.push_back(line);
-    ASSERT_EQ(rows.size(), 88u);
+    ASSERT_EQ(rows.size(), 89u);
     EXPECT_EQ(rows[0], "1\tSimple tape files (*.tap;*.blk)\ttap;blk\t0x1004\tyes\tyes");
+    EXPECT_EQ(rows[88], "89\tTape audio files (*.wav;*.flac)\twav;flac\t0x1004\tyes\tyes");
     EXPECT_EQ(rows[38], "39\tARJ-compressed files (*.arj)\tarj\t0x0800\tno\tno");
     EXPECT_EQ(rows[59], "60\tHexadecimal file (*.hex)\thex\t0x0000\tyes\tno");
 }
