@@ -22,6 +22,16 @@ const std::vector<TCliCommand>& Commands() {
          "Load IN and save its blocks to OUT in the type of OUT's name (or file type N);\n"
          "--rate sets the sampling rate of tape audio (22050, 44100, 48000, 96000).",
          RunConvertCommand},
+        {"convert", "convert -t EXT -o OUTDIR [--jobs N] [--force] [--quiet] FILES...|DIR",
+         "Convert every file, every file of the folders (recursively) and every archive member to "
+         "type EXT under OUTDIR, keeping the folder structure; existing outputs are kept unless --force.",
+         RunConvertCommand},
+        {"check", "check FILES...|DIR [--json] [--jobs N] [--quiet]",
+         "Load every file and archive member and report its type, blocks, failing checksums and "
+         "what a round trip through its own writer would lose; exit 0 only when all are sound.",
+         RunCheckCommand},
+        {"info", "info FILE --json [--member NAME]",
+         "Print the file and every block with its values as typed JSON fields.", RunInfoCommand},
         {"types", "types", "Print the file type table.", RunTypesCommand},
         {"blocktypes", "blocktypes",
          "Print the block type table: number, name format, info format (TAB separated).",

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-using TCliArgs = std::vector<std::string>;
+#include "cliargs.h"
 
 int RunBlockTypesCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
 int RunTypesCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
@@ -13,4 +13,6 @@ int RunListCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
 int RunConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
 int RunBasicCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
 int RunRenderCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
+int RunInfoCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
+int RunCheckCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
 int RunExportCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);

@@ -1,5 +1,9 @@
 // The file commands: list a file's blocks, convert a file to another format.
 
+#include "batchcommands.h"
+#include "blockinfo.h"
+#include "cliargs.h"
+#include "cliprompt.h"
 #include "clicommands.h"
 #include "clicommandset.h"
 
@@ -16,90 +20,6 @@
 #include <ostream>
 
 namespace {
-
-// Report texts on one line: a backslash doubled, a CR as \r, Latin-1 as UTF-8.
-std::string ReportText(std::string_view text) {
-    std::string escaped;
-    for (char c : text) {
-        if (c == '\\') escaped += "\\\\";
-        else if (c == '\r') escaped += "\\r";
-        else escaped += c;
-    }
-    return Latin1ToUtf8(escaped);
-}
-
-std::string JsonString(std::string_view text) {
-    std::string json = "\"";
-    for (char c : Latin1ToUtf8(text)) {
-        auto code = static_cast<unsigned char>(c);
-        if (c == '"') json += "\\\"";
-        else if (c == '\\') json += "\\\\";
-        else if (c == '\r') json += "\\r";
-        else if (c == '\n') json += "\\n";
-        else if (c == '\t') json += "\\t";
-        else if (code < 0x20) json += "\\u00" + HexText(code, 2);
-        else json += c;
-    }
-    return json + "\"";
-}
-
-struct TParsedOptions {
-    std::vector<std::string> positional;
-    std::vector<std::pair<std::string, std::string>> valued; // --name value
-    std::vector<std::string> flags;
-    std::string error;
-};
-
-TParsedOptions ParseOptions(const TCliArgs& args, const std::vector<std::string>& valuedNames,
-                            const std::vector<std::string>& flagNames) {
-    TParsedOptions parsed;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
-            std::string name = arg.substr(2);
-            if (std::find(valuedNames.begin(), valuedNames.end(), name) != valuedNames.end()) {
-                if (i + 1 >= args.size()) {
-                    parsed.error = "option " + arg + " needs a value";
-                    return parsed;
-                }
-                parsed.valued.emplace_back(name, args[++i]);
-            } else if (std::find(flagNames.begin(), flagNames.end(), name) != flagNames.end()) {
-                parsed.flags.push_back(name);
-            } else {
-                parsed.error = "unknown option " + arg;
-                return parsed;
-            }
-        } else {
-            parsed.positional.push_back(arg);
-        }
-    }
-    return parsed;
-}
-
-bool HasFlag(const TParsedOptions& options, const std::string& name) {
-    return std::find(options.flags.begin(), options.flags.end(), name) != options.flags.end();
-}
-
-const std::string* ValueOf(const TParsedOptions& options, const std::string& name) {
-    for (const auto& [key, value] : options.valued)
-        if (key == name) return &value;
-    return nullptr;
-}
-
-// Answers the not-convertible question from the --force switch, remembering it was asked.
-class TConvertPrompt : public TPrompt {
-public:
-    explicit TConvertPrompt(bool force) : force_(force) {}
-    void ShowMessage(std::string_view) override {}
-    TPromptAnswer Ask(std::string_view, TPromptButtons) override {
-        asked = true;
-        return force_ ? TPromptAnswer::Yes : TPromptAnswer::Cancel;
-    }
-    bool asked = false;
-
-private:
-    bool force_;
-};
 
 // --member NAME picks an archive entry (its full name, else its base name;
 // of equal names the first); without it the first readable entry loads.
@@ -170,7 +90,8 @@ int RunListCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
     return cliSuccess;
 }
 
-int RunConvertCommand(const TCliArgs& args, std::ostream&, std::ostream& err) {
+int RunConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
+    if (IsBatchConvert(args)) return RunBatchConvertCommand(args, out, err);
     TParsedOptions options = ParseOptions(args, {"type", "member", "rate"}, {"force"});
     const char* usage = "Usage: tapeloom-cli convert IN OUT [--type N] [--rate HZ] [--force]\n";
     if (!options.error.empty() || options.positional.size() != 2) {
@@ -222,5 +143,43 @@ int RunConvertCommand(const TCliArgs& args, std::ostream&, std::ostream& err) {
         err << error << '\n';
         return cliFileError;
     }
+    return cliSuccess;
+}
+
+int RunInfoCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
+    TParsedOptions options = ParseOptions(args, {"member"}, {"json"});
+    if (!options.error.empty() || options.positional.size() != 1) {
+        err << "tapeloom-cli info: " << (options.error.empty() ? "expects one FILE" : options.error)
+            << "\nUsage: tapeloom-cli info FILE --json [--member NAME]\n";
+        return cliUsageError;
+    }
+    TInfoSource source;
+    source.path = options.positional[0];
+    // The member's size and CRC come with the archive's listing.
+    TArchiveEntryChooser choose = MemberChooser(options);
+    TArchiveEntryChooser noting = [&](const std::vector<TArchiveEntry>& entries) -> std::optional<int> {
+        std::optional<int> chosen = choose ? choose(entries) : std::optional<int>();
+        if (!choose && !entries.empty()) chosen = entries.front().index;
+        for (const TArchiveEntry& entry : entries)
+            if (chosen && entry.index == *chosen) {
+                source.member = entry.name;
+                source.size = entry.size;
+                source.crcText = entry.crcText;
+            }
+        return chosen;
+    };
+    TSpectrumFile file;
+    TOpenResult opened = OpenFileIntoList(file, source.path, TOptions{}, true, noting);
+    if (opened.type == 0) {
+        err << (opened.cancelled ? "no such archive member" : opened.message) << '\n';
+        return cliFileError;
+    }
+    source.type = opened.type;
+    if (!opened.fromArchive) {
+        TFileReadResult read = ReadWholeFile(source.path);
+        source.size = read.ok ? static_cast<std::int64_t>(read.bytes.size()) : -1;
+        source.crcText = read.ok ? HexText(read.crc, 8) : "";
+    }
+    out << FileInfoJson(source, file);
     return cliSuccess;
 }

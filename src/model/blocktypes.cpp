@@ -110,6 +110,11 @@ const TBlockTypeSet& TapeBlockTypes() {
                                      TBlockTypeSet{btCustomHeader};
     return set;
 }
+const TBlockTypeSet& BrokenChecksumTypes() {
+    static const TBlockTypeSet set{btBrokenHeader, btBrokenStandardData, btBrokenCustomData,
+                                   btPlus3BrokenHeader};
+    return set;
+}
 const TBlockTypeSet& ModifiableTypes() {
     static const TBlockTypeSet set =
         TBlockTypeSet::Range(btProgramHeader, btScreenHeader) + TBlockTypeSet{btCustomHeader} +

@@ -56,6 +56,8 @@ const TBlockTypeSet& AdditionTypes();
 const TBlockTypeSet& ScreenDataTypes();
 const TBlockTypeSet& JoinableTypes();
 const TBlockTypeSet& TapeBlockTypes();
+// Blocks read with a checksum that does not match their bytes.
+const TBlockTypeSet& BrokenChecksumTypes();
 const TBlockTypeSet& ModifiableTypes();
 const TBlockTypeSet& UnusedTypes(); // types without a format
 // The blocks a file's bytes can be: sections, standard, fragment and extended data.

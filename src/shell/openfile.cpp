@@ -53,7 +53,24 @@ const TArchiveEntry* EntryAt(const std::vector<TArchiveEntry>& entries, int inde
     return nullptr;
 }
 
+// The steps after a load: a message for a failure, the post-load steps.
+TOpenResult& FinishOpen(TSpectrumFile& file, const std::string& path, const TOptions& options,
+                        bool postLoadSteps, TOpenResult& result) {
+    if (result.type == 0) {
+        if (result.message.empty()) result.message = "\"" + path + "\" could not be loaded.";
+        result.failure = TOpenFailure::Load;
+        return result;
+    }
+    if (postLoadSteps) ApplyPostLoadSteps(file, options);
+    file.SetModified(false);
+    return result;
+}
+
 } // namespace
+
+std::string ArchiveMemberPatterns() {
+    return BuildPatterns({}, kArchiveMemberFlags);
+}
 
 TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const TOptions& options,
                              bool postLoadSteps, const TArchiveEntryChooser& chooser,
@@ -71,7 +88,7 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
         result.fromArchive = true;
         // The dialog shows the entries sorted; without one they are tried in archive order.
         TArchiveListing listing = ListArchive(
-            read.bytes, path, BuildPatterns({}, kArchiveMemberFlags), static_cast<bool>(chooser));
+            read.bytes, path, ArchiveMemberPatterns(), static_cast<bool>(chooser));
         if (listing.code != alOk) {
             result.message = ArchiveListMessage(listing);
             result.failure = TOpenFailure::Archive;
@@ -107,12 +124,20 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
         result.type = loaded.type;
         result.message = loaded.message;
     }
-    if (result.type == 0) {
-        if (result.message.empty()) result.message = "\"" + path + "\" could not be loaded.";
-        result.failure = TOpenFailure::Load;
+    return FinishOpen(file, path, options, postLoadSteps, result);
+}
+
+TOpenResult OpenArchiveEntryIntoList(TSpectrumFile& file, const std::vector<std::uint8_t>& archive,
+                                     const std::string& archivePath, const TArchiveEntry& entry,
+                                     const TOptions& options, bool postLoadSteps, TPrompt* prompt,
+                                     bool showMessages) {
+    TOpenResult result;
+    result.fromArchive = true;
+    TLoadOptions load = LoadOptionsOf(options);
+    load.showMessages = showMessages;
+    if (!LoadEntry(file, archive, entry, load, prompt, result)) {
+        file.Clear();
         return result;
     }
-    if (postLoadSteps) ApplyPostLoadSteps(file, options);
-    file.SetModified(false);
-    return result;
+    return FinishOpen(file, archivePath, options, postLoadSteps, result);
 }

@@ -46,3 +46,14 @@ void ApplyPostLoadSteps(TSpectrumFile& file, const TOptions& options);
 TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const TOptions& options,
                              bool postLoadSteps = true, const TArchiveEntryChooser& chooser = {},
                              TPrompt* prompt = nullptr, bool showMessages = true);
+
+// The entries OpenFileIntoList offers from an archive: those of Spectrum file types.
+std::string ArchiveMemberPatterns();
+
+// Loads one entry of an archive already read (an entry ListArchive gave), the
+// way OpenFileIntoList loads a chosen entry; for going through many entries
+// of one archive without reading it again for each.
+TOpenResult OpenArchiveEntryIntoList(TSpectrumFile& file, const std::vector<std::uint8_t>& archive,
+                                     const std::string& archivePath, const TArchiveEntry& entry,
+                                     const TOptions& options, bool postLoadSteps, TPrompt* prompt = nullptr,
+                                     bool showMessages = true);

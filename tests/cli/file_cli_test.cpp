@@ -61,6 +61,18 @@ TEST_F(CliFiles, TypesTable) {
     EXPECT_EQ(rows[59], "60\tHexadecimal file (*.hex)\thex\t0x0000\tyes\tno");
 }
 
+TEST_F(CliFiles, ConvertWritesTapeAudioAtTheRateAsked) {
+    std::string in = WriteSampleLmf("a.lmf");
+    ASSERT_EQ(Run({"convert", in, Path("a.wav"), "--rate", "22050", "--force"}), cliSuccess)
+        << err.str();
+    TFileReadResult wav = ReadWholeFile(Path("a.wav"));
+    ASSERT_TRUE(wav.ok);
+    ASSERT_GE(wav.bytes.size(), 28u);
+    EXPECT_EQ(wav.bytes[24] | wav.bytes[25] << 8 | wav.bytes[26] << 16, 22050);
+    EXPECT_EQ(Run({"convert", in, Path("b.wav"), "--rate", "11025"}), cliUsageError);
+    EXPECT_NE(err.str().find("--rate takes"), std::string::npos);
+}
+
 TEST_F(CliFiles, ConvertLmfIsByteIdentical) {
     std::string in = WriteSampleLmf("a.lmf");
     ASSERT_EQ(Run({"convert", in, Path("b.lmf")}), cliSuccess) << err.str();

@@ -1,0 +1,150 @@
+// The commands over whole collections: check many files, convert many files
+// into an output folder. Inputs are files, folders (recursively) and archive
+// members; they are worked on in parallel, and a broken one is reported
+// while the rest go on.
+
+#include "batchcommands.h"
+
+#include "batchinputs.h"
+#include "batchrun.h"
+#include "cliargs.h"
+#include "clicommands.h"
+#include "cliprompt.h"
+#include "filecheck.h"
+#include "formats/audio/tapeaudioformat.h"
+#include "formats/loadsave.h"
+#include "model/textnumbers.h"
+#include "shell/fileio.h"
+#include "shell/openfile.h"
+
+#include <filesystem>
+#include <ostream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TBatchSettings BatchSettingsOf(const TParsedOptions& options, int jobs, const std::ostream& err) {
+    TBatchSettings settings;
+    settings.jobs = jobs;
+    settings.quiet = HasFlag(options, "quiet");
+    settings.showProgress = IsTerminalStream(err);
+    return settings;
+}
+
+// Where the conversion of input goes: its place below the folder it came
+// from, kept under outputFolder; an archive's members go into a folder named
+// after the archive file.
+fs::path OutputPathOf(const TBatchInput& input, const fs::path& outputFolder, const std::string& extension) {
+    fs::path relative(input.relativePath);
+    fs::path base = input.member.empty() ? relative : relative / fs::path(EntryBaseName(input.member));
+    base.replace_extension(extension);
+    return outputFolder / base;
+}
+
+TBatchOutcome ConvertOne(const TBatchInput& input, const fs::path& outputFolder, TFileTypeId type,
+                         const std::string& extension, bool force, const TAudioOutput& audio) {
+    auto failed = [&input](const std::string& why) {
+        return TBatchOutcome{false, "FAIL\t" + input.DisplayName() + '\t' + why};
+    };
+    if (!input.error.empty()) return failed(input.error);
+    fs::path output = OutputPathOf(input, outputFolder, extension);
+    std::error_code exists;
+    if (!force && fs::exists(output, exists)) return failed("exists: " + output.string() + " (--force overwrites)");
+    TSpectrumFile file;
+    // Blocks as read: the post-load steps are for viewing.
+    TOpenResult opened = OpenBatchInput(file, input, false);
+    if (opened.type == ftNone)
+        return failed(opened.message.empty() ? std::string("File could not be opened!") : opened.message);
+    TConvertPrompt prompt(force);
+    TSaveOutcome saved = SaveAsFileType(file, output.string(), type, prompt, nullptr, audio);
+    if (saved.type == ftNone) return failed(prompt.asked ? std::string(kNotConvertibleQuestion) : saved.message);
+    std::error_code made;
+    fs::create_directories(output.parent_path(), made);
+    std::string error;
+    if (made) return failed(made.message());
+    if (!WriteFileAtomically(output.string(), saved.bytes, error)) return failed(error);
+    return TBatchOutcome{true, "OK\t" + input.DisplayName() + '\t' + output.string()};
+}
+
+} // namespace
+
+bool IsBatchConvert(const TCliArgs& args) {
+    for (const std::string& arg : args)
+        if (arg == "-o" || arg == "--output" || arg == "-t" || arg == "--to" || arg == "--jobs" || arg == "--quiet")
+            return true;
+    return false;
+}
+
+int RunBatchConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
+    TParsedOptions options =
+        ParseOptions(args, {"to", "output", "jobs", "rate"}, {"force", "quiet"}, {{"-t", "to"}, {"-o", "output"}});
+    const char* usage =
+        "Usage: tapeloom-cli convert -t EXT -o OUTDIR [--jobs N] [--rate HZ] [--force] [--quiet] FILES...|DIR\n";
+    const std::string* extension = ValueOf(options, "to");
+    const std::string* folder = ValueOf(options, "output");
+    std::string error = options.error;
+    if (error.empty() && (!extension || !folder || options.positional.empty()))
+        error = "expects -t EXT, -o OUTDIR and at least one input";
+    TFileTypeId type = extension ? FileTypeOfName("output." + *extension) : ftNone;
+    if (error.empty() && (type == ftNone || !IsWritableFileType(type)))
+        error = "no file type that can be written has the extension '" + *extension + "'";
+    int jobs = error.empty() ? JobsFromOption(ValueOf(options, "jobs"), error) : 0;
+    TAudioOutput audio;
+    if (const std::string* rate = ValueOf(options, "rate"); rate && error.empty()) {
+        audio.sampleRate = DecimalOr(*rate, 0);
+        if (!IsAudioSampleRate(audio.sampleRate)) error = "--rate takes 22050, 44100, 48000 or 96000";
+    }
+    if (!error.empty()) {
+        err << "tapeloom-cli convert: " << error << '\n' << usage;
+        return cliUsageError;
+    }
+    std::vector<TBatchInput> inputs = CollectBatchInputs(options.positional);
+    bool force = HasFlag(options, "force");
+    fs::path outputFolder(*folder);
+    std::vector<TBatchOutcome> outcomes = RunBatch(
+        inputs.size(), [&](std::size_t i) { return ConvertOne(inputs[i], outputFolder, type, *extension, force, audio); },
+        BatchSettingsOf(options, jobs, err), err);
+    bool allOk = true;
+    for (const TBatchOutcome& outcome : outcomes) {
+        out << outcome.report << '\n';
+        allOk = allOk && outcome.ok;
+    }
+    return allOk ? cliSuccess : cliFileError;
+}
+
+int RunCheckCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
+    TParsedOptions options = ParseOptions(args, {"jobs"}, {"json", "quiet"});
+    std::string error = options.error;
+    if (error.empty() && options.positional.empty()) error = "expects FILES or a folder";
+    int jobs = error.empty() ? JobsFromOption(ValueOf(options, "jobs"), error) : 0;
+    TAudioOutput audio;
+    if (const std::string* rate = ValueOf(options, "rate"); rate && error.empty()) {
+        audio.sampleRate = DecimalOr(*rate, 0);
+        if (!IsAudioSampleRate(audio.sampleRate)) error = "--rate takes 22050, 44100, 48000 or 96000";
+    }
+    if (!error.empty()) {
+        err << "tapeloom-cli check: " << error << "\nUsage: tapeloom-cli check FILES...|DIR [--json] [--jobs N] [--quiet]\n";
+        return cliUsageError;
+    }
+    std::vector<TBatchInput> inputs = CollectBatchInputs(options.positional);
+    bool json = HasFlag(options, "json");
+    std::vector<TBatchOutcome> outcomes = RunBatch(
+        inputs.size(),
+        [&](std::size_t i) {
+            TFileCheck check = CheckInput(inputs[i]);
+            return TBatchOutcome{check.Sound(),
+                                 json ? CheckRecordJson(inputs[i], check) : CheckRecordText(inputs[i], check)};
+        },
+        BatchSettingsOf(options, jobs, err), err);
+    bool allSound = true;
+    if (json) out << '[';
+    for (std::size_t i = 0; i < outcomes.size(); ++i) {
+        if (json) out << (i ? ",\n " : "\n ");
+        out << outcomes[i].report;
+        if (!json) out << '\n';
+        allSound = allSound && outcomes[i].ok;
+    }
+    if (json) out << (outcomes.empty() ? "]\n" : "\n]\n");
+    return allSound ? cliSuccess : cliFileError;
+}

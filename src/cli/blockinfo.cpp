@@ -1,0 +1,123 @@
+#include "blockinfo.h"
+
+#include "cliargs.h"
+#include "model/blocktypes.h"
+#include "model/textnumbers.h"
+
+#include <optional>
+
+namespace {
+
+// One placeholder of a block type's format: its label ("Type" of
+// "Type:%d") and whether its value is a number, and in which base.
+struct TValueSlot {
+    std::string label;
+    enum { Text, Decimal, Hex } kind = Text;
+};
+
+std::vector<TValueSlot> ValueSlots(const char* format, bool labelled) {
+    std::vector<TValueSlot> slots;
+    if (!format) return slots;
+    std::string_view text(format);
+    std::size_t segmentStart = 0;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        if (text[at] == ';') segmentStart = at + 1;
+        if (text[at] != '%') continue;
+        std::size_t end = at + 1;
+        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
+                                     text[end] == '-'))
+            ++end;
+        if (end >= text.size()) break;
+        if (text[end] == '%') {
+            at = end;
+            continue;
+        }
+        TValueSlot slot;
+        slot.kind = text[end] == 'd' ? TValueSlot::Decimal
+                    : (text[end] == 'x' || text[end] == 'X') ? TValueSlot::Hex
+                                                              : TValueSlot::Text;
+        std::string_view before = TrimBlanks(text.substr(segmentStart, at - segmentStart));
+        if (labelled && !before.empty() && before.back() == ':') {
+            before.remove_suffix(1);
+            slot.label = std::string(TrimBlanks(before));
+        }
+        slots.push_back(slot);
+        at = end;
+    }
+    return slots;
+}
+
+std::optional<std::int64_t> HexNumber(std::string_view text) {
+    text = TrimBlanks(text);
+    if (text.empty() || text.size() > 8) return std::nullopt;
+    std::int64_t value = 0;
+    for (char c : text) {
+        int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
+                    : (c >= 'A' && c <= 'F')                   ? c - 'A' + 10
+                    : (c >= 'a' && c <= 'f')                   ? c - 'a' + 10
+                                                               : -1;
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + digit;
+    }
+    return value;
+}
+
+std::string TypedValue(const TValueSlot& slot, const std::string& text) {
+    std::optional<std::int64_t> number;
+    if (slot.kind == TValueSlot::Decimal) number = ParseDecimal(text);
+    if (slot.kind == TValueSlot::Hex) number = HexNumber(text);
+    // A value that does not read as its number stays its text.
+    return number ? std::to_string(*number) : JsonString(text);
+}
+
+// A column's text as a number, or null when it is empty.
+std::string NumberOrNull(const std::string& text) {
+    std::optional<std::int64_t> number = ParseDecimal(text);
+    return number ? std::to_string(*number) : "null";
+}
+
+std::string TextOrNull(const std::string& text) {
+    return text.empty() ? "null" : JsonString(text);
+}
+
+std::string BlockJson(const TSpectrumFile& file, int index) {
+    TListRow row = file.FillListItem(index);
+    TBlockTypeId type = file.GetBlockType(index);
+    TBlockGroup group = file.GetBlockGroup(index);
+    std::string json = "{\"index\":" + std::to_string(index) + ",\"no\":" + std::to_string(file.GetBlockNumber(index)) +
+                       ",\"group\":{\"first\":" + std::to_string(group.first) + ",\"last\":" +
+                       std::to_string(group.last) + "}" + ",\"type\":" + std::to_string(static_cast<int>(type)) +
+                       ",\"name\":" + JsonString(row.subItems[0]) + ",\"info\":" + JsonString(row.subItems[1]);
+    TBlockTypeFormat format = BlockTypeFormatParts(type);
+    std::vector<TValueSlot> slots = ValueSlots(format.name, false);
+    std::vector<TValueSlot> infoSlots = ValueSlots(format.info, true);
+    slots.insert(slots.end(), infoSlots.begin(), infoSlots.end());
+    TBlockValuesResult values = file.GetBlockValues(index);
+    json += ",\"values\":[";
+    for (std::size_t i = 0; i < values.values.size(); ++i) {
+        TValueSlot slot = i < slots.size() ? slots[i] : TValueSlot{};
+        json += std::string(i ? "," : "") + "{\"label\":" + (slot.label.empty() ? "null" : JsonString(slot.label)) +
+                ",\"value\":" + TypedValue(slot, values.values[i]) + "}";
+    }
+    json += "],\"length\":" + NumberOrNull(row.subItems[2]) + ",\"address\":" + NumberOrNull(row.subItems[3]) +
+            ",\"skip\":" + NumberOrNull(row.subItems[4]) + ",\"expand\":" + NumberOrNull(row.subItems[5]) +
+            ",\"crc\":" + TextOrNull(row.subItems[6]) + ",\"pause\":" + NumberOrNull(row.subItems[7]) +
+            ",\"checksumOk\":" + (BrokenChecksumTypes().Contains(type) ? "false" : "true") + "}";
+    return json;
+}
+
+} // namespace
+
+std::string FileInfoJson(const TInfoSource& source, const TSpectrumFile& file) {
+    const TFileTypeEntry& entry = FileTypeEntry(source.type);
+    std::string json = "{\"file\":" + JsonUtf8String(source.path) +
+                       ",\"member\":" + (source.member.empty() ? "null" : JsonString(source.member)) +
+                       ",\"type\":{\"number\":" + std::to_string(static_cast<int>(source.type)) +
+                       ",\"description\":" + JsonString(entry.description) + "}" +
+                       ",\"size\":" + std::to_string(source.size) + ",\"crc\":" + TextOrNull(source.crcText) +
+                       ",\"blocks\":[";
+    for (int i = 0; i < file.Count(); ++i)
+        json += std::string(i ? ",\n  " : "\n  ") + BlockJson(file, i);
+    json += file.Count() ? "\n]}\n" : "]}\n";
+    return json;
+}

@@ -1,0 +1,82 @@
+#include "cliargs.h"
+
+#include "model/latin1.h"
+#include "model/textnumbers.h"
+
+#include <algorithm>
+
+namespace {
+
+std::string JsonEscaped(std::string_view utf8) {
+    std::string json = "\"";
+    for (char c : utf8) {
+        auto code = static_cast<unsigned char>(c);
+        if (c == '"') json += "\\\"";
+        else if (c == '\\') json += "\\\\";
+        else if (c == '\r') json += "\\r";
+        else if (c == '\n') json += "\\n";
+        else if (c == '\t') json += "\\t";
+        else if (code < 0x20) json += "\\u00" + HexText(code, 2);
+        else json += c;
+    }
+    return json + "\"";
+}
+
+} // namespace
+
+TParsedOptions ParseOptions(const TCliArgs& args, const std::vector<std::string>& valuedNames,
+                            const std::vector<std::string>& flagNames,
+                            const std::vector<std::pair<std::string, std::string>>& aliases) {
+    TParsedOptions parsed;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        std::string arg = args[i];
+        for (const auto& [alias, name] : aliases)
+            if (arg == alias) arg = "--" + name;
+        if (arg.size() > 2 && arg.compare(0, 2, "--") == 0) {
+            std::string name = arg.substr(2);
+            if (std::find(valuedNames.begin(), valuedNames.end(), name) != valuedNames.end()) {
+                if (i + 1 >= args.size()) {
+                    parsed.error = "option " + arg + " needs a value";
+                    return parsed;
+                }
+                parsed.valued.emplace_back(name, args[++i]);
+            } else if (std::find(flagNames.begin(), flagNames.end(), name) != flagNames.end()) {
+                parsed.flags.push_back(name);
+            } else {
+                parsed.error = "unknown option " + arg;
+                return parsed;
+            }
+        } else {
+            parsed.positional.push_back(arg);
+        }
+    }
+    return parsed;
+}
+
+bool HasFlag(const TParsedOptions& options, const std::string& name) {
+    return std::find(options.flags.begin(), options.flags.end(), name) != options.flags.end();
+}
+
+const std::string* ValueOf(const TParsedOptions& options, const std::string& name) {
+    for (const auto& [key, value] : options.valued)
+        if (key == name) return &value;
+    return nullptr;
+}
+
+std::string ReportText(std::string_view text) {
+    std::string escaped;
+    for (char c : text) {
+        if (c == '\\') escaped += "\\\\";
+        else if (c == '\r') escaped += "\\r";
+        else escaped += c;
+    }
+    return Latin1ToUtf8(escaped);
+}
+
+std::string JsonString(std::string_view text) {
+    return JsonEscaped(Latin1ToUtf8(text));
+}
+
+std::string JsonUtf8String(std::string_view text) {
+    return JsonEscaped(text);
+}

@@ -1,0 +1,20 @@
+#pragma once
+// The answer a command gives to the not-convertible question: yes only when
+// forced; whether it was asked tells a refusal from a write error.
+
+#include "model/userprompt.h"
+
+// Answers the not-convertible question from the --force switch, remembering it was asked.
+class TConvertPrompt : public TPrompt {
+public:
+    explicit TConvertPrompt(bool force) : force_(force) {}
+    void ShowMessage(std::string_view) override {}
+    TPromptAnswer Ask(std::string_view, TPromptButtons) override {
+        asked = true;
+        return force_ ? TPromptAnswer::Yes : TPromptAnswer::Cancel;
+    }
+    bool asked = false;
+
+private:
+    bool force_;
+};

@@ -1,0 +1,29 @@
+#pragma once
+// Checking one input of a collection: does it load, as what, how many
+// blocks, which blocks were read with a failing checksum, and what a round
+// trip through its own writer would lose.
+
+#include "batchinputs.h"
+#include "model/filetypes.h"
+
+#include <string>
+#include <vector>
+
+enum class TRoundTrip { Lossless, Lossy, NoWriter, WriteError };
+
+struct TFileCheck {
+    bool loaded = false;
+    TFileTypeId type = ftNone;
+    int blocks = 0;                 // blocks of the list, the file information items not counted
+    std::vector<int> badChecksums;  // block numbers
+    TRoundTrip roundTrip = TRoundTrip::NoWriter;
+    std::string error;              // why it did not load
+
+    bool Sound() const { return loaded && badChecksums.empty(); }
+};
+
+TFileCheck CheckInput(const TBatchInput& input);
+
+std::string CheckRecordJson(const TBatchInput& input, const TFileCheck& check);
+// "OK" or "FAIL", the input, its type number, blocks, bad checksums and round trip, TAB separated.
+std::string CheckRecordText(const TBatchInput& input, const TFileCheck& check);
