@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr sf_count_t kFramesPerChunk = 8192;
+// Samples read at a time, whatever the number of channels.
+constexpr sf_count_t kSamplesPerChunk = 65536;
 // libsndfile refuses more channels than this; the check keeps the chunk
 // buffer bounded whatever a header says.
 constexpr int kMostChannels = 1024;
@@ -113,10 +114,11 @@ TAudioReadResult ReadAudioSamples(std::span<const std::uint8_t> bytes,
                                                     static_cast<std::int64_t>(bytes.size()));
     if (progress) progress->SetMaximum(claimed);
     const auto channels = static_cast<std::size_t>(info.channels);
-    std::vector<float> frames(static_cast<std::size_t>(kFramesPerChunk) * channels);
-    std::vector<float> mono(static_cast<std::size_t>(kFramesPerChunk));
+    const sf_count_t framesPerChunk = std::max<sf_count_t>(1, kSamplesPerChunk / info.channels);
+    std::vector<float> frames(static_cast<std::size_t>(framesPerChunk) * channels);
+    std::vector<float> mono(static_cast<std::size_t>(framesPerChunk));
     for (;;) {
-        sf_count_t got = sf_readf_float(sound, frames.data(), kFramesPerChunk);
+        sf_count_t got = sf_readf_float(sound, frames.data(), framesPerChunk);
         if (got <= 0) break;
         for (sf_count_t f = 0; f < got; ++f) {
             float sum = 0;

@@ -28,6 +28,8 @@ constexpr std::uint32_t kLargestShortRle = 255;
 // Silence before the first block, as on a real tape: audio2tape, for one,
 // misses a block whose pilot starts with the recording.
 constexpr std::int64_t kLeadInTStates = kTapeClockHz / 5;
+// A WAV file's sizes are 32-bit: no more sample bytes than that.
+constexpr std::int64_t kMostSampleBytes = 0x7FFFFFFF;
 
 bool StartsWith(std::span<const std::uint8_t> bytes, std::size_t offset, std::string_view text) {
     if (bytes.size() < offset + text.size()) return false;
@@ -73,6 +75,7 @@ std::string TapeAudioMessage(int code) {
     case taBadSampleSize: return "Tape audio can be written with 8 or 16 bits per sample only.";
     case taNothingToWrite: return "None of the blocks can be saved in this file type!";
     case taBadPulses: return "The pulses of the blocks could not be built.";
+    case taTooLong: return "The tape plays too long for an audio file.";
     default: return {};
     }
 }
@@ -172,6 +175,7 @@ TTapeAudioSave SaveTapeAudio(const TSpectrumFile& file, TByteBuffer& out, std::i
                         flac ? TAudioContainer::Flac : TAudioContainer::Wav);
     TSquareWave wave(sampleRate, kSquareWaveAmplitude,
                      [&](std::span<const std::int16_t> samples) { writer.Write(samples); });
+    wave.SetMaxSamples(kMostSampleBytes / (bitsPerSample / 8));
     wave.Hold(kLeadInTStates, false);
     std::int64_t leadIn = wave.SamplesWritten();
     bool played = PlayPzxPulses(pzx, [&](std::int64_t tStates, bool high) {
@@ -180,6 +184,10 @@ TTapeAudioSave SaveTapeAudio(const TSpectrumFile& file, TByteBuffer& out, std::i
     wave.Flush();
     if (!played) {
         result.code = taBadPulses;
+        return result;
+    }
+    if (wave.Overflowed()) {
+        result.code = taTooLong;
         return result;
     }
     if (wave.SamplesWritten() == leadIn) {

@@ -23,6 +23,7 @@ enum TTapeAudioResult : int {
     taBadSampleSize = 6,
     taNothingToWrite = 7,
     taBadPulses = 8,
+    taTooLong = 9,
 };
 
 inline constexpr std::int64_t kDefaultAudioSampleRate = 44100;

@@ -103,10 +103,15 @@ TSquareWave::TSquareWave(std::int64_t sampleRate, std::int16_t amplitude,
 }
 
 void TSquareWave::Hold(std::int64_t tStates, bool high) {
+    if (overflowed_) return;
     tStates_ += tStates;
     // Every sample whose start lies before the time reached takes this level.
     std::int16_t value = high ? amplitude_ : static_cast<std::int16_t>(-amplitude_);
     while (samplesWritten_ * kTapeClockHz < tStates_ * sampleRate_) {
+        if (samplesWritten_ >= maxSamples_) {
+            overflowed_ = true;
+            return;
+        }
         chunk_.push_back(value);
         ++samplesWritten_;
         if (chunk_.size() == kChunkSamples) Flush();

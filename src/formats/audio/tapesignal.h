@@ -8,6 +8,7 @@
 #include "model/spectrumfile.h"
 
 #include <cstdint>
+#include <limits>
 #include <functional>
 #include <span>
 #include <vector>
@@ -26,9 +27,12 @@ class TSquareWave {
   public:
     TSquareWave(std::int64_t sampleRate, std::int16_t amplitude,
                 std::function<void(std::span<const std::int16_t>)> output);
+    // Holds a level; past maxSamples nothing more is written and Overflowed is set.
     void Hold(std::int64_t tStates, bool high);
     void Flush();
     std::int64_t SamplesWritten() const { return samplesWritten_; }
+    bool Overflowed() const { return overflowed_; }
+    void SetMaxSamples(std::int64_t maxSamples) { maxSamples_ = maxSamples; }
 
   private:
     std::int64_t sampleRate_;
@@ -37,4 +41,6 @@ class TSquareWave {
     std::vector<std::int16_t> chunk_;
     std::int64_t tStates_ = 0;       // time reached so far
     std::int64_t samplesWritten_ = 0; // samples emitted, flushed or not
+    std::int64_t maxSamples_ = std::numeric_limits<std::int64_t>::max();
+    bool overflowed_ = false;
 };
