@@ -11,7 +11,9 @@
 #include "clicommands.h"
 #include "cliprompt.h"
 #include "filecheck.h"
+#include "formats/audio/tapeaudioformat.h"
 #include "formats/loadsave.h"
+#include "model/textnumbers.h"
 #include "shell/fileio.h"
 #include "shell/openfile.h"
 
@@ -41,7 +43,7 @@ fs::path OutputPathOf(const TBatchInput& input, const fs::path& outputFolder, co
 }
 
 TBatchOutcome ConvertOne(const TBatchInput& input, const fs::path& outputFolder, TFileTypeId type,
-                         const std::string& extension, bool force) {
+                         const std::string& extension, bool force, const TAudioOutput& audio) {
     auto failed = [&input](const std::string& why) {
         return TBatchOutcome{false, "FAIL\t" + input.DisplayName() + '\t' + why};
     };
@@ -55,7 +57,7 @@ TBatchOutcome ConvertOne(const TBatchInput& input, const fs::path& outputFolder,
     if (opened.type == ftNone)
         return failed(opened.message.empty() ? std::string("File could not be opened!") : opened.message);
     TConvertPrompt prompt(force);
-    TSaveOutcome saved = SaveAsFileType(file, output.string(), type, prompt);
+    TSaveOutcome saved = SaveAsFileType(file, output.string(), type, prompt, nullptr, audio);
     if (saved.type == ftNone) return failed(prompt.asked ? std::string(kNotConvertibleQuestion) : saved.message);
     std::error_code made;
     fs::create_directories(output.parent_path(), made);
@@ -76,8 +78,9 @@ bool IsBatchConvert(const TCliArgs& args) {
 
 int RunBatchConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
     TParsedOptions options =
-        ParseOptions(args, {"to", "output", "jobs"}, {"force", "quiet"}, {{"-t", "to"}, {"-o", "output"}});
-    const char* usage = "Usage: tapeloom-cli convert -t EXT -o OUTDIR [--jobs N] [--force] [--quiet] FILES...|DIR\n";
+        ParseOptions(args, {"to", "output", "jobs", "rate"}, {"force", "quiet"}, {{"-t", "to"}, {"-o", "output"}});
+    const char* usage =
+        "Usage: tapeloom-cli convert -t EXT -o OUTDIR [--jobs N] [--rate HZ] [--force] [--quiet] FILES...|DIR\n";
     const std::string* extension = ValueOf(options, "to");
     const std::string* folder = ValueOf(options, "output");
     std::string error = options.error;
@@ -87,6 +90,11 @@ int RunBatchConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream
     if (error.empty() && (type == ftNone || !IsWritableFileType(type)))
         error = "no file type that can be written has the extension '" + *extension + "'";
     int jobs = error.empty() ? JobsFromOption(ValueOf(options, "jobs"), error) : 0;
+    TAudioOutput audio;
+    if (const std::string* rate = ValueOf(options, "rate"); rate && error.empty()) {
+        audio.sampleRate = DecimalOr(*rate, 0);
+        if (!IsAudioSampleRate(audio.sampleRate)) error = "--rate takes 22050, 44100, 48000 or 96000";
+    }
     if (!error.empty()) {
         err << "tapeloom-cli convert: " << error << '\n' << usage;
         return cliUsageError;
@@ -95,7 +103,7 @@ int RunBatchConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream
     bool force = HasFlag(options, "force");
     fs::path outputFolder(*folder);
     std::vector<TBatchOutcome> outcomes = RunBatch(
-        inputs.size(), [&](std::size_t i) { return ConvertOne(inputs[i], outputFolder, type, *extension, force); },
+        inputs.size(), [&](std::size_t i) { return ConvertOne(inputs[i], outputFolder, type, *extension, force, audio); },
         BatchSettingsOf(options, jobs, err), err);
     bool allOk = true;
     for (const TBatchOutcome& outcome : outcomes) {
@@ -110,6 +118,11 @@ int RunCheckCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) 
     std::string error = options.error;
     if (error.empty() && options.positional.empty()) error = "expects FILES or a folder";
     int jobs = error.empty() ? JobsFromOption(ValueOf(options, "jobs"), error) : 0;
+    TAudioOutput audio;
+    if (const std::string* rate = ValueOf(options, "rate"); rate && error.empty()) {
+        audio.sampleRate = DecimalOr(*rate, 0);
+        if (!IsAudioSampleRate(audio.sampleRate)) error = "--rate takes 22050, 44100, 48000 or 96000";
+    }
     if (!error.empty()) {
         err << "tapeloom-cli check: " << error << "\nUsage: tapeloom-cli check FILES...|DIR [--json] [--jobs N] [--quiet]\n";
         return cliUsageError;

@@ -18,8 +18,9 @@ const std::vector<TCliCommand>& Commands() {
     static const std::vector<TCliCommand> commands = {
         {"list", "list FILE [--json] [--member NAME]",
          "Load FILE as the Open action does and print its block report.", RunListCommand},
-        {"convert", "convert IN OUT [--type N] [--force]",
-         "Load IN and save its blocks to OUT in the type of OUT's name (or file type N).",
+        {"convert", "convert IN OUT [--type N] [--rate HZ] [--force]",
+         "Load IN and save its blocks to OUT in the type of OUT's name (or file type N);\n"
+         "--rate sets the sampling rate of tape audio (22050, 44100, 48000, 96000).",
          RunConvertCommand},
         {"convert", "convert -t EXT -o OUTDIR [--jobs N] [--force] [--quiet] FILES...|DIR",
          "Convert every file, every file of the folders (recursively) and every archive member to "

@@ -10,6 +10,7 @@
 #include "model/filetypes.h"
 #include "model/latin1.h"
 #include "model/listcolumns.h"
+#include "formats/audio/tapeaudioformat.h"
 #include "formats/loadsave.h"
 #include "model/textnumbers.h"
 #include "shell/fileio.h"
@@ -77,8 +78,8 @@ int RunListCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
 
 int RunConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
     if (IsBatchConvert(args)) return RunBatchConvertCommand(args, out, err);
-    TParsedOptions options = ParseOptions(args, {"type", "member"}, {"force"});
-    const char* usage = "Usage: tapeloom-cli convert IN OUT [--type N] [--force]\n";
+    TParsedOptions options = ParseOptions(args, {"type", "member", "rate"}, {"force"});
+    const char* usage = "Usage: tapeloom-cli convert IN OUT [--type N] [--rate HZ] [--force]\n";
     if (!options.error.empty() || options.positional.size() != 2) {
         err << "tapeloom-cli convert: "
             << (options.error.empty() ? "expects IN and OUT" : options.error) << '\n'
@@ -89,7 +90,16 @@ int RunConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err
     if (const std::string* text = ValueOf(options, "type")) {
         forcedType = FileTypeOfNumber(DecimalOr(*text, 0));
         if (forcedType == ftNone) {
-            err << "tapeloom-cli convert: --type takes a file type from 1 to 88\n" << usage;
+            err << "tapeloom-cli convert: --type takes a file type from 1 to " << kFileTypeCount
+                << '\n' << usage;
+            return cliUsageError;
+        }
+    }
+    TAudioOutput audio;
+    if (const std::string* text = ValueOf(options, "rate")) {
+        audio.sampleRate = DecimalOr(*text, 0);
+        if (!IsAudioSampleRate(audio.sampleRate)) {
+            err << "tapeloom-cli convert: --rate takes 22050, 44100, 48000 or 96000\n" << usage;
             return cliUsageError;
         }
     }
@@ -103,8 +113,9 @@ int RunConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err
         return cliFileError;
     }
     TConvertPrompt prompt(HasFlag(options, "force"));
-    TSaveOutcome saved = forcedType != ftNone ? SaveAsFileType(file, output, forcedType, prompt)
-                                              : SaveToStream(file, output, ftNone, prompt);
+    TSaveOutcome saved = forcedType != ftNone
+                             ? SaveAsFileType(file, output, forcedType, prompt, nullptr, audio)
+                             : SaveToStream(file, output, ftNone, prompt, nullptr, audio);
     if (saved.type == 0) {
         if (prompt.asked) {
             err << kNotConvertibleQuestion << '\n';

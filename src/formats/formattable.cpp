@@ -41,6 +41,7 @@
 #include "tape/tzxreader.h"
 #include "tape/tzxwriter.h"
 #include "tape/warajevoformat.h"
+#include "audio/tapeaudioformat.h"
 
 namespace {
 
@@ -106,6 +107,7 @@ const std::vector<TFormatDescriptor>& FormatTable() {
         {ftCtile, ReadCtileFile, nullptr, nullptr},
         {ftBtile, ReadBtileFile, nullptr, nullptr},
         {ftWtile, ReadWtileFile, nullptr, nullptr},
+        {ftWav, ReadTapeAudioFile, WriteTapeAudioFile, LooksLikeTapeAudio},
     };
     return table;
 }

@@ -83,12 +83,13 @@ TFileTypeId SaveTypeOf(std::string_view fileName, TFileTypeId fileType) {
 }
 
 TSaveOutcome SaveToStream(const TSpectrumFile& file, std::string_view fileName,
-                          TFileTypeId fileType, TPrompt& prompt, TProgress* progress) {
-    return SaveAsFileType(file, fileName, SaveTypeOf(fileName, fileType), prompt, progress);
+                          TFileTypeId fileType, TPrompt& prompt, TProgress* progress,
+                          const TAudioOutput& audio) {
+    return SaveAsFileType(file, fileName, SaveTypeOf(fileName, fileType), prompt, progress, audio);
 }
 
 TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName, TFileTypeId type,
-                            TPrompt& prompt, TProgress* progress) {
+                            TPrompt& prompt, TProgress* progress, const TAudioOutput& audio) {
     TSaveOutcome outcome;
     TFileWriter writer = WriterOf(type);
     if (!writer) {
@@ -98,6 +99,8 @@ TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName
         return outcome;
     }
     TWriteRequest request{std::string(fileName), type, progress, &prompt};
+    request.audioSampleRate = audio.sampleRate;
+    request.audioBitsPerSample = audio.bitsPerSample;
     // Most formats take about the blocks' data plus a little per block: the
     // output is sized once for that instead of growing while it is written.
     std::size_t expected = 4096;

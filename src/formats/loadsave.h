@@ -39,6 +39,12 @@ inline constexpr std::string_view kNothingToSaveMessage =
 inline constexpr std::string_view kNotConvertibleQuestion =
     "One or more blocks cannot be converted. Saving anyway?";
 
+// How tape audio is written: 0 for the writer's defaults.
+struct TAudioOutput {
+    std::int64_t sampleRate = 0;
+    int bitsPerSample = 0;
+};
+
 // The type a save under fileName writes: fileType when the name carries one
 // of its extensions (a .dsk name may be an MGT/+D image), else the name's type.
 TFileTypeId SaveTypeOf(std::string_view fileName, TFileTypeId fileType);
@@ -48,7 +54,9 @@ TFileTypeId SaveTypeOf(std::string_view fileName, TFileTypeId fileType);
 // an MGT/+D image); otherwise the type follows the name. Blocks that cannot
 // be converted are reported through the prompt, and only Yes saves them.
 TSaveOutcome SaveToStream(const TSpectrumFile& file, std::string_view fileName,
-                          TFileTypeId fileType, TPrompt& prompt, TProgress* progress = nullptr);
+                          TFileTypeId fileType, TPrompt& prompt, TProgress* progress = nullptr,
+                          const TAudioOutput& audio = {});
 // The same with the type given outright, whatever the name says.
 TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName,
-                            TFileTypeId fileType, TPrompt& prompt, TProgress* progress = nullptr);
+                            TFileTypeId fileType, TPrompt& prompt, TProgress* progress = nullptr,
+                            const TAudioOutput& audio = {});

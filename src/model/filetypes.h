@@ -1,5 +1,5 @@
 #pragma once
-// The 88 file types: filter descriptions, extensions, category masks, and the
+// The file types: filter descriptions, extensions, category masks, and the
 // file-dialog filter and pattern texts built from them.
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr int kFileTypeCount = 88;
+inline constexpr int kFileTypeCount = 89;
 
 // Category bits of a file type's mask.
 enum TFileCategory : unsigned {
@@ -51,7 +51,7 @@ bool IsValidFileType(int number);
 TFileTypeId FileTypeOfNumber(int number);
 // Every file type, in number order.
 const std::vector<TFileTypeId>& AllFileTypes();
-// Entry 1..88; an empty entry (number 0) otherwise.
+// Entry 1..kFileTypeCount; an empty entry (number 0) otherwise.
 const TFileTypeEntry& FileTypeEntry(TFileTypeId type);
 
 // The extension of a file name, lower case, without the dot ("" when none).

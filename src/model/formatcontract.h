@@ -42,6 +42,9 @@ struct TWriteRequest {
     // Where a writer may ask the user (a disk writer whose kept image no
     // longer fits the blocks); none: the writer decides without asking.
     TPrompt* prompt = nullptr;
+    // Samples per second of audio output; 0: the audio writer's default.
+    std::int64_t audioSampleRate = 0;
+    int audioBitsPerSample = 0; // 8 or 16; 0: the default
 };
 
 // A format's own result code (0 success). Each format numbers its codes in

@@ -8,6 +8,8 @@ public:
     virtual ~TProgress() = default;
     virtual void SetMaximum(std::int64_t maximum) = 0;
     virtual void SetPosition(std::int64_t position) = 0;
+    // Whether the user asked a long operation to stop; polled between steps.
+    virtual bool Stopped() const { return false; }
 };
 
 // Progress only when a display was given.

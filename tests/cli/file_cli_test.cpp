@@ -54,10 +54,23 @@ TEST_F(CliFiles, TypesTable) {
     std::istringstream lines(out.str());
     std::vector<std::string> rows;
     for (std::string line; std::getline(lines, line);) rows.push_back(line);
-    ASSERT_EQ(rows.size(), 88u);
+    ASSERT_EQ(rows.size(), 89u);
     EXPECT_EQ(rows[0], "1\tSimple tape files (*.tap;*.blk)\ttap;blk\t0x1004\tyes\tyes");
+    EXPECT_EQ(rows[88], "89\tTape audio files (*.wav;*.flac)\twav;flac\t0x1004\tyes\tyes");
     EXPECT_EQ(rows[38], "39\tARJ-compressed files (*.arj)\tarj\t0x0800\tno\tno");
     EXPECT_EQ(rows[59], "60\tHexadecimal file (*.hex)\thex\t0x0000\tyes\tno");
+}
+
+TEST_F(CliFiles, ConvertWritesTapeAudioAtTheRateAsked) {
+    std::string in = WriteSampleLmf("a.lmf");
+    ASSERT_EQ(Run({"convert", in, Path("a.wav"), "--rate", "22050", "--force"}), cliSuccess)
+        << err.str();
+    TFileReadResult wav = ReadWholeFile(Path("a.wav"));
+    ASSERT_TRUE(wav.ok);
+    ASSERT_GE(wav.bytes.size(), 28u);
+    EXPECT_EQ(wav.bytes[24] | wav.bytes[25] << 8 | wav.bytes[26] << 16, 22050);
+    EXPECT_EQ(Run({"convert", in, Path("b.wav"), "--rate", "11025"}), cliUsageError);
+    EXPECT_NE(err.str().find("--rate takes"), std::string::npos);
 }
 
 TEST_F(CliFiles, ConvertLmfIsByteIdentical) {

@@ -185,9 +185,13 @@ TEST(SpectrumFormats, ListStartsWithStandardAndUserDefinedRows) {
     EXPECT_EQ(formats[0].extension, "*.*");
     EXPECT_EQ(formats[1].id, "1");
     EXPECT_EQ(formats[2].id, "2");
-    EXPECT_EQ(formats.back().fileFormat, "FZX character sets  (*.FZX)");
-    EXPECT_EQ(formats.back().extension, "FZX");
-    EXPECT_EQ(FormatIdOfExtension("fzx"), formats.back().id);
+    // One row per extension, in file type order: tape audio comes last.
+    EXPECT_EQ(formats.back().fileFormat, "Tape audio files  (*.FLAC)");
+    EXPECT_EQ(formats.back().extension, "FLAC");
+    EXPECT_EQ(FormatIdOfExtension("flac"), formats.back().id);
+    const auto& fzx = formats[formats.size() - 3];
+    EXPECT_EQ(fzx.fileFormat, "FZX character sets  (*.FZX)");
+    EXPECT_EQ(FormatIdOfExtension("fzx"), fzx.id);
     EXPECT_EQ(FormatIdOfExtension("QQQ"), "1");
     EXPECT_EQ(FormatIdOfExtension(""), "1");
 }

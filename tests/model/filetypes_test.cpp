@@ -22,7 +22,8 @@ TEST(FileTypes, TableShape) {
     EXPECT_FALSE(FileTypeEntry(ftArj).offeredByOpen);
     EXPECT_EQ(FileTypeEntry(ftFzx).description, std::string("FZX character sets (*.fzx)"));
     EXPECT_EQ(FileTypeEntry(ftNone).number, 0);
-    EXPECT_EQ(FileTypeEntry(FileTypeOfNumber(89)).number, 0);
+    EXPECT_EQ(FileTypeEntry(ftWav).description, std::string("Tape audio files (*.wav;*.flac)"));
+    EXPECT_EQ(FileTypeEntry(FileTypeOfNumber(90)).number, 0);
 }
 
 TEST(FileTypes, TypeOfName) {
@@ -47,7 +48,7 @@ TEST(FileTypes, OpenFilter) {
     EXPECT_EQ(items[0].rfind("All supported files (", 0), 0u);
     EXPECT_EQ(filter.find("All files"), std::string::npos);
     EXPECT_EQ(filter.find("All microdrive files"), std::string::npos); // one microdrive type only
-    EXPECT_NE(filter.find("All tape files (*.tap;*.blk;*.tzx;*.tsx;*.pzx;*.csw;*.tapw)"),
+    EXPECT_NE(filter.find("All tape files (*.tap;*.blk;*.tzx;*.tsx;*.pzx;*.csw;*.tapw;*.wav;*.flac)"),
               std::string::npos);
     // Archives not offered by Open stay out.
     EXPECT_EQ(filter.find("ARJ-compressed"), std::string::npos);

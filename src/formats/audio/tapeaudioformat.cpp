@@ -1,0 +1,231 @@
+// Tape audio files: the container through libsndfile (audiostream), the
+// signal through the PZX writer's pulses (tapesignal) and the ROM loader
+// decoder (edgefinder, pulsedecoder).
+
+#include "tapeaudioformat.h"
+
+#include "audiostream.h"
+#include "edgefinder.h"
+#include "model/blocktypes.h"
+#include "model/filetypes.h"
+#include "model/tapeheader.h"
+#include "model/textnumbers.h"
+#include "pulsedecoder.h"
+#include "tapesignal.h"
+#include "formats/tape/pzxformat.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+// A full-scale square wave clips on some players; this leaves headroom.
+constexpr std::int16_t kSquareWaveAmplitude = 24000;
+constexpr std::uint8_t kLongRleEntry = 0;
+constexpr std::uint32_t kLargestShortRle = 255;
+// Silence before the first block, as on a real tape: audio2tape, for one,
+// misses a block whose pilot starts with the recording.
+constexpr std::int64_t kLeadInTStates = kTapeClockHz / 5;
+// A WAV file's sizes are 32-bit: no more sample bytes than that.
+constexpr std::int64_t kMostSampleBytes = 0x7FFFFFFF;
+
+bool StartsWith(std::span<const std::uint8_t> bytes, std::size_t offset, std::string_view text) {
+    if (bytes.size() < offset + text.size()) return false;
+    return std::equal(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                      [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
+}
+
+// Half-waves as a CSW RLE stream: each rounded to whole samples so that the
+// rounding error does not add up.
+TByteBuffer RleOf(const std::vector<double>& halfWaves, std::int64_t& pulses) {
+    TByteBuffer rle;
+    rle.reserve(halfWaves.size());
+    double time = 0;
+    std::int64_t written = 0;
+    pulses = 0;
+    for (double halfWave : halfWaves) {
+        time += halfWave;
+        std::int64_t samples = std::llround(time) - written;
+        if (samples <= 0) continue;
+        written += samples;
+        auto length = static_cast<std::uint32_t>(std::min<std::int64_t>(samples, UINT32_MAX));
+        if (length <= kLargestShortRle) {
+            rle.push_back(static_cast<std::uint8_t>(length));
+        } else {
+            rle.push_back(kLongRleEntry);
+            for (int shift = 0; shift < 32; shift += 8)
+                rle.push_back(static_cast<std::uint8_t>(length >> shift));
+        }
+        ++pulses;
+    }
+    return rle;
+}
+
+} // namespace
+
+std::string TapeAudioMessage(int code) {
+    switch (code) {
+    case taNotAudio: return "The file is not an audio recording that can be read.";
+    case taNoSignal: return "No tape signal was found in the recording.";
+    case taWriteError: return "The audio file could not be written.";
+    case taBadSampleRate:
+        return "Tape audio can be written at 22050, 44100, 48000 or 96000 Hz only.";
+    case taBadSampleSize: return "Tape audio can be written with 8 or 16 bits per sample only.";
+    case taNothingToWrite: return "None of the blocks can be saved in this file type!";
+    case taBadPulses: return "The pulses of the blocks could not be built.";
+    case taTooLong: return "The tape plays too long for an audio file.";
+    default: return {};
+    }
+}
+
+bool IsAudioSampleRate(std::int64_t rate) {
+    return std::find(kAudioSampleRates.begin(), kAudioSampleRates.end(), rate) !=
+           kAudioSampleRates.end();
+}
+
+std::string BadChecksumMessage(const std::vector<int>& blockNumbers) {
+    if (blockNumbers.empty()) return {};
+    std::string text = blockNumbers.size() == 1 ? "The checksum of block " : "The checksums of blocks ";
+    for (std::size_t i = 0; i < blockNumbers.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += DecimalText(blockNumbers[i]);
+    }
+    text += blockNumbers.size() == 1 ? " is wrong." : " are wrong.";
+    return text;
+}
+
+bool LooksLikeTapeAudio(std::span<const std::uint8_t> bytes) {
+    return (StartsWith(bytes, 0, "RIFF") && StartsWith(bytes, 8, "WAVE")) ||
+           StartsWith(bytes, 0, "fLaC");
+}
+
+TTapeAudioLoad LoadTapeAudio(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                             std::string_view crcText, std::int64_t fileSize,
+                             TProgress* progress) {
+    TTapeAudioLoad result;
+    std::optional<TEdgeFinder> edges;
+    TAudioReadResult read = ReadAudioSamples(
+        bytes,
+        [&](std::span<const float> samples, std::int64_t rate) {
+            if (!edges) edges.emplace(rate);
+            edges->Add(samples);
+        },
+        progress);
+    if (!read.opened) {
+        result.code = taNotAudio;
+        result.detail = read.error;
+        return result;
+    }
+    if (read.stopped) {
+        result.code = taStopped;
+        return result;
+    }
+    result.sampleRate = read.sampleRate;
+    result.frames = read.frames;
+    result.truncated = read.truncated;
+    std::vector<TDecodedStretch> stretches;
+    if (edges) {
+        edges->Finish();
+        stretches = DecodeTapeSignal(edges->HalfWaves(), read.sampleRate);
+    }
+    if (stretches.empty()) {
+        result.code = taNoSignal;
+        return result;
+    }
+    TUpdateGuard guard(file);
+    AddFileInfoItems(file, ftWav, crcText, true, fileSize);
+    for (TDecodedStretch& stretch : stretches) {
+        if (stretch.isData) {
+            bool sound = stretch.bytes.size() >= 2 && XorOf(stretch.bytes) == 0;
+            int number = AddStandardTapeBlock(file, stretch.bytes, stretch.pauseMs);
+            if (!sound) result.badChecksumBlocks.push_back(number);
+        } else {
+            std::int64_t pulses = 0;
+            TByteBuffer rle = RleOf(stretch.halfWaves, pulses);
+            if (pulses == 0) continue;
+            file.AddDataBlock(btCswRecording, false, std::move(rle), stretch.pauseMs,
+                              {read.sampleRate, pulses});
+        }
+    }
+    return result;
+}
+
+TTapeAudioSave SaveTapeAudio(const TSpectrumFile& file, TByteBuffer& out, std::int64_t sampleRate,
+                             int bitsPerSample, bool flac, TProgress* progress) {
+    TTapeAudioSave result;
+    if (!IsAudioSampleRate(sampleRate)) {
+        result.code = taBadSampleRate;
+        return result;
+    }
+    if (bitsPerSample != 8 && bitsPerSample != 16) {
+        result.code = taBadSampleSize;
+        return result;
+    }
+    TByteBuffer pzx;
+    TPzxSaveResult pulses = SavePZX(file, pzx, progress, false, nullptr);
+    result.unconverted = pulses.unconverted;
+    if (pulses.code != pzxOk) {
+        result.code = taBadPulses;
+        result.detail = PzxMessage(pulses.code);
+        return result;
+    }
+    TAudioWriter writer(out, sampleRate, bitsPerSample,
+                        flac ? TAudioContainer::Flac : TAudioContainer::Wav);
+    TSquareWave wave(sampleRate, kSquareWaveAmplitude,
+                     [&](std::span<const std::int16_t> samples) { writer.Write(samples); });
+    wave.SetMaxSamples(kMostSampleBytes / (bitsPerSample / 8));
+    wave.Hold(kLeadInTStates, false);
+    std::int64_t leadIn = wave.SamplesWritten();
+    bool played = PlayPzxPulses(pzx, [&](std::int64_t tStates, bool high) {
+        wave.Hold(tStates, high);
+    });
+    wave.Flush();
+    if (!played) {
+        result.code = taBadPulses;
+        return result;
+    }
+    if (wave.Overflowed()) {
+        result.code = taTooLong;
+        return result;
+    }
+    if (wave.SamplesWritten() == leadIn) {
+        result.code = taNothingToWrite;
+        return result;
+    }
+    if (!writer.Close()) {
+        result.code = taWriteError;
+        result.detail = writer.Error();
+    }
+    return result;
+}
+
+TFormatResult ReadTapeAudioFile(TSpectrumFile& file, const TReadRequest& request) {
+    TTapeAudioLoad loaded =
+        LoadTapeAudio(file, request.bytes, request.crcText, request.fileSize, request.progress);
+    TFormatResult result;
+    result.code = TResultCode::OfNumber(loaded.code);
+    result.ok = loaded.code == taOk;
+    result.message = TapeAudioMessage(loaded.code);
+    result.detail = loaded.detail;
+    if (result.ok) result.message = BadChecksumMessage(loaded.badChecksumBlocks);
+    return result;
+}
+
+TFormatResult WriteTapeAudioFile(const TSpectrumFile& file, TByteBuffer& out,
+                                 const TWriteRequest& request) {
+    std::int64_t rate =
+        request.audioSampleRate > 0 ? request.audioSampleRate : kDefaultAudioSampleRate;
+    int bits = request.audioBitsPerSample > 0 ? request.audioBitsPerSample : kDefaultAudioBits;
+    bool flac = ExtensionOfName(request.fileName) == "flac";
+    TTapeAudioSave saved = SaveTapeAudio(file, out, rate, bits, flac, request.progress);
+    TFormatResult result;
+    result.code = TResultCode::OfNumber(saved.code);
+    result.ok = saved.code == taOk;
+    result.message = TapeAudioMessage(saved.code);
+    result.detail = saved.detail;
+    result.notConvertible = saved.unconverted;
+    if (!result.ok) out.clear();
+    return result;
+}

@@ -1,0 +1,321 @@
+// Tape audio without peers: what we write reads back into the same blocks at
+// every rate and sample size, in WAV and FLAC; a damaged block keeps its data
+// and is reported; turbo signals survive as recordings; and files that are
+// no usable recording give a message instead of blocks.
+
+#include "formats/audio/tapeaudioformat.h"
+
+#include "formats/loadsave.h"
+#include "formats/tape/tapformat.h"
+#include "model/blocktypes.h"
+#include "model/filetypes.h"
+#include "model/tapeheader.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+TByteBuffer Pattern(std::size_t size, unsigned seed) {
+    TByteBuffer data(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        data[i] = static_cast<std::uint8_t>(seed >> 16);
+    }
+    return data;
+}
+
+// A header and data pair as tape records.
+void SampleTape(TSpectrumFile& file, std::size_t dataSize, unsigned seed) {
+    TByteBuffer header = {3, 'a', 'u', 'd', 'i', 'o', ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0x80, 0, 0};
+    header[11] = static_cast<std::uint8_t>(dataSize);
+    header[12] = static_cast<std::uint8_t>(dataSize >> 8);
+    AddStandardTapeBlock(file, StandardTapeBlock(0x00, header), 1000);
+    AddStandardTapeBlock(file, StandardTapeBlock(0xFF, Pattern(dataSize, seed)), 1000);
+}
+
+// The tape records of a list, as the TAP writer gives them.
+TByteBuffer Records(const TSpectrumFile& file) {
+    TByteBuffer out;
+    SaveTAP(file, out, nullptr);
+    return out;
+}
+
+TByteBuffer Write(const TSpectrumFile& file, const std::string& name, std::int64_t rate = 0,
+                  int bits = 0) {
+    TWriteRequest request{name, ftWav, nullptr, nullptr};
+    request.audioSampleRate = rate;
+    request.audioBitsPerSample = bits;
+    TByteBuffer out;
+    TFormatResult result = WriteTapeAudioFile(file, out, request);
+    EXPECT_TRUE(result.ok) << result.message << ' ' << result.detail;
+    return out;
+}
+
+TFormatResult Read(TSpectrumFile& file, std::span<const std::uint8_t> bytes) {
+    TReadRequest request;
+    request.bytes = bytes;
+    request.fileName = "tape.wav";
+    request.fileType = ftWav;
+    request.fileSize = static_cast<std::int64_t>(bytes.size());
+    return ReadTapeAudioFile(file, request);
+}
+
+struct TRoundTripCase {
+    const char* name;
+    std::int64_t rate;
+    int bits;
+};
+
+class TapeAudioRoundTrip : public testing::TestWithParam<TRoundTripCase> {};
+
+TEST_P(TapeAudioRoundTrip, BlocksReadBackWithTheirData) {
+    const TRoundTripCase& c = GetParam();
+    TSpectrumFile tape;
+    SampleTape(tape, 300, 7);
+    TByteBuffer audio = Write(tape, c.name, c.rate, c.bits);
+    ASSERT_FALSE(audio.empty());
+    EXPECT_TRUE(LooksLikeTapeAudio(audio));
+    TSpectrumFile back;
+    TFormatResult read = Read(back, audio);
+    ASSERT_TRUE(read.ok) << read.message;
+    EXPECT_EQ(read.message, "");
+    EXPECT_EQ(Records(back), Records(tape));
+    // The pause after each block comes back within a millisecond or two.
+    ASSERT_GE(back.Count(), 2);
+    EXPECT_NEAR(back.GetBlockPause(back.Count() - 2), 1000, 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    RatesAndSizes, TapeAudioRoundTrip,
+    testing::Values(TRoundTripCase{"default.wav", 0, 0}, TRoundTripCase{"r22050.wav", 22050, 16},
+                    TRoundTripCase{"r48000_8bit.wav", 48000, 8},
+                    TRoundTripCase{"r96000.wav", 96000, 16},
+                    TRoundTripCase{"flac44100.flac", 44100, 16},
+                    TRoundTripCase{"flac22050_8bit.flac", 22050, 8}),
+    [](const testing::TestParamInfo<TRoundTripCase>& info) {
+        std::string name = info.param.name;
+        for (char& c : name)
+            if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+        return name;
+    });
+
+TEST(TapeAudio, ALastBlockWithoutPauseKeepsItsLastBit) {
+    TSpectrumFile tape;
+    AddStandardTapeBlock(tape, StandardTapeBlock(0xFF, Pattern(8, 12)), 0);
+    TSpectrumFile back;
+    ASSERT_TRUE(Read(back, Write(tape, "t.wav")).ok);
+    EXPECT_EQ(Records(back), Records(tape));
+}
+
+TEST(TapeAudio, WavHeaderCarriesRateAndSampleSize) {
+    TSpectrumFile tape;
+    SampleTape(tape, 20, 3);
+    TByteBuffer wav = Write(tape, "t.wav", 48000, 8);
+    ASSERT_GE(wav.size(), 44u);
+    auto u32 = [&](std::size_t at) {
+        return wav[at] | wav[at + 1] << 8 | wav[at + 2] << 16 | wav[at + 3] << 24;
+    };
+    EXPECT_EQ(u32(24), 48000u);             // sampling rate
+    EXPECT_EQ(wav[22], 1);                  // mono
+    EXPECT_EQ(wav[34], 8);                  // bits per sample
+    TByteBuffer flac = Write(tape, "t.flac");
+    ASSERT_GE(flac.size(), 4u);
+    EXPECT_EQ(std::string(flac.begin(), flac.begin() + 4), "fLaC");
+}
+
+TEST(TapeAudio, UnsupportedRatesAndSizesAreRefused) {
+    TSpectrumFile tape;
+    SampleTape(tape, 20, 3);
+    for (auto [rate, bits] : {std::pair{11025L, 16}, std::pair{44100L, 24}}) {
+        TWriteRequest request{"t.wav", ftWav, nullptr, nullptr};
+        request.audioSampleRate = rate;
+        request.audioBitsPerSample = bits;
+        TByteBuffer out;
+        TFormatResult result = WriteTapeAudioFile(tape, out, request);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.message.empty());
+        EXPECT_TRUE(out.empty());
+    }
+}
+
+TEST(TapeAudio, ABlockWithAWrongChecksumKeepsItsDataAndIsReported) {
+    TSpectrumFile tape;
+    TByteBuffer good = StandardTapeBlock(0xFF, Pattern(50, 1));
+    TByteBuffer bad = StandardTapeBlock(0xFF, Pattern(60, 2));
+    bad.back() ^= 0x5A;
+    AddStandardTapeBlock(tape, good, 500);
+    AddStandardTapeBlock(tape, bad, 500);
+    TByteBuffer audio = Write(tape, "t.wav");
+    TSpectrumFile back;
+    TFormatResult read = Read(back, audio);
+    ASSERT_TRUE(read.ok);
+    EXPECT_EQ(Records(back), Records(tape));
+    int secondNumber = back.GetBlockNumber(back.Count() - 1);
+    EXPECT_EQ(read.message, "The checksum of block " + std::to_string(secondNumber) + " is wrong.");
+}
+
+void AppendU16(TByteBuffer& out, std::uint32_t value) {
+    out.push_back(static_cast<std::uint8_t>(value));
+    out.push_back(static_cast<std::uint8_t>(value >> 8));
+}
+
+TEST(TapeAudio, ATurboBlockBecomesARecordingBetweenStandardBlocks) {
+    TByteBuffer first = StandardTapeBlock(0xFF, Pattern(40, 4));
+    TByteBuffer turbo = StandardTapeBlock(0xFF, Pattern(30, 5));
+    TByteBuffer last = StandardTapeBlock(0xFF, Pattern(40, 6));
+    TByteBuffer tzx = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
+    auto standard = [&](const TByteBuffer& record) {
+        tzx.push_back(0x10);
+        AppendU16(tzx, 500);
+        AppendU16(tzx, static_cast<std::uint32_t>(record.size()));
+        tzx.insert(tzx.end(), record.begin(), record.end());
+    };
+    standard(first);
+    // Pilot, syncs and bits at about half the ROM's timings: no ROM loader
+    // reads it, so it can only come back as pulses.
+    tzx.push_back(0x11);
+    for (std::uint32_t t : {1100u, 330u, 370u, 430u, 860u, 3000u})
+        AppendU16(tzx, t);
+    tzx.push_back(8);
+    AppendU16(tzx, 500);
+    AppendU16(tzx, static_cast<std::uint32_t>(turbo.size()));
+    tzx.push_back(0);
+    tzx.insert(tzx.end(), turbo.begin(), turbo.end());
+    standard(last);
+    TSpectrumFile tape;
+    TLoadOutcome loaded = LoadFile(tape, tzx, "turbo.tzx", TLoadOptions{});
+    ASSERT_EQ(loaded.type, ftTzx) << loaded.message;
+    TByteBuffer audio = Write(tape, "t.wav");
+
+    TSpectrumFile back;
+    ASSERT_TRUE(Read(back, audio).ok);
+    int recordings = 0, recordingAt = -1;
+    for (int i = 0; i < back.Count(); ++i)
+        if (back.GetBlockType(i) == btCswRecording) {
+            ++recordings;
+            recordingAt = i;
+        }
+    EXPECT_EQ(recordings, 1);
+    TSpectrumFile standardOnly;
+    AddStandardTapeBlock(standardOnly, first, 0);
+    AddStandardTapeBlock(standardOnly, last, 0);
+    EXPECT_EQ(Records(back), Records(standardOnly));
+    // The recording sits between the two data blocks.
+    EXPECT_GT(recordingAt, 0);
+    EXPECT_LT(recordingAt, back.Count() - 1);
+}
+
+struct TBadFileCase {
+    const char* name;
+    TByteBuffer bytes;
+    int code;
+};
+
+TByteBuffer Truncated(TByteBuffer bytes, std::size_t size) {
+    bytes.resize(std::min(bytes.size(), size));
+    return bytes;
+}
+
+TByteBuffer LyingHeader(TByteBuffer wav) {
+    // The data chunk claims far more than the file holds, and 40000 channels.
+    for (std::size_t at = 12; at + 8 <= wav.size(); ++at)
+        if (std::equal(wav.begin() + static_cast<std::ptrdiff_t>(at),
+                       wav.begin() + static_cast<std::ptrdiff_t>(at) + 4, "data")) {
+            wav[at + 4] = wav[at + 5] = wav[at + 6] = 0xFF;
+            wav[at + 7] = 0x7F;
+            break;
+        }
+    wav[22] = 0x40;
+    wav[23] = 0x9C;
+    return wav;
+}
+
+TByteBuffer Silence() {
+    // Half a second of nothing through libsndfile's own writer.
+    TByteBuffer wav = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ',
+                       16, 0, 0, 0, 1, 0, 1, 0, 0x44, 0xAC, 0, 0, 0x88, 0x58, 0x01, 0, 2, 0,
+                       16, 0, 'd', 'a', 't', 'a', 0x88, 0x58, 0, 0};
+    wav.resize(wav.size() + 22050 * 2, 0);
+    std::uint32_t riff = static_cast<std::uint32_t>(wav.size() - 8);
+    for (int i = 0; i < 4; ++i)
+        wav[4 + i] = static_cast<std::uint8_t>(riff >> (8 * i));
+    return wav;
+}
+
+TEST(TapeAudio, UnusableFilesGiveAMessageAndNoBlocks) {
+    TSpectrumFile tape;
+    SampleTape(tape, 100, 9);
+    TByteBuffer wav = Write(tape, "t.wav");
+    std::string text = "10 PRINT \"this is no audio\"\n";
+    std::vector<TBadFileCase> cases = {
+        {"silence", Silence(), taNoSignal},
+        {"cut in the header", Truncated(wav, 30), taNotAudio},
+        {"lying header", LyingHeader(wav), taNotAudio},
+        {"text", TByteBuffer(text.begin(), text.end()), taNotAudio},
+        {"empty", TByteBuffer{}, taNotAudio},
+    };
+    for (const TBadFileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSpectrumFile file;
+        TFormatResult read = Read(file, c.bytes);
+        EXPECT_FALSE(read.ok);
+        EXPECT_EQ(read.code.Number(), c.code);
+        EXPECT_EQ(read.message, TapeAudioMessage(c.code));
+        EXPECT_FALSE(read.message.empty());
+        EXPECT_EQ(file.Count(), 0);
+    }
+}
+
+TEST(TapeAudio, ARecordingCutShortKeepsTheBlocksBeforeTheCut) {
+    TSpectrumFile tape;
+    SampleTape(tape, 1000, 9);
+    TByteBuffer wav = Write(tape, "t.wav");
+    TSpectrumFile back;
+    TFormatResult read = Read(back, Truncated(wav, wav.size() * 3 / 4));
+    ASSERT_TRUE(read.ok) << read.message;
+    TSpectrumFile headerOnly;
+    AddStandardTapeBlock(headerOnly, TapeBlockBytes(tape, 0).bytes, 0);
+    TByteBuffer records = Records(back);
+    TByteBuffer header = Records(headerOnly);
+    ASSERT_GT(records.size(), header.size());
+    EXPECT_TRUE(std::equal(header.begin(), header.end(), records.begin()));
+    // The cut data block keeps what was read, and its checksum fails.
+    EXPECT_NE(read.message.find("is wrong"), std::string::npos) << read.message;
+}
+
+// Progress that asks to stop at once.
+class TStoppingProgress : public TProgress {
+  public:
+    void SetMaximum(std::int64_t value) override { maximum = value; }
+    void SetPosition(std::int64_t value) override { position = value; }
+    bool Stopped() const override { return true; }
+    std::int64_t maximum = -1, position = -1;
+};
+
+TEST(TapeAudio, StoppingALoadLeavesTheListAlone) {
+    TSpectrumFile tape;
+    SampleTape(tape, 2000, 11);
+    TByteBuffer wav = Write(tape, "t.wav");
+    TSpectrumFile file;
+    TStoppingProgress progress;
+    TReadRequest request;
+    request.bytes = wav;
+    request.fileName = "t.wav";
+    request.fileType = ftWav;
+    request.progress = &progress;
+    TFormatResult read = ReadTapeAudioFile(file, request);
+    EXPECT_FALSE(read.ok);
+    EXPECT_EQ(read.code.Number(), taStopped);
+    EXPECT_EQ(read.message, "");
+    EXPECT_EQ(file.Count(), 0);
+    EXPECT_GT(progress.maximum, 0);
+    EXPECT_GT(progress.position, 0);
+    EXPECT_LT(progress.position, progress.maximum);
+}
+
+} // namespace
