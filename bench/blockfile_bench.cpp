@@ -2,6 +2,7 @@
 // report rows, and reading block values back.
 
 #include "model/spectrumfile.h"
+#include "model/groupops.h"
 #include "model/selectionops.h"
 #include "model/tapeheader.h"
 
@@ -68,8 +69,10 @@ BENCHMARK(BM_GetBlockValues);
 
 } // namespace
 
-// Editing operations on lists of 10,000 and 100,000 blocks: each should grow
-// linearly with the list (the per-block time stays flat).
+// Editing operations on lists of 10,000 to 1,000,000 blocks: each should grow
+// linearly with the list. Google Benchmark fits the growth over the three
+// sizes (the _BigO line, with the _RMS of the fit: small is a good fit); the
+// step from 10,000 to 100,000 alone also measures the list leaving the caches.
 namespace {
 
 void FillGroups(TSpectrumFile& file, int blocks) {
@@ -100,6 +103,15 @@ template <typename Edit> void RunEdit(benchmark::State& state, Edit edit) {
         benchmark::DoNotOptimize(file.Count());
     }
     state.SetItemsProcessed(state.iterations() * blocks);
+    state.SetComplexityN(blocks);
+}
+
+// Ten times more blocks per step, up to a million.
+void ListSizes(benchmark::internal::Benchmark* benchmark) {
+    benchmark->RangeMultiplier(10)
+        ->Range(10'000, 1'000'000)
+        ->Unit(benchmark::kMillisecond)
+        ->Complexity(benchmark::oN);
 }
 
 void BM_DeleteEveryOtherBlock(benchmark::State& state) {
@@ -108,13 +120,13 @@ void BM_DeleteEveryOtherBlock(benchmark::State& state) {
         DeleteSelection(file, selection, true, false);
     });
 }
-BENCHMARK(BM_DeleteEveryOtherBlock)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteEveryOtherBlock)->Apply(ListSizes);
 
 void BM_DeleteBlocksOfType(benchmark::State& state) {
     TBlockTypeSet types{btStandardData};
     RunEdit(state, [&](TSpectrumFile& file) { file.DeleteBlocksOfTypes(types); });
 }
-BENCHMARK(BM_DeleteBlocksOfType)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteBlocksOfType)->Apply(ListSizes);
 
 void BM_InsertHalfAtFront(benchmark::State& state) {
     RunEdit(state, [](TSpectrumFile& file) {
@@ -124,7 +136,7 @@ void BM_InsertHalfAtFront(benchmark::State& state) {
         InsertBlocks(file, selection, source, 0, false, true, true);
     });
 }
-BENCHMARK(BM_InsertHalfAtFront)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_InsertHalfAtFront)->Apply(ListSizes);
 
 void BM_MoveHalfDown(benchmark::State& state) {
     RunEdit(state, [](TSpectrumFile& file) {
@@ -133,7 +145,7 @@ void BM_MoveHalfDown(benchmark::State& state) {
         MoveSelectionDown(file, selection);
     });
 }
-BENCHMARK(BM_MoveHalfDown)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveHalfDown)->Apply(ListSizes);
 
 void BM_RenumberEveryBlock(benchmark::State& state) {
     // Each block its own group, then every group joined to the one before.
@@ -144,6 +156,28 @@ void BM_RenumberEveryBlock(benchmark::State& state) {
         benchmark::DoNotOptimize(file.MaxBlockNumber());
     });
 }
-BENCHMARK(BM_RenumberEveryBlock)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenumberEveryBlock)->Apply(ListSizes);
+
+// Finding the group around a row, as the actions' states do on every move of
+// the selection, in a list with one group in the middle: with no edit between
+// the moves the cost per move should not grow with the list (a search among
+// the group brackets, not a walk over the blocks).
+void BM_FindGroupRangePerMove(benchmark::State& state) {
+    TSpectrumFile file;
+    FillGroups(file, static_cast<int>(state.range(0)));
+    int middle = file.Count() / 2;
+    file.InsertDataBlock(middle, btGroupStart, false, {}, -1, {"middle"});
+    file.InsertDataBlock(middle + 3, btGroupEnd, false, {}, -1);
+    int row = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(FindGroupRange(file, row).ok);
+        row = (row + 7919) % file.Count();
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_FindGroupRangePerMove)
+    ->RangeMultiplier(10)
+    ->Range(10'000, 1'000'000)
+    ->Complexity(benchmark::oLogN);
 
 } // namespace

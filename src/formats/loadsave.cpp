@@ -3,6 +3,7 @@
 #include "model/crc32.h"
 #include "model/diskimage.h"
 #include "model/filetypes.h"
+#include "model/largebuffer.h"
 #include "model/textnumbers.h"
 
 #include <algorithm>
@@ -107,7 +108,7 @@ TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName
     for (int index = 0; index < file.Count(); ++index)
         expected += static_cast<std::size_t>(std::max(0, file.GetBlockLength(index))) + 64;
     TByteBuffer bytes;
-    bytes.reserve(expected);
+    ReserveLargeBuffer(bytes, expected);
     TFormatResult result = writer(file, bytes, request);
     if (progress) progress->SetPosition(0);
     // An empty file is no valid file of any type but TAP (a tape of no

@@ -2,6 +2,8 @@
 
 #include "selectionops.h"
 
+#include <algorithm>
+
 bool IsSectionType(TBlockTypeId type) {
     return type >= btFirstSection && type <= btStandardData;
 }
@@ -65,8 +67,12 @@ TFragmentRun GetFragmentRun(const TSpectrumFile& file, int index) {
 TGroupRange FindGroupRange(const TSpectrumFile& file, int index) {
     TGroupRange range;
     if (index < 0 || index >= file.Count()) return range;
+    // Only group starts and ends move the balance, so only they are visited.
+    const std::vector<int>& brackets = file.GroupBracketIndices();
+    auto after = std::upper_bound(brackets.begin(), brackets.end(), index);
     int balance = 0;
-    for (int i = index; i >= 0; --i) {
+    for (auto at = after; at != brackets.begin();) {
+        int i = *--at;
         TBlockTypeId type = file.GetBlockType(i);
         if (type == btGroupEnd && i != index) {
             --balance;
@@ -81,7 +87,9 @@ TGroupRange FindGroupRange(const TSpectrumFile& file, int index) {
         }
     }
     int count = 0;
-    for (int i = index; i < file.Count(); ++i) {
+    auto from = std::lower_bound(brackets.begin(), brackets.end(), index);
+    for (auto at = from; at != brackets.end(); ++at) {
+        int i = *at;
         TBlockTypeId type = file.GetBlockType(i);
         if (type == btGroupStart && i != index) {
             ++count;

@@ -48,25 +48,43 @@ void TSpectrumBlockList::MoveGapTo(std::size_t index) {
 }
 
 void TSpectrumBlockList::Insert(int index, TSpectrumBlock block) {
+    bracketsKnown_ = false;
     MoveGapTo(static_cast<std::size_t>(index));
     front_.push_back(std::move(block));
 }
 
 void TSpectrumBlockList::Append(TSpectrumBlock block) {
+    bracketsKnown_ = false;
     MoveGapTo(static_cast<std::size_t>(Count()));
     front_.push_back(std::move(block));
 }
 
 void TSpectrumBlockList::Delete(int index) {
+    bracketsKnown_ = false;
     MoveGapTo(static_cast<std::size_t>(index));
     back_.pop_back();
 }
 
 void TSpectrumBlockList::Clear() {
+    bracketsKnown_ = false;
     front_.clear();
     back_.clear();
     front_.shrink_to_fit();
     back_.shrink_to_fit();
+}
+
+const std::vector<int>& TSpectrumBlockList::GroupBrackets() const {
+    if (bracketsKnown_) return brackets_;
+    brackets_.clear();
+    int index = 0;
+    auto note = [&](const TSpectrumBlock& block) {
+        if (block.type == btGroupStart || block.type == btGroupEnd) brackets_.push_back(index);
+        ++index;
+    };
+    for (const TSpectrumBlock& block : front_) note(block);
+    for (auto block = back_.rbegin(); block != back_.rend(); ++block) note(*block);
+    bracketsKnown_ = true;
+    return brackets_;
 }
 
 TSpectrumFile::TSpectrumFile() = default;

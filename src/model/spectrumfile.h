@@ -106,7 +106,11 @@ using TBlockListImage = std::vector<TSpectrumBlock>;
 class TSpectrumBlockList {
 public:
     int Count() const { return static_cast<int>(front_.size() + back_.size()); }
-    TSpectrumBlock& operator[](int index) { return At(index); }
+    // Handing out a block to change counts as a change.
+    TSpectrumBlock& operator[](int index) {
+        bracketsKnown_ = false;
+        return At(index);
+    }
     const TSpectrumBlock& operator[](int index) const {
         return const_cast<TSpectrumBlockList*>(this)->At(index);
     }
@@ -114,6 +118,10 @@ public:
     void Append(TSpectrumBlock block);
     void Delete(int index);
     void Clear();
+    // The indices of the group start and group end blocks in order, so that
+    // finding a block's group passes over brackets instead of every block;
+    // worked out again on the first call after a change.
+    const std::vector<int>& GroupBrackets() const;
 
 private:
     TSpectrumBlock& At(int index) {
@@ -124,6 +132,8 @@ private:
 
     std::vector<TSpectrumBlock> front_;
     std::vector<TSpectrumBlock> back_; // reversed: back_.back() follows front_.back()
+    mutable std::vector<int> brackets_;
+    mutable bool bracketsKnown_ = false;
 };
 
 struct TBlockGroup {
@@ -246,6 +256,8 @@ public:
     int FindBlockOfType(int from, TBlockTypeId type) const;
     int FindBlockOfTypes(int from, const TBlockTypeSet& types) const;
     int FindBlockByNumber(int number) const;
+    // The indices of the group start and group end blocks, in order.
+    const std::vector<int>& GroupBracketIndices() const { return blocks_.GroupBrackets(); }
     void CopyBlockTo(TSpectrumFile& dest, int srcIndex, int destIndex) const;
 
     // The "FILE TYPE" item, and with withInfo the "FILE INFO" item, that start

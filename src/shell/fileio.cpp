@@ -1,6 +1,7 @@
 #include "fileio.h"
 
 #include "model/crc32.h"
+#include "model/largebuffer.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -44,6 +45,7 @@ TFileReadResult ReadWholeFile(const std::string& path) {
         expected = static_cast<std::size_t>(status.st_size);
     }
     constexpr std::size_t kPiece = 1 << 20;
+    ReserveLargeBuffer(result.bytes, expected);
     result.bytes.resize(expected);
     std::size_t filled = 0;
     std::uint32_t crc = 0;
@@ -85,6 +87,37 @@ TFileReadResult ReadWholeFile(const std::string& path) {
     return result;
 }
 
+namespace {
+
+// The folder a path lies in, for syncing the rename into it.
+std::string FolderOf(const std::string& path) {
+    std::string::size_type slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Writes all bytes, starting the disk's write-back of each piece as soon as it
+// is in the page cache, so that the sync at the end waits only for the last
+// pieces instead of for the whole file.
+bool WriteAllStartingWriteBack(int descriptor, std::span<const std::uint8_t> bytes) {
+    constexpr std::size_t kWriteBackPiece = 1 << 20;
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        std::size_t want = std::min(kWriteBackPiece, bytes.size() - written);
+        ssize_t n = ::write(descriptor, bytes.data() + written, want);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+#ifdef SYNC_FILE_RANGE_WRITE
+        // Only a start: the fsync below is what makes the file durable.
+        ::sync_file_range(descriptor, static_cast<off_t>(written), n, SYNC_FILE_RANGE_WRITE);
+#endif
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                          std::string& error) {
     std::string pattern = path + ".XXXXXX";
@@ -96,17 +129,11 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         return false;
     }
     std::string temporary(name.data());
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = SystemError("Cannot write", path);
-            ::close(descriptor);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
+    if (!WriteAllStartingWriteBack(descriptor, bytes)) {
+        error = SystemError("Cannot write", path);
+        ::close(descriptor);
+        ::unlink(temporary.c_str());
+        return false;
     }
     // Keep the permissions of the file being replaced; new files get the usual 0666 & ~umask.
     struct stat existing {};
@@ -117,6 +144,7 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         ::umask(mask);
         ::fchmod(descriptor, 0666 & ~mask);
     }
+    // The new content is on the disk before it replaces the old file.
     bool synced = ::fsync(descriptor) == 0;
     bool closed = ::close(descriptor) == 0;
     if (!synced || !closed) {
@@ -128,6 +156,14 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         error = SystemError("Cannot replace", path);
         ::unlink(temporary.c_str());
         return false;
+    }
+    // And the rename itself lasts once the save reports success. A folder
+    // that cannot be opened for this (no read permission) keeps the file
+    // written and renamed, as before.
+    int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
     }
     return true;
 }

@@ -4,6 +4,7 @@
 
 #include "model/bytereader.h"
 #include "model/filetypes.h"
+#include "model/largebuffer.h"
 #include "model/groupops.h"
 #include "model/tapeheader.h"
 #include "model/textnumbers.h"
@@ -136,7 +137,7 @@ TTapSaveResult SaveTAP(const TSpectrumFile& file, TByteBuffer& out, TProgress* p
     std::size_t expected = out.size();
     for (int index = 0; index < file.Count(); ++index)
         expected += file.GetBlockData(index).size() + 4;
-    out.reserve(expected);
+    ReserveLargeBuffer(out, expected);
     result.code = SaveBlocks(file, out, progress, 0, result.unconverted);
     return result;
 }

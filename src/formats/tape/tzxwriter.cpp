@@ -7,6 +7,8 @@
 #include "tzxtables.h"
 #include "tzxwriterblocks.h"
 
+#include "model/largebuffer.h"
+
 namespace {
 
 bool IsFileInfoItem(int type) {
@@ -41,7 +43,7 @@ TTzxSaveResult SaveTZX(const TSpectrumFile& file, TByteBuffer& out, TProgress* p
     if (progress) progress->SetMaximum(file.Count() > 0 ? file.Count() - 1 : 0);
     std::size_t expected = out.size() + kTzxHeaderSize;
     for (int i = 0; i < file.Count(); ++i) expected += file.GetBlockData(i).size() + 24;
-    out.reserve(expected);
+    ReserveLargeBuffer(out, expected);
 
     std::size_t headerAt = out.size();
     TTzxWriteState state(out);
