@@ -210,8 +210,11 @@ int LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
         bool joinsPrevious = havePrevious && relativeNumber == previousNumber;
         previousNumber = relativeNumber;
         havePrevious = true;
-        file.AddBlock(-1, type, joinsPrevious, data.empty() ? -1 : static_cast<int>(data.size()),
-                      TByteBuffer(data.begin(), data.end()), pause < 0 ? -1 : pause, {});
+        // Bytes inside a source the list shares (see ShareSource) are not copied.
+        if (data.empty())
+            file.AddBlock(-1, type, joinsPrevious, -1, {}, pause < 0 ? -1 : pause, {});
+        else
+            file.AddDataBlockFrom(type, joinsPrevious, data, pause < 0 ? -1 : pause, {});
         int index = file.Count() - 1;
         std::size_t split = text.text.find(kFieldSeparator);
         file.SetBlockName(index, std::string_view(text.text).substr(0, split));

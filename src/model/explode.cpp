@@ -103,6 +103,7 @@ int HeaderOf(const TSpectrumFile& file, int index) {
 TExplodeResult ExplodeMetaBlock(TSpectrumFile& file, TBlockSelection& selection, int index) {
     TExplodeResult result;
     TSpectrumFile transfer;
+    transfer.ShareSource(file.GetBlockBytes(index));
     if (LoadLMF(transfer, file.GetBlockData(index), "", nullptr, false, 0) != lmfOk) return result;
     {
         TUpdateGuard guard(file);

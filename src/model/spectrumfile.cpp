@@ -617,6 +617,11 @@ std::span<const std::uint8_t> TSpectrumFile::AdoptSource(TByteBuffer bytes,
     return *source_;
 }
 
+void TSpectrumFile::ShareSource(const TBlockBytes& bytes) {
+    source_ = bytes.store_;
+    sourceCrc_.reset();
+}
+
 std::optional<std::uint32_t> TSpectrumFile::SourceCrc(std::span<const std::uint8_t> bytes) const {
     if (!source_ || bytes.data() != source_->data() || bytes.size() != source_->size()) return {};
     return sourceCrc_;

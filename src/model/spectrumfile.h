@@ -62,6 +62,7 @@ public:
     TBlockBytes First(std::size_t size) const { return {store_, view_.first(size)}; }
 
 private:
+    friend class TSpectrumFile; // to share the whole buffer as a list's source
     std::shared_ptr<const TByteBuffer> store_;
     std::span<const std::uint8_t> view_;
 };
@@ -284,6 +285,9 @@ public:
     // blocks still referring to them keep them alive).
     std::span<const std::uint8_t> AdoptSource(TByteBuffer bytes,
                                               std::optional<std::uint32_t> crc = std::nullopt);
+    // The same for bytes already shared (a META BLOCK's content read into a
+    // list of its own): the blocks read from them refer to them too.
+    void ShareSource(const TBlockBytes& bytes);
     // The CRC-32 given with AdoptSource when bytes are exactly the adopted source.
     std::optional<std::uint32_t> SourceCrc(std::span<const std::uint8_t> bytes) const;
 

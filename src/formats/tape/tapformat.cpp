@@ -61,6 +61,7 @@ int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress,
 int SaveMetaBlock(const TSpectrumFile& file, int index, TByteBuffer& out, int depth,
                   bool& unconverted) {
     TSpectrumFile inner;
+    inner.ShareSource(file.GetBlockBytes(index));
     if (depth >= kMaxMetaBlockDepth ||
         LoadLMF(inner, file.GetBlockData(index), "", nullptr, false, 0) != lmfOk) {
         unconverted = true;

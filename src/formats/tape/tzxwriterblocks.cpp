@@ -406,6 +406,7 @@ int WriteMetaBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) 
     std::span<const std::uint8_t> data = file.GetBlockData(index);
     if (data.empty() || state.metaDepth >= kMaxMetaDepth) return tzxInvalidMetaBlock;
     TSpectrumFile content;
+    content.ShareSource(file.GetBlockBytes(index));
     if (LoadLMF(content, data, "", nullptr, false, static_cast<std::int64_t>(data.size())) !=
         lmfOk)
         return tzxInvalidMetaBlock;
