@@ -1,6 +1,7 @@
 #include "blocklisttext.h"
 
 #include "filetypes.h"
+#include "largebuffer.h"
 #include "textnumbers.h"
 
 #include <algorithm>
@@ -125,7 +126,7 @@ int ParseVersion(std::string_view text) {
 }
 
 int SaveLMF(const TSpectrumFile& file, TByteBuffer& out, bool allBlocks, TProgress* progress) {
-    out.reserve(out.size() + SerializedSize(file));
+    ReserveLargeBuffer(out, out.size() + SerializedSize(file));
     PutText(out, kMagic);
     out.push_back(kMagicEnd);
     PutLe(out, kLmfVersion, 4);
