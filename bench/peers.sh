@@ -4,7 +4,10 @@
 # every step runs ours and the peer's command alternately RUNS times, and the
 # medians of the whole-process wall times are compared (ratio below 1: we are
 # faster). Also prints our median peak memory, in MB and as a multiple of the
-# input plus the output size.
+# input plus the output size, and the ratio of the median processor times
+# (user plus system), which on a machine busy with other work is steadier
+# than the wall times but leaves out waiting for the disk (our saves wait for
+# their sync; the peers' do not).
 #
 # usage: bench/peers.sh [BUILD_DIR] [RUNS]
 #   BUILD_DIR  a Release build with the benchmarks (default: build)
@@ -33,21 +36,24 @@ size_of() { [ -f "$1" ] && stat -c %s "$1" || echo 0; }
 # step LABEL INPUT OURS-OUTPUT "OURS COMMAND" "PEER COMMAND"
 step() {
     label=$1 input=$2 output=$3 ours=$4 theirs=$5
-    : >"$work/ours.ms"; : >"$work/theirs.ms"; : >"$work/ours.kb"
+    : >"$work/ours.ms"; : >"$work/theirs.ms"; : >"$work/ours.kb"; : >"$work/ours.cpu"; : >"$work/theirs.cpu"
     i=0
     while [ "$i" -lt "$runs" ]; do
         # shellcheck disable=SC2086
-        set -- $(run_ms $ours); echo "$1" >>"$work/ours.ms"; echo "$2" >>"$work/ours.kb"
+        set -- $(run_ms $ours); echo "$1" >>"$work/ours.ms"; echo "$2" >>"$work/ours.kb"; echo "$3" >>"$work/ours.cpu"
         # shellcheck disable=SC2086
-        set -- $(run_ms $theirs); echo "$1" >>"$work/theirs.ms"
+        set -- $(run_ms $theirs); echo "$1" >>"$work/theirs.ms"; echo "$3" >>"$work/theirs.cpu"
         i=$((i + 1))
     done
     a=$(median <"$work/ours.ms"); b=$(median <"$work/theirs.ms"); kb=$(median <"$work/ours.kb")
+    ca=$(median <"$work/ours.cpu"); cb=$(median <"$work/theirs.cpu")
     bytes=$(( $(size_of "$input") + $(size_of "$output") ))
-    awk -v l="$label" -v a="$a" -v b="$b" -v kb="$kb" -v bytes="$bytes" 'BEGIN {
+    awk -v l="$label" -v a="$a" -v b="$b" -v kb="$kb" -v bytes="$bytes" -v ca="$ca" -v cb="$cb" 'BEGIN {
         if (b == 0) b = 1
-        printf "%-24s %9.1f ms %9.1f ms %6.2f %8.1f MB %6.2f\n", l, a / 1000, b / 1000, a / b,
-            kb / 1024, kb * 1024 / (bytes ? bytes : 1) }'
+        # time(1) counts processor time in hundredths of a second: too coarse below 0.1 s.
+        cpu = cb >= 100 ? sprintf("%6.2f", ca / cb) : "     -"
+        printf "%-24s %9.1f ms %9.1f ms %6.2f %8.1f MB %6.2f %s\n", l, a / 1000, b / 1000, a / b,
+            kb / 1024, kb * 1024 / (bytes ? bytes : 1), cpu }'
 }
 
 "$tzxgen" "$work/large.tzx" 7300 7000          # about 54 MB, 21,900 blocks
@@ -68,7 +74,7 @@ done
 # conversion writes little); plain.tzx, tapeconv's TZX of large.tap, has none.
 # tapeconv cannot write CSW or PZX, and stops on a CSW file written from a CSW
 # file, so recordings and PZX tapes are compared through TZX output.
-printf '%-24s %12s %12s %6s %11s %6s\n' "step (ours / peer)" "ours" "peer" "ratio" "our peak" "/io"
+printf '%-24s %12s %12s %6s %11s %6s %6s\n' "step (ours / peer)" "ours" "peer" "ratio" "our peak" "/io" "cpu"
 w=$work
 step "list TZX"   $w/large.tzx /dev/null   "$cli list $w/large.tzx"               "tzxlist $w/large.tzx"
 step "list TAP"   $w/large.tap /dev/null   "$cli list $w/large.tap"               "tzxlist $w/large.tap"

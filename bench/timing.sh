@@ -4,12 +4,14 @@
 now() { date +%s%N; }
 
 # run_ms COMMAND...: runs it once under /usr/bin/time and prints
-# "milliseconds peak-kilobytes".
+# "microseconds peak-kilobytes cpu-milliseconds" (the wall time; the peak
+# resident memory; user plus system time, which waiting for the disk or for
+# a processor busy with other work leaves out).
 run_ms() {
     start=$(now)
-    /usr/bin/time -f '%M' -o "$work/.peak" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+    /usr/bin/time -f '%M %U %S' -o "$work/.peak" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
     elapsed=$(( ($(now) - start) / 1000 ))
-    echo "$elapsed $(tail -n 1 "$work/.peak")"
+    tail -n 1 "$work/.peak" | awk -v e="$elapsed" '{ printf "%d %d %d\n", e, $1, ($2 + $3) * 1000 }'
 }
 
 # median: the median of the numbers on standard input.
