@@ -1,7 +1,7 @@
 #pragma once
-// The "..." actions of the composer that belong to the palette and pulse
-// sequence editors. Each is one function, so that wiring an editor is one
-// change here; until then they leave the row as it is and return false.
+// The "..." actions of the composer that open the palette and pulse
+// sequence editors: each edits its row (or the palette bytes) and says
+// whether anything was taken over.
 
 class QWidget;
 class TComposerModel;
