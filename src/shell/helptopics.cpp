@@ -14,7 +14,7 @@ constexpr std::pair<std::string_view, const char*> kWindowPages[] = {
     {"Toptionsform", "options.html"},
     {"TExecutionOptionsForm", "running.html"},
     {"Tdatablockcomposerform", "composer.html"},
-    {"TFileAttributesForm", "composer.html"},
+    {"TEditFileAttributesForm", "composer.html"},
     {"TBlockContentForm", "byteeditor.html"},
     {"TBufferForm", "byteeditor.html"},
     {"TByteSequenceForm", "byteeditor.html"},
