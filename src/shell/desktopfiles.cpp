@@ -2,6 +2,7 @@
 
 #include "formats/formattable.h"
 #include "model/filetypes.h"
+#include "shell/markup.h"
 
 #include <algorithm>
 #include <cctype>
@@ -62,20 +63,6 @@ std::string CommentOf(const TFileTypeEntry& entry) {
     return text;
 }
 
-std::string XmlEscaped(std::string_view text) {
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
 // A magic string value: printable ASCII as it is, everything else (and the
 // backslash) as the \xNN escapes shared-mime-info reads.
 std::string MagicValue(std::string_view bytes) {
@@ -90,7 +77,7 @@ std::string MagicValue(std::string_view bytes) {
             value += escape;
         }
     }
-    return XmlEscaped(value);
+    return MarkupEscaped(value);
 }
 
 } // namespace
@@ -120,10 +107,10 @@ std::string MimePackageXml() {
                       "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
     for (const TDesktopMimeType& type : SpectrumMimeTypes()) {
         xml += "  <mime-type type=\"" + type.name + "\">\n";
-        xml += "    <comment>" + XmlEscaped(type.comment) + "</comment>\n";
+        xml += "    <comment>" + MarkupEscaped(type.comment) + "</comment>\n";
         xml += "    <generic-icon name=\"application-x-generic\"/>\n";
         for (const std::string& glob : type.globs)
-            xml += "    <glob pattern=\"" + XmlEscaped(glob) + "\"/>\n";
+            xml += "    <glob pattern=\"" + MarkupEscaped(glob) + "\"/>\n";
         if (!type.signatures.empty()) {
             xml += "    <magic priority=\"60\">\n";
             for (const std::string& signature : type.signatures)

@@ -2,6 +2,7 @@
 
 #include "formats/formattable.h"
 #include "model/filetypes.h"
+#include "shell/markup.h"
 #include "shell/actiontable.h"
 
 #include <utility>
@@ -31,19 +32,6 @@ constexpr std::pair<std::string_view, const char*> kWindowPages[] = {
     {"TExternalApplicationForm", "otherprograms.html"},
 };
 
-std::string HtmlEscaped(std::string_view text) {
-    std::string escaped;
-    for (char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        default: escaped += c;
-        }
-    }
-    return escaped;
-}
-
 // "&Open" -> "Open", "Save &as ..." -> "Save as".
 std::string MenuCaption(std::string_view caption) {
     std::string text;
@@ -64,7 +52,7 @@ std::string FileTypesTable() {
         std::string extensions;
         for (const std::string& extension : entry.extensions)
             extensions += (extensions.empty() ? "." : ", .") + extension;
-        html += "<tr><td>" + HtmlEscaped(entry.description) + "</td><td>" + HtmlEscaped(extensions) +
+        html += "<tr><td>" + MarkupEscaped(entry.description) + "</td><td>" + MarkupEscaped(extensions) +
                 "</td><td>" + (format->writer ? "yes" : "no") + "</td></tr>\n";
     }
     return html + "</table>";
@@ -74,8 +62,8 @@ std::string ShortcutsTable() {
     std::string html = "<table border=\"1\" cellpadding=\"3\">\n<tr><th>Keys</th><th>Command</th></tr>\n";
     for (const TActionDefinition& action : MainActions())
         if (*action.shortcut)
-            html += "<tr><td>" + HtmlEscaped(action.shortcut) + "</td><td>" +
-                    HtmlEscaped(MenuCaption(action.caption)) + "</td></tr>\n";
+            html += "<tr><td>" + MarkupEscaped(action.shortcut) + "</td><td>" +
+                    MarkupEscaped(MenuCaption(action.caption)) + "</td></tr>\n";
     return html + "</table>";
 }
 
