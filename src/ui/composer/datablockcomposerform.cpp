@@ -487,10 +487,11 @@ void Tdatablockcomposerform::EnterValue(int row, const QString& text) {
 
 void Tdatablockcomposerform::ValueEdited(int row, const std::string& text) {
     if (row < 0 || row >= model_.RowCount()) return;
-    const TComposerRow& r = model_.Rows()[static_cast<std::size_t>(row)];
+    // Copied: a count row rebuilds the rows, and a reference would dangle.
+    const TComposerRow edited = model_.Rows()[static_cast<std::size_t>(row)];
     const int oldCount = model_.RowCount();
-    if (DataLengthMaximum(r.kind) > 0) {
-        const std::string normalised = NormaliseValueText(r.kind, text, r.maxLength);
+    if (DataLengthMaximum(edited.kind) > 0) {
+        const std::string normalised = NormaliseValueText(edited.kind, text, edited.maxLength);
         if (!AskForLargeData(ValueNumber(normalised))) {
             RefreshCells();
             return;
@@ -498,7 +499,7 @@ void Tdatablockcomposerform::ValueEdited(int row, const std::string& text) {
     }
     model_.SetValue(row, text);
     FollowHardwareType(model_, row);
-    if (r.kind == vkAsciiBlock) {
+    if (edited.kind == vkAsciiBlock) {
         std::string bytes = model_.Value(row);
         model_.SetData(TByteBuffer(bytes.begin(), bytes.end()));
     }
