@@ -2,70 +2,40 @@
 
 #include "cliargs.h"
 #include "model/blocktypes.h"
+#include "model/formatspecifiers.h"
 #include "model/textnumbers.h"
 
 #include <optional>
 
 namespace {
 
-// One placeholder of a block type's format: its label ("Type" of
-// "Type:%d") and whether its value is a number, and in which base.
+// One value of a block type's format: its label ("Type" of "Type:%d", only
+// in the info part) and its specifier.
 struct TValueSlot {
     std::string label;
-    enum { Text, Decimal, Hex } kind = Text;
+    char kind = 's';
 };
 
 std::vector<TValueSlot> ValueSlots(const char* format, bool labelled) {
     std::vector<TValueSlot> slots;
     if (!format) return slots;
-    std::string_view text(format);
-    std::size_t segmentStart = 0;
-    for (std::size_t at = 0; at < text.size(); ++at) {
-        if (text[at] == ';') segmentStart = at + 1;
-        if (text[at] != '%') continue;
-        std::size_t end = at + 1;
-        while (end < text.size() && (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' ||
-                                     text[end] == '-'))
-            ++end;
-        if (end >= text.size()) break;
-        if (text[end] == '%') {
-            at = end;
-            continue;
-        }
-        TValueSlot slot;
-        slot.kind = text[end] == 'd' ? TValueSlot::Decimal
-                    : (text[end] == 'x' || text[end] == 'X') ? TValueSlot::Hex
-                                                              : TValueSlot::Text;
-        std::string_view before = TrimBlanks(text.substr(segmentStart, at - segmentStart));
+    for (const TFormatSpecifier& specifier : FormatSpecifiers(format)) {
+        TValueSlot slot{"", specifier.kind};
+        std::string_view before = specifier.literalBefore;
+        std::size_t segment = before.rfind(';');
+        if (segment != std::string_view::npos) before.remove_prefix(segment + 1);
+        before = TrimBlanks(before);
         if (labelled && !before.empty() && before.back() == ':') {
             before.remove_suffix(1);
             slot.label = std::string(TrimBlanks(before));
         }
         slots.push_back(slot);
-        at = end;
     }
     return slots;
 }
 
-std::optional<std::int64_t> HexNumber(std::string_view text) {
-    text = TrimBlanks(text);
-    if (text.empty() || text.size() > 8) return std::nullopt;
-    std::int64_t value = 0;
-    for (char c : text) {
-        int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                    : (c >= 'A' && c <= 'F')                   ? c - 'A' + 10
-                    : (c >= 'a' && c <= 'f')                   ? c - 'a' + 10
-                                                               : -1;
-        if (digit < 0) return std::nullopt;
-        value = value * 16 + digit;
-    }
-    return value;
-}
-
 std::string TypedValue(const TValueSlot& slot, const std::string& text) {
-    std::optional<std::int64_t> number;
-    if (slot.kind == TValueSlot::Decimal) number = ParseDecimal(text);
-    if (slot.kind == TValueSlot::Hex) number = HexNumber(text);
+    std::optional<std::int64_t> number = SpecifierNumber(slot.kind, text);
     // A value that does not read as its number stays its text.
     return number ? std::to_string(*number) : JsonString(text);
 }

@@ -5,13 +5,10 @@
 #include "formats/formattable.h"
 #include "formats/loadsave.h"
 #include "model/blocktypes.h"
+#include "model/fileinfoitems.h"
 #include "shell/openfile.h"
 
 namespace {
-
-bool IsFileInformationItem(TBlockTypeId type) {
-    return type == btFileType || type == btFileInfo || type == btVersionInfo;
-}
 
 const char* RoundTripText(TRoundTrip roundTrip) {
     switch (roundTrip) {

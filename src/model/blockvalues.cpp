@@ -1,5 +1,7 @@
 #include "blockvalues.h"
 
+#include "formatspecifiers.h"
+
 #include "textnumbers.h"
 
 #include <algorithm>
@@ -260,4 +262,30 @@ TBlockValues SplitBlockValues(std::string_view joined) {
         values.emplace_back(joined.substr(start, at - start));
         start = at + 1;
     }
+}
+
+std::vector<TFormatSpecifier> FormatSpecifiers(std::string_view format) {
+    std::vector<TFormatSpecifier> specifiers;
+    std::string literal;
+    for (const TFormatPart& part : SplitFormat(format)) {
+        if (!part.specifier) {
+            literal += part.text;
+            continue;
+        }
+        specifiers.push_back({part.kind(), literal});
+        literal.clear();
+    }
+    return specifiers;
+}
+
+std::optional<std::int64_t> SpecifierNumber(char kind, std::string_view value) {
+    if (kind == 'd') return ParseDecimal(value);
+    if (kind != 'x') return std::nullopt;
+    std::string_view digits = TrimBlanks(value);
+    constexpr std::size_t kMaxHexDigits = 8;
+    if (digits.empty() || digits.size() > kMaxHexDigits || !AllOf(digits, IsHexDigit)) return std::nullopt;
+    std::int64_t number = 0;
+    for (char c : digits)
+        number = number * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    return number;
 }

@@ -5,6 +5,7 @@
 #include "pzxformat.h"
 
 #include "cswpulses.h"
+#include "model/fileinfoitems.h"
 #include "model/bytereader.h"
 #include "model/blocktypes.h"
 #include "model/groupops.h"
@@ -26,10 +27,6 @@ constexpr int kStdTail = 945;
 constexpr int kPauseTail = 3500;
 constexpr int kDefaultDirectSample = 79;
 constexpr std::size_t kPzxtHeaderSize = 10;
-
-bool IsFileInfoItem(int type) {
-    return type == btFileType || type == btFileInfo || type == btVersionInfo;
-}
 
 bool InRange(std::int64_t value, std::int64_t low, std::int64_t high) {
     return value >= low && value <= high;
@@ -226,7 +223,7 @@ class TPzxWriter {
     int WriteGroup(const TBlockGroup& group) {
         bool onlyInfo = true;
         for (int k = group.first; k <= group.last && onlyInfo; ++k)
-            onlyInfo = IsFileInfoItem(file_.GetBlockType(k));
+            onlyInfo = IsFileInformationItem(file_.GetBlockType(k));
         if (onlyInfo) return pzxOk;
         TFragmentRun run = GetFragmentRun(file_, group.first);
         if (run.isRun && run.first == group.first) {
@@ -269,7 +266,7 @@ class TPzxWriter {
 
     int WriteSingle(int index) {
         TBlockTypeId type = file_.GetBlockType(index);
-        if (IsFileInfoItem(type)) return pzxOk;
+        if (IsFileInformationItem(type)) return pzxOk;
         if (TapeBlockTypes().Contains(type)) {
             TTapeBlockBytes record = TapeBlockBytes(file_, index);
             if (!record.ok) return pzxInternalError;

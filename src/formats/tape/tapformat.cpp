@@ -2,6 +2,7 @@
 
 #include "tapformat.h"
 
+#include "model/fileinfoitems.h"
 #include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "model/largebuffer.h"
@@ -23,10 +24,6 @@ constexpr int kMaxMetaBlockDepth = 16;
 constexpr std::size_t kGdbTotalBitsValue = 2;
 constexpr std::size_t kGdbBitsPerSymbolValue = 3;
 constexpr int kPlainBitSymbols = 2;
-
-bool IsFileInfoItem(int type) {
-    return type == btFileType || type == btFileInfo || type == btVersionInfo;
-}
 
 std::int64_t NumberValue(const TBlockValues& values, std::size_t at) {
     if (at >= values.size()) return -1;
@@ -106,7 +103,7 @@ int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress,
             std::span<const std::uint8_t> stream = file.GetBlockData(i);
             code = WriteTapeRecord(out, stream.front(), stream.back(), false, trwWord,
                                    stream.subspan(1, stream.size() - 2));
-        } else if (!IsFileInfoItem(type)) {
+        } else if (!IsFileInformationItem(type)) {
             unconverted = true;
         }
         ReportProgress(progress, i);

@@ -1,0 +1,5 @@
+#include "fileinfoitems.h"
+
+bool IsFileInformationItem(TBlockTypeId type) {
+    return type == btFileType || type == btFileInfo || type == btVersionInfo;
+}
