@@ -396,7 +396,12 @@ int WriteExtensionRule(const TSpectrumFile& file, int index, const TBlockValues&
     state.writer.U8(static_cast<std::uint8_t>(id));
     state.writer.U32(static_cast<std::uint32_t>(data.size()));
     state.writer.Bytes(data);
-    if (id == tzxCswRecording || id == tzxGeneralizedData || id == tzxSignalLevel)
+    // An ID only the 1.13 block set knows (C64 data, emulation info, snapshot)
+    // means nothing from 1.20 on, so kept bytes under it need a newer file.
+    bool knownOnlyToOldSet = TzxIdKnown(static_cast<std::uint8_t>(id), false) &&
+                             !TzxIdKnown(static_cast<std::uint8_t>(id), true);
+    if (id == tzxCswRecording || id == tzxGeneralizedData || id == tzxSignalLevel ||
+        knownOnlyToOldSet)
         state.Need(tvn120);
     if (id == tzxKansasCity) state.Need(tvn121);
     return tzxOk;

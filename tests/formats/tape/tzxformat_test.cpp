@@ -646,4 +646,29 @@ TEST(TzxRoundTrip, OldUnknownBlocksNeverMakeAnUnreadableFile) {
     }
 }
 
+// The other way round: from 1.20 on 0x16 (C64 data in 1.13) means nothing and
+// is kept as read; the file written must be new enough to say so, or the
+// reader would take the kept bytes for C64 data.
+TEST(TzxRoundTrip, NewUnknownBlocksRaiseTheWrittenVersion) {
+    for (std::uint8_t id : {std::uint8_t{0x16}, std::uint8_t{0x17}, std::uint8_t{0x34},
+                            std::uint8_t{0x40}}) {
+        const TByteBuffer newer{'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20,
+                                id, 3, 0, 0, 0, 7, 8, 9};
+        TSpectrumFile file;
+        ASSERT_EQ(LoadTZX(file, newer, "", nullptr, false, std::ssize(newer)).code, tzxOk);
+        int kept = file.FindBlockOfType(0, btExceptionRuleBlock);
+        ASSERT_GE(kept, 0);
+        TByteBuffer out;
+        TTzxSaveResult saved = SaveTZX(file, out, nullptr);
+        ASSERT_EQ(saved.code, tzxOk);
+        EXPECT_FALSE(saved.unconverted);
+        TSpectrumFile again;
+        ASSERT_EQ(LoadTZX(again, out, "", nullptr, false, std::ssize(out)).code, tzxOk)
+            << "ID " << int(id);
+        int back = again.FindBlockOfType(0, btExceptionRuleBlock);
+        ASSERT_GE(back, 0);
+        EXPECT_TRUE(std::ranges::equal(again.GetBlockData(back), file.GetBlockData(kept)));
+    }
+}
+
 } // namespace
