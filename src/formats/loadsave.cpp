@@ -56,7 +56,9 @@ TLoadOutcome LoadFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
         } else {
             result.message = "Files of this type cannot be read.";
         }
-        if (!result.ok) {
+        // A read the user stopped is not tried again as something else.
+        bool stopped = progress && progress->Stopped();
+        if (!result.ok && !stopped) {
             // Named wrongly: read it as what its content says it is. The
             // first reader's message stands when no other reader takes it.
             for (TFileTypeId candidate : FileTypesByContent(bytes)) {

@@ -125,12 +125,16 @@ bool TDocument::Open(const std::string& path, bool recordUndoPoint, TBlockSelect
     const TOptions& options = settings_.Options;
     // Loaded beside the current list, which stays as it is when the load fails.
     TSpectrumFile loaded;
+    std::unique_ptr<TProgress> progress = host_.LoadProgress(path);
     TOpenResult opened = OpenFileIntoList(
         loaded, path, options, true,
         [this, &member](const std::vector<TArchiveEntry>& entries) {
             return member.empty() ? host_.ChooseArchiveEntry(entries) : FindArchiveMember(entries, member);
         },
-        &host_.Prompt());
+        &host_.Prompt(), true, progress.get());
+    progress.reset();
+    // Stopped by the user: the list stays as it was, without a word.
+    if (opened.failure == TOpenFailure::Stopped) return false;
     if (opened.cancelled) {
         if (!member.empty()) host_.Prompt().ShowMessage(kNoArchiveEntryMessage);
         return false;
@@ -248,7 +252,8 @@ bool TDocument::SaveToFile(const std::string& path, TFileTypeId typeHint, bool k
     writtenType_ = ftNone;
     writtenBytes_ = TByteBuffer();
     TDroppedBlocksPrompt naming(prompt, file_, SaveTypeOf(path, typeHint), path);
-    TSaveOutcome saved = SaveToStream(file_, path, typeHint, naming);
+    const TAudioOutput audio{settings_.Options.AudioSampleRate, settings_.Options.AudioBitsPerSample};
+    TSaveOutcome saved = SaveToStream(file_, path, typeHint, naming, nullptr, audio);
     if (saved.type == ftNone) {
         if (!saved.message.empty()) prompt.ShowMessage(saved.message);
         return false;

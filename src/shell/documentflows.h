@@ -6,6 +6,7 @@
 
 #include "formats/archive/compressedfile.h"
 #include "model/filetypes.h"
+#include "model/progress.h"
 #include "model/selection.h"
 #include "model/spectrumfile.h"
 #include "model/spectrumfilename.h"
@@ -14,6 +15,7 @@
 #include "savedstate.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -41,6 +43,12 @@ public:
     virtual std::optional<int> ChooseArchiveEntry(const std::vector<TArchiveEntry>& entries) {
         if (entries.empty()) return std::nullopt;
         return entries.front().index;
+    }
+    // A progress display for reading path, alive while the read runs (it
+    // closes when dropped); none: reads run without one.
+    virtual std::unique_ptr<TProgress> LoadProgress(const std::string& path) {
+        (void)path;
+        return nullptr;
     }
     // The file chosen in an open dialog with this filter; nothing when cancelled.
     virtual std::optional<std::string> ChooseOpenName(const std::string& filter) {

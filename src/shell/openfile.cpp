@@ -32,7 +32,7 @@ namespace {
 // Loads one archive entry; false with the archive's message when it cannot be extracted.
 bool LoadEntry(TSpectrumFile& file, const std::vector<std::uint8_t>& archive,
                const TArchiveEntry& entry, const TLoadOptions& load, TPrompt* prompt,
-               TOpenResult& result) {
+               TOpenResult& result, TProgress* progress = nullptr) {
     TExtractedEntry extracted = ExtractArchiveEntry(archive, entry.index, true);
     if (extracted.code != aeOk) {
         result.message = extracted.code == aePassword ? kArchivePasswordMessage : kArchiveUnreadableMessage;
@@ -42,7 +42,7 @@ bool LoadEntry(TSpectrumFile& file, const std::vector<std::uint8_t>& archive,
     file.Clear();
     result.loadedName = EntryBaseName(entry.name);
     TLoadOutcome loaded =
-        LoadFile(file, extracted.data, result.loadedName, load, nullptr, true, prompt);
+        LoadFile(file, extracted.data, result.loadedName, load, progress, true, prompt);
     result.type = loaded.type;
     result.message = loaded.message;
     result.failure = loaded.type != 0 ? TOpenFailure::None : TOpenFailure::Load;
@@ -56,8 +56,18 @@ const TArchiveEntry* EntryAt(const std::vector<TArchiveEntry>& entries, int inde
 }
 
 // The steps after a load: a message for a failure, the post-load steps.
+// A load the user stopped failed for no reason worth a message.
+TOpenResult& MarkIfStopped(TOpenResult& result, TProgress* progress) {
+    if (progress && progress->Stopped()) {
+        result.message.clear();
+        result.failure = TOpenFailure::Stopped;
+    }
+    return result;
+}
+
 TOpenResult& FinishOpen(TSpectrumFile& file, const std::string& path, const TOptions& options,
-                        bool postLoadSteps, TOpenResult& result) {
+                        bool postLoadSteps, TOpenResult& result, TProgress* progress = nullptr) {
+    if (result.type == 0 && progress && progress->Stopped()) return MarkIfStopped(result, progress);
     if (result.type == 0) {
         if (result.message.empty()) result.message = "\"" + path + "\" could not be loaded.";
         result.failure = TOpenFailure::Load;
@@ -99,7 +109,7 @@ std::string ArchiveMemberPatterns() {
 
 TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const TOptions& options,
                              bool postLoadSteps, const TArchiveEntryChooser& chooser,
-                             TPrompt* prompt, bool showMessages) {
+                             TPrompt* prompt, bool showMessages, TProgress* progress) {
     TOpenResult result;
     TFileReadResult read = ReadWholeFile(path);
     if (!read.ok) {
@@ -127,17 +137,20 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
                 result.failure = TOpenFailure::Cancelled;
                 return result;
             }
-            if (!LoadEntry(file, read.bytes, *entry, load, prompt, result)) {
+            if (!LoadEntry(file, read.bytes, *entry, load, prompt, result, progress)) {
                 file.Clear();
-                return result;
+                return MarkIfStopped(result, progress);
             }
         } else {
             bool loaded = false;
-            for (const TArchiveEntry& entry : listing.entries)
-                if ((loaded = LoadEntry(file, read.bytes, entry, load, prompt, result))) break;
+            for (const TArchiveEntry& entry : listing.entries) {
+                if ((loaded = LoadEntry(file, read.bytes, entry, load, prompt, result, progress)))
+                    break;
+                if (progress && progress->Stopped()) break;
+            }
             if (!loaded) {
                 file.Clear();
-                return result;
+                return MarkIfStopped(result, progress);
             }
         }
     } else {
@@ -145,11 +158,11 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
         result.loadedName = path;
         // The blocks refer to the file's bytes where they hold them as they are.
         std::span<const std::uint8_t> bytes = file.AdoptSource(std::move(read.bytes), read.crc);
-        TLoadOutcome loaded = LoadFile(file, bytes, path, load, nullptr, true, prompt);
+        TLoadOutcome loaded = LoadFile(file, bytes, path, load, progress, true, prompt);
         result.type = loaded.type;
         result.message = loaded.message;
     }
-    return FinishOpen(file, path, options, postLoadSteps, result);
+    return FinishOpen(file, path, options, postLoadSteps, result, progress);
 }
 
 TOpenResult OpenArchiveEntryIntoList(TSpectrumFile& file, const std::vector<std::uint8_t>& archive,

@@ -18,7 +18,7 @@
 using TArchiveEntryChooser = std::function<std::optional<int>(const std::vector<TArchiveEntry>&)>;
 
 // Why an open failed.
-enum class TOpenFailure { None, Read, Archive, Load, Cancelled };
+enum class TOpenFailure { None, Read, Archive, Load, Cancelled, Stopped };
 
 struct TOpenResult {
     TFileTypeId type = ftNone; // the loaded file type, ftNone on failure
@@ -42,10 +42,12 @@ void ApplyPostLoadSteps(TSpectrumFile& file, const TOptions& options);
 // Reads path into the (cleared) file and, when asked, applies the post-load
 // steps; the file ends unmodified. For an archive the chooser picks the entry
 // (without one, the first entry that loads is taken). Without showMessages
-// the readers keep their messages to themselves.
+// the readers keep their messages to themselves. A long read reports to
+// progress; stopped there, the open fails with TOpenFailure::Stopped and no message.
 TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const TOptions& options,
                              bool postLoadSteps = true, const TArchiveEntryChooser& chooser = {},
-                             TPrompt* prompt = nullptr, bool showMessages = true);
+                             TPrompt* prompt = nullptr, bool showMessages = true,
+                             TProgress* progress = nullptr);
 
 // The entry named wanted: by its full name, else by its base name; of equal
 // names the first in the archive. Nothing when no entry has the name.

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "formats/audio/tapeaudioformat.h"
 #include "model/textnumbers.h"
 #include "settingsstore.h"
 
@@ -36,6 +37,9 @@ struct TIntValue {
     int high;
 };
 
+constexpr int kIntMin = std::numeric_limits<int>::min();
+constexpr int kIntMax = std::numeric_limits<int>::max();
+
 constexpr TIntValue kIntValues[] = {
     {"MovingCursor", &TOptions::MovingCursor, 0, 1},
     {"PressingENTER", &TOptions::PressingENTER, 0, 2},
@@ -44,7 +48,15 @@ constexpr TIntValue kIntValues[] = {
     {"ConfirmOverwritingFiles", &TOptions::ConfirmOverwritingFiles, raAsk, raOk},
     {"ConfirmOverwritingBackupFiles", &TOptions::ConfirmOverwritingBackupFiles, raAsk, raOk},
     {"UndoRange", &TOptions::UndoRange, 2, 100},
+    {"AudioSampleRate", &TOptions::AudioSampleRate, 1, kIntMax},
+    {"AudioBitsPerSample", &TOptions::AudioBitsPerSample, 8, 16},
 };
+
+// The audio writer takes only the rates and sample sizes it offers.
+bool AudioOutputIsValid(const TOptions& options) {
+    return IsAudioSampleRate(options.AudioSampleRate) &&
+           (options.AudioBitsPerSample == 8 || options.AudioBitsPerSample == 16);
+}
 
 struct TPlacementValue {
     const char* name;
@@ -52,9 +64,6 @@ struct TPlacementValue {
     int low;
     int high;
 };
-
-constexpr int kIntMin = std::numeric_limits<int>::min();
-constexpr int kIntMax = std::numeric_limits<int>::max();
 
 constexpr TPlacementValue kPlacementValues[] = {
     {"MainWindowState", &TWindowPlacement::State, 0, 2},
@@ -116,6 +125,7 @@ class TBranchWriter {
 };
 
 void LoadOptions(const TBranchReader& reader, TOptions& options) {
+    const TOptions before = options;
     for (const TBoolValue& value : kBoolValues)
         if (auto text = reader.Setting(value.name))
             if (auto flag = ParseBool(*text)) options.*value.field = *flag;
@@ -125,6 +135,10 @@ void LoadOptions(const TBranchReader& reader, TOptions& options) {
                 options.*value.field = *number;
     if (auto text = reader.Setting("AutoExpandValues")) options.AutoExpandValues = *text;
     if (auto text = reader.Setting("IconScaling")) options.IconScaling = IconScalingFromText(*text);
+    if (!AudioOutputIsValid(options)) {
+        options.AudioSampleRate = before.AudioSampleRate;
+        options.AudioBitsPerSample = before.AudioBitsPerSample;
+    }
 }
 
 void SaveOptions(TBranchWriter& writer, const TOptions& options) {

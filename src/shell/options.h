@@ -43,6 +43,9 @@ struct TOptions {
     bool CreateBackupFiles = true;
     TIconScaling IconScaling = ics_small;
     int UndoRange = 20;
+    // How tapes are written as audio: samples per second and bits per sample.
+    int AudioSampleRate = 44100;
+    int AudioBitsPerSample = 16;
 
     bool operator==(const TOptions&) const = default;
 };

@@ -14,18 +14,21 @@ TOtherFile LoadOtherFileFrom(const std::string& path, TFlowHost& host, const TOp
                              TOtherFilePurpose purpose, TSpectrumFile& into) {
     TOtherFile other;
     bool quiet = purpose == TOtherFilePurpose::Import;
+    std::unique_ptr<TProgress> progress = host.LoadProgress(path);
     TOpenResult opened = OpenFileIntoList(
         into, path, options, true,
         [&host](const std::vector<TArchiveEntry>& entries) {
             return host.ChooseArchiveEntry(entries);
         },
-        quiet ? nullptr : &host.Prompt(), !quiet);
+        quiet ? nullptr : &host.Prompt(), !quiet, progress.get());
+    progress.reset();
     switch (opened.failure) {
     case TOpenFailure::None:
         other.loaded = true;
         other.title = opened.fromArchive ? path + " [" + opened.loadedName + "]" : path;
         return other;
     case TOpenFailure::Cancelled:
+    case TOpenFailure::Stopped:
         return other;
     case TOpenFailure::Archive:
         host.Prompt().ShowMessage(opened.message);

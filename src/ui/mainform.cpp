@@ -85,6 +85,7 @@ Tmainform::Tmainform(SettingsStore* store, TFlowHost* host, QWidget* parent)
       document_(settings_, *host_), undo_(document_.File()) {
     setObjectName(QStringLiteral("mainform"));
     InstallQtPictureDecoder();
+    qtPrompt_.progressForm = [this]() -> TProgressbarForm& { return ProgressbarForm(); };
     if (!store) {
         ownStore_ = std::make_unique<TQSettingsStore>();
         store = ownStore_.get();

@@ -1,6 +1,7 @@
 #include "optionsform.h"
 
 #include "executionoptionsform.h"
+#include "formats/audio/tapeaudioformat.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -217,6 +218,23 @@ void Toptionsform::MakeSavePage(QTreeWidgetItem* root) {
     layout->addWidget(MakeLabel("overwrite backup files when saving?",
                                 confirmOverwritingBackupFilesComboBox_, page));
     layout->addWidget(confirmOverwritingBackupFilesComboBox_);
+
+    // Tapes saved as audio (.wav, .flac): the rate and sample size written.
+    auto* audio = new QGroupBox(QStringLiteral("Tape audio files:"), page);
+    audio->setObjectName(QStringLiteral("tapeAudioGroup"));
+    audioSampleRateComboBox_ = new QComboBox(audio);
+    audioSampleRateComboBox_->setObjectName(QStringLiteral("audioSampleRateComboBox"));
+    for (std::int64_t rate : kAudioSampleRates)
+        audioSampleRateComboBox_->addItem(QStringLiteral("%1 Hz").arg(rate), QVariant::fromValue(rate));
+    audioBitsComboBox_ = new QComboBox(audio);
+    audioBitsComboBox_->setObjectName(QStringLiteral("audioBitsComboBox"));
+    audioBitsComboBox_->addItem(QStringLiteral("8 bits"), 8);
+    audioBitsComboBox_->addItem(QStringLiteral("16 bits"), 16);
+    auto* audioForm = new QFormLayout(audio);
+    audioForm->addRow(MakeLabel("sample rate:", audioSampleRateComboBox_, audio),
+                      audioSampleRateComboBox_);
+    audioForm->addRow(MakeLabel("sample size:", audioBitsComboBox_, audio), audioBitsComboBox_);
+    layout->addWidget(audio);
     layout->addStretch(1);
 }
 
@@ -315,6 +333,9 @@ void Toptionsform::SetOptions(const TOptions& options) {
     createBackupFilesCheckBox_->setChecked(options.CreateBackupFiles);
     ShowChoice(confirmOverwritingFilesComboBox_, options.ConfirmOverwritingFiles);
     ShowChoice(confirmOverwritingBackupFilesComboBox_, options.ConfirmOverwritingBackupFiles);
+    audioSampleRateComboBox_->setCurrentIndex(
+        audioSampleRateComboBox_->findData(QVariant::fromValue(std::int64_t{options.AudioSampleRate})));
+    audioBitsComboBox_->setCurrentIndex(audioBitsComboBox_->findData(options.AudioBitsPerSample));
 
     ShowChoice(movingCursorComboBox_, options.MovingCursor);
     ShowChoice(pressingEnterComboBox_, options.PressingENTER);
@@ -345,6 +366,10 @@ TOptions Toptionsform::Options() const {
     options.CreateBackupFiles = createBackupFilesCheckBox_->isChecked();
     TakeChoice(confirmOverwritingFilesComboBox_, options.ConfirmOverwritingFiles);
     TakeChoice(confirmOverwritingBackupFilesComboBox_, options.ConfirmOverwritingBackupFiles);
+    if (audioSampleRateComboBox_->currentIndex() >= 0)
+        options.AudioSampleRate = static_cast<int>(audioSampleRateComboBox_->currentData().toLongLong());
+    if (audioBitsComboBox_->currentIndex() >= 0)
+        options.AudioBitsPerSample = audioBitsComboBox_->currentData().toInt();
 
     TakeChoice(movingCursorComboBox_, options.MovingCursor);
     TakeChoice(pressingEnterComboBox_, options.PressingENTER);

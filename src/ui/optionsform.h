@@ -82,6 +82,8 @@ class Toptionsform : public QDialog {
     QCheckBox* createBackupFilesCheckBox_ = nullptr;
     QComboBox* confirmOverwritingFilesComboBox_ = nullptr;
     QComboBox* confirmOverwritingBackupFilesComboBox_ = nullptr;
+    QComboBox* audioSampleRateComboBox_ = nullptr;
+    QComboBox* audioBitsComboBox_ = nullptr;
 
     QComboBox* movingCursorComboBox_ = nullptr;
     QComboBox* pressingEnterComboBox_ = nullptr;

@@ -1,10 +1,12 @@
 #include "qtprompt.h"
 
+#include "loadprogress.h"
 #include "openzipfileform.h"
 #include "qtfilter.h"
 
 #include <QCheckBox>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace {
@@ -81,6 +83,12 @@ std::optional<TFlowHost::TSaveChoice> TQtPrompt::ChooseSaveTarget(const TFileDia
 
 std::optional<int> TQtPrompt::ChooseArchiveEntry(const std::vector<TArchiveEntry>& entries) {
     return TOpenZipFileForm::Choose(parent_, entries);
+}
+
+std::unique_ptr<TProgress> TQtPrompt::LoadProgress(const std::string& path) {
+    if (!progressForm) return nullptr;
+    QString name = QFileInfo(QString::fromStdString(path)).fileName();
+    return std::make_unique<TLoadProgress>(progressForm(), QStringLiteral("Reading ") + name);
 }
 
 std::optional<std::string> TQtPrompt::ChooseOpenName(const std::string& filter) {

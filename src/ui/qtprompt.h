@@ -6,7 +6,11 @@
 
 #include <QString>
 
+#include <functional>
+#include <memory>
+
 class QWidget;
+class TProgressbarForm;
 
 class TQtPrompt : public TPrompt, public TFlowHost {
 public:
@@ -22,6 +26,10 @@ public:
     std::optional<TSaveChoice> ChooseSaveTarget(const TFileDialogSetup& setup) override;
     std::optional<int> ChooseArchiveEntry(const std::vector<TArchiveEntry>& entries) override;
     std::optional<std::string> ChooseOpenName(const std::string& filter) override;
+    std::unique_ptr<TProgress> LoadProgress(const std::string& path) override;
+
+    // Where long reads show their progress; none: reads run without one.
+    std::function<TProgressbarForm&()> progressForm;
 
   private:
     QWidget* parent_;

@@ -40,6 +40,8 @@ TSettings Unusual() {
     o.CreateBackupFiles = false;
     o.IconScaling = ics_large;
     o.UndoRange = 77;
+    o.AudioSampleRate = 96000;
+    o.AudioBitsPerSample = 8;
     settings.MainWindow = {2, -40, 15, 1024, 700};
     settings.BlockColumnWidths = {11, 0, 33, 44, 55, 0, 77, 88, 99};
     settings.LastUsedFiles = {"/home/zx/Jet Set Willy.tzx", "/tmp/caf\xC3\xA9|1;2.tap"};
@@ -222,6 +224,9 @@ TEST(Options, MalformedValuesKeepTheCurrentValue) {
         {"UndoRange", "0"},
         {"UndoRange", "101"},
         {"UndoRange", "20abc"},
+        {"AudioSampleRate", "44101"},
+        {"AudioSampleRate", "0"},
+        {"AudioBitsPerSample", "12"},
         {"MainWindowState", "3"},
         {"MainWindowWidth", "0"},
         {"MainWindowHeight", "-5"},
@@ -248,6 +253,10 @@ TEST(Options, WellFormedScalarsAreTaken) {
          [](const TSettings& s) { return !s.Options.PZXCompatibilityMode; }},
         {"UndoRange", " 2", [](const TSettings& s) { return s.Options.UndoRange == 2; }},
         {"UndoRange", "100", [](const TSettings& s) { return s.Options.UndoRange == 100; }},
+        {"AudioSampleRate", "22050",
+         [](const TSettings& s) { return s.Options.AudioSampleRate == 22050; }},
+        {"AudioBitsPerSample", "8",
+         [](const TSettings& s) { return s.Options.AudioBitsPerSample == 8; }},
         {"MouseDoubleClick", "2",
          [](const TSettings& s) { return s.Options.MouseDoubleClick == 2; }},
         {"AutoExpandValues", "",

@@ -110,6 +110,8 @@ TEST(OptionsForm, ShowsEveryControlWithItsCaption) {
         {"pressingEnterComboBox", nothingEditOrShow},
         {"mouseClickComboBox", selectOrShow},
         {"mouseDoubleClickComboBox", nothingEditOrShow},
+        {"audioSampleRateComboBox", {"22050 Hz", "44100 Hz", "48000 Hz", "96000 Hz"}},
+        {"audioBitsComboBox", {"8 bits", "16 bits"}},
     };
     for (const auto& [name, choices] : lists)
         EXPECT_EQ(Choices(Child<QComboBox>(form, name)), choices) << name;
@@ -123,6 +125,8 @@ TEST(OptionsForm, ShowsEveryControlWithItsCaption) {
         {"pressing Enter:", "pressingEnterComboBox"},
         {"mouse click:", "mouseClickComboBox"},
         {"mouse double click:", "mouseDoubleClickComboBox"},
+        {"sample rate:", "audioSampleRateComboBox"},
+        {"sample size:", "audioBitsComboBox"},
         {"Editor settings:", nullptr},
         {"Block settings", nullptr},
         {"Automatic screen block detection", nullptr},
@@ -206,6 +210,8 @@ TOptions Unusual() {
     options.CreateBackupFiles = false;
     options.IconScaling = ics_medium;
     options.UndoRange = 2;
+    options.AudioSampleRate = 22050;
+    options.AudioBitsPerSample = 8;
     return options;
 }
 
@@ -221,6 +227,7 @@ TOptions Mixed() {
     options.ConfirmOverwritingBackupFiles = raAsk;
     options.IconScaling = ics_large;
     options.UndoRange = 100;
+    options.AudioSampleRate = 96000;
     return options;
 }
 
@@ -267,6 +274,9 @@ TEST(OptionsForm, EachControlHoldsItsValue) {
         {"pressingEnterComboBox", 2, [](TOptions& o) { o.PressingENTER = 2; }},
         {"mouseClickComboBox", 0, [](TOptions& o) { o.MouseClick = 0; }},
         {"mouseDoubleClickComboBox", 2, [](TOptions& o) { o.MouseDoubleClick = 2; }},
+        {"audioSampleRateComboBox", 0, [](TOptions& o) { o.AudioSampleRate = 22050; }},
+        {"audioSampleRateComboBox", 3, [](TOptions& o) { o.AudioSampleRate = 96000; }},
+        {"audioBitsComboBox", 0, [](TOptions& o) { o.AudioBitsPerSample = 8; }},
         {"explodeMetablocksEnterCheckBox", false,
          [](TOptions& o) { o.ExplodeMetablocksEnter = false; }},
         {"explodeMetablocksDblClickCheckBox", false,

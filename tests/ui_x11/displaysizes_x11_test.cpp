@@ -21,6 +21,7 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QToolBar>
+#include <QTreeWidget>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -93,6 +94,16 @@ TEST_P(DisplaySizesOnScreen, MainWindowAndOptionsLookComplete) {
     EXPECT_TRUE(screen.contains(options.frameGeometry())) << "the dialog leaves the screen";
     EXPECT_TRUE(CutOffControls(options).isEmpty()) << CutOffControls(options).join(", ").toStdString();
     options.grab().save(QStringLiteral(TAPELOOM_SCREENSHOT_DIR "/display-%1-options.png").arg(name));
+    // The page with the most controls of its own.
+    auto* tree = options.findChild<QTreeWidget*>(QStringLiteral("optionsTree"));
+    ASSERT_NE(tree, nullptr);
+    QList<QTreeWidgetItem*> savePage =
+        tree->findItems(QStringLiteral("Save file options"), Qt::MatchRecursive);
+    ASSERT_EQ(savePage.size(), 1);
+    tree->setCurrentItem(savePage.front());
+    QApplication::processEvents();
+    EXPECT_TRUE(CutOffControls(options).isEmpty()) << CutOffControls(options).join(", ").toStdString();
+    options.grab().save(QStringLiteral(TAPELOOM_SCREENSHOT_DIR "/display-%1-options-save.png").arg(name));
     options.close();
     window.Document().File().SetModified(false);
 }
