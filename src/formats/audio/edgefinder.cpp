@@ -18,6 +18,14 @@ constexpr double kEnvelopeSeconds = 0.3;
 constexpr double kHysteresisShare = 0.25;
 // Below this level (about -60 dB) nothing counts as signal.
 constexpr double kSilenceFloor = 0.001;
+// An edge whose swing is below this part of the recording's loud level
+// (-24 dB) is noise in a silence, not signal.
+constexpr double kQuietShare = 1.0 / 16;
+// The loud level is the swing this share of the edges stays below, so that
+// a click or two does not set it.
+constexpr double kLoudPercentile = 0.99;
+// Too few edges to tell signal from noise: all are kept.
+constexpr std::size_t kFewestEdgesToJudge = 64;
 
 } // namespace
 
@@ -53,6 +61,7 @@ void TEdgeFinder::Add(std::span<const float> samples) {
             high_ = !high_;
             double edge = std::max(lastZero_, lastEdge_);
             halfWaves_.push_back(edge - lastEdge_);
+            edgeLevels_.push_back(static_cast<float>(highest_ - lowest_));
             lastEdge_ = edge;
         }
         previous_ = value;
@@ -64,4 +73,26 @@ void TEdgeFinder::Finish() {
     double end = static_cast<double>(position_);
     if (end > lastEdge_) halfWaves_.push_back(end - lastEdge_);
     lastEdge_ = end;
+    if (edgeLevels_.size() < kFewestEdgesToJudge) return;
+
+    std::vector<float> levels = edgeLevels_;
+    auto loud = levels.begin() + static_cast<std::ptrdiff_t>(
+                                     static_cast<double>(levels.size() - 1) * kLoudPercentile);
+    std::nth_element(levels.begin(), loud, levels.end());
+    const double gate = static_cast<double>(*loud) * kQuietShare;
+    // A dropped edge joins the half-waves on either side of it.
+    std::vector<double> kept;
+    kept.reserve(halfWaves_.size());
+    double carried = 0;
+    for (std::size_t i = 0; i < halfWaves_.size(); ++i) {
+        carried += halfWaves_[i];
+        bool isEdge = i < edgeLevels_.size();
+        if (isEdge && static_cast<double>(edgeLevels_[i]) < gate) continue;
+        kept.push_back(carried);
+        carried = 0;
+    }
+    // Quiet edges at the very end: their time is the last half-wave's.
+    if (carried > 0) kept.push_back(carried);
+    halfWaves_ = std::move(kept);
+    edgeLevels_.clear();
 }

@@ -210,6 +210,30 @@ TEST(TapeAudio, ATurboBlockBecomesARecordingBetweenStandardBlocks) {
     EXPECT_LT(recordingAt, back.Count() - 1);
 }
 
+// An 8-bit recording with dither: the silences hiss at a level or two, which
+// is no signal and must not come back as recordings between the blocks.
+TEST(TapeAudio, DitherInTheSilencesStaysSilence) {
+    TSpectrumFile tape;
+    SampleTape(tape, 300, 7);
+    TByteBuffer audio = Write(tape, "t.wav", 44100, 8);
+    std::size_t data = 12;
+    while (data + 8 <= audio.size() && !std::equal(audio.begin() + static_cast<std::ptrdiff_t>(data),
+                                                   audio.begin() + static_cast<std::ptrdiff_t>(data) + 4, "data"))
+        ++data;
+    ASSERT_LT(data + 8, audio.size());
+    unsigned seed = 1;
+    for (std::size_t at = data + 8; at < audio.size(); ++at) {
+        seed = seed * 1103515245u + 12345u;
+        int noisy = audio[at] + static_cast<int>((seed >> 16) % 5) - 2; // -2..+2 levels
+        audio[at] = static_cast<std::uint8_t>(std::clamp(noisy, 0, 255));
+    }
+    TSpectrumFile back;
+    ASSERT_TRUE(Read(back, audio).ok);
+    for (int i = 0; i < back.Count(); ++i)
+        EXPECT_NE(back.GetBlockType(i), btCswRecording) << "block " << i;
+    EXPECT_EQ(Records(back), Records(tape));
+}
+
 struct TBadFileCase {
     const char* name;
     TByteBuffer bytes;
