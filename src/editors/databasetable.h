@@ -118,6 +118,10 @@ class TDatabaseTable {
     void SetSortingModifies(bool on) { sortingModifies_ = on; }
     bool ChangedOnEdited() const { return changedOnEdited_; }
     void SetChangedOnEdited(bool on) { changedOnEdited_ = on; }
+    // Texts are UTF-8 (file names, command lines) rather than the
+    // single-byte texts of the Spectrum's own values.
+    bool Utf8Texts() const { return utf8Texts_; }
+    void SetUtf8Texts(bool on) { utf8Texts_ = on; }
 
     // Change flags: HasChanged also sets Modified.
     bool Modified() const { return modified_; }
@@ -237,6 +241,7 @@ class TDatabaseTable {
     bool wrapText_ = false;
     bool alwaysPerformLookUp_ = false;
     bool shortenFileNames_ = false;
+    bool utf8Texts_ = false;
     bool sortingModifies_ = false;
     bool changedOnEdited_ = false;
     bool modified_ = false;

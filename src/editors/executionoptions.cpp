@@ -98,6 +98,7 @@ TExecutionOptions::TExecutionOptions(TDatabaseTable& grid, TApplicationsTable& a
     grid_.SetLookupColumns("File format");
     grid_.SetButtonColumns("Application|Start directory");
     grid_.SetAllowCellDeletion(true);
+    grid_.SetUtf8Texts(true);
     grid_.setcolumnwidths(kApplicationsColumnWidths);
 
     SelectCell = [this](int column, int row) { grid_.SelectCell(column, row); };

@@ -204,7 +204,7 @@ void TExecutionOptionsForm::InsertVariable(const QString& caption) {
                            : InsertedTextOfCaption(caption.toStdString());
     if (auto* line = qobject_cast<QLineEdit*>(editor_.data());
         line && applicationsGrid_->EditorOpen()) {
-        line->insert(DatabaseText(text));
+        line->insert(DatabaseText(applicationsGrid_->Table(), text));
         line->setFocus();
         return;
     }
@@ -215,7 +215,7 @@ void TExecutionOptionsForm::ButtonClicked() {
     TDatabaseTable& table = applicationsGrid_->Table();
     const int column = table.CurrentColumn();
     const int row = table.CurrentRow();
-    const QString current = DatabaseText(table.Cell(column, row));
+    const QString current = DatabaseText(table, table.Cell(column, row));
     QString chosen;
     if (column == kApplicationColumn && ChooseApplicationFile)
         chosen = ChooseApplicationFile(this, current);

@@ -196,3 +196,31 @@ TEST_F(ExecutionOptionsFormTest, ExtensionsAreTypedInUpperCaseAndRowsDeleted) {
 }
 
 } // namespace
+
+namespace {
+
+// Program paths and parameters are file names of this system: a name with
+// letters beyond ASCII, typed or picked, is kept and shown as it is.
+TEST_F(ExecutionOptionsFormTest, NamesBeyondAsciiAreKeptAndShownAsTheyAre) {
+    Child<QAction>(*page, "AddRecordAction")->trigger();
+    const QString typed = QStringLiteral("/home/jos\u00e9/\u0417\u0425/emu");
+    QAbstractItemModel* model = grid->model();
+    QModelIndex application = model->index(1, kApplicationColumn);
+    ASSERT_TRUE(model->setData(application, typed, Qt::EditRole));
+    EXPECT_EQ(table.rows[1].application, typed.toStdString());
+    EXPECT_EQ(model->data(application, Qt::DisplayRole).toString(), typed);
+    EXPECT_EQ(model->data(application, Qt::EditRole).toString(), typed);
+
+    const QString picked = QStringLiteral("/opt/\u00fcber/fuse");
+    page->ChooseApplicationFile = [&picked](QWidget*, const QString& current) {
+        EXPECT_EQ(current, QStringLiteral("/home/jos\u00e9/\u0417\u0425/emu"));
+        return picked;
+    };
+    grid->SelectCell(kApplicationColumn, 2);
+    QApplication::processEvents();
+    Child<QToolButton>(*page, "chooseButton")->click();
+    EXPECT_EQ(table.rows[1].application, picked.toStdString());
+    EXPECT_EQ(model->data(application, Qt::DisplayRole).toString(), picked);
+}
+
+} // namespace

@@ -185,7 +185,7 @@ void TDatabaseGrid::focusInEvent(QFocusEvent* event) {
     if (!editor_ || !OnLostEditorFocus || inLostEditorFocus_) return;
     inLostEditorFocus_ = true;
     const int column = table_.CurrentColumn();
-    OnLostEditorFocus(*this, column, this, editor_, DatabaseText(table_.ColumnName(column)),
+    OnLostEditorFocus(*this, column, this, editor_, DatabaseText(table_, table_.ColumnName(column)),
                       table_.CurrentRow());
     inLostEditorFocus_ = false;
 }
@@ -215,11 +215,11 @@ void TDatabaseGrid::SetColumnMoving(bool on) {
 }
 
 QString TDatabaseGrid::getcolumnwidths() const {
-    return DatabaseText(table_.getcolumnwidths());
+    return DatabaseText(table_, table_.getcolumnwidths());
 }
 
 void TDatabaseGrid::setcolumnwidths(const QString& widths) {
-    table_.setcolumnwidths(DatabaseString(widths));
+    table_.setcolumnwidths(DatabaseString(table_, widths));
 }
 
 // The drop-down list and the button -----------------------------------------------
@@ -300,9 +300,9 @@ void TDatabaseGrid::FillLookupList() {
     const QSignalBlocker quiet(&list);
     list.clear();
     for (std::size_t i = 0; i < keys.size(); ++i) {
-        QString text = DatabaseText(texts[i]);
+        QString text = DatabaseText(table_, texts[i]);
         if (shorten) text = metrics.elidedText(text, Qt::ElideMiddle, width);
-        list.addItem(text, DatabaseText(keys[i]));
+        list.addItem(text, DatabaseText(table_, keys[i]));
     }
     list.setCurrentIndex(table_.LookupItemIndexOfCurrentCell());
 }
@@ -323,7 +323,7 @@ void TDatabaseGrid::PlaceButton(const QRect& cell) {
 
 void TDatabaseGrid::LookupListActivated(int item) {
     if (!lookUpCombobox_ || item < 0) return;
-    table_.LookupListChanged(DatabaseString(lookUpCombobox_->itemData(item).toString()));
+    table_.LookupListChanged(DatabaseString(table_, lookUpCombobox_->itemData(item).toString()));
     setFocus();
 }
 

@@ -58,7 +58,7 @@ void TDatabaseGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         const QString text = opt.text;
         opt.text.clear();
         StyleOf(opt)->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        const QString name = DatabaseText(table.ColumnName(column));
+        const QString name = DatabaseText(table, table.ColumnName(column));
         bool drawDefault = false;
         painter->save();
         if (grid.OnOwnerDrawCellEx)
@@ -66,7 +66,7 @@ void TDatabaseGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
         else
             grid.OnOwnerDrawCell(grid, column, *painter, opt.rect, text, name, row);
         painter->restore();
-        if (drawDefault) DrawLines(painter, opt, table.CellDisplayLines(column, row));
+        if (drawDefault) DrawLines(painter, opt, table, table.CellDisplayLines(column, row));
         return;
     }
 
@@ -74,7 +74,7 @@ void TDatabaseGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
     if (lines.size() > 1) {
         opt.text.clear();
         StyleOf(opt)->drawControl(QStyle::CE_ItemViewItem, &opt, painter, opt.widget);
-        DrawLines(painter, opt, lines);
+        DrawLines(painter, opt, table, lines);
         return;
     }
     if (table.ShortenFileNames() && table.ColumnType(column) == TDatabaseColumnType::File) {
@@ -88,6 +88,7 @@ void TDatabaseGridDelegate::paint(QPainter* painter, const QStyleOptionViewItem&
 // The lines one below the other from just inside the cell, as far as the row
 // height goes.
 void TDatabaseGridDelegate::DrawLines(QPainter* painter, QStyleOptionViewItem& option,
+                                      const TDatabaseTable& table,
                                       const std::vector<std::string>& lines) const {
     painter->save();
     painter->setClipRect(option.rect);
@@ -102,7 +103,7 @@ void TDatabaseGridDelegate::DrawLines(QPainter* painter, QStyleOptionViewItem& o
     for (const std::string& line : lines) {
         if (top >= option.rect.bottom()) break;
         painter->drawText(QRect(left, top, width, metrics.height()), Qt::AlignLeft | Qt::AlignTop,
-                          DatabaseText(line));
+                          DatabaseText(table, line));
         top += metrics.lineSpacing();
     }
     painter->restore();

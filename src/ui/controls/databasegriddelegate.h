@@ -6,6 +6,7 @@
 #include <QStyledItemDelegate>
 
 class TDatabaseGrid;
+class TDatabaseTable;
 
 class TDatabaseGridDelegate : public QStyledItemDelegate {
     Q_OBJECT
@@ -21,7 +22,7 @@ class TDatabaseGridDelegate : public QStyledItemDelegate {
     void Detach() { grid_ = nullptr; }
 
   private:
-    void DrawLines(QPainter* painter, QStyleOptionViewItem& option,
+    void DrawLines(QPainter* painter, QStyleOptionViewItem& option, const TDatabaseTable& table,
                    const std::vector<std::string>& lines) const;
 
     TDatabaseGrid* grid_;

@@ -2,12 +2,14 @@
 
 #include "editors/databasetable.h"
 
-QString DatabaseText(const std::string& text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+QString DatabaseText(const TDatabaseTable& table, const std::string& text) {
+    const auto size = static_cast<qsizetype>(text.size());
+    return table.Utf8Texts() ? QString::fromUtf8(text.data(), size)
+                             : QString::fromLatin1(text.data(), size);
 }
 
-std::string DatabaseString(const QString& text) {
-    QByteArray bytes = text.toLatin1();
+std::string DatabaseString(const TDatabaseTable& table, const QString& text) {
+    QByteArray bytes = table.Utf8Texts() ? text.toUtf8() : text.toLatin1();
     return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
@@ -28,9 +30,9 @@ QVariant TDatabaseGridModel::data(const QModelIndex& index, int role) const {
     const int row = index.row() + 1;
     switch (role) {
     case Qt::DisplayRole:
-        return DatabaseText(table_.CellDisplayText(index.column(), row));
+        return DatabaseText(table_, table_.CellDisplayText(index.column(), row));
     case Qt::EditRole:
-        return DatabaseText(table_.Cell(index.column(), row));
+        return DatabaseText(table_, table_.Cell(index.column(), row));
     default:
         return {};
     }
@@ -38,7 +40,7 @@ QVariant TDatabaseGridModel::data(const QModelIndex& index, int role) const {
 
 QVariant TDatabaseGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (role != Qt::DisplayRole) return {};
-    if (orientation == Qt::Horizontal) return DatabaseText(table_.HeaderText(section));
+    if (orientation == Qt::Horizontal) return DatabaseText(table_, table_.HeaderText(section));
     return section + 1;
 }
 
@@ -51,7 +53,7 @@ Qt::ItemFlags TDatabaseGridModel::flags(const QModelIndex& index) const {
 
 bool TDatabaseGridModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     if (!index.isValid() || role != Qt::EditRole || ShapeChanged()) return false;
-    table_.EndCellEdit(index.column(), index.row() + 1, DatabaseString(value.toString()));
+    table_.EndCellEdit(index.column(), index.row() + 1, DatabaseString(table_, value.toString()));
     return true;
 }
 

@@ -6,8 +6,9 @@
 
 class TDatabaseTable;
 
-QString DatabaseText(const std::string& text);
-std::string DatabaseString(const QString& text);
+// A cell's text for Qt and back, in the table's own encoding.
+QString DatabaseText(const TDatabaseTable& table, const std::string& text);
+std::string DatabaseString(const TDatabaseTable& table, const QString& text);
 
 class TDatabaseGridModel : public QAbstractTableModel {
     Q_OBJECT
