@@ -2,6 +2,7 @@
 
 #include "progressbarform.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -9,6 +10,8 @@
 #include <QPainterPath>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -67,6 +70,23 @@ QIcon FamilyIcon(int family) {
 
 } // namespace
 
+void THeaderChangerForm::FitGridToCaptions() {
+    const QFontMetrics metrics = familyList_->fontMetrics();
+    int widest = kIconSize;
+    for (int row = 0; row < familyList_->count(); ++row)
+        widest = std::max(widest, metrics.horizontalAdvance(familyList_->item(row)->text()));
+    constexpr int kCaptionMargin = 16;
+    familyList_->setGridSize(QSize(std::max(kIconSize * 3, widest + kCaptionMargin),
+                                   kIconSize + 2 * metrics.height() + 8));
+    familyList_->setMinimumHeight(familyList_->gridSize().height() + 12);
+    familyList_->setMinimumWidth(familyList_->gridSize().width() * familyList_->count() + 24);
+}
+
+bool THeaderChangerForm::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == familyList_ && event->type() == QEvent::FontChange) FitGridToCaptions();
+    return QDialog::eventFilter(watched, event);
+}
+
 THeaderChangerForm::THeaderChangerForm(QWidget* parent) : QDialog(parent) {
     setObjectName(QStringLiteral("HeaderChangerForm"));
     setWindowTitle(QString::fromLatin1(kHeaderChangerCaption));
@@ -84,15 +104,15 @@ THeaderChangerForm::THeaderChangerForm(QWidget* parent) : QDialog(parent) {
     familyList_->setWrapping(false);
     familyList_->setFlow(QListView::LeftToRight);
     familyList_->setSpacing(8);
-    familyList_->setGridSize(QSize(kIconSize * 3, kIconSize + 2 * fontMetrics().height() + 8));
     for (int family = hfTape; family <= kOfferedHeaderFamilies; ++family) {
         auto* item = new QListWidgetItem(FamilyIcon(family),
                                          QString::fromLatin1(HeaderFamilyCaption(family)));
         item->setData(kFamilyRole, family);
         familyList_->addItem(item);
     }
-    familyList_->setMinimumHeight(familyList_->gridSize().height() + 12);
-    familyList_->setMinimumWidth(familyList_->gridSize().width() * kOfferedHeaderFamilies + 24);
+    FitGridToCaptions();
+    // A larger display size gives the list a larger font after this point.
+    familyList_->installEventFilter(this);
 
     okButton_ = new QPushButton(QStringLiteral("OK"), this);
     okButton_->setObjectName(QStringLiteral("okbutton"));

@@ -28,7 +28,13 @@ class THeaderChangerForm : public QDialog {
     QPushButton* OkButton() const { return okButton_; }
     QPushButton* CancelButton() const { return cancelButton_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
+    // Every caption whole under its icon, at the list's current font.
+    void FitGridToCaptions();
+
     QListWidget* familyList_ = nullptr;
     QPushButton* okButton_ = nullptr;
     QPushButton* cancelButton_ = nullptr;

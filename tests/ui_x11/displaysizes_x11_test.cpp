@@ -9,7 +9,18 @@
 #include "support/sampletapes.h"
 #include "support/scriptedhost.h"
 #include "ui/mainform.h"
+#include "ui/bufferform.h"
+#include "ui/bytesequenceform.h"
+#include "ui/comparefileform.h"
+#include "ui/composer/datablockcomposerform.h"
+#include "ui/composer/editfileattributesform.h"
+#include "ui/diskpropertiesform.h"
+#include "ui/headerchangerform.h"
+#include "ui/importfileform.h"
+#include "ui/openzipfileform.h"
 #include "ui/optionsform.h"
+#include "ui/selectblockform.h"
+#include "ui/skipexpandform.h"
 #include "ui_x11/waitforexposed.h"
 
 #include <QAbstractButton>
@@ -25,6 +36,10 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -106,6 +121,51 @@ TEST_P(DisplaySizesOnScreen, MainWindowAndOptionsLookComplete) {
     options.grab().save(QStringLiteral(TAPELOOM_SCREENSHOT_DIR "/display-%1-options-save.png").arg(name));
     options.close();
     window.Document().File().SetModified(false);
+}
+
+// Every dialog a user opens from the main window, at each display size: on
+// the screen, nothing cut off; screenshots are kept to be looked at.
+TEST_P(DisplaySizesOnScreen, DialogsLookComplete) {
+    QTemporaryDir folder;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
+    TMemorySettingsStore store;
+    TSettings settings;
+    settings.Options.IconScaling = GetParam();
+    SaveSettings(store, TSettingsBranch::Normal, settings);
+    TScriptedHost host;
+    Tmainform window(&store, &host);
+    window.Start({});
+    window.show();
+    WaitForExposed(window);
+    QString name = QString::fromLatin1(SizeName(GetParam()));
+
+    const std::vector<std::function<QDialog*(QWidget*)>> dialogs = {
+        [](QWidget* parent) { return new Tdatablockcomposerform(parent); },
+        [](QWidget* parent) { return new TBufferForm(parent); },
+        [](QWidget* parent) { return new TByteSequenceForm(parent); },
+        [](QWidget* parent) { return new Tcomparefileform(parent); },
+        [](QWidget* parent) { return new TDiskPropertiesForm(parent); },
+        [](QWidget* parent) { return new THeaderChangerForm(parent); },
+        [](QWidget* parent) { return new Timportfileform(parent); },
+        [](QWidget* parent) { return new TOpenZipFileForm(parent); },
+        [](QWidget* parent) { return new Tselectblockform(parent); },
+        [](QWidget* parent) { return new Tskipexpandform(parent); },
+        [](QWidget* parent) { return new TEditFileAttributesForm(parent); },
+    };
+    for (const auto& make : dialogs) {
+        std::unique_ptr<QDialog> dialog(make(&window));
+        const QString className = QString::fromLatin1(dialog->metaObject()->className());
+        const std::string title = className.toStdString();
+        dialog->show();
+        WaitForExposed(*dialog);
+        QRect screen = dialog->screen()->availableGeometry();
+        EXPECT_TRUE(screen.contains(dialog->frameGeometry())) << title << " leaves the screen";
+        EXPECT_TRUE(CutOffControls(*dialog).isEmpty())
+            << title << ": " << CutOffControls(*dialog).join(", ").toStdString();
+        dialog->grab().save(QStringLiteral(TAPELOOM_SCREENSHOT_DIR "/display-%1-%2.png")
+                                .arg(name, className));
+        dialog->close();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSizes, DisplaySizesOnScreen, ::testing::Values(ics_small, ics_medium, ics_large));
