@@ -60,6 +60,9 @@ constexpr TIconFamily kPicture{0xFFD03838, TGlyph::Frame};
 constexpr TIconFamily kDiskInfo{0xFF4A6E8A, TGlyph::Disk};
 constexpr TIconFamily kMetaBlock{0xFFD9A514, TGlyph::Stack};
 constexpr TIconFamily kOtherMachine{0xFF4F8F8F, TGlyph::Wave};
+// Types only the composer offers: they build ordinary blocks.
+constexpr TIconFamily kLoaderTemplate{0xFF2F6FD0, TGlyph::Arrow};
+constexpr TIconFamily kBasicCode{0xFF2F6FD0, TGlyph::TextSheet};
 } // namespace family
 
 struct TFamilyRange {
@@ -120,7 +123,15 @@ constexpr TFamilyRange kFamilyRanges[] = {
 };
 // clang-format on
 
+// The composer's templates, which have no format of their own.
+constexpr TFamilyRange kComposerOnlyRanges[] = {
+    {btUnused76, btUnused79, family::kLoaderTemplate},
+    {btUnused275, btUnused276, family::kBasicCode},
+};
+
 TIconFamily FamilyOf(TBlockTypeId type) {
+    for (const TFamilyRange& range : kComposerOnlyRanges)
+        if (type >= range.first && type <= range.last) return range.family;
     if (!BlockTypeHasFormat(type)) return family::kUnused;
     for (const TFamilyRange& range : kFamilyRanges)
         if (type >= range.first && type <= range.last) return range.family;

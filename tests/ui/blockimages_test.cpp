@@ -98,7 +98,7 @@ TEST(BlockImages, MembersOfAFamilyLookAlike) {
     const std::pair<int, int> kSameFamily[] = {
         {1, 6},    {2, 75},    {133, 257}, {160, 127}, {18, 142},  {9, 17},    {23, 66}, {24, 229},
         {86, 230}, {112, 126}, {37, 246},  {42, 50},   {250, 255}, {253, 254}, {53, 62}, {59, 60},
-        {63, 251}, {64, 293},  {154, 285}, {144, 151}, {290, 292}, {0, 276},
+        {63, 251}, {64, 293},  {154, 285}, {144, 151}, {290, 292}, {0, 80},   {76, 79}, {275, 276},
     };
     TSpectrumBlockImages images;
     images.SetIconScaling(ics_medium);
@@ -106,11 +106,16 @@ TEST(BlockImages, MembersOfAFamilyLookAlike) {
         EXPECT_EQ(Image(images, first), Image(images, second)) << first << " / " << second;
 }
 
+// Unused types are faint, except the composer's templates (loaders, code in
+// BASIC lines), which the composer offers with an icon like any other type.
 TEST(BlockImages, UnusedTypesAreFaint) {
     TSpectrumBlockImages images;
+    auto composerTemplate = [](int type) {
+        return (type >= 76 && type <= 79) || type == 275 || type == 276;
+    };
     for (int type = 0; type < kBlockTypeCount; ++type) {
         int alpha = MaxAlpha(Image(images, type));
-        if (UnusedTypes().Contains(BlockTypeOfNumber(type)))
+        if (UnusedTypes().Contains(BlockTypeOfNumber(type)) && !composerTemplate(type))
             EXPECT_LT(alpha, 128) << "type " << type;
         else
             EXPECT_EQ(alpha, 255) << "type " << type;
