@@ -61,23 +61,32 @@ QStringList CutOffControls(QWidget& window) {
     return cut;
 }
 
-class DisplaySizesOnScreen : public ::testing::TestWithParam<TIconScaling> {};
+class DisplaySizesOnScreen : public ::testing::TestWithParam<TIconScaling> {
+  protected:
+    void SetUp() override { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path())); }
+    // The main window at the display size of the test, shown with files.
+    Tmainform& ShowMainWindow(const QStringList& files) {
+        TSettings settings;
+        settings.Options.IconScaling = GetParam();
+        SaveSettings(store, TSettingsBranch::Normal, settings);
+        window = std::make_unique<Tmainform>(&store, &host);
+        window->Start(files);
+        window->show();
+        WaitForExposed(*window);
+        return *window;
+    }
+
+    QTemporaryDir folder;
+    TMemorySettingsStore store;
+    TScriptedHost host;
+    std::unique_ptr<Tmainform> window;
+};
 
 TEST_P(DisplaySizesOnScreen, MainWindowAndOptionsLookComplete) {
-    QTemporaryDir folder;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
     std::string path = (folder.path() + "/sample.tap").toStdString();
     std::string error;
     ASSERT_TRUE(WriteFileAtomically(path, sampletapes::ProgramScreenAndCode(), error));
-    TMemorySettingsStore store;
-    TSettings settings;
-    settings.Options.IconScaling = GetParam();
-    SaveSettings(store, TSettingsBranch::Normal, settings);
-    TScriptedHost host;
-    Tmainform window(&store, &host);
-    window.Start({QString::fromStdString(path)});
-    window.show();
-    WaitForExposed(window);
+    Tmainform& window = ShowMainWindow({QString::fromStdString(path)});
     const TDisplaySizes& sizes = DisplaySizesOf(GetParam());
     QString name = QString::fromLatin1(SizeName(GetParam()));
 
@@ -126,17 +135,7 @@ TEST_P(DisplaySizesOnScreen, MainWindowAndOptionsLookComplete) {
 // Every dialog a user opens from the main window, at each display size: on
 // the screen, nothing cut off; screenshots are kept to be looked at.
 TEST_P(DisplaySizesOnScreen, DialogsLookComplete) {
-    QTemporaryDir folder;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
-    TMemorySettingsStore store;
-    TSettings settings;
-    settings.Options.IconScaling = GetParam();
-    SaveSettings(store, TSettingsBranch::Normal, settings);
-    TScriptedHost host;
-    Tmainform window(&store, &host);
-    window.Start({});
-    window.show();
-    WaitForExposed(window);
+    Tmainform& window = ShowMainWindow({});
     QString name = QString::fromLatin1(SizeName(GetParam()));
 
     const std::vector<std::function<QDialog*(QWidget*)>> dialogs = {
