@@ -2,9 +2,9 @@
 // window: the dialogs answered while they are shown, the block list checked
 // afterwards, one undo step each, Cancel changing nothing.
 
-#include "support/scriptedhost.h"
 #include "ui/headerchangerform.h"
 #include "ui/mainform.h"
+#include "mainwindowfixture.h"
 #include "ui/progressbarform.h"
 #include "ui/skipexpandform.h"
 
@@ -25,14 +25,6 @@
 #include <filesystem>
 
 namespace {
-
-template <typename T> void WhenShown(std::function<void(T&)> answer, bool* seen = nullptr) {
-    QTimer::singleShot(0, [answer, seen] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (seen) *seen = dialog != nullptr;
-        if (dialog) answer(*dialog);
-    });
-}
 
 // How many pixels of an image are near a colour.
 int PixelsNear(const QImage& image, const QColor& colour) {
@@ -121,27 +113,14 @@ TEST(SkipExpandForm, ThePreviewShowsCutAndFillerRegions) {
         0); // the upper bar shows the block as stored
 }
 
-class BlockEditorsFromTheMainWindow : public ::testing::Test {
+class BlockEditorsFromTheMainWindow : public MainWindowFixture {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
-        window = std::make_unique<Tmainform>(&store, &host);
-        window->Start({});
-        some = (std::filesystem::path(TAPELOOM_TEST_DATA) / "ui" / "some.tap").string();
+        MainWindowFixture::SetUp();
+        Start();
         ASSERT_TRUE(window->OpenFile(QString::fromStdString(some), true));
     }
-    void TearDown() override {
-        window->Document().File().SetModified(false);
-        window.reset();
-    }
-    TSpectrumFile& File() { return window->SpectrumFile(); }
 
-    QTemporaryDir folder;
-    TMemorySettingsStore store;
-    TScriptedHost host;
-    std::unique_ptr<Tmainform> window;
-    std::string some;
 };
 
 TEST_F(BlockEditorsFromTheMainWindow, SkipExpandIsOneUndoStepAndCancelKeepsTheBlock) {

@@ -6,6 +6,7 @@
 #include "shell/settingsstore.h"
 #include "support/scriptedhost.h"
 #include "ui/mainform.h"
+#include "mainwindowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -25,17 +26,8 @@ TByteBuffer ReadAll(const QString& path) {
     return TByteBuffer(bytes.begin(), bytes.end());
 }
 
-class ExportActions : public ::testing::Test {
+class ExportActions : public MainWindowFixture {
   protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
-        window = std::make_unique<Tmainform>(&store, &host);
-    }
-    void TearDown() override {
-        window->Document().File().SetModified(false);
-        window.reset();
-    }
     QString Write(const QString& name, const TByteBuffer& bytes) {
         QString path = folder.path() + "/" + name;
         std::string error;
@@ -44,10 +36,6 @@ class ExportActions : public ::testing::Test {
     }
     bool Enabled(const char* action) { return window->Action(action)->isEnabled(); }
 
-    QTemporaryDir folder;
-    TMemorySettingsStore store;
-    TScriptedHost host;
-    std::unique_ptr<Tmainform> window;
 };
 
 TEST_F(ExportActions, ScreenBlockAsScrAndBin) {

@@ -1,9 +1,9 @@
 // The main window's Compose, Add turbo and Modify actions: the composer is
 // answered while it is shown, and each placement is one undo step.
 
-#include "support/scriptedhost.h"
 #include "ui/composer/datablockcomposerform.h"
 #include "ui/mainform.h"
+#include "mainwindowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,28 +19,12 @@
 
 namespace {
 
-template <typename T> void WhenShown(std::function<void(T&)> answer, bool* seen = nullptr) {
-    QTimer::singleShot(0, [answer, seen] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (seen) *seen = dialog != nullptr;
-        if (dialog) answer(*dialog);
-    });
-}
-
-class MainWindowComposer : public ::testing::Test {
+class MainWindowComposer : public MainWindowFixture {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
-        window = std::make_unique<Tmainform>(&store, &host);
-        window->Start({});
-        some = (std::filesystem::path(TAPELOOM_TEST_DATA) / "ui" / "some.tap").string();
+        MainWindowFixture::SetUp();
+        Start();
     }
-    void TearDown() override {
-        window->Document().File().SetModified(false);
-        window.reset();
-    }
-    TSpectrumFile& File() { return window->SpectrumFile(); }
     // Composes a code in a REM line behind a program header named name, placed by mode.
     bool ComposeRemProgram(const char* name, TComposerResult mode) {
         bool seen = false;
@@ -60,11 +44,6 @@ class MainWindowComposer : public ::testing::Test {
         return seen;
     }
 
-    QTemporaryDir folder;
-    TMemorySettingsStore store;
-    TScriptedHost host;
-    std::unique_ptr<Tmainform> window;
-    std::string some;
 };
 
 TEST_F(MainWindowComposer, HeaderAndDataByAddInsertAndAddFirst) {

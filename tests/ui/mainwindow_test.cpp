@@ -4,6 +4,7 @@
 #include "support/scriptedhost.h"
 #include "ui/blocklistmodel.h"
 #include "ui/mainform.h"
+#include "mainwindowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -87,17 +88,8 @@ const TExpectedAction kExpectedActions[] = {
     {"AboutAction", "&About Tapeloom ...", "", ""},
 };
 
-class MainWindow : public ::testing::Test {
+class MainWindow : public MainWindowFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
-        window = std::make_unique<Tmainform>(&store, &host);
-    }
-    void TearDown() override {
-        window->Document().File().SetModified(false);
-        window.reset();
-    }
     void Settle() { QApplication::processEvents(); }
     QString Status(const char* field) { return window->StatusField(QString::fromLatin1(field))->text(); }
     std::string WriteLmf(const QString& name, int blocks) {
@@ -111,10 +103,6 @@ protected:
         return path;
     }
 
-    QTemporaryDir folder;
-    TMemorySettingsStore store;
-    TScriptedHost host;
-    std::unique_ptr<Tmainform> window;
 };
 
 TEST_F(MainWindow, ActionsCarryTheirCaptionsShortcutsAndHints) {

@@ -3,10 +3,10 @@
 
 #include "shell/fileio.h"
 #include "support/archivewriter.h"
-#include "support/scriptedhost.h"
 #include "ui/comparefileform.h"
 #include "ui/importfileform.h"
 #include "ui/mainform.h"
+#include "mainwindowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,27 +23,11 @@
 
 namespace {
 
-// Runs answer on the dialog of type T once it is shown modally.
-template <typename T> void WhenShown(std::function<void(T&)> answer, bool* seen = nullptr) {
-    QTimer::singleShot(0, [answer, seen] {
-        auto* dialog = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (seen) *seen = dialog != nullptr;
-        if (dialog) answer(*dialog);
-    });
-}
-
-class MainWindowTools : public ::testing::Test {
+class MainWindowTools : public MainWindowFixture {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
-        window = std::make_unique<Tmainform>(&store, &host);
-        window->Start({});
-        some = (std::filesystem::path(TAPELOOM_TEST_DATA) / "ui" / "some.tap").string();
-    }
-    void TearDown() override {
-        window->Document().File().SetModified(false);
-        window.reset();
+        MainWindowFixture::SetUp();
+        Start();
     }
     std::vector<int> Types() {
         std::vector<int> types;
@@ -52,11 +36,6 @@ class MainWindowTools : public ::testing::Test {
         return types;
     }
 
-    QTemporaryDir folder;
-    TMemorySettingsStore store;
-    TScriptedHost host;
-    std::unique_ptr<Tmainform> window;
-    std::string some;
 };
 
 TEST_F(MainWindowTools, ImportInsertsTheTickedBlocksBeforeTheSelection) {
