@@ -1,0 +1,70 @@
+#pragma once
+// Tape playback as a stream of samples: the blocks to play go through the PZX
+// writer one group at a time and out as the same square wave the tape audio
+// writer records, so that only one block's samples are held at once and the
+// sample where each block starts is known as it is reached.
+
+#include "model/spectrumfile.h"
+#include "tapesignal.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+// The level of a played square wave, as in the tape audio files.
+inline constexpr std::int16_t kPlaybackAmplitude = 24000;
+
+struct TPlaybackBlockStart {
+    std::int64_t sample = 0;
+    int block = -1;
+};
+
+class TTapePlayback {
+  public:
+    // Plays the blocks at the indices (in order, a group taken whole once) of
+    // file, which has to stay unchanged while this lives.
+    TTapePlayback(const TSpectrumFile& file, std::vector<int> blocks, std::int64_t sampleRate);
+    TTapePlayback(const TTapePlayback&) = delete;
+    TTapePlayback& operator=(const TTapePlayback&) = delete;
+
+    // Writes up to out.size() samples; fewer only at the end of the tape.
+    std::size_t Read(std::span<std::int16_t> out);
+    bool AtEnd();
+    std::int64_t SampleRate() const { return sampleRate_; }
+    // Samples handed out by Read so far.
+    std::int64_t Position() const { return position_; }
+    // The block sounding at a sample position: the last one started at or
+    // before it among those reached; -1 before the first.
+    int BlockAt(std::int64_t sample) const;
+    // The blocks with a signal reached so far, with the sample each starts at.
+    const std::vector<TPlaybackBlockStart>& Starts() const { return starts_; }
+
+  private:
+    // Builds the samples of the next group with a signal; false at the end.
+    bool NextBlock();
+
+    const TSpectrumFile& file_;
+    std::vector<int> units_; // the first block of each group to play
+    std::size_t nextUnit_ = 0;
+    std::int64_t sampleRate_;
+    std::vector<std::int16_t> samples_; // the current block's samples
+    std::size_t taken_ = 0;
+    std::int64_t position_ = 0;
+    TSquareWave wave_;
+    bool high_ = false;
+    bool pulsesOpen_ = false;
+    std::vector<TPlaybackBlockStart> starts_;
+};
+
+// The blocks Play sounds: a selection of two or more blocks as it is,
+// otherwise from the current block to the end of the list.
+std::vector<int> PlaybackBlocks(int count, int current, const std::vector<int>& selected);
+
+// Copies the groups of the blocks (whole, in order, each once) into scratch,
+// with their bytes shared, so that a playback goes on whatever happens to the
+// list; returns the list's index of each copied block.
+std::vector<int> CopyPlaybackBlocks(const TSpectrumFile& file, std::vector<int> blocks,
+                                    TSpectrumFile& scratch);
+
+// Whether any block of the list has a signal to play.
+bool HasPlayableSignal(const TSpectrumFile& file);
