@@ -19,6 +19,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,9 @@ struct TTapeCase {
     const char* name;
     std::function<void(TSpectrumFile&)> build;
 };
+
+// Names the case in test output instead of its bytes.
+void PrintTo(const TTapeCase& tape, std::ostream* out) { *out << tape.name; }
 
 void LoadShared(TSpectrumFile& file, const char* relative) {
     fs::path path = fs::path(TAPELOOM_SHARED_TESTDATA) / relative;
