@@ -10,6 +10,12 @@
 #include <QStatusBar>
 #include <QTableView>
 
+namespace {
+
+constexpr const char* kSoundOutputFailedMessage = "The sound output could not play the tape.";
+
+} // namespace
+
 void Tmainform::CreateTapePlayer() {
     tapePlayer_ = new TTapePlayer(this);
     auto* label = new QLabel(this);
@@ -19,6 +25,8 @@ void Tmainform::CreateTapePlayer() {
     connect(Action("PlayTapeAction"), &QAction::triggered, this, &Tmainform::PlayTape);
     connect(Action("StopTapeAction"), &QAction::triggered, this, &Tmainform::StopTape);
     connect(tapePlayer_, &TTapePlayer::blockReached, this, &Tmainform::ShowPlayedBlock);
+    connect(tapePlayer_, &TTapePlayer::failed, this,
+            [this] { host_->Prompt().ShowMessage(kSoundOutputFailedMessage); });
     connect(tapePlayer_, &TTapePlayer::finished, this, [this] {
         StatusField(QStringLiteral("PlayInfoLabel"))->clear();
         setbuttonstates();
@@ -46,7 +54,7 @@ void Tmainform::PlayTape() {
         host_->Prompt().ShowMessage("The blocks to play have no tape signal.");
         break;
     case TTapePlayer::TStart::Failed:
-        host_->Prompt().ShowMessage("The sound output could not be started.");
+        host_->Prompt().ShowMessage(kSoundOutputFailedMessage);
         break;
     }
     setbuttonstates();

@@ -29,6 +29,7 @@ struct TOutputState {
     QIODevice* source = nullptr;
     qint64 played = 0;
     bool drained = false;
+    bool failed = false;
 };
 
 // Plays nothing: it reads the samples it is told to and counts them.
@@ -46,6 +47,7 @@ class TFakeOutput : public TSoundOutput {
     void Stop() override { state_.source = nullptr; }
     qint64 PlayedSamples() const override { return state_.played; }
     bool Finished() const override { return state_.source && state_.drained; }
+    bool Failed() const override { return state_.source && state_.failed; }
 
   private:
     TOutputState& state_;
@@ -164,6 +166,19 @@ TEST_F(TapePlayerWindow, WithoutASoundDeviceAMessageSaysSoAndNothingPlays) {
     EXPECT_FALSE(window->TapePlaying());
     EXPECT_EQ(output.source, nullptr);
     EXPECT_TRUE(Play()->isEnabled());
+}
+
+TEST_F(TapePlayerWindow, AnOutputThatGivesUpEndsThePlayingWithAMessage) {
+    Play()->trigger();
+    Consume(1000);
+    ASSERT_TRUE(window->TapePlaying());
+    output.failed = true;
+    window->TapePlayer().Follow();
+    EXPECT_FALSE(window->TapePlaying());
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back(), "The sound output could not play the tape.");
+    EXPECT_TRUE(Play()->isEnabled());
+    EXPECT_TRUE(Status().isEmpty());
 }
 
 TEST_F(TapePlayerWindow, PlayNeedsABlockWithASignal) {

@@ -127,6 +127,8 @@ std::vector<int> CopyPlaybackBlocks(const TSpectrumFile& file, std::vector<int> 
 bool HasPlayableSignal(const TSpectrumFile& file) {
     TPzxSignalState state;
     for (int first = 0; first < file.Count(); first = GroupEnd(file, first) + 1) {
+        // A tape record always has its bits; the common case needs no pulses built.
+        if (TapeBlockTypes().Contains(file.GetBlockType(first))) return true;
         TByteBuffer pzx;
         if (SavePzxRange(file, first, GroupEnd(file, first), pzx, state).code != pzxOk) continue;
         bool sounds = false;

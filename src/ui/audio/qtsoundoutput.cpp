@@ -63,6 +63,11 @@ class TQtSoundOutput : public TSoundOutput {
                (sink_->state() == QAudio::IdleState && source_ && source_->atEnd());
     }
 
+    bool Failed() const override {
+        return sink_ && sink_->error() != QAudio::NoError &&
+               sink_->error() != QAudio::UnderrunError;
+    }
+
   private:
     QAudioDevice device_;
     int rate_ = kPreferredRate;

@@ -23,6 +23,8 @@ class TSoundOutput {
     virtual qint64 PlayedSamples() const = 0;
     // The source ran dry and all it gave was played.
     virtual bool Finished() const = 0;
+    // The device gave up (it went away, or refused the stream).
+    virtual bool Failed() const { return false; }
 };
 
 // The default sound output of the desktop.

@@ -105,8 +105,10 @@ void TTapePlayer::Follow() {
         currentBlock_ = origin;
         emit blockReached(origin);
     }
-    if (output_->Finished()) {
+    bool broken = output_->Failed();
+    if (broken || output_->Finished()) {
         Stop();
         emit finished();
+        if (broken) emit failed();
     }
 }

@@ -36,6 +36,8 @@ class TTapePlayer : public QObject {
   signals:
     void blockReached(int block);
     void finished();
+    // The output stopped with an error before the end.
+    void failed();
 
   private:
     std::unique_ptr<TSoundOutput> output_;
