@@ -21,14 +21,15 @@ struct TPlaybackBlockStart {
 
 class TTapePlayback {
   public:
-    // Plays the blocks at the indices (in order, a group taken whole once) of
-    // file, which has to stay unchanged while this lives.
+    // Plays the blocks at the indices, in list order and each group whole and
+    // once, of file, which has to stay unchanged while this lives.
     TTapePlayback(const TSpectrumFile& file, std::vector<int> blocks, std::int64_t sampleRate);
     TTapePlayback(const TTapePlayback&) = delete;
     TTapePlayback& operator=(const TTapePlayback&) = delete;
 
     // Writes up to out.size() samples; fewer only at the end of the tape.
     std::size_t Read(std::span<std::int16_t> out);
+    // Nothing left to read (builds the next block when the current one is used up).
     bool AtEnd();
     std::int64_t SampleRate() const { return sampleRate_; }
     // Samples handed out by Read so far.
