@@ -168,6 +168,16 @@ TEST_F(TapePlayerWindow, WithoutASoundDeviceAMessageSaysSoAndNothingPlays) {
     EXPECT_TRUE(Play()->isEnabled());
 }
 
+TEST_F(TapePlayerWindow, ASelectionWithoutSignalSaysSo) {
+    window->ApplySelection(TBlockSelection{0, 1});
+    ASSERT_TRUE(Play()->isEnabled());
+    Play()->trigger();
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_EQ(host.messages.back(), "The blocks to play have no tape signal.");
+    EXPECT_FALSE(window->TapePlaying());
+    EXPECT_EQ(output.source, nullptr);
+}
+
 TEST_F(TapePlayerWindow, AnOutputThatGivesUpEndsThePlayingWithAMessage) {
     Play()->trigger();
     Consume(1000);
