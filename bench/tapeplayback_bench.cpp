@@ -1,7 +1,8 @@
 // Tape playback: samples made for the sound output from a tape of standard
 // blocks (about ten minutes at 44.1 kHz), pulled in pieces the size a sound
 // device asks for. "share_of_playing_time" is the time taken over the time
-// the tape plays; "largest_block_samples" is the most samples held at once.
+// the tape plays; "longest_block_samples" the samples of the longest block,
+// which are made as they are read and never held all at once.
 
 #include "formats/audio/tapeplayback.h"
 #include "model/tapeheader.h"
@@ -38,7 +39,7 @@ void BM_PlayTape(benchmark::State& state) {
         blocks[i] = static_cast<int>(i);
     std::vector<std::int16_t> piece(kPieceSamples);
     std::int64_t samples = 0;
-    std::int64_t largestBlock = 0;
+    std::int64_t longestBlock = 0;
     for (auto _ : state) {
         TTapePlayback playback(tape, blocks, kRate);
         while (playback.Read(piece) > 0) {
@@ -47,13 +48,13 @@ void BM_PlayTape(benchmark::State& state) {
         const auto& starts = playback.Starts();
         for (std::size_t i = 0; i < starts.size(); ++i) {
             std::int64_t end = i + 1 < starts.size() ? starts[i + 1].sample : samples;
-            largestBlock = std::max(largestBlock, end - starts[i].sample);
+            longestBlock = std::max(longestBlock, end - starts[i].sample);
         }
         benchmark::DoNotOptimize(samples);
     }
     double seconds = static_cast<double>(samples) / kRate;
     state.counters["tape_seconds"] = seconds;
-    state.counters["largest_block_samples"] = static_cast<double>(largestBlock);
+    state.counters["longest_block_samples"] = static_cast<double>(longestBlock);
     state.counters["share_of_playing_time"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * seconds,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

@@ -23,12 +23,7 @@ int GroupStart(const TSpectrumFile& file, int index) {
 
 TTapePlayback::TTapePlayback(const TSpectrumFile& file, std::vector<int> blocks,
                              std::int64_t sampleRate)
-    : file_(file), sampleRate_(sampleRate > 0 ? sampleRate : 1),
-      // The same sampling as the tape audio writer's, on one clock over the
-      // whole tape so that rounding never adds up.
-      wave_(sampleRate_, kPlaybackAmplitude, [this](std::span<const std::int16_t> chunk) {
-          samples_.insert(samples_.end(), chunk.begin(), chunk.end());
-      }) {
+    : file_(file), sampleRate_(sampleRate > 0 ? sampleRate : 1) {
     std::sort(blocks.begin(), blocks.end());
     int coveredTo = -1;
     for (int index : blocks) {
@@ -40,46 +35,72 @@ TTapePlayback::TTapePlayback(const TSpectrumFile& file, std::vector<int> blocks,
 }
 
 bool TTapePlayback::NextBlock() {
+    levels_.reset();
     while (nextUnit_ < units_.size()) {
         int first = units_[nextUnit_++];
-        TByteBuffer pzx;
+        pzx_.clear();
         TPzxSignalState state{high_, pulsesOpen_};
         // A group whose pulses cannot be built is passed over, silent.
-        if (SavePzxRange(file_, first, GroupEnd(file_, first), pzx, state).code != pzxOk) continue;
+        if (SavePzxRange(file_, first, GroupEnd(file_, first), pzx_, state).code != pzxOk) continue;
         high_ = state.high;
         pulsesOpen_ = state.pulsesOpen;
-        samples_.clear();
-        taken_ = 0;
-        std::int64_t startSample = wave_.SamplesWritten();
-        // A damaged stream keeps what it played before the damage.
-        PlayPzxPulses(pzx, [this](std::int64_t length, bool high) { wave_.Hold(length, high); });
-        wave_.Flush();
-        if (!samples_.empty()) {
-            starts_.push_back({startSample, first});
-            return true;
-        }
+        levels_.emplace(pzx_);
+        block_ = first;
+        blockStarted_ = false;
+        return true;
     }
-    samples_.clear();
-    taken_ = 0;
+    pzx_.clear();
     return false;
+}
+
+bool TTapePlayback::NextLevel() {
+    std::int64_t tStates = 0;
+    bool high = false;
+    // A damaged stream keeps what it played before the damage.
+    while (!levels_ || !levels_->Next(tStates, high))
+        if (!NextBlock()) return false;
+    levelEnd_ += tStates;
+    level_ = high;
+    haveLevel_ = true;
+    return true;
+}
+
+bool TTapePlayback::Ready() {
+    // As the tape audio writer's square wave: each sample takes the level
+    // held at its start.
+    while (!haveLevel_ || samples_ * kTapeClockHz >= levelEnd_ * sampleRate_)
+        if (!NextLevel()) return false;
+    if (!blockStarted_) {
+        starts_.push_back({position_, block_});
+        blockStarted_ = true;
+    }
+    return true;
 }
 
 std::size_t TTapePlayback::Read(std::span<std::int16_t> out) {
     std::size_t written = 0;
-    while (written < out.size()) {
-        if (taken_ == samples_.size() && !NextBlock()) break;
-        std::size_t count = std::min(out.size() - written, samples_.size() - taken_);
-        std::copy_n(samples_.begin() + static_cast<std::ptrdiff_t>(taken_), count,
-                    out.begin() + static_cast<std::ptrdiff_t>(written));
-        taken_ += count;
+    while (written < out.size() && Ready()) {
+        // The samples that start before the level ends, at most what fits.
+        std::int64_t due = (levelEnd_ * sampleRate_ + kTapeClockHz - 1) / kTapeClockHz - samples_;
+        std::size_t count = static_cast<std::size_t>(
+            std::min<std::int64_t>(due, static_cast<std::int64_t>(out.size() - written)));
+        std::int16_t value =
+            level_ ? kPlaybackAmplitude : static_cast<std::int16_t>(-kPlaybackAmplitude);
+        std::fill_n(out.begin() + static_cast<std::ptrdiff_t>(written), count, value);
         written += count;
+        samples_ += static_cast<std::int64_t>(count);
+        position_ += static_cast<std::int64_t>(count);
+        // Whole seconds off both counts keep the products small on a tape
+        // of any length, and the comparison the same.
+        std::int64_t seconds = std::min(samples_ / sampleRate_, levelEnd_ / kTapeClockHz);
+        samples_ -= seconds * sampleRate_;
+        levelEnd_ -= seconds * kTapeClockHz;
     }
-    position_ += static_cast<std::int64_t>(written);
     return written;
 }
 
 bool TTapePlayback::AtEnd() {
-    return taken_ == samples_.size() && !NextBlock();
+    return !Ready();
 }
 
 int TTapePlayback::BlockAt(std::int64_t sample) const {
@@ -131,9 +152,9 @@ bool HasPlayableSignal(const TSpectrumFile& file) {
         if (TapeBlockTypes().Contains(file.GetBlockType(first))) return true;
         TByteBuffer pzx;
         if (SavePzxRange(file, first, GroupEnd(file, first), pzx, state).code != pzxOk) continue;
-        bool sounds = false;
-        PlayPzxPulses(pzx, [&](std::int64_t length, bool) { sounds = sounds || length > 0; });
-        if (sounds) return true;
+        std::int64_t tStates = 0;
+        bool high = false;
+        if (TPzxLevels(pzx).Next(tStates, high)) return true;
     }
     return false;
 }

@@ -1,13 +1,15 @@
 #pragma once
 // Tape playback as a stream of samples: the blocks to play go through the PZX
 // writer one group at a time and out as the same square wave the tape audio
-// writer records, so that only one block's samples are held at once and the
-// sample where each block starts is known as it is reached.
+// writer records. Samples are made as they are read, so memory stays that of
+// one group's PZX bytes however long the tape plays, and the sample where
+// each block starts is known as it is reached.
 
 #include "model/spectrumfile.h"
 #include "tapesignal.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -41,19 +43,33 @@ class TTapePlayback {
     const std::vector<TPlaybackBlockStart>& Starts() const { return starts_; }
 
   private:
-    // Builds the samples of the next group with a signal; false at the end.
+    // Makes sure a level with samples still to give is held: goes on through
+    // the levels and the blocks as needed, and notes where a block starts.
+    // False at the end.
+    bool Ready();
+    bool NextLevel();
+    // The PZX bytes of the next group; false when none is left.
     bool NextBlock();
 
     const TSpectrumFile& file_;
     std::vector<int> units_; // the first block of each group to play
     std::size_t nextUnit_ = 0;
     std::int64_t sampleRate_;
-    std::vector<std::int16_t> samples_; // the current block's samples
-    std::size_t taken_ = 0;
-    std::int64_t position_ = 0;
-    TSquareWave wave_;
+    // The group being played, as PZX bytes and the levels read out of them.
+    TByteBuffer pzx_;
+    std::optional<TPzxLevels> levels_;
+    int block_ = -1;
+    bool blockStarted_ = false;
+    // The writer's signal state between groups.
     bool high_ = false;
     bool pulsesOpen_ = false;
+    // The square wave's clock, kept small: the end of the level held, in
+    // T-states, and the samples made, both counted from a whole second.
+    std::int64_t levelEnd_ = 0;
+    std::int64_t samples_ = 0;
+    bool level_ = false;
+    bool haveLevel_ = false;
+    std::int64_t position_ = 0;
     std::vector<TPlaybackBlockStart> starts_;
 };
 

@@ -1,7 +1,8 @@
 // Tape playback: playing every block gives, sample for sample, what the tape
 // audio writer records after its lead-in; each block starts where the blocks
 // before it end on the tape's clock; positions map to the sounding block at
-// the boundaries; and lists without a signal play nothing.
+// the boundaries; a block that plays for years gives its first samples at
+// once; and lists without a signal play nothing.
 
 #include "formats/audio/tapeplayback.h"
 
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -223,6 +225,24 @@ TEST(TapePlayback, ListsWithoutSignalPlayNothing) {
     EXPECT_TRUE(nothingChosen.AtEnd());
     texts.AddItem(btPureTone, false, {10, 2168});
     EXPECT_TRUE(HasPlayableSignal(texts));
+}
+
+TEST(TapePlayback, ABlockThatPlaysForYearsStartsAtOnceAndGoesOn) {
+    // Two thousand million pulses of ten minutes each: made as they are read,
+    // never all at once.
+    TSpectrumFile file;
+    file.AddItem(btPulseTextSequence, false, {"2147483647*2147483647"});
+    AddStandardPair(file, 1000);
+    TTapePlayback playback(file, AllBlocks(file), 44100);
+    std::vector<std::int16_t> piece(100000);
+    for (int read = 0; read < 3; ++read) {
+        ASSERT_EQ(playback.Read(piece), piece.size());
+        EXPECT_TRUE(std::all_of(piece.begin(), piece.end(),
+                                [](std::int16_t value) { return value == -kPlaybackAmplitude; }));
+    }
+    EXPECT_FALSE(playback.AtEnd());
+    ASSERT_EQ(playback.Starts().size(), 1u);
+    EXPECT_EQ(playback.BlockAt(playback.Position()), 0);
 }
 
 TEST(TapePlayback, SelectionOfSeveralBlocksElseFromTheCurrentToTheEnd) {
