@@ -3,7 +3,7 @@
 
 BUILD_PACKAGES="build-essential cmake ninja-build pkg-config ccache qt6-base-dev qt6-svg-dev
 qt6-image-formats-plugins zlib1g-dev libarchive-dev libdeflate-dev libxcb1-dev
-libsndfile1-dev"
+libsndfile1-dev qt6-multimedia-dev"
 TEST_PACKAGES="clang lld libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
 x11-utils xdotool imagemagick fuse-emulator-utils zmakebas pasmo cpmtools libdsk-utils unzip
 desktop-file-utils appstream shared-mime-info

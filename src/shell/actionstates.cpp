@@ -2,6 +2,7 @@
 
 #include "actiontable.h"
 #include "exportrules.h"
+#include "formats/audio/tapeplayback.h"
 #include "model/groupops.h"
 #include "model/selectionops.h"
 #include "model/textnumbers.h"
@@ -84,6 +85,8 @@ std::map<std::string, TActionState> ComputeActionStates(const TActionContext& co
     enable("FileSaveAsAction", hasBlocks);
     enable("FileExportAsAction", hasBlocks);
     enable("RunFileAction", file.Modified() || context.name.HasName());
+    enable("PlayTapeAction", !context.tapePlaying && HasPlayableSignal(file));
+    enable("StopTapeAction", context.tapePlaying);
     enable("EditUndoAction", context.canUndo);
     enable("EditRedoAction", context.canRedo);
     enable("EditCopyAction", selected);

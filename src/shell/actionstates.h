@@ -21,6 +21,7 @@ struct TActionContext {
     bool canUndo = false;
     bool canRedo = false;
     bool clipboardHasBlocks = false;
+    bool tapePlaying = false;
 };
 
 // One state per action of the main window, by action name.

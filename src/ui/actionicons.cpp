@@ -31,6 +31,8 @@ const std::map<std::string, TIconSource>& Sources() {
         {"FileSaveAction", {"document-save", QStyle::SP_DialogSaveButton, "S", kFileColour}},
         {"FileSaveAsAction", {"document-save-as", QStyle::SP_CustomBase, "As", kFileColour}},
         {"RunFileAction", {"media-playback-start", QStyle::SP_MediaPlay, "R", kFileColour}},
+        {"PlayTapeAction", {"audio-volume-high", QStyle::SP_MediaVolume, "♪", kFileColour}},
+        {"StopTapeAction", {"media-playback-stop", QStyle::SP_MediaStop, "■", kFileColour}},
         {"EditUndoAction", {"edit-undo", QStyle::SP_ArrowBack, "U", kEditColour}},
         {"EditRedoAction", {"edit-redo", QStyle::SP_ArrowForward, "R", kEditColour}},
         {"EditDeleteAction", {"edit-delete", QStyle::SP_TrashIcon, "D", kEditColour}},

@@ -54,6 +54,7 @@ const std::vector<TToolBarDefinition>& ToolBars() {
          {"DeleteTurboAction", "CopyTurboAction", "CutTurboAction", "PasteTurboAction"}},
         {"Options bar", Qt::TopToolBarArea, {"AdjustColumnsAction", "OptionsAction"}},
         {"Help bar", Qt::TopToolBarArea, {"HelpContextAction"}},
+        {"Tape bar", Qt::LeftToolBarArea, {"PlayTapeAction", "StopTapeAction"}},
         {"Tools bar", Qt::LeftToolBarArea,
          {"ImportFileAction", "CompareAction", "HeaderChangerAction", "AppendBlockAction",
           "SeparateBlockAction"}},
@@ -137,6 +138,7 @@ Tmainform::Tmainform(SettingsStore* store, TFlowHost* host, QWidget* parent)
     CreateToolBars();
     CreateStatusBar();
     ConnectActions();
+    CreateTapePlayer();
 
     clipboard_ = new TBlockClipboard(this);
     connect(clipboard_, &TBlockClipboard::availabilityChanged, this, [this] { setbuttonstates(); });
@@ -146,7 +148,11 @@ Tmainform::Tmainform(SettingsStore* store, TFlowHost* host, QWidget* parent)
 
     document_.File().OnModified = [this](TSpectrumFile&) { RequestStateRefresh(); };
     document_.Name().OnChange = [this] { RequestStateRefresh(); };
-    document_.onBaseUndoPoint = [this] { undo_.RecordUndoPoint(ucRestart, CurrentSelection()); };
+    document_.onBaseUndoPoint = [this] {
+        // Another file (or a new one) replaces what plays.
+        StopTape();
+        undo_.RecordUndoPoint(ucRestart, CurrentSelection());
+    };
     undo_.OnStateChanged = [this] { RequestStateRefresh(); };
     connect(blocksListView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { RequestStateRefresh(); });
@@ -161,6 +167,7 @@ Tmainform::Tmainform(SettingsStore* store, TFlowHost* host, QWidget* parent)
 }
 
 Tmainform::~Tmainform() {
+    StopTape();
     document_.File().OnModified = nullptr;
     document_.Name().OnChange = nullptr;
     undo_.OnStateChanged = nullptr;
@@ -213,7 +220,8 @@ void Tmainform::CreateMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     add(file, {"FileNewAction", "FileOpenAction"});
     lastUsedMenu_ = file->addMenu(QStringLiteral("Last used files ..."));
-    add(file, {"", "FileSaveAction", "FileSaveAsAction", "FileExportAsAction", "", "RunFileAction", "",
+    add(file, {"", "FileSaveAction", "FileSaveAsAction", "FileExportAsAction", "", "RunFileAction",
+               "PlayTapeAction", "StopTapeAction", "",
                "ExitAction"});
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -312,6 +320,7 @@ void Tmainform::setbuttonstates() {
     TBlockSelection selection = CurrentSelection();
     TActionContext context{document_.File(), selection, document_.Name(), undo_.CanUndo(),
                            undo_.CanRedo(), clipboard_ && clipboard_->HasBlocks()};
+    context.tapePlaying = TapePlaying();
     for (const auto& [name, state] : ComputeActionStates(context)) {
         QAction* action = Action(name);
         if (!action) continue;

@@ -30,6 +30,7 @@ class TBlockListModel;
 class TBlockPreview;
 class TDiskPropertiesForm;
 class TProgressbarForm;
+class TTapePlayer;
 class Tdiskimagecontentform;
 
 class Tmainform : public QMainWindow {
@@ -58,6 +59,9 @@ public:
     // Who finds and starts programs (the desktop's services unless given).
     void SetRunServices(TRunServices* services) { runServices_ = services ? services : &qtRunServices_; }
     TBlockPreview* Preview() const { return preview_; }
+    // Plays the tape on the sound output (tests give it an output of their own).
+    TTapePlayer& TapePlayer() const { return *tapePlayer_; }
+    bool TapePlaying() const;
 
     TBlockSelection CurrentSelection() const;
     void ApplySelection(const TBlockSelection& selection);
@@ -130,6 +134,12 @@ private:
     void EditSkipExpand();
     // Converts the headers of the selection to another storage medium.
     void RunHeaderChanger();
+    // Playing the tape: several selected blocks alone, else from the current
+    // block to the end; the list follows the block that sounds.
+    void CreateTapePlayer();
+    void PlayTape();
+    void StopTape();
+    void ShowPlayedBlock(int block);
   public:
     // The progress window of long operations, made on first use and kept.
     TProgressbarForm& ProgressbarForm();
@@ -169,4 +179,6 @@ private:
     Tdiskimagecontentform* diskImageContentForm_ = nullptr;
     TRecentComposerTypes recentComposerTypes_;
     TProgressbarForm* progressbarForm_ = nullptr;
+    TTapePlayer* tapePlayer_ = nullptr;
+    bool playingSelection_ = false;
 };

@@ -205,6 +205,7 @@ void Tmainform::RunEdit(const char* action, const std::function<void(TBlockSelec
 
 bool Tmainform::OpenFile(const QString& path, bool recordUndoPoint, const QString& member) {
     TBlockSelection selection;
+    StopTape();
     bool opened = document_.Open(path.toStdString(), recordUndoPoint, selection, member.toStdString());
     if (opened) {
         UpdateLastUsedMenu();
@@ -433,6 +434,7 @@ void Tmainform::closeEvent(QCloseEvent* event) {
         return;
     }
     setAcceptDrops(false);
+    StopTape();
     WriteSettings();
     event->accept();
 }

@@ -101,6 +101,24 @@ TEST(ActionStates, FileUndoAndClipboard) {
     EXPECT_TRUE(ComputeActionStates({file, none, name}).at("FileSaveAction").enabled);
 }
 
+TEST(ActionStates, PlayWantsASignalAndStopAPlayingTape) {
+    TSpectrumFile file;
+    TBlockSelection none;
+    TSpectrumFileName name;
+    auto states = ComputeActionStates({file, none, name});
+    EXPECT_FALSE(states.at("PlayTapeAction").enabled);
+    EXPECT_FALSE(states.at("StopTapeAction").enabled);
+    file.AddItem(btText, false, {"no signal"});
+    EXPECT_FALSE(ComputeActionStates({file, none, name}).at("PlayTapeAction").enabled);
+    file.AddDataBlock(btStandardData, false, TByteBuffer(3), -1);
+    EXPECT_TRUE(ComputeActionStates({file, none, name}).at("PlayTapeAction").enabled);
+    TActionContext playing{file, none, name};
+    playing.tapePlaying = true;
+    states = ComputeActionStates(playing);
+    EXPECT_FALSE(states.at("PlayTapeAction").enabled);
+    EXPECT_TRUE(states.at("StopTapeAction").enabled);
+}
+
 TEST(ActionStates, ModifiableSelections) {
     struct Case {
         std::vector<int> types;

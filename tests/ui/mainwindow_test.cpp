@@ -37,6 +37,8 @@ const TExpectedAction kExpectedActions[] = {
     {"FileSaveAsAction", "Save &as ...", "", "saves blocks into a not existing file"},
     {"FileExportAsAction", "Save a &copy ...", "", "exports the current file to another file to disk"},
     {"RunFileAction", "&Run file", "", "runs the loaded file"},
+    {"PlayTapeAction", "P&lay tape", "", "plays the tape from the current block, or the selected blocks, on the sound output"},
+    {"StopTapeAction", "S&top tape", "", "stops playing the tape"},
     {"ExitAction", "E&xit", "Ctrl+Q", "exits program"},
     // The desktop's undo keys are added where the program's table has none.
     {"EditUndoAction", "&Undo", "Ctrl+Z", "$undo"},

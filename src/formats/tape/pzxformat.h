@@ -91,6 +91,20 @@ struct TPzxSaveResult {
 TPzxSaveResult SavePZX(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress,
                        bool showMessages, TPrompt* prompt);
 
+// Where the signal stands between two blocks: the level the next pulse takes,
+// and whether pulses were still being gathered into one PULS block (a pulse
+// text item then goes on from the level instead of starting low).
+struct TPzxSignalState {
+    bool high = false;
+    bool pulsesOpen = false;
+};
+
+// The PZX bytes of blocks first..last alone, without messages; the range
+// holds whole groups. The signal starts from state and state is left where
+// it ends, so ranges written one after the other sound as the whole tape does.
+TPzxSaveResult SavePzxRange(const TSpectrumFile& file, int first, int last, TByteBuffer& out,
+                            TPzxSignalState& state);
+
 TFormatResult ReadPzxFile(TSpectrumFile& file, const TReadRequest& request);
 TFormatResult WritePzxFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request);

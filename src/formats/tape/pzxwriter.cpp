@@ -15,6 +15,7 @@
 #include "tzxblocks.h"
 #include "tzxtables.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <optional>
@@ -84,15 +85,22 @@ std::optional<std::vector<std::int64_t>> Pattern(std::string_view text) {
 
 class TPzxWriter {
   public:
-    TPzxWriter(const TSpectrumFile& file, bool showMessages, TPrompt* prompt)
-        : file_(file), showMessages_(showMessages), prompt_(prompt) {}
+    TPzxWriter(const TSpectrumFile& file, bool showMessages, TPrompt* prompt,
+               TPzxSignalState start = {})
+        : file_(file), showMessages_(showMessages), prompt_(prompt), level_(start.high),
+          pulsesOpen_(start.pulsesOpen) {}
 
     TPzxSaveResult Run(TByteBuffer& out, TProgress* progress) {
+        return Run(out, progress, 0, file_.Count() - 1);
+    }
+
+    TPzxSaveResult Run(TByteBuffer& out, TProgress* progress, int first, int last) {
         TPzxSaveResult result;
         output_.push_back({'P', 'Z', 'X', 'T', 2, 0, 0, 0, 1, 0});
-        if (progress) progress->SetMaximum(file_.Count() > 0 ? file_.Count() - 1 : 0);
-        int i = 0;
-        while (i < file_.Count() && result.code == pzxOk) {
+        if (progress) progress->SetMaximum(last > first ? last - first : 0);
+        int i = first < 0 ? 0 : first;
+        last = std::min(last, file_.Count() - 1);
+        while (i <= last && result.code == pzxOk) {
             TBlockGroup group = file_.GetBlockGroup(i);
             if (group.isMulti) {
                 result.code = WriteGroup(group);
@@ -101,8 +109,9 @@ class TPzxWriter {
                 result.code = WriteSingle(i);
                 ++i;
             }
-            ReportProgress(progress, i - 1);
+            ReportProgress(progress, i - 1 - first);
         }
+        end_ = {level_, pulsesOpen_ || !pulses_.Empty()};
         if (result.code == pzxOk) result.code = EmitPulses();
         result.unconverted = unconverted_;
         if (result.code != pzxOk) return result;
@@ -115,8 +124,13 @@ class TPzxWriter {
         return result;
     }
 
+    TPzxSignalState End() const { return end_; }
+
   private:
-    int EmitPulses() { return pulses_.EmitPULS(output_) ? pzxOk : pzxTooManySymbols; }
+    int EmitPulses() {
+        pulsesOpen_ = false;
+        return pulses_.EmitPULS(output_) ? pzxOk : pzxTooManySymbols;
+    }
 
     void AddBlock(std::string_view tag, std::span<const std::uint8_t> body) {
         TByteBuffer block;
@@ -303,7 +317,7 @@ class TPzxWriter {
         case btPulseTextSequence:
             // A sequence that opens a PULS block starts low, as PULS blocks do;
             // its own leading 0 pulse says when it starts high.
-            if (pulses_.Empty()) level_ = false;
+            if (pulses_.Empty() && !pulsesOpen_) level_ = false;
             return WritePulseText(Value(v, 1));
         case btDirectRecording: {
             std::int64_t x = NumberOr(v, 1, kDefaultDirectSample);
@@ -466,6 +480,9 @@ class TPzxWriter {
     std::vector<TByteBuffer> output_;
     Tpulselist pulses_;
     bool level_ = false;
+    // Pulses of blocks before the range were still being collected.
+    bool pulsesOpen_ = false;
+    TPzxSignalState end_;
     bool unconverted_ = false;
 };
 
@@ -616,6 +633,14 @@ int TPzxWriter::WriteGeneralized(int first, int last) {
 TPzxSaveResult SavePZX(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress,
                        bool showMessages, TPrompt* prompt) {
     return TPzxWriter(file, showMessages, prompt).Run(out, progress);
+}
+
+TPzxSaveResult SavePzxRange(const TSpectrumFile& file, int first, int last, TByteBuffer& out,
+                            TPzxSignalState& state) {
+    TPzxWriter writer(file, false, nullptr, state);
+    TPzxSaveResult result = writer.Run(out, nullptr, first, last);
+    state = writer.End();
+    return result;
 }
 
 TFormatResult WritePzxFile(const TSpectrumFile& file, TByteBuffer& out,
