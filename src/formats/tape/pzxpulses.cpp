@@ -78,6 +78,11 @@ void Tpulselist::AddRun(std::int64_t duration) {
 
 void Tpulselist::Encode(int count, std::int64_t duration) {
     if (count < 1 || count > kPzxLongestRun || duration < 0 || duration > kPzxLongestPulse) return;
+    constexpr std::size_t kLongestEntry = 3; // count, high and low duration words
+    if (words_.size() + kLongestEntry > kMostPulseWords) {
+        overflowed_ = true;
+        return;
+    }
     if (count > 1 || duration > 0xFFFF)
         words_.push_back(static_cast<std::uint16_t>(0x8000 | count));
     if (duration > 0x7FFF) {
@@ -104,6 +109,11 @@ bool Tpulselist::EmitPULS(std::vector<TByteBuffer>& output) {
     Flush();
     // Every PULS block starts low again.
     pendingLevel_ = false;
+    if (overflowed_) {
+        overflowed_ = false;
+        words_.clear();
+        return false;
+    }
     if (words_.empty()) return true;
     std::uint64_t size = std::uint64_t{words_.size()} * 2;
     if (size > kPzxLargestBody) {

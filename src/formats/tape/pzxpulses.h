@@ -6,6 +6,7 @@
 
 #include "model/spectrumfile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -13,6 +14,10 @@ inline constexpr std::int64_t kPzxLongestPulse = 2147483647;
 inline constexpr int kPzxLongestRun = 0x7FFF;
 // The largest body a PZX block may have here.
 inline constexpr std::uint64_t kPzxLargestBody = 2147483630;
+// The most entry words one PULS block is built from (256 MB). A few bytes of
+// generalized data can ask for billions of distinct pulses; hours of real
+// tape need a small part of this, and the writer stops instead of growing.
+inline constexpr std::size_t kMostPulseWords = std::size_t{128} * 1024 * 1024;
 
 class Tpulselist {
   public:
@@ -32,6 +37,8 @@ class Tpulselist {
     const std::vector<std::uint16_t>& Words() const { return words_; }
     // Nothing added since the last PULS block.
     bool Empty() const { return words_.empty() && runCount_ == 0 && !havePending_; }
+    // More pulses came than one PULS block is built from; the rest were dropped.
+    bool Overflowed() const { return overflowed_; }
 
   private:
     std::vector<std::uint16_t> words_;
@@ -40,4 +47,5 @@ class Tpulselist {
     std::int64_t pendingTime_ = 0;
     bool pendingLevel_ = false;
     bool havePending_ = false;
+    bool overflowed_ = false;
 };

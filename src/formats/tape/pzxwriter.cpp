@@ -568,11 +568,21 @@ int TPzxWriter::WriteGeneralized(int first, int last) {
                 *repeats < 0 || *repeats > 65535)
                 return pzxBadSymbolIndex;
             const TGeneralSymbol& s = pilotSymbols[static_cast<std::size_t>(*symbol)];
-            for (std::int64_t r = 0; r < *repeats; ++r) {
-                pulses_.ApplyPolarity(s.polarity, level_);
-                for (std::int64_t pulse : s.pulses)
-                    pulses_.Toggle(pulse, level_);
+            bool tone = s.polarity == 0 && !s.pulses.empty() && s.pulses.front() > 0 &&
+                        std::all_of(s.pulses.begin(), s.pulses.end(),
+                                    [&s](std::int64_t pulse) { return pulse == s.pulses.front(); });
+            if (tone) {
+                // Repeats of equal edges are one tone: whole runs at once.
+                pulses_.AddPulses(*repeats * static_cast<std::int64_t>(s.pulses.size()),
+                                  s.pulses.front(), level_);
+            } else {
+                for (std::int64_t r = 0; r < *repeats && !pulses_.Overflowed(); ++r) {
+                    pulses_.ApplyPolarity(s.polarity, level_);
+                    for (std::int64_t pulse : s.pulses)
+                        pulses_.Toggle(pulse, level_);
+                }
             }
+            if (pulses_.Overflowed()) return EmitPulses();
             any = true;
         }
         if (!any) return pzxMissingSymbol;
@@ -606,7 +616,7 @@ int TPzxWriter::WriteGeneralized(int first, int last) {
                                      pause > 0 ? kPauseTail : 0))
                 return code;
         } else {
-            for (std::int64_t i = 0; i < totd; ++i) {
+            for (std::int64_t i = 0; i < totd && !pulses_.Overflowed(); ++i) {
                 std::size_t index = 0;
                 for (int b = 0; b < nb; ++b) {
                     std::int64_t bit = i * nb + b;
@@ -618,6 +628,7 @@ int TPzxWriter::WriteGeneralized(int first, int last) {
                 for (std::int64_t pulse : dataSymbols[index].pulses)
                     pulses_.Toggle(pulse, level_);
             }
+            if (pulses_.Overflowed()) return EmitPulses();
             if (pause > 0) pulses_.Toggle(kPauseTail, level_);
         }
     }

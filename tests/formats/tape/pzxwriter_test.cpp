@@ -283,6 +283,60 @@ TEST(PzxWriter, GeneralizedPilotAndManySymbolsBecomePulses) {
     EXPECT_EQ(SavePZX(bad, out, nullptr, false, nullptr).code, pzxBadSymbolIndex);
 }
 
+// Repeated pilot symbols are the pulses they stand for, one by one, whether
+// a symbol is a tone of equal edges (written as whole runs at once) or not.
+TEST(PzxWriter, RepeatedPilotSymbolsAreTheirPulsesOneByOne) {
+    struct Case {
+        const char* pulses;
+        std::vector<std::int64_t> lengths;
+        const char* stream;
+        std::int64_t repeats;
+    };
+    const Case cases[] = {
+        {"1000, 1000, 1000", {1000, 1000, 1000}, "#0 *65535, #0 *65535, #0 *40000", 65535 * 2 + 40000},
+        {"1000, 2000", {1000, 2000}, "#0 *65535, #0 *7", 65535 + 7},
+        {"700", {700}, "#0 *3", 3},
+    };
+    for (const Case& c : cases) {
+        TSpectrumFile file;
+        file.AddItem(btGeneralizedPilotSync, false, {1, 1}, 0);
+        file.AddItem(btPilotSyncSymbol, true, {0, "Opposite as current", c.pulses});
+        file.AddItem(btPilotSyncDataStream, true, {c.stream});
+        Tpulselist oneByOne;
+        bool level = false;
+        for (std::int64_t r = 0; r < c.repeats; ++r)
+            for (std::int64_t length : c.lengths)
+                oneByOne.Toggle(length, level);
+        std::vector<TByteBuffer> blocks;
+        ASSERT_TRUE(oneByOne.EmitPULS(blocks));
+        TByteBuffer expected = kBareHeader;
+        for (const TByteBuffer& block : blocks)
+            expected.insert(expected.end(), block.begin(), block.end());
+        EXPECT_EQ(Save(file), expected) << c.pulses;
+    }
+}
+
+// A few bytes of generalized data may stand for billions of pulses: a tone
+// that long is a handful of runs, written at once.
+TEST(PzxWriter, AToneOfBillionsOfPulsesIsAFewRuns) {
+    TSpectrumFile file;
+    file.AddItem(btGeneralizedPilotSync, false, {1, 255}, 0);
+    std::string pulses = "1000";
+    for (int i = 1; i < 255; ++i)
+        pulses += ", 1000";
+    file.AddItem(btPilotSyncSymbol, true, {0, "Opposite as current", pulses});
+    std::string stream = "#0 *65535";
+    for (int i = 1; i < 400; ++i)
+        stream += ", #0 *65535";
+    file.AddItem(btPilotSyncDataStream, true, {stream});
+    TPzxSaveResult saved;
+    TByteBuffer out = Save(file, &saved);
+    EXPECT_EQ(saved.code, pzxOk);
+    // 400 * 65535 * 255 pulses in runs of at most 32767: four bytes a run.
+    const std::size_t runs = (std::size_t{400} * 65535 * 255 + kPzxLongestRun - 1) / kPzxLongestRun;
+    EXPECT_LE(out.size(), kBareHeader.size() + 8 + 4 * runs);
+}
+
 // TAP fixtures through PZX and back: compatibility mode recognises every block.
 TEST(PzxWriter, TapThroughPzxIsTheIdentity) {
     std::vector<fs::path> files = SampleFiles("tap", ".tap");
