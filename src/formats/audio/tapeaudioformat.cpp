@@ -30,6 +30,10 @@ constexpr std::uint32_t kLargestShortRle = 255;
 constexpr std::int64_t kLeadInTStates = kTapeClockHz / 5;
 // A WAV file's sizes are 32-bit: no more sample bytes than that.
 constexpr std::int64_t kMostSampleBytes = 0x7FFFFFFF;
+// The audio is built in memory: no tape plays longer than the longest
+// cassette (two hours), while a few bytes of generalized data can ask for
+// hundreds of hours.
+constexpr std::int64_t kLongestTapeSeconds = 2 * 60 * 60;
 
 bool StartsWith(std::span<const std::uint8_t> bytes, std::size_t offset, std::string_view text) {
     if (bytes.size() < offset + text.size()) return false;
@@ -175,12 +179,17 @@ TTapeAudioSave SaveTapeAudio(const TSpectrumFile& file, TByteBuffer& out, std::i
                         flac ? TAudioContainer::Flac : TAudioContainer::Wav);
     TSquareWave wave(sampleRate, kSquareWaveAmplitude,
                      [&](std::span<const std::int16_t> samples) { writer.Write(samples); });
-    wave.SetMaxSamples(kMostSampleBytes / (bitsPerSample / 8));
+    wave.SetMaxSamples(
+        std::min(kMostSampleBytes / (bitsPerSample / 8), kLongestTapeSeconds * sampleRate));
     wave.Hold(kLeadInTStates, false);
     std::int64_t leadIn = wave.SamplesWritten();
-    bool played = PlayPzxPulses(pzx, [&](std::int64_t tStates, bool high) {
+    TPzxLevels levels(pzx);
+    std::int64_t tStates = 0;
+    bool high = false;
+    // Past the longest tape nothing more is written: stop there.
+    while (!wave.Overflowed() && levels.Next(tStates, high))
         wave.Hold(tStates, high);
-    });
+    bool played = !levels.Failed();
     wave.Flush();
     if (!played) {
         result.code = taBadPulses;

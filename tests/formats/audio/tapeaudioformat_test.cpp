@@ -234,6 +234,26 @@ TEST(TapeAudio, DitherInTheSilencesStaysSilence) {
     EXPECT_EQ(Records(back), Records(tape));
 }
 
+// A generalized pilot of 400 * 65535 repeats of 255 pulses plays for over
+// 500 hours from a few hundred bytes: the writer stops at the longest tape
+// and says so, instead of building hundreds of gigabytes.
+TEST(TapeAudio, ATapeLongerThanACassetteIsRefused) {
+    TSpectrumFile file;
+    file.AddItem(btGeneralizedPilotSync, false, {1, 255}, 0);
+    std::string pulses = "1000";
+    for (int i = 1; i < 255; ++i)
+        pulses += ", 1000";
+    file.AddItem(btPilotSyncSymbol, true, {0, "Opposite as current", pulses});
+    std::string stream = "#0 *65535";
+    for (int i = 1; i < 400; ++i)
+        stream += ", #0 *65535";
+    file.AddItem(btPilotSyncDataStream, true, {stream});
+    TByteBuffer out;
+    TTapeAudioSave saved = SaveTapeAudio(file, out, 22050, 8, false, nullptr);
+    EXPECT_EQ(saved.code, taTooLong);
+    EXPECT_EQ(TapeAudioMessage(saved.code), "The tape plays too long for an audio file.");
+}
+
 struct TBadFileCase {
     const char* name;
     TByteBuffer bytes;
