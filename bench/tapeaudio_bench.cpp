@@ -57,8 +57,9 @@ void BM_DecodeTenMinutes(benchmark::State& state) {
         benchmark::DoNotOptimize(file.Count());
     }
     state.counters["recording_seconds"] = seconds;
+    // Rate and invert: elapsed time / (iterations * recording seconds).
     state.counters["share_of_playing_time"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) / seconds,
+        static_cast<double>(state.iterations()) * seconds,
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_DecodeTenMinutes)->Unit(benchmark::kMillisecond)->Iterations(3);
