@@ -2,9 +2,11 @@
 
 #include "formats/tape/pzxformat.h"
 #include "model/blocktypes.h"
+#include "model/groupops.h"
 #include "tapesignal.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -147,14 +149,27 @@ std::vector<int> CopyPlaybackBlocks(const TSpectrumFile& file, std::vector<int> 
 
 bool HasPlayableSignal(const TSpectrumFile& file) {
     TPzxSignalState state;
+    // Groups the PZX writer leaves out go by their first block's type alone,
+    // whatever their values: once one such group is seen, the others of its
+    // type and shape need no pulses built (a disk or snapshot list holds
+    // thousands, and this runs at every change of the selection).
+    std::vector<bool> silent[2] = {std::vector<bool>(kBlockTypeCount), std::vector<bool>(kBlockTypeCount)};
     for (int first = 0; first < file.Count(); first = GroupEnd(file, first) + 1) {
+        TBlockTypeId type = file.GetBlockType(first);
         // A tape record always has its bits; the common case needs no pulses built.
-        if (TapeBlockTypes().Contains(file.GetBlockType(first))) return true;
+        if (TapeBlockTypes().Contains(type)) return true;
+        const int last = GroupEnd(file, first);
+        const bool single = last == first;
+        const auto typeIndex = static_cast<std::size_t>(type);
+        const bool known = typeIndex < silent[0].size();
+        if (known && silent[single][typeIndex]) continue;
         TByteBuffer pzx;
-        if (SavePzxRange(file, first, GroupEnd(file, first), pzx, state).code != pzxOk) continue;
+        TPzxSaveResult written = SavePzxRange(file, first, last, pzx, state);
+        if (written.code != pzxOk) continue;
         std::int64_t tStates = 0;
         bool high = false;
         if (TPzxLevels(pzx).Next(tStates, high)) return true;
+        if (known && written.unconverted && !IsSectionType(type)) silent[single][typeIndex] = true;
     }
     return false;
 }

@@ -227,6 +227,22 @@ TEST(TapePlayback, ListsWithoutSignalPlayNothing) {
     EXPECT_TRUE(HasPlayableSignal(texts));
 }
 
+// Thousands of blocks without a signal (a snapshot's pages, a disk's files)
+// are judged a type at a time, but a signal after them is still found, and a
+// silent block of a type that can sound does not silence the others.
+TEST(TapePlayback, ASignalAfterManySilentBlocksIsFound) {
+    TSpectrumFile file;
+    for (int i = 0; i < 500; ++i)
+        file.AddDataBlock(btRamPage0, false, TByteBuffer(16, 1), -1);
+    file.AddItem(btText, false, {"x"});
+    EXPECT_FALSE(HasPlayableSignal(file));
+    file.AddItem(btPureTone, false, {0, 2168}); // a tone of no pulses
+    EXPECT_FALSE(HasPlayableSignal(file));
+    file.AddDataBlock(btRamPage0, false, TByteBuffer(16, 1), -1);
+    file.AddItem(btPureTone, false, {10, 2168});
+    EXPECT_TRUE(HasPlayableSignal(file));
+}
+
 TEST(TapePlayback, ABlockThatPlaysForYearsStartsAtOnceAndGoesOn) {
     // Two thousand million pulses of ten minutes each: made as they are read,
     // never all at once.
