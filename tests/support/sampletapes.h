@@ -2,6 +2,7 @@
 // Small tapes built in the tests: a BASIC program with variables, a screen,
 // some code, as TAP bytes.
 
+#include "model/blocktypes.h"
 #include "model/spectrumfile.h"
 #include "model/tapeheader.h"
 
@@ -69,6 +70,20 @@ inline TByteBuffer ProgramScreenAndCode() {
         code[i] = static_cast<std::uint8_t>(i * 7);
     AddRecord(tape, 255, code);
     return tape;
+}
+
+// A generalized pilot of 400 * 65535 repeats of a tone of 255 equal pulses:
+// over 500 hours of signal from a few hundred bytes of values.
+inline void AddEndlessPilotTone(TSpectrumFile& file) {
+    file.AddItem(btGeneralizedPilotSync, false, {1, 255}, 0);
+    std::string pulses = "1000";
+    for (int i = 1; i < 255; ++i)
+        pulses += ", 1000";
+    file.AddItem(btPilotSyncSymbol, true, {0, "Opposite as current", pulses});
+    std::string stream = "#0 *65535";
+    for (int i = 1; i < 400; ++i)
+        stream += ", #0 *65535";
+    file.AddItem(btPilotSyncDataStream, true, {stream});
 }
 
 } // namespace sampletapes

@@ -4,10 +4,10 @@
 // end give Play back, and without a device a message says so.
 
 #include "model/blocktypes.h"
-#include "support/scriptedhost.h"
 #include "ui/audio/soundoutput.h"
 #include "ui/audio/tapeplayer.h"
 #include "ui/mainform.h"
+#include "mainwindowfixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -53,21 +53,15 @@ class TFakeOutput : public TSoundOutput {
     TOutputState& state_;
 };
 
-class TapePlayerWindow : public ::testing::Test {
+// The window's own teardown ends playing while output still lives.
+class TapePlayerWindow : public MainWindowFixture {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(folder.isValid());
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
-        window = std::make_unique<Tmainform>(&store, &host);
-        window->Start({});
+        MainWindowFixture::SetUp();
+        Start();
         window->TapePlayer().SetOutput(std::make_unique<TFakeOutput>(output));
-        std::string some = (std::filesystem::path(TAPELOOM_TEST_DATA) / "ui" / "some.tap").string();
         ASSERT_TRUE(window->OpenFile(QString::fromStdString(some), true));
         ASSERT_EQ(window->SpectrumFile().Count(), 6);
-    }
-    void TearDown() override {
-        window->Document().File().SetModified(false);
-        window.reset();
     }
 
     // Takes samples as a sound device would, then lets the player follow.
@@ -95,11 +89,7 @@ class TapePlayerWindow : public ::testing::Test {
     QAction* Play() { return window->Action("PlayTapeAction"); }
     QAction* Stop() { return window->Action("StopTapeAction"); }
 
-    QTemporaryDir folder;
-    TMemorySettingsStore store;
-    TScriptedHost host;
     TOutputState output;
-    std::unique_ptr<Tmainform> window;
 };
 
 TEST_F(TapePlayerWindow, TheCurrentRowFollowsTheSoundFromTheCurrentBlockToTheEnd) {

@@ -10,6 +10,7 @@
 #include "model/blocktypes.h"
 #include "model/filetypes.h"
 #include "model/tapeheader.h"
+#include "support/sampletapes.h"
 
 #include <gtest/gtest.h>
 
@@ -239,15 +240,7 @@ TEST(TapeAudio, DitherInTheSilencesStaysSilence) {
 // and says so, instead of building hundreds of gigabytes.
 TEST(TapeAudio, ATapeLongerThanACassetteIsRefused) {
     TSpectrumFile file;
-    file.AddItem(btGeneralizedPilotSync, false, {1, 255}, 0);
-    std::string pulses = "1000";
-    for (int i = 1; i < 255; ++i)
-        pulses += ", 1000";
-    file.AddItem(btPilotSyncSymbol, true, {0, "Opposite as current", pulses});
-    std::string stream = "#0 *65535";
-    for (int i = 1; i < 400; ++i)
-        stream += ", #0 *65535";
-    file.AddItem(btPilotSyncDataStream, true, {stream});
+    sampletapes::AddEndlessPilotTone(file);
     TByteBuffer out;
     TTapeAudioSave saved = SaveTapeAudio(file, out, 22050, 8, false, nullptr);
     EXPECT_EQ(saved.code, taTooLong);

@@ -6,6 +6,7 @@
 #include "model/blocktypes.h"
 #include "model/tapeheader.h"
 #include "support/peertools.h"
+#include "support/sampletapes.h"
 
 #include <gtest/gtest.h>
 
@@ -320,15 +321,7 @@ TEST(PzxWriter, RepeatedPilotSymbolsAreTheirPulsesOneByOne) {
 // that long is a handful of runs, written at once.
 TEST(PzxWriter, AToneOfBillionsOfPulsesIsAFewRuns) {
     TSpectrumFile file;
-    file.AddItem(btGeneralizedPilotSync, false, {1, 255}, 0);
-    std::string pulses = "1000";
-    for (int i = 1; i < 255; ++i)
-        pulses += ", 1000";
-    file.AddItem(btPilotSyncSymbol, true, {0, "Opposite as current", pulses});
-    std::string stream = "#0 *65535";
-    for (int i = 1; i < 400; ++i)
-        stream += ", #0 *65535";
-    file.AddItem(btPilotSyncDataStream, true, {stream});
+    sampletapes::AddEndlessPilotTone(file);
     TPzxSaveResult saved;
     TByteBuffer out = Save(file, &saved);
     EXPECT_EQ(saved.code, pzxOk);
