@@ -153,7 +153,12 @@ Tmainform::Tmainform(SettingsStore* store, TFlowHost* host, QWidget* parent)
         StopTape();
         undo_.RecordUndoPoint(ucRestart, CurrentSelection());
     };
-    undo_.OnStateChanged = [this] { RequestStateRefresh(); };
+    undo_.OnStateChanged = [this] {
+        // An edit is about to change the list: what plays would no longer
+        // match the rows it highlights, so the tape stops, as a deck would.
+        StopTape();
+        RequestStateRefresh();
+    };
     connect(blocksListView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { RequestStateRefresh(); });
     connect(listModel_, &QAbstractItemModel::modelReset, this, [this] {

@@ -78,11 +78,13 @@ void Tmainform::ConnectActions() {
     on("RunFileAction", [this] { RunFile(); });
 
     on("EditUndoAction", [this] {
+        StopTape();
         TUndoResult result = undo_.Undo(CurrentSelection());
         if (result.done) FollowSavedState();
         if (result.done) ApplySelection(result.selection);
     });
     on("EditRedoAction", [this] {
+        StopTape();
         TUndoResult result = undo_.Redo(CurrentSelection());
         if (result.done) FollowSavedState();
         if (result.done) ApplySelection(result.selection);

@@ -148,6 +148,29 @@ TEST_F(TapePlayerWindow, StopAndLoadingAnotherFileEndThePlaying) {
     EXPECT_FALSE(Play()->isEnabled());
 }
 
+// An edit, an undo and a redo change the rows the sound is matched with:
+// each stops the tape, and Play is there again.
+TEST_F(TapePlayerWindow, EditingTheListStopsThePlaying) {
+    window->ApplySelection(TBlockSelection{5});
+    Play()->trigger();
+    Consume(1000);
+    ASSERT_TRUE(window->TapePlaying());
+    window->Action("EditDeleteAction")->trigger();
+    EXPECT_FALSE(window->TapePlaying());
+    EXPECT_EQ(output.source, nullptr);
+    EXPECT_EQ(window->SpectrumFile().Count(), 5);
+    for (const char* action : {"EditUndoAction", "EditRedoAction"}) {
+        window->ApplySelection(TBlockSelection{2});
+        Play()->trigger();
+        Consume(1000);
+        ASSERT_TRUE(window->TapePlaying()) << action;
+        window->Action(action)->trigger();
+        EXPECT_FALSE(window->TapePlaying()) << action;
+        EXPECT_TRUE(Play()->isEnabled()) << action;
+        EXPECT_TRUE(Status().isEmpty()) << action;
+    }
+}
+
 TEST_F(TapePlayerWindow, WithoutASoundDeviceAMessageSaysSoAndNothingPlays) {
     output.available = false;
     Play()->trigger();
