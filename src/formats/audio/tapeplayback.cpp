@@ -158,6 +158,9 @@ bool HasPlayableSignal(const TSpectrumFile& file) {
         TBlockTypeId type = file.GetBlockType(first);
         // A tape record always has its bits; the common case needs no pulses built.
         if (TapeBlockTypes().Contains(type)) return true;
+        // Nor does a recording of pulses: building a long one's pulses at
+        // every selection change would make the list slow to move in.
+        if (type == btCswRecording && !file.GetBlockData(first).empty()) return true;
         const int last = GroupEnd(file, first);
         const bool single = last == first;
         const auto typeIndex = static_cast<std::size_t>(type);
