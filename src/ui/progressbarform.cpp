@@ -34,12 +34,16 @@ void TProgressbarForm::Start(int maximum, const QString& caption, bool allowStop
     stopButton_->setEnabled(allowStop);
     activeWindow_ = QApplication::activeWindow();
     disabled_.clear();
-    if (allowStop)
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (window == this || !window->isWindow()) continue;
-            disabled_.push_back({window, window->isEnabled()});
-            window->setEnabled(false);
-        }
+    if (allowStop) {
+        // A window's own switch, not what it inherits: a menu of the main
+        // window reads as disabled once the main window is, and kept so it
+        // would stay disabled after Finish.
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (window != this && window->isWindow())
+                disabled_.push_back({window, !window->testAttribute(Qt::WA_ForceDisabled)});
+        for (const TDisabledWindow& entry : disabled_)
+            entry.window->setEnabled(false);
+    }
     adjustSize();
     if (QScreen* screen = QApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());

@@ -7,16 +7,28 @@
 
 #include <QApplication>
 #include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace {
 
 TEST(LoadProgress, ShowsStepsStopsAndCloses) {
     QMainWindow main;
     main.setWindowTitle(QStringLiteral("Tapeloom"));
+    // Menus are windows of their own, children of the main window; many of
+    // them, so that some are met after the main window whatever the order
+    // the application lists its windows in.
+    std::vector<QMenu*> menus;
+    for (int i = 0; i < 40; ++i)
+        menus.push_back(main.menuBar()->addMenu(QStringLiteral("Menu %1").arg(i)));
+    QMenu* tools = main.menuBar()->addMenu(QStringLiteral("Tools"));
+    tools->setEnabled(false);
     main.show();
     TProgressbarForm form(&main);
     {
@@ -36,6 +48,9 @@ TEST(LoadProgress, ShowsStepsStopsAndCloses) {
     }
     EXPECT_FALSE(form.isVisible());
     EXPECT_TRUE(main.isEnabled());
+    for (QMenu* menu : menus)
+        EXPECT_TRUE(menu->isEnabled()) << menu->title().toStdString() << " stays disabled";
+    EXPECT_FALSE(tools->isEnabled()) << "a menu switched off before is on again";
     EXPECT_EQ(main.windowTitle(), QStringLiteral("Tapeloom"));
 }
 
