@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QLabel;
 class QMenu;
@@ -106,6 +107,8 @@ private:
     // Edits the selected block in a sibling program hosted in a dialog.
     void EditBlockInProgram(int programIndex, const char* action);
     void HandleMessage(const TTransferMessage& message);
+    // Messages that came while a long operation ran, handled once it ends.
+    void HandleDeferredMessages();
     void ListActivated(bool doubleClick);
     void ShowColumnMenu();
     void DiskAction();
@@ -179,6 +182,7 @@ private:
     Tdiskimagecontentform* diskImageContentForm_ = nullptr;
     TRecentComposerTypes recentComposerTypes_;
     TProgressbarForm* progressbarForm_ = nullptr;
+    std::vector<TTransferMessage> deferredMessages_;
     TTapePlayer* tapePlayer_ = nullptr;
     bool playingSelection_ = false;
 };

@@ -12,6 +12,7 @@
 #include "model/listcolumns.h"
 #include "model/selectionops.h"
 #include "optionsform.h"
+#include "progressbarform.h"
 #include "qtfilter.h"
 #include "shell/aboutinfo.h"
 #include "shell/actiontable.h"
@@ -414,6 +415,12 @@ void Tmainform::EditOptions() {
 }
 
 void Tmainform::HandleMessage(const TTransferMessage& message) {
+    // A long operation lets events through for its stop button; a message
+    // must not open a file or insert blocks under it: it waits for the end.
+    if (progressbarForm_ && progressbarForm_->Running()) {
+        deferredMessages_.push_back(message);
+        return;
+    }
     TDecodedMessage decoded = DecodeMessage(message);
     if (decoded.ok && decoded.command == tcOpenFile) {
         undo_.RecordUndoPoint(20, CurrentSelection());
@@ -428,6 +435,13 @@ void Tmainform::HandleMessage(const TTransferMessage& message) {
     if (receiver_.Receive(message, document_.File(), selection) == TTransferReceiver::TAction::Inserted)
         ApplySelection(selection);
     RequestStateRefresh();
+}
+
+void Tmainform::HandleDeferredMessages() {
+    std::vector<TTransferMessage> messages;
+    messages.swap(deferredMessages_);
+    for (const TTransferMessage& message : messages)
+        HandleMessage(message);
 }
 
 void Tmainform::closeEvent(QCloseEvent* event) {

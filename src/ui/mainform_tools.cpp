@@ -100,6 +100,11 @@ void Tmainform::RunHeaderChanger() {
 }
 
 TProgressbarForm& Tmainform::ProgressbarForm() {
-    if (!progressbarForm_) progressbarForm_ = new TProgressbarForm(this);
+    if (!progressbarForm_) {
+        progressbarForm_ = new TProgressbarForm(this);
+        // Queued: the operation that finished unwinds first.
+        connect(progressbarForm_, &TProgressbarForm::finished, this,
+                &Tmainform::HandleDeferredMessages, Qt::QueuedConnection);
+    }
     return *progressbarForm_;
 }

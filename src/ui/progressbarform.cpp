@@ -31,6 +31,7 @@ void TProgressbarForm::Start(int maximum, const QString& caption, bool allowStop
     setWindowTitle(caption);
     mainCaption_ = mainWindow_ ? mainWindow_->windowTitle() : QString();
     state_.Start(maximum, allowStop);
+    running_ = true;
     stopButton_->setEnabled(allowStop);
     activeWindow_ = QApplication::activeWindow();
     disabled_.clear();
@@ -62,6 +63,7 @@ void TProgressbarForm::Step(int position) {
 }
 
 void TProgressbarForm::Finish() {
+    running_ = false;
     if (mainWindow_) mainWindow_->setWindowTitle(mainCaption_);
     if (state_.StopAllowed())
         for (const TDisabledWindow& entry : disabled_)
@@ -72,6 +74,7 @@ void TProgressbarForm::Finish() {
         activeWindow_->raise();
         activeWindow_->activateWindow();
     }
+    emit finished();
 }
 
 void TProgressbarForm::closeEvent(QCloseEvent* event) {

@@ -26,8 +26,16 @@ class TProgressbarForm : public QWidget {
     // Restores captions and windows and hides the progress window.
     void Finish();
     bool Stopped() const { return state_.Stopped(); }
+    // Between Start and Finish.
+    bool Running() const { return running_; }
 
     QProgressBar* Bar() const { return bar_; }
+
+  signals:
+    // Finish has run: what waited for the operation may go on.
+    void finished();
+
+  public:
     QToolButton* StopButton() const { return stopButton_; }
 
   protected:
@@ -43,6 +51,7 @@ class TProgressbarForm : public QWidget {
     QProgressBar* bar_;
     QToolButton* stopButton_;
     TProgressState state_;
+    bool running_ = false;
     QString mainCaption_;
     QPointer<QWidget> activeWindow_;
     std::vector<TDisabledWindow> disabled_;

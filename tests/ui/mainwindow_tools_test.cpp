@@ -6,6 +6,9 @@
 #include "ui/comparefileform.h"
 #include "ui/importfileform.h"
 #include "ui/mainform.h"
+#include "ui/channel/familychannel.h"
+#include "model/transfer.h"
+#include "ui/progressbarform.h"
 #include "mainwindowfixture.h"
 
 #include <QAction>
@@ -128,6 +131,20 @@ TEST_F(MainWindowTools, CompareShowsTheOtherFileFromAnArchive) {
     EXPECT_EQ(sourceStatus, QStringLiteral("6 line(s) equal at same position"));
     EXPECT_EQ(destTitle, QString::fromStdString(zip + " [same.tap]"));
     EXPECT_FALSE(window->SpectrumFile().Modified());
+}
+
+// A long operation lets events through for its stop button: an open request
+// from another program that comes meanwhile waits until it ends, instead of
+// replacing the list under it.
+TEST_F(MainWindowTools, AnOpenRequestWaitsForALongOperation) {
+    TProgressbarForm& progress = window->ProgressbarForm();
+    progress.Start(10, QStringLiteral("Working"), true);
+    emit window->Channel()->messageReceived(OpenFileMessage(some));
+    QApplication::processEvents();
+    EXPECT_EQ(window->SpectrumFile().Count(), 0) << "the file opened during the operation";
+    progress.Finish();
+    QApplication::processEvents();
+    EXPECT_GT(window->SpectrumFile().Count(), 0) << "the request was lost";
 }
 
 } // namespace
