@@ -11,7 +11,6 @@
 #include "clicommands.h"
 #include "cliprompt.h"
 #include "filecheck.h"
-#include "formats/audio/tapeaudioformat.h"
 #include "formats/loadsave.h"
 #include "model/textnumbers.h"
 #include "shell/fileio.h"
@@ -90,11 +89,7 @@ int RunBatchConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream
     if (error.empty() && (type == ftNone || !IsWritableFileType(type)))
         error = "no file type that can be written has the extension '" + *extension + "'";
     int jobs = error.empty() ? JobsFromOption(ValueOf(options, "jobs"), error) : 0;
-    TAudioOutput audio;
-    if (const std::string* rate = ValueOf(options, "rate"); rate && error.empty()) {
-        audio.sampleRate = DecimalOr(*rate, 0);
-        if (!IsAudioSampleRate(audio.sampleRate)) error = "--rate takes 22050, 44100, 48000 or 96000";
-    }
+    TAudioOutput audio = error.empty() ? AudioOutputOf(ValueOf(options, "rate"), error) : TAudioOutput{};
     if (!error.empty()) {
         err << "tapeloom-cli convert: " << error << '\n' << usage;
         return cliUsageError;
@@ -118,11 +113,6 @@ int RunCheckCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) 
     std::string error = options.error;
     if (error.empty() && options.positional.empty()) error = "expects FILES or a folder";
     int jobs = error.empty() ? JobsFromOption(ValueOf(options, "jobs"), error) : 0;
-    TAudioOutput audio;
-    if (const std::string* rate = ValueOf(options, "rate"); rate && error.empty()) {
-        audio.sampleRate = DecimalOr(*rate, 0);
-        if (!IsAudioSampleRate(audio.sampleRate)) error = "--rate takes 22050, 44100, 48000 or 96000";
-    }
     if (!error.empty()) {
         err << "tapeloom-cli check: " << error << "\nUsage: tapeloom-cli check FILES...|DIR [--json] [--jobs N] [--quiet]\n";
         return cliUsageError;

@@ -1,5 +1,7 @@
 #include "cliargs.h"
 
+#include "formats/audio/tapeaudioformat.h"
+#include "formats/loadsave.h"
 #include "model/latin1.h"
 #include "model/textnumbers.h"
 
@@ -79,4 +81,12 @@ std::string JsonString(std::string_view text) {
 
 std::string JsonUtf8String(std::string_view text) {
     return JsonEscaped(text);
+}
+
+TAudioOutput AudioOutputOf(const std::string* text, std::string& error) {
+    TAudioOutput audio;
+    if (!text) return audio;
+    audio.sampleRate = DecimalOr(*text, 0);
+    if (!IsAudioSampleRate(audio.sampleRate)) error = "--rate takes 22050, 44100, 48000 or 96000";
+    return audio;
 }

@@ -24,6 +24,11 @@ TParsedOptions ParseOptions(const TCliArgs& args, const std::vector<std::string>
 bool HasFlag(const TParsedOptions& options, const std::string& name);
 const std::string* ValueOf(const TParsedOptions& options, const std::string& name);
 
+struct TAudioOutput;
+// The audio output --rate asks for (text: its value, none when not given);
+// error is set when the value is no rate tape audio is written at.
+TAudioOutput AudioOutputOf(const std::string* text, std::string& error);
+
 // Report texts on one line: a backslash doubled, a CR as \r, Latin-1 as UTF-8.
 std::string ReportText(std::string_view text);
 // A JSON string of a Latin-1 text.

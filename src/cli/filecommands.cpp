@@ -10,7 +10,6 @@
 #include "model/filetypes.h"
 #include "model/latin1.h"
 #include "model/listcolumns.h"
-#include "formats/audio/tapeaudioformat.h"
 #include "formats/loadsave.h"
 #include "model/textnumbers.h"
 #include "shell/fileio.h"
@@ -95,13 +94,11 @@ int RunConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err
             return cliUsageError;
         }
     }
-    TAudioOutput audio;
-    if (const std::string* text = ValueOf(options, "rate")) {
-        audio.sampleRate = DecimalOr(*text, 0);
-        if (!IsAudioSampleRate(audio.sampleRate)) {
-            err << "tapeloom-cli convert: --rate takes 22050, 44100, 48000 or 96000\n" << usage;
-            return cliUsageError;
-        }
+    std::string rateError;
+    TAudioOutput audio = AudioOutputOf(ValueOf(options, "rate"), rateError);
+    if (!rateError.empty()) {
+        err << "tapeloom-cli convert: " << rateError << '\n' << usage;
+        return cliUsageError;
     }
     const std::string& input = options.positional[0];
     const std::string& output = options.positional[1];

@@ -4,6 +4,7 @@
 // table found in the settings store after the dialog was cancelled.
 
 #include "editors/executionoptions.h"
+#include "support/fakerunservices.h"
 #include "ui/controls/databasegrid.h"
 #include "ui/executionoptionsform.h"
 #include "ui/optionsform.h"
@@ -24,13 +25,6 @@
 #include <stdexcept>
 
 namespace {
-
-class TFakeRunServices : public TRunServices {
-  public:
-    std::string AssociatedApplication(const std::string&) override { return "/usr/bin/fuse"; }
-    std::string LinkTarget(const std::string&) override { return ""; }
-    bool Start(const TRunCommand&) override { return false; }
-};
 
 template <class T> T* Child(const QObject& parent, const char* name) {
     T* child = parent.findChild<T*>(QString::fromLatin1(name));

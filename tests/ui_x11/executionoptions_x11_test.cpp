@@ -3,6 +3,7 @@
 // opened with F4. The screenshots are kept for a look.
 
 #include "editors/executionoptions.h"
+#include "support/fakerunservices.h"
 #include "ui/controls/databasegrid.h"
 #include "ui/executionoptionsform.h"
 #include "ui/optionsform.h"
@@ -20,13 +21,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class TFakeRunServices : public TRunServices {
-  public:
-    std::string AssociatedApplication(const std::string&) override { return "/usr/bin/fuse"; }
-    std::string LinkTarget(const std::string&) override { return ""; }
-    bool Start(const TRunCommand&) override { return false; }
-};
 
 TEST(ExecutionOptionsOnDisplay, ApplicationsPageAndPlaceholderMenu) {
     TApplicationsTable table = InitialApplicationsTable();

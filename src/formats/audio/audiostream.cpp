@@ -14,79 +14,60 @@ constexpr sf_count_t kSamplesPerChunk = 65536;
 // buffer bounded whatever a header says.
 constexpr int kMostChannels = 1024;
 
-struct TMemoryIn {
-    std::span<const std::uint8_t> bytes;
+// A file in memory for libsndfile: the bytes read, or the buffer written
+// (which grows as it is written and can be read back while the header is
+// finished). One set of callbacks serves both.
+struct TMemoryFile {
+    std::span<const std::uint8_t> in;
+    TByteBuffer* out = nullptr;
     sf_count_t position = 0;
+
+    std::span<const std::uint8_t> Bytes() const {
+        return out ? std::span<const std::uint8_t>(*out) : in;
+    }
 };
 
-sf_count_t InLength(void* user) {
-    return static_cast<sf_count_t>(static_cast<TMemoryIn*>(user)->bytes.size());
-}
+TMemoryFile& FileOf(void* user) { return *static_cast<TMemoryFile*>(user); }
 
-sf_count_t InSeek(sf_count_t offset, int whence, void* user) {
-    auto* in = static_cast<TMemoryIn*>(user);
-    sf_count_t size = static_cast<sf_count_t>(in->bytes.size());
-    sf_count_t base = whence == SEEK_CUR ? in->position : whence == SEEK_END ? size : 0;
+sf_count_t MemoryLength(void* user) { return static_cast<sf_count_t>(FileOf(user).Bytes().size()); }
+
+sf_count_t MemorySeek(sf_count_t offset, int whence, void* user) {
+    TMemoryFile& file = FileOf(user);
+    sf_count_t size = static_cast<sf_count_t>(file.Bytes().size());
+    sf_count_t base = whence == SEEK_CUR ? file.position : whence == SEEK_END ? size : 0;
     sf_count_t target = base + offset;
     if (target < 0) return -1;
-    in->position = target;
+    file.position = target;
     return target;
 }
 
-sf_count_t InRead(void* ptr, sf_count_t count, void* user) {
-    auto* in = static_cast<TMemoryIn*>(user);
-    sf_count_t size = static_cast<sf_count_t>(in->bytes.size());
-    if (count <= 0 || in->position >= size) return 0;
-    sf_count_t n = std::min(count, size - in->position);
-    std::memcpy(ptr, in->bytes.data() + in->position, static_cast<std::size_t>(n));
-    in->position += n;
+sf_count_t MemoryRead(void* ptr, sf_count_t count, void* user) {
+    TMemoryFile& file = FileOf(user);
+    std::span<const std::uint8_t> bytes = file.Bytes();
+    sf_count_t size = static_cast<sf_count_t>(bytes.size());
+    if (count <= 0 || file.position >= size) return 0;
+    sf_count_t n = std::min(count, size - file.position);
+    std::memcpy(ptr, bytes.data() + file.position, static_cast<std::size_t>(n));
+    file.position += n;
     return n;
 }
 
-sf_count_t NoWrite(const void*, sf_count_t, void*) { return 0; }
-
-sf_count_t InTell(void* user) { return static_cast<TMemoryIn*>(user)->position; }
-
-struct TMemoryOut {
-    TByteBuffer* out;
-    sf_count_t position = 0;
-};
-
-sf_count_t OutLength(void* user) {
-    return static_cast<sf_count_t>(static_cast<TMemoryOut*>(user)->out->size());
-}
-
-sf_count_t OutSeek(sf_count_t offset, int whence, void* user) {
-    auto* o = static_cast<TMemoryOut*>(user);
-    sf_count_t size = static_cast<sf_count_t>(o->out->size());
-    sf_count_t base = whence == SEEK_CUR ? o->position : whence == SEEK_END ? size : 0;
-    sf_count_t target = base + offset;
-    if (target < 0) return -1;
-    o->position = target;
-    return target;
-}
-
-sf_count_t OutRead(void* ptr, sf_count_t count, void* user) {
-    auto* o = static_cast<TMemoryOut*>(user);
-    sf_count_t size = static_cast<sf_count_t>(o->out->size());
-    if (count <= 0 || o->position >= size) return 0;
-    sf_count_t n = std::min(count, size - o->position);
-    std::memcpy(ptr, o->out->data() + o->position, static_cast<std::size_t>(n));
-    o->position += n;
-    return n;
-}
-
-sf_count_t OutWrite(const void* ptr, sf_count_t count, void* user) {
-    auto* o = static_cast<TMemoryOut*>(user);
-    if (count <= 0) return 0;
-    auto end = static_cast<std::size_t>(o->position + count);
-    if (end > o->out->size()) o->out->resize(end);
-    std::memcpy(o->out->data() + o->position, ptr, static_cast<std::size_t>(count));
-    o->position += count;
+// Bytes being read are never written.
+sf_count_t MemoryWrite(const void* ptr, sf_count_t count, void* user) {
+    TMemoryFile& file = FileOf(user);
+    if (!file.out || count <= 0) return 0;
+    auto end = static_cast<std::size_t>(file.position + count);
+    if (end > file.out->size()) file.out->resize(end);
+    std::memcpy(file.out->data() + file.position, ptr, static_cast<std::size_t>(count));
+    file.position += count;
     return count;
 }
 
-sf_count_t OutTell(void* user) { return static_cast<TMemoryOut*>(user)->position; }
+sf_count_t MemoryTell(void* user) { return FileOf(user).position; }
+
+SF_VIRTUAL_IO MemoryIo() {
+    return SF_VIRTUAL_IO{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
+}
 
 } // namespace
 
@@ -94,8 +75,8 @@ TAudioReadResult ReadAudioSamples(std::span<const std::uint8_t> bytes,
                                   const std::function<void(std::span<const float>, std::int64_t)>& sink,
                                   TProgress* progress) {
     TAudioReadResult result;
-    TMemoryIn in{bytes};
-    SF_VIRTUAL_IO io{InLength, InSeek, InRead, NoWrite, InTell};
+    TMemoryFile in{bytes};
+    SF_VIRTUAL_IO io = MemoryIo();
     SF_INFO info{};
     SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &in);
     if (!sound) {
@@ -143,14 +124,14 @@ TAudioReadResult ReadAudioSamples(std::span<const std::uint8_t> bytes,
 }
 
 struct TAudioWriter::TState {
-    TMemoryOut memory;
-    SF_VIRTUAL_IO io{OutLength, OutSeek, OutRead, OutWrite, OutTell};
+    TMemoryFile memory;
+    SF_VIRTUAL_IO io = MemoryIo();
     SNDFILE* sound = nullptr;
 };
 
 TAudioWriter::TAudioWriter(TByteBuffer& out, std::int64_t sampleRate, int bitsPerSample,
                            TAudioContainer container)
-    : state_(new TState{TMemoryOut{&out}}) {
+    : state_(new TState{TMemoryFile{{}, &out}}) {
     SF_INFO info{};
     info.samplerate = static_cast<int>(sampleRate);
     info.channels = 1;
