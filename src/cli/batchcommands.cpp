@@ -14,6 +14,7 @@
 #include "formats/loadsave.h"
 #include "model/textnumbers.h"
 #include "shell/fileio.h"
+#include "shell/mappedfile.h"
 #include "shell/openfile.h"
 
 #include <filesystem>
@@ -51,6 +52,7 @@ TBatchOutcome ConvertOne(const TBatchInput& input, const fs::path& outputFolder,
     std::error_code exists;
     if (!force && fs::exists(output, exists)) return failed("exists: " + output.string() + " (--force overwrites)");
     TSpectrumFile file;
+    std::uint64_t changes = MappedFileChangeCount();
     // Blocks as read: the post-load steps are for viewing.
     TOpenResult opened = OpenBatchInput(file, input, false);
     if (opened.type == ftNone)
@@ -62,6 +64,7 @@ TBatchOutcome ConvertOne(const TBatchInput& input, const fs::path& outputFolder,
     fs::create_directories(output.parent_path(), made);
     std::string error;
     if (made) return failed(made.message());
+    if (MappedFileChangedSince(changes)) return failed(std::string(kFileChangedWhileReadMessage));
     if (!WriteFileAtomically(output.string(), saved.bytes, error)) return failed(error);
     return TBatchOutcome{true, "OK\t" + input.DisplayName() + '\t' + output.string()};
 }

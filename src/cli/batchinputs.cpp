@@ -28,14 +28,14 @@ void AddFile(const fs::path& file, const std::string& relative, std::vector<TBat
         return;
     }
     TFileReadResult read = ReadWholeFile(plain.path);
-    if (!read.ok || !OpensAsArchive(plain.path, read.bytes)) {
+    if (!read.ok || !OpensAsArchive(plain.path, read.bytes.Span())) {
         // The load reports what is wrong with it.
         inputs.push_back(plain);
         return;
     }
     // Every member, as every file of a folder: one that Open would not offer is
     // reported as such rather than passed over.
-    TArchiveListing listing = ListArchive(read.bytes, plain.path, "*", false);
+    TArchiveListing listing = ListArchive(read.bytes.Span(), plain.path, "*", false);
     if (listing.code != alOk) {
         plain.error = ArchiveListMessage(listing);
         inputs.push_back(plain);
@@ -105,6 +105,6 @@ TOpenResult OpenBatchInput(TSpectrumFile& file, const TBatchInput& input, bool p
     }
     TArchiveEntry entry(input.member, -1, 0, false);
     entry.index = input.memberIndex;
-    return OpenArchiveEntryIntoList(file, archive->bytes, input.path, entry, TOptions{}, postLoadSteps, nullptr,
+    return OpenArchiveEntryIntoList(file, archive->bytes.Span(), input.path, entry, TOptions{}, postLoadSteps, nullptr,
                                     false);
 }

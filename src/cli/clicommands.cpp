@@ -1,6 +1,7 @@
 #include "clicommands.h"
 
 #include "clicommandset.h"
+#include "shell/mappedfile.h"
 
 #include <functional>
 #include <ostream>
@@ -75,6 +76,9 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         PrintUsage(out);
         return cliSuccess;
     }
+    // A command reads its files once and ends: large ones are mapped rather
+    // than copied. Should one be changed under it, its report is not trusted.
+    SetMappedReading(true);
     for (const TCliCommand& command : Commands()) {
         if (args[0] != command.name) continue;
         std::vector<std::string> rest(args.begin() + 1, args.end());
@@ -82,7 +86,13 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
             out << "Usage: tapeloom-cli " << command.synopsis << "\n" << command.description << '\n';
             return cliSuccess;
         }
-        return command.run(rest, out, err);
+        std::uint64_t changes = MappedFileChangeCount();
+        int code = command.run(rest, out, err);
+        if (code == cliSuccess && MappedFileChangedSince(changes)) {
+            err << kFileChangedWhileReadMessage << '\n';
+            return cliFileError;
+        }
+        return code;
     }
     err << "tapeloom-cli: unknown command '" << args[0] << "'\n";
     PrintUsage(err);

@@ -13,6 +13,7 @@
 #include "formats/loadsave.h"
 #include "model/textnumbers.h"
 #include "shell/fileio.h"
+#include "shell/mappedfile.h"
 #include "shell/openfile.h"
 
 #include <algorithm>
@@ -103,6 +104,7 @@ int RunConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err
     const std::string& input = options.positional[0];
     const std::string& output = options.positional[1];
     TSpectrumFile file;
+    std::uint64_t changes = MappedFileChangeCount();
     // A conversion keeps the blocks as read: exploding is for viewing.
     TOpenResult opened = OpenFileIntoList(file, input, TOptions{}, false, MemberChooser(options));
     if (opened.type == 0) {
@@ -122,6 +124,10 @@ int RunConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err
         return cliFileError;
     }
     std::string error;
+    if (MappedFileChangedSince(changes)) {
+        err << kFileChangedWhileReadMessage << '\n';
+        return cliFileError;
+    }
     if (!WriteFileAtomically(output, saved.bytes, error)) {
         err << error << '\n';
         return cliFileError;
@@ -160,7 +166,7 @@ int RunInfoCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
     source.type = opened.type;
     if (!opened.fromArchive) {
         TFileReadResult read = ReadWholeFile(source.path);
-        source.size = read.ok ? static_cast<std::int64_t>(read.bytes.size()) : -1;
+        source.size = read.ok ? static_cast<std::int64_t>(read.bytes.Size()) : -1;
         source.crcText = read.ok ? HexText(read.crc, 8) : "";
     }
     out << FileInfoJson(source, file);

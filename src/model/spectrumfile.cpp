@@ -131,7 +131,7 @@ void TSpectrumFile::Clear() {
         diskImage_.reset();
         blocks_.Clear();
         validNumbers_ = 0;
-        source_.reset();
+        source_ = {};
         sourceCrc_.reset();
     }
     SetModified(true);
@@ -593,13 +593,7 @@ bool TSpectrumFile::AllValuesReadable() const {
 
 TBlockBytes TSpectrumFile::SharedOrCopy(std::span<const std::uint8_t> data) const {
     if (data.empty()) return {};
-    if (source_) {
-        const std::uint8_t* begin = source_->data();
-        const std::uint8_t* end = begin + source_->size();
-        if (std::less_equal<>()(begin, data.data()) &&
-            std::less_equal<>()(data.data() + data.size(), end))
-            return TBlockBytes(source_, data);
-    }
+    if (!source_.Empty() && source_.Holds(data)) return source_.Part(data);
     return TBlockBytes(TByteBuffer(data.begin(), data.end()));
 }
 
@@ -612,18 +606,24 @@ int TSpectrumFile::AddDataBlockFrom(TBlockTypeId type, bool appendToPrevious,
 
 std::span<const std::uint8_t> TSpectrumFile::AdoptSource(TByteBuffer bytes,
                                                          std::optional<std::uint32_t> crc) {
-    source_ = std::make_shared<const TByteBuffer>(std::move(bytes));
+    return AdoptSource(TBlockBytes(std::move(bytes)), crc);
+}
+
+std::span<const std::uint8_t> TSpectrumFile::AdoptSource(TBlockBytes bytes,
+                                                         std::optional<std::uint32_t> crc) {
+    source_ = std::move(bytes);
     sourceCrc_ = crc;
-    return *source_;
+    return source_.Span();
 }
 
 void TSpectrumFile::ShareSource(const TBlockBytes& bytes) {
-    source_ = bytes.store_;
+    source_ = bytes;
     sourceCrc_.reset();
 }
 
 std::optional<std::uint32_t> TSpectrumFile::SourceCrc(std::span<const std::uint8_t> bytes) const {
-    if (!source_ || bytes.data() != source_->data() || bytes.size() != source_->size()) return {};
+    std::span<const std::uint8_t> source = source_.Span();
+    if (source.empty() || bytes.data() != source.data() || bytes.size() != source.size()) return {};
     return sourceCrc_;
 }
 

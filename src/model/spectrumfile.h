@@ -46,24 +46,32 @@ std::string_view RecordField(std::string_view record, int field);
 // A record of exactly ten sanitized fields built from whatever text is given.
 std::string NormalizeRecord(std::string_view record);
 
-// The bytes of one block: a stretch of a buffer that never changes once
-// shared (the loaded file, or bytes the block was given), so copies of a block
-// and the blocks read from one file share their bytes instead of copying them.
+// The bytes of one block: a stretch of bytes that never change once shared
+// (the loaded file, or bytes the block was given), kept alive by whatever
+// holds them (a buffer, a mapped file), so copies of a block and the blocks
+// read from one file share their bytes instead of copying them.
 class TBlockBytes {
 public:
     TBlockBytes() = default;
     explicit TBlockBytes(TByteBuffer bytes);
-    TBlockBytes(std::shared_ptr<const TByteBuffer> store, std::span<const std::uint8_t> view)
-        : store_(std::move(store)), view_(view) {}
+    TBlockBytes(std::shared_ptr<const void> owner, std::span<const std::uint8_t> view)
+        : store_(std::move(owner)), view_(view) {}
     std::span<const std::uint8_t> Span() const { return view_; }
     bool Empty() const { return view_.empty(); }
     std::size_t Size() const { return view_.size(); }
+    TByteBuffer Copy() const { return {view_.begin(), view_.end()}; }
     // The first size bytes (size below the length).
     TBlockBytes First(std::size_t size) const { return {store_, view_.first(size)}; }
+    // Whether part lies within these bytes, so it can be shared from them.
+    bool Holds(std::span<const std::uint8_t> part) const {
+        return std::less_equal<>()(view_.data(), part.data()) &&
+               std::less_equal<>()(part.data() + part.size(), view_.data() + view_.size());
+    }
+    // part (which lies within these bytes) sharing their store.
+    TBlockBytes Part(std::span<const std::uint8_t> part) const { return {store_, part}; }
 
 private:
-    friend class TSpectrumFile; // to share the whole buffer as a list's source
-    std::shared_ptr<const TByteBuffer> store_;
+    std::shared_ptr<const void> store_;
     std::span<const std::uint8_t> view_;
 };
 
@@ -285,6 +293,8 @@ public:
     // blocks still referring to them keep them alive).
     std::span<const std::uint8_t> AdoptSource(TByteBuffer bytes,
                                               std::optional<std::uint32_t> crc = std::nullopt);
+    std::span<const std::uint8_t> AdoptSource(TBlockBytes bytes,
+                                              std::optional<std::uint32_t> crc = std::nullopt);
     // The same for bytes already shared (a META BLOCK's content read into a
     // list of its own): the blocks read from them refer to them too.
     void ShareSource(const TBlockBytes& bytes);
@@ -311,7 +321,7 @@ private:
 
     TSpectrumBlockList blocks_;
     mutable int validNumbers_ = 0;
-    std::shared_ptr<const TByteBuffer> source_;
+    TBlockBytes source_;
     std::optional<std::uint32_t> sourceCrc_;
     std::unique_ptr<TDiskImage> diskImage_;
     TBlockListView* listView_ = nullptr;

@@ -175,7 +175,7 @@ bool TDocument::OfferRecovery(const std::string& path, const std::string& messag
     TFileReadResult read = ReadWholeFile(path);
     TSpectrumFile recovered;
     TRecoveredTape tape;
-    if (read.ok) tape = RecoverBlocksBeforeError(recovered, read.bytes, path, settings_.Options);
+    if (read.ok) tape = RecoverBlocksBeforeError(recovered, read.bytes.Span(), path, settings_.Options);
     if (tape.type == 0) {
         if (!message.empty()) prompt.ShowMessage(text);
         return false;

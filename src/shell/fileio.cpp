@@ -1,5 +1,6 @@
 #include "fileio.h"
 
+#include "mappedfile.h"
 #include "model/crc32.h"
 #include "model/largebuffer.h"
 
@@ -31,9 +32,6 @@ TFileReadResult ReadWholeFile(const std::string& path) {
         result.error = SystemError("Cannot open", path);
         return result;
     }
-    // The buffer is sized once from the file's size (and grows only for a
-    // file that grows while it is read); the CRC is taken from each piece
-    // while it is still in the cache.
     struct stat status {};
     std::size_t expected = 0;
     if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode)) {
@@ -44,44 +42,61 @@ TFileReadResult ReadWholeFile(const std::string& path) {
         }
         expected = static_cast<std::size_t>(status.st_size);
     }
-    constexpr std::size_t kPiece = 1 << 20;
-    ReserveLargeBuffer(result.bytes, expected);
-    result.bytes.resize(expected);
+    if (MappedReading() && expected >= kMapFilesFrom) {
+        if (std::optional<TBlockBytes> mapped = MapWholeFile(descriptor, expected)) {
+            ::close(descriptor);
+            result.crc = Crc32(mapped->Span());
+            result.bytes = std::move(*mapped);
+            result.ok = true;
+            return result;
+        }
+    }
+    // The buffer is sized once from the file's size, without clearing what
+    // read fills anyway; a file that grows while it is read (or a pipe) goes
+    // on into a growing buffer. The CRC is taken from each piece while it is
+    // still in the cache.
+    std::shared_ptr<std::uint8_t[]> room = NewLargeBuffer(expected);
+    TByteBuffer beyond;
     std::size_t filled = 0;
     std::uint32_t crc = 0;
     bool failed = false;
-    while (filled <= kMaxReadableFileSize) {
-        std::uint8_t probe[4096];
-        // Past the expected end (or for a pipe) pieces are read aside and appended.
-        bool beyond = filled == result.bytes.size();
-        std::uint8_t* into = beyond ? probe : result.bytes.data() + filled;
-        std::size_t want = beyond ? sizeof probe : std::min(kPiece, result.bytes.size() - filled);
+    while (filled + beyond.size() <= kMaxReadableFileSize) {
+        constexpr std::size_t kPiece = 1 << 20;
+        std::uint8_t aside[65536];
+        bool inRoom = filled < expected;
+        std::uint8_t* into = inRoom ? room.get() + filled : aside;
+        std::size_t want = inRoom ? std::min(kPiece, expected - filled) : sizeof aside;
         ssize_t got = ::read(descriptor, into, want);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            failed = true;
+        if (got <= 0) {
+            failed = got < 0;
             break;
         }
-        if (got == 0) break;
         auto piece = std::span<const std::uint8_t>(into, static_cast<std::size_t>(got));
         crc = Crc32Update(crc, piece);
-        if (beyond) result.bytes.insert(result.bytes.end(), piece.begin(), piece.end());
-        filled += piece.size();
+        if (inRoom)
+            filled += piece.size();
+        else
+            beyond.insert(beyond.end(), piece.begin(), piece.end());
     }
     int readError = errno;
     ::close(descriptor);
     if (failed) {
         errno = readError;
-        result.bytes = {};
         result.error = SystemError("Cannot read", path);
         return result;
     }
-    if (filled > kMaxReadableFileSize) {
-        result.bytes = {};
+    if (filled + beyond.size() > kMaxReadableFileSize) {
         result.error = "\"" + path + "\" is too large to be a Spectrum file.";
         return result;
     }
-    result.bytes.resize(filled);
+    if (beyond.empty()) {
+        std::span<const std::uint8_t> view(room.get(), filled);
+        result.bytes = TBlockBytes(std::move(room), view);
+    } else {
+        beyond.insert(beyond.begin(), room.get(), room.get() + filled);
+        result.bytes = TBlockBytes(std::move(beyond));
+    }
     result.crc = crc;
     result.ok = true;
     return result;

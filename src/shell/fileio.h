@@ -3,6 +3,8 @@
 // target and renames it over the target, so a failed save never destroys the
 // existing file.
 
+#include "model/spectrumfile.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -10,10 +12,13 @@
 
 // The most a file may hold to be read into memory (512 MiB).
 inline constexpr std::uintmax_t kMaxReadableFileSize = 512ull * 1024 * 1024;
+// Where mapped reading is on (see mappedfile.h), files of at least this size
+// are mapped; below it a copy costs less than setting up the mapping.
+inline constexpr std::size_t kMapFilesFrom = 1 << 20;
 
 struct TFileReadResult {
     bool ok = false;
-    std::vector<std::uint8_t> bytes;
+    TBlockBytes bytes;     // a buffer of their own, or the file mapped (see mappedfile.h)
     std::uint32_t crc = 0; // CRC-32 of the bytes, worked out while reading them
     std::string error;     // why it could not be read
 };

@@ -1,5 +1,7 @@
 #include "openfile.h"
 
+#include "mappedfile.h"
+
 #include <filesystem>
 
 #include "fileio.h"
@@ -30,7 +32,7 @@ bool OpensAsArchive(const std::string& path, std::span<const std::uint8_t> bytes
 namespace {
 
 // Loads one archive entry; false with the archive's message when it cannot be extracted.
-bool LoadEntry(TSpectrumFile& file, const std::vector<std::uint8_t>& archive,
+bool LoadEntry(TSpectrumFile& file, std::span<const std::uint8_t> archive,
                const TArchiveEntry& entry, const TLoadOptions& load, TPrompt* prompt,
                TOpenResult& result, TProgress* progress = nullptr) {
     TExtractedEntry extracted = ExtractArchiveEntry(archive, entry.index, true);
@@ -111,6 +113,7 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
                              bool postLoadSteps, const TArchiveEntryChooser& chooser,
                              TPrompt* prompt, bool showMessages, TProgress* progress) {
     TOpenResult result;
+    std::uint64_t changes = MappedFileChangeCount();
     TFileReadResult read = ReadWholeFile(path);
     if (!read.ok) {
         result.message = read.error;
@@ -119,11 +122,11 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
     }
     TLoadOptions load = LoadOptionsOf(options);
     load.showMessages = showMessages;
-    if (OpensAsArchive(path, read.bytes)) {
+    if (OpensAsArchive(path, read.bytes.Span())) {
         result.fromArchive = true;
         // The dialog shows the entries sorted; without one they are tried in archive order.
         TArchiveListing listing = ListArchive(
-            read.bytes, path, ArchiveMemberPatterns(), static_cast<bool>(chooser));
+            read.bytes.Span(), path, ArchiveMemberPatterns(), static_cast<bool>(chooser));
         if (listing.code != alOk) {
             result.message = ArchiveListMessage(listing);
             result.failure = TOpenFailure::Archive;
@@ -137,14 +140,14 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
                 result.failure = TOpenFailure::Cancelled;
                 return result;
             }
-            if (!LoadEntry(file, read.bytes, *entry, load, prompt, result, progress)) {
+            if (!LoadEntry(file, read.bytes.Span(), *entry, load, prompt, result, progress)) {
                 file.Clear();
                 return MarkIfStopped(result, progress);
             }
         } else {
             bool loaded = false;
             for (const TArchiveEntry& entry : listing.entries) {
-                if ((loaded = LoadEntry(file, read.bytes, entry, load, prompt, result, progress)))
+                if ((loaded = LoadEntry(file, read.bytes.Span(), entry, load, prompt, result, progress)))
                     break;
                 if (progress && progress->Stopped()) break;
             }
@@ -161,11 +164,19 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
         TLoadOutcome loaded = LoadFile(file, bytes, path, load, progress, true, prompt);
         result.type = loaded.type;
         result.message = loaded.message;
+        if (MappedFileChangedSince(changes)) {
+            // What was read is partly zeros: nothing of it is to be trusted.
+            file.Clear();
+            result.type = ftNone;
+            result.message = std::string(kFileChangedWhileReadMessage);
+            result.failure = TOpenFailure::Read;
+            return result;
+        }
     }
     return FinishOpen(file, path, options, postLoadSteps, result, progress);
 }
 
-TOpenResult OpenArchiveEntryIntoList(TSpectrumFile& file, const std::vector<std::uint8_t>& archive,
+TOpenResult OpenArchiveEntryIntoList(TSpectrumFile& file, std::span<const std::uint8_t> archive,
                                      const std::string& archivePath, const TArchiveEntry& entry,
                                      const TOptions& options, bool postLoadSteps, TPrompt* prompt,
                                      bool showMessages) {

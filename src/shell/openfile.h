@@ -68,7 +68,7 @@ std::string ArchiveMemberPatterns();
 // Loads one entry of an archive already read (an entry ListArchive gave), the
 // way OpenFileIntoList loads a chosen entry; for going through many entries
 // of one archive without reading it again for each.
-TOpenResult OpenArchiveEntryIntoList(TSpectrumFile& file, const std::vector<std::uint8_t>& archive,
+TOpenResult OpenArchiveEntryIntoList(TSpectrumFile& file, std::span<const std::uint8_t> archive,
                                      const std::string& archivePath, const TArchiveEntry& entry,
                                      const TOptions& options, bool postLoadSteps, TPrompt* prompt = nullptr,
                                      bool showMessages = true);

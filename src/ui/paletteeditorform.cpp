@@ -192,7 +192,7 @@ std::optional<TUlaPlusBytes> ReadUlaPaletteFile(QWidget* parent, const std::stri
         messages.ShowMessage(kUlaPaletteNotATapeMessage);
         return std::nullopt;
     }
-    TUlaPaletteFileResult result = ReadUlaPaletteFile(file.bytes, fileName);
+    TUlaPaletteFileResult result = ReadUlaPaletteFile(file.bytes.Span(), fileName);
     if (!result.ok) {
         messages.ShowMessage(result.message);
         return std::nullopt;

@@ -67,8 +67,8 @@ TEST_F(CliFiles, ConvertWritesTapeAudioAtTheRateAsked) {
         << err.str();
     TFileReadResult wav = ReadWholeFile(Path("a.wav"));
     ASSERT_TRUE(wav.ok);
-    ASSERT_GE(wav.bytes.size(), 28u);
-    EXPECT_EQ(wav.bytes[24] | wav.bytes[25] << 8 | wav.bytes[26] << 16, 22050);
+    ASSERT_GE(wav.bytes.Size(), 28u);
+    EXPECT_EQ(wav.bytes.Span()[24] | wav.bytes.Span()[25] << 8 | wav.bytes.Span()[26] << 16, 22050);
     EXPECT_EQ(Run({"convert", in, Path("b.wav"), "--rate", "11025"}), cliUsageError);
     EXPECT_NE(err.str().find("--rate takes"), std::string::npos);
 }
@@ -78,10 +78,34 @@ TEST_F(CliFiles, ConvertLmfIsByteIdentical) {
     ASSERT_EQ(Run({"convert", in, Path("b.lmf")}), cliSuccess) << err.str();
     TFileReadResult a = ReadWholeFile(in), b = ReadWholeFile(Path("b.lmf"));
     ASSERT_TRUE(a.ok && b.ok);
-    EXPECT_EQ(a.bytes, b.bytes);
+    EXPECT_EQ(a.bytes.Copy(), b.bytes.Copy());
     // An explicit file type writes that type whatever the name.
     ASSERT_EQ(Run({"convert", in, Path("c.bin"), "--type", "56"}), cliSuccess) << err.str();
-    EXPECT_EQ(ReadWholeFile(Path("c.bin")).bytes, a.bytes);
+    EXPECT_EQ(ReadWholeFile(Path("c.bin")).bytes.Copy(), a.bytes.Copy());
+}
+
+// A tape large enough to be mapped instead of copied converts to TZX and back
+// to the bytes it was.
+TEST_F(CliFiles, LargeTapeRoundTripsThroughTzx) {
+    TByteBuffer tap;
+    for (int record = 0; record < 600; ++record) {
+        TByteBuffer body{0xFF};
+        for (int i = 0; i < 4000; ++i) body.push_back(static_cast<std::uint8_t>(record * 31 + i));
+        std::uint8_t check = 0;
+        for (std::uint8_t b : body) check ^= b;
+        body.push_back(check);
+        tap.push_back(static_cast<std::uint8_t>(body.size()));
+        tap.push_back(static_cast<std::uint8_t>(body.size() >> 8));
+        tap.insert(tap.end(), body.begin(), body.end());
+    }
+    ASSERT_GT(tap.size(), kMapFilesFrom);
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(Path("big.tap"), tap, error)) << error;
+    ASSERT_EQ(Run({"convert", Path("big.tap"), Path("big.tzx")}), cliSuccess) << err.str();
+    ASSERT_EQ(Run({"convert", Path("big.tzx"), Path("back.tap")}), cliSuccess) << err.str();
+    EXPECT_EQ(ReadWholeFile(Path("back.tap")).bytes.Copy(), tap);
+    ASSERT_EQ(Run({"list", Path("big.tzx")}), cliSuccess) << err.str();
+    EXPECT_NE(out.str().find("600"), std::string::npos);
 }
 
 TEST_F(CliFiles, ListReport) {

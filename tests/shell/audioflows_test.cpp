@@ -116,13 +116,14 @@ TEST_F(AudioFlows, SavingWritesTheRateAndSampleSizeOfTheOptions) {
         ASSERT_TRUE(document.SaveToFile(path, ftWav)) << c.rate;
         TFileReadResult written = ReadWholeFile(path);
         ASSERT_TRUE(written.ok);
-        ASSERT_GE(written.bytes.size(), 44u);
+        TByteBuffer wav(written.bytes.Span().begin(), written.bytes.Span().end());
+        ASSERT_GE(wav.size(), 44u);
         // The fmt chunk of a plain PCM WAV: rate at 24, bits per sample at 34.
-        EXPECT_EQ(U32At(written.bytes, 24), static_cast<std::uint32_t>(c.rate));
-        EXPECT_EQ(written.bytes[34], c.bits);
+        EXPECT_EQ(U32At(wav, 24), static_cast<std::uint32_t>(c.rate));
+        EXPECT_EQ(wav[34], c.bits);
         // And it reads back into the same two tape blocks.
         TSpectrumFile back;
-        ASSERT_EQ(LoadFile(back, written.bytes, "out.wav", {}).type, ftWav) << c.rate << ' ' << c.bits;
+        ASSERT_EQ(LoadFile(back, wav, "out.wav", {}).type, ftWav) << c.rate << ' ' << c.bits;
         std::vector<TByteBuffer> blocks;
         for (int row = 0; row < back.Count(); ++row)
             if (!FileInformationTypes().Contains(back.GetBlockType(row))) {

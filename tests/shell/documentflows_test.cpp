@@ -46,7 +46,7 @@ protected:
     }
     std::string Content(const std::string& path) {
         TFileReadResult read = ReadWholeFile(path);
-        return std::string(read.bytes.begin(), read.bytes.end());
+        return std::string(read.bytes.Span().begin(), read.bytes.Span().end());
     }
     void Change() { document.File().AddDataBlock(btStandardData, false, TByteBuffer{1}, -1); }
 

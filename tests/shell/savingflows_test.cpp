@@ -109,8 +109,8 @@ TEST_F(SavingFlows, SaveAsWithAChosenTypeAndNoExtensionWritesThatType) {
         TSpectrumFile reread;
         TFileReadResult read = ReadWholeFile(Path(c.written));
         ASSERT_TRUE(read.ok);
-        EXPECT_EQ(read.bytes, Written(tape, c.chosen));
-        TLoadOutcome loaded = LoadFile(reread, read.bytes, Path(c.written), {});
+        EXPECT_EQ(read.bytes.Copy(), Written(tape, c.chosen));
+        TLoadOutcome loaded = LoadFile(reread, read.bytes.Span(), Path(c.written), {});
         EXPECT_EQ(loaded.type, c.chosen);
         EXPECT_EQ(Blocks(reread), Blocks(tape));
     }
@@ -128,7 +128,7 @@ TEST_F(SavingFlows, FileInformationAfterSaveAsDescribesTheWrittenFile) {
     // CRC and version; the blocks after them stay as they were.
     TSpectrumFile opened;
     TFileReadResult read = ReadWholeFile(Path("b.tzx"));
-    ASSERT_TRUE(LoadFile(opened, read.bytes, Path("b.tzx"), {}).type == ftTzx);
+    ASSERT_TRUE(LoadFile(opened, read.bytes.Span(), Path("b.tzx"), {}).type == ftTzx);
     ASSERT_EQ(document.File().Count(), opened.Count());
     int rows = 0;
     for (; rows < opened.Count() && FileInformationTypes().Contains(opened.GetBlockType(rows));
@@ -137,8 +137,8 @@ TEST_F(SavingFlows, FileInformationAfterSaveAsDescribesTheWrittenFile) {
     EXPECT_EQ(rows, 3); // type, info and the TZX version
     EXPECT_EQ(Blocks(document.File()), Blocks(tape));
     std::string info = document.File().GetBlockInfo(document.File().FindBlockOfType(0, btFileInfo));
-    EXPECT_NE(info.find(HexText(Crc32(read.bytes), 8)), std::string::npos) << info;
-    EXPECT_NE(info.find(std::to_string(read.bytes.size())), std::string::npos) << info;
+    EXPECT_NE(info.find(HexText(Crc32(read.bytes.Span()), 8)), std::string::npos) << info;
+    EXPECT_NE(info.find(std::to_string(read.bytes.Size())), std::string::npos) << info;
 }
 
 TEST_F(SavingFlows, NotConvertibleQuestionNamesTheDroppedBlocks) {
@@ -215,7 +215,7 @@ TEST_F(SavingFlows, TheIntactBlocksOfATruncatedTapeCanBeKept) {
         EXPECT_TRUE(file.Modified());
         EXPECT_EQ(document.Name().FileName(), name);
         EXPECT_TRUE(document.Name().NeedsSaveAs());
-        EXPECT_EQ(ReadWholeFile(path).bytes, cut); // the original is untouched
+        EXPECT_EQ(ReadWholeFile(path).bytes.Copy(), cut); // the original is untouched
         file.SetModified(false);
     }
 }

@@ -245,7 +245,7 @@ TEST_F(DesktopWindow, SaveAsFromTheWindowAndADamagedTape) {
               QStringLiteral("*.tzx-file"));
     const TSpectrumFile& file = window->SpectrumFile();
     std::string info = file.GetBlockInfo(file.FindBlockOfType(0, btFileInfo));
-    EXPECT_NE(info.find(std::to_string(ReadWholeFile(written).bytes.size())), std::string::npos)
+    EXPECT_NE(info.find(std::to_string(ReadWholeFile(written).bytes.Size())), std::string::npos)
         << info;
 
     // The tape cut inside its last block: the five blocks before it are offered.
