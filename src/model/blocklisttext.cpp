@@ -1,23 +1,15 @@
 #include "blocklisttext.h"
 
+#include "crc32.h"
 #include "filetypes.h"
 #include "largebuffer.h"
 #include "textnumbers.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 
 namespace {
-
-// Little-endian fields written straight into the output.
-void PutLe(TByteBuffer& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
-}
-
-void PutText(TByteBuffer& out, std::string_view text) {
-    out.insert(out.end(), text.begin(), text.end());
-}
 
 // Reads fields in order; a read past the end leaves the reader failed.
 class TLmfReader {
@@ -125,42 +117,139 @@ int ParseVersion(std::string_view text) {
     return static_cast<int>(*units * 100 + hundredths);
 }
 
-int SaveLMF(const TSpectrumFile& file, TByteBuffer& out, bool allBlocks, TProgress* progress) {
-    ReserveLargeBuffer(out, out.size() + SerializedSize(file));
-    PutText(out, kMagic);
-    out.push_back(kMagicEnd);
-    PutLe(out, kLmfVersion, 4);
-    out.insert(out.end(), 16, 0);
+namespace {
+
+// Where a serialized list goes: appended to a buffer, or only counted and
+// checksummed (the size and CRC of content not made yet).
+class TListSink {
+public:
+    virtual ~TListSink() = default;
+    virtual void Put(std::span<const std::uint8_t> bytes) = 0;
+    void Put(std::string_view text) {
+        Put(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    }
+};
+
+class TBufferSink final : public TListSink {
+public:
+    explicit TBufferSink(TByteBuffer& out) : out_(out) {}
+    void Put(std::span<const std::uint8_t> bytes) override {
+        out_.insert(out_.end(), bytes.begin(), bytes.end());
+    }
+
+private:
+    TByteBuffer& out_;
+};
+
+class TMeasuringSink final : public TListSink {
+public:
+    void Put(std::span<const std::uint8_t> bytes) override {
+        size += bytes.size();
+        crc = Crc32Update(crc, bytes);
+    }
+    std::size_t size = 0;
+    std::uint32_t crc = 0;
+};
+
+// Little-endian fields in a fixed-size part of the output.
+template <std::size_t N>
+class TFixedPart {
+public:
+    void Le(std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) bytes_[at_++] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    void Zeros(std::size_t count) { at_ += count; }
+    void Text(std::string_view text) {
+        for (char c : text) bytes_[at_++] = static_cast<std::uint8_t>(c);
+    }
+    std::span<const std::uint8_t> Bytes() const { return {bytes_.data(), at_}; }
+
+private:
+    std::array<std::uint8_t, N> bytes_{};
+    std::size_t at_ = 0;
+};
+
+int WriteList(const TSpectrumFile& file, bool allBlocks, TProgress* progress, TListSink& sink) {
+    TFixedPart<kLmfHeaderSize> header;
+    header.Text(kMagic);
+    header.Le(kMagicEnd, 1);
+    header.Le(kLmfVersion, 4);
+    header.Zeros(16);
+    sink.Put(header.Bytes());
     if (progress) progress->SetMaximum(file.Count());
 
     bool haveFirst = false;
     int firstNumber = 0;
     for (int index = 0; index < file.Count(); ++index) {
         ReportProgress(progress, index);
-        TBlockValuesResult block = file.GetBlockValues(index);
-        if (!block.ok) return lmfUnreadableValues;
-        if (!allBlocks && !WrittenAsFile(file, index, block.type)) continue;
+        TBlockTypeId type = file.GetBlockType(index);
+        TParsedValues parsed = ParseBlockValues(BlockTypeFormat(type), file.GetBlockValueText(index));
+        if (!parsed.ok) return lmfUnreadableValues;
+        if (!allBlocks && !WrittenAsFile(file, index, type)) continue;
         int number = file.GetBlockNumber(index);
         if (!haveFirst) {
             firstNumber = number;
             haveFirst = true;
         }
-        std::string values = JoinBlockValues(block.values);
+        std::string values = JoinBlockValues(parsed.values);
         std::string position = PositionText(file, index);
-        std::span<const std::uint8_t> data =
-            block.length > 0 ? block.data : std::span<const std::uint8_t>();
-        PutLe(out, static_cast<std::uint16_t>(block.type), 2);
-        PutLe(out, static_cast<std::uint32_t>(data.size()), 4);
-        PutLe(out, static_cast<std::uint32_t>(block.pause), 4);
-        PutLe(out, static_cast<std::uint32_t>(values.size()), 4);
-        PutLe(out, static_cast<std::uint32_t>(number - firstNumber), 4);
-        out.push_back(static_cast<std::uint8_t>(position.size()));
-        out.insert(out.end(), 15, 0);
-        PutText(out, values);
-        out.insert(out.end(), data.begin(), data.end());
-        PutText(out, position);
+        // Content made only when asked for (a META BLOCK's) is made for this
+        // write and not kept.
+        TBlockBytes data = file.GetBlockLength(index) > 0 ? file.GetBlockBytes(index).Materialized()
+                                                          : TBlockBytes();
+        TFixedPart<kLmfRecordSize> record;
+        record.Le(static_cast<std::uint16_t>(type), 2);
+        record.Le(static_cast<std::uint32_t>(data.Size()), 4);
+        record.Le(static_cast<std::uint32_t>(file.GetBlockPause(index)), 4);
+        record.Le(static_cast<std::uint32_t>(values.size()), 4);
+        record.Le(static_cast<std::uint32_t>(number - firstNumber), 4);
+        record.Le(static_cast<std::uint8_t>(position.size()), 1);
+        record.Zeros(15);
+        sink.Put(record.Bytes());
+        sink.Put(values);
+        sink.Put(data.Span());
+        sink.Put(position);
     }
     return lmfOk;
+}
+
+// A list's serialized form, made from the blocks it was taken from when
+// asked for: a META BLOCK holding a group shares the group's bytes instead of
+// holding a copy of them.
+class TDeferredList final : public TDeferredBytes {
+public:
+    TDeferredList(std::shared_ptr<const TBlockListImage> blocks, std::size_t size, std::uint32_t crc)
+        : blocks_(std::move(blocks)), size_(size), crc_(crc) {}
+    std::size_t Size() const override { return size_; }
+    std::uint32_t Crc32() const override { return crc_; }
+    TByteBuffer Make() const override {
+        TSpectrumFile list;
+        list.RestoreImage(*blocks_);
+        TByteBuffer bytes;
+        bytes.reserve(size_);
+        TBufferSink sink(bytes);
+        WriteList(list, true, nullptr, sink);
+        return bytes;
+    }
+
+private:
+    std::shared_ptr<const TBlockListImage> blocks_;
+    std::size_t size_;
+    std::uint32_t crc_;
+};
+
+} // namespace
+
+int SaveLMF(const TSpectrumFile& file, TByteBuffer& out, bool allBlocks, TProgress* progress) {
+    ReserveLargeBuffer(out, out.size() + SerializedSize(file));
+    TBufferSink sink(out);
+    return WriteList(file, allBlocks, progress, sink);
+}
+
+std::optional<TBlockBytes> DeferredListContent(const TSpectrumFile& list) {
+    TMeasuringSink measure;
+    if (WriteList(list, true, nullptr, measure) != lmfOk) return std::nullopt;
+    return TBlockBytes(std::make_shared<const TDeferredList>(list.TakeImage(), measure.size, measure.crc));
 }
 
 int LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,

@@ -9,6 +9,7 @@
 #include "spectrumfile.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -35,6 +36,11 @@ int LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
 // Writes the whole list. allBlocks keeps the file information items (META
 // BLOCK content, undo snapshots); clear when saving an .lmf file.
 int SaveLMF(const TSpectrumFile& file, TByteBuffer& out, bool allBlocks, TProgress* progress);
+
+// The list's serialized form (as SaveLMF with allBlocks writes it) as bytes
+// made only when asked for: a META BLOCK's content that shares the blocks'
+// bytes. None when a block's values cannot be read.
+std::optional<TBlockBytes> DeferredListContent(const TSpectrumFile& list);
 
 std::string LmfMessage(int code);
 

@@ -9,6 +9,9 @@ std::uint32_t Crc32Update(std::uint32_t crc, std::span<const std::uint8_t> data)
     // carry-less multiplication where the processor has it: many times faster
     // than zlib's, which matters because every block and every file loaded
     // is checksummed.
+    // libdeflate takes a null buffer as a request for the initial value, so
+    // an empty piece (whose data may be null) must leave the CRC alone.
+    if (data.empty()) return crc;
     return libdeflate_crc32(crc, data.data(), data.size());
 }
 

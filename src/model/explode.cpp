@@ -103,8 +103,9 @@ int HeaderOf(const TSpectrumFile& file, int index) {
 TExplodeResult ExplodeMetaBlock(TSpectrumFile& file, TBlockSelection& selection, int index) {
     TExplodeResult result;
     TSpectrumFile transfer;
-    transfer.ShareSource(file.GetBlockBytes(index));
-    if (LoadLMF(transfer, file.GetBlockData(index), "", nullptr, false, 0) != lmfOk) return result;
+    TBlockBytes content = file.GetBlockBytes(index).Materialized();
+    transfer.ShareSource(content);
+    if (LoadLMF(transfer, content.Span(), "", nullptr, false, 0) != lmfOk) return result;
     {
         TUpdateGuard guard(file);
         file.DeleteBlock(index);
@@ -170,7 +171,7 @@ TExplodeResult ExplodeBlock(TSpectrumFile& file, TBlockSelection& selection, int
 
 bool ExplodeSelected(TSpectrumFile& file, TBlockSelection& selection, TPrompt& prompt) {
     int index = selection.First();
-    if (index < 0 || file.GetBlockData(index).empty()) return false;
+    if (index < 0 || !file.HasBlockData(index)) return false;
     if (ExplodeBlock(file, selection, index).ok) return true;
     prompt.ShowMessage(kCannotExplodeMessage);
     return false;
@@ -226,12 +227,13 @@ bool ImplodeGroupRange(TSpectrumFile& file, TBlockSelection& selection, int inde
     if (!range.ok) return false;
     TSpectrumFile transfer;
     AppendBlocks(transfer, file, range.startIndex, range.endIndex);
-    TByteBuffer bytes;
-    if (SaveLMF(transfer, bytes, true, nullptr) != lmfOk) return false;
+    std::optional<TBlockBytes> content = DeferredListContent(transfer);
+    if (!content) return false;
     {
         TUpdateGuard guard(file);
-        int length = static_cast<int>(bytes.size());
-        file.AddBlock(range.endIndex + 1, btMetaBlock, false, length, std::move(bytes), -1, {range.title});
+        int length = static_cast<int>(content->Size());
+        file.AddSharedBlock(range.endIndex + 1, btMetaBlock, false, length, std::move(*content), -1,
+                            {range.title});
         for (int i = range.endIndex; i >= range.startIndex; --i) file.DeleteBlock(i);
     }
     file.SetModified(true);
@@ -242,7 +244,7 @@ bool ImplodeGroupRange(TSpectrumFile& file, TBlockSelection& selection, int inde
 bool ImplodeSelected(TSpectrumFile& file, TBlockSelection& selection, TPrompt& prompt) {
     int index = selection.First();
     if (index < 0) return false;
-    if (!file.GetBlockData(index).empty() && JoinFragments(file, selection, index, true).ok) return true;
+    if (file.HasBlockData(index) && JoinFragments(file, selection, index, true).ok) return true;
     if (ImplodeGroupRange(file, selection, index)) return true;
     prompt.ShowMessage(kCannotImplodeMessage);
     return false;

@@ -196,7 +196,7 @@ bool MoveSelectionUp(TSpectrumFile& file, TBlockSelection& selection) {
 
 bool CanEditTurboData(const TSpectrumFile& file, const TBlockSelection& selection) {
     int row = selection.First();
-    return row >= 0 && file.GetBlockData(row).empty() && IsGroupedAddition(file, row);
+    return row >= 0 && !file.HasBlockData(row) && IsGroupedAddition(file, row);
 }
 
 namespace {

@@ -29,6 +29,20 @@ std::string NormalizeRecord(std::string_view record) {
     return result;
 }
 
+std::span<const std::uint8_t> TDeferredBytes::Kept() const {
+    std::call_once(keptOnce_, [this] { kept_ = Make(); });
+    return kept_;
+}
+
+TByteBuffer TBlockBytes::Copy() const {
+    if (deferred_) return deferred_->Make();
+    return {view_.begin(), view_.end()};
+}
+
+std::uint32_t TBlockBytes::Crc32() const {
+    return deferred_ ? deferred_->Crc32() : ::Crc32(view_);
+}
+
 TBlockBytes::TBlockBytes(TByteBuffer bytes) {
     if (bytes.empty()) return;
     auto store = std::make_shared<const TByteBuffer>(std::move(bytes));
@@ -326,6 +340,11 @@ std::span<const std::uint8_t> TSpectrumFile::GetBlockData(int index) const {
     return blocks_[index].data.Span();
 }
 
+std::size_t TSpectrumFile::GetBlockDataSize(int index) const {
+    if (!InRange(index)) return 0;
+    return blocks_[index].data.Size();
+}
+
 TBlockBytes TSpectrumFile::GetBlockBytes(int index) const {
     if (!InRange(index)) return {};
     return blocks_[index].data;
@@ -543,7 +562,7 @@ int TSpectrumFile::AddSharedBlock(int index, TBlockTypeId type, bool appendToPre
     fields += kFieldSeparator;
     AppendNumberField(fields, length >= 0, length);
     fields.append(3, kFieldSeparator); // address, skip, expand
-    if (length > 0 && !data.Empty()) fields += HexText(Crc32(data.Span()), 8);
+    if (length > 0 && !data.Empty()) fields += HexText(data.Crc32(), 8);
     fields += kFieldSeparator;
     if (pause >= 0) fields += DecimalText(pause);
     block.fields.Assign(std::move(fields));

@@ -15,6 +15,7 @@
 #include <functional>
 #include <utility>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -46,33 +47,64 @@ std::string_view RecordField(std::string_view record, int field);
 // A record of exactly ten sanitized fields built from whatever text is given.
 std::string NormalizeRecord(std::string_view record);
 
+// Bytes made when first asked for from what they are made of (a META
+// BLOCK's content from the blocks it holds), so that until then they take no
+// room of their own.
+class TDeferredBytes {
+public:
+    virtual ~TDeferredBytes() = default;
+    virtual std::size_t Size() const = 0;
+    virtual std::uint32_t Crc32() const = 0;
+    // The bytes, made afresh for the caller and not kept here.
+    virtual TByteBuffer Make() const = 0;
+    // The bytes, made once and then kept, for callers holding on to a span.
+    std::span<const std::uint8_t> Kept() const;
+
+private:
+    mutable std::once_flag keptOnce_;
+    mutable TByteBuffer kept_;
+};
+
 // The bytes of one block: a stretch of bytes that never change once shared
 // (the loaded file, or bytes the block was given), kept alive by whatever
 // holds them (a buffer, a mapped file), so copies of a block and the blocks
-// read from one file share their bytes instead of copying them.
+// read from one file share their bytes instead of copying them. Or bytes
+// made only when asked for (see TDeferredBytes).
 class TBlockBytes {
 public:
     TBlockBytes() = default;
     explicit TBlockBytes(TByteBuffer bytes);
     TBlockBytes(std::shared_ptr<const void> owner, std::span<const std::uint8_t> view)
         : store_(std::move(owner)), view_(view) {}
-    std::span<const std::uint8_t> Span() const { return view_; }
-    bool Empty() const { return view_.empty(); }
-    std::size_t Size() const { return view_.size(); }
-    TByteBuffer Copy() const { return {view_.begin(), view_.end()}; }
+    explicit TBlockBytes(std::shared_ptr<const TDeferredBytes> deferred)
+        : deferred_(std::move(deferred)) {}
+    std::span<const std::uint8_t> Span() const { return deferred_ ? deferred_->Kept() : view_; }
+    bool Empty() const { return Size() == 0; }
+    std::size_t Size() const { return deferred_ ? deferred_->Size() : view_.size(); }
+    TByteBuffer Copy() const;
+    std::uint32_t Crc32() const;
+    // Made bytes as bytes of their own that go when the result goes; others as they are.
+    TBlockBytes Materialized() const { return deferred_ ? TBlockBytes(deferred_->Make()) : *this; }
     // The first size bytes (size below the length).
-    TBlockBytes First(std::size_t size) const { return {store_, view_.first(size)}; }
+    TBlockBytes First(std::size_t size) const {
+        return size >= Size() ? *this : Part(Span().first(size));
+    }
     // Whether part lies within these bytes, so it can be shared from them.
     bool Holds(std::span<const std::uint8_t> part) const {
-        return std::less_equal<>()(view_.data(), part.data()) &&
-               std::less_equal<>()(part.data() + part.size(), view_.data() + view_.size());
+        std::span<const std::uint8_t> bytes = Span();
+        return std::less_equal<>()(bytes.data(), part.data()) &&
+               std::less_equal<>()(part.data() + part.size(), bytes.data() + bytes.size());
     }
     // part (which lies within these bytes) sharing their store.
-    TBlockBytes Part(std::span<const std::uint8_t> part) const { return {store_, part}; }
+    TBlockBytes Part(std::span<const std::uint8_t> part) const {
+        if (deferred_) return {std::shared_ptr<const void>(deferred_), part};
+        return {store_, part};
+    }
 
 private:
     std::shared_ptr<const void> store_;
     std::span<const std::uint8_t> view_;
+    std::shared_ptr<const TDeferredBytes> deferred_;
 };
 
 // A text that never changes once made, so that copies of a block (undo
@@ -212,6 +244,10 @@ public:
     std::string GetBlockPauseText(int index) const;
     int GetBlockPause(int index) const;
     std::span<const std::uint8_t> GetBlockData(int index) const;
+    // The size of the data and whether there is any, without making bytes
+    // made only when asked for (see TDeferredBytes).
+    std::size_t GetBlockDataSize(int index) const;
+    bool HasBlockData(int index) const { return GetBlockDataSize(index) > 0; }
     TByteBuffer GetBlockDataCopy(int index) const;
     std::string GetBlockRecord(int index) const;
     TBlockValuesResult GetBlockValues(int index) const;
@@ -298,6 +334,8 @@ public:
     // The same for bytes already shared (a META BLOCK's content read into a
     // list of its own): the blocks read from them refer to them too.
     void ShareSource(const TBlockBytes& bytes);
+    // The bytes adopted or shared as this list's source (empty: none).
+    const TBlockBytes& Source() const { return source_; }
     // The CRC-32 given with AdoptSource when bytes are exactly the adopted source.
     std::optional<std::uint32_t> SourceCrc(std::span<const std::uint8_t> bytes) const;
 

@@ -140,7 +140,7 @@ TOutgoingBlock OutgoingBlock(const TSpectrumFile& file, int index) {
     TBlockTypeId type = file.GetBlockType(index);
     bool screen = type == btScreenSection || type == btTimexHiColourScreen;
     if (screen && file.GetBlockType(index + 1) == btUlaPlusPalette &&
-        file.GetBlockData(index + 1).size() == kPaletteSize) {
+        file.GetBlockDataSize(index + 1) == kPaletteSize) {
         std::span<const std::uint8_t> palette = file.GetBlockData(index + 1);
         block.data.insert(block.data.end(), palette.begin(), palette.end());
         // The length field follows the data, so that the receiver's check holds.

@@ -10,7 +10,7 @@
 
 namespace {
 
-bool HasData(const TSpectrumFile& file, int row) { return !file.GetBlockData(row).empty(); }
+bool HasData(const TSpectrumFile& file, int row) { return file.HasBlockData(row); }
 
 bool MultiBlockTypesAllowed(const std::vector<int>& types) {
     int first = types.front();

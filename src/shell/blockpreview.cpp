@@ -41,7 +41,7 @@ TPreviewKind PreviewKindOf(const TSpectrumFile& file, int row) {
     if (row < 0 || row >= file.Count()) return TPreviewKind::Nothing;
     if (!PreviewBasicLines(file, row).empty()) return TPreviewKind::Basic;
     if (PreviewHasPicture(file, row)) return TPreviewKind::Picture;
-    if (!file.GetBlockData(row).empty()) return TPreviewKind::Bytes;
+    if (file.HasBlockData(row)) return TPreviewKind::Bytes;
     return TPreviewKind::Values;
 }
 

@@ -21,7 +21,7 @@ std::string BlockPictureWord(const TSpectrumFile& file, int row) {
 }
 
 bool CanExportBlockAs(const TSpectrumFile& file, int row, TFileTypeId fileType) {
-    if (row < 0 || row >= file.Count() || file.GetBlockData(row).empty()) return false;
+    if (row < 0 || row >= file.Count() || !file.HasBlockData(row)) return false;
     if (fileType == ftBin) return true;
     if (fileType == ftScr) return file.GetBlockLength(row) == kScreenSize;
     std::string word = PictureTypeWord(fileType);

@@ -100,7 +100,7 @@ void TBlockPreview::Refresh() {
         kind_ = TPreviewKind::Picture;
         picture_->SetImage(ToQImage(drawn));
         pages_->setCurrentWidget(picture_);
-    } else if (inList && !file_->GetBlockData(row_).empty()) {
+    } else if (inList && file_->HasBlockData(row_)) {
         kind_ = TPreviewKind::Bytes;
         dumpModel_->SetBytes(file_->GetBlockBytes(row_));
         dump_->scrollToTop();

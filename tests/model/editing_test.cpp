@@ -2,6 +2,8 @@
 #include "model/groupops.h"
 #include "model/selectionops.h"
 #include "model/tapeheader.h"
+#include "model/blocklisttext.h"
+#include "model/crc32.h"
 
 #include <gtest/gtest.h>
 
@@ -298,11 +300,22 @@ TEST(Implode, GroupRangeBecomesAMetaBlockAndBack) {
     EXPECT_EQ(range.endIndex, 5);
     EXPECT_EQ(range.title, "Intro");
 
+    TSpectrumFile group;
+    AppendBlocks(group, file, 1, 5);
+    TByteBuffer serialized;
+    ASSERT_EQ(SaveLMF(group, serialized, true, nullptr), lmfOk);
+
     TBlockSelection selection{3};
     TFixedPrompt prompt(TPromptAnswer::Ok);
     ASSERT_TRUE(ImplodeSelected(file, selection, prompt));
     ASSERT_EQ(file.Count(), 3);
     EXPECT_EQ(file.GetBlockType(1), btMetaBlock);
+    // The content is the group's serialized form, its length and CRC too,
+    // though it is made only when asked for.
+    EXPECT_EQ(file.GetBlockLength(1), static_cast<int>(serialized.size()));
+    EXPECT_EQ(file.FillListItem(1).subItems[6], Crc32Text(serialized));
+    EXPECT_EQ(file.GetBlockBytes(1).Copy(), serialized);
+    EXPECT_EQ(file.GetBlockDataCopy(1), serialized);
     EXPECT_EQ(file.GetBlockInfo(1), "Title:\"Intro\"");
     EXPECT_EQ(Numbers(file), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(selection.Rows(), std::vector<int>{1});

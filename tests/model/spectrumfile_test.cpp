@@ -415,3 +415,18 @@ TEST(SpectrumFile, ReplaceContentTakesBlocksBytesAndNumbers) {
 }
 
 } // namespace
+
+// A CRC taken piece by piece, empty pieces (with or without storage) among
+// them, equals the CRC of the whole.
+TEST(Crc32, PiecesGiveTheCrcOfTheWhole) {
+    TByteBuffer whole{'1', '2', '3', '4', '5', '6', '7', '8', '9'};
+    EXPECT_EQ(Crc32(whole), 0xCBF43926u);
+    std::span<const std::uint8_t> all(whole);
+    TByteBuffer none;
+    std::uint32_t crc = Crc32Update(0, all.first(4));
+    crc = Crc32Update(crc, std::span<const std::uint8_t>());
+    crc = Crc32Update(crc, none);
+    crc = Crc32Update(crc, all.subspan(4, 0));
+    crc = Crc32Update(crc, all.subspan(4));
+    EXPECT_EQ(crc, Crc32(whole));
+}

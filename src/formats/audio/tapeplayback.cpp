@@ -160,7 +160,7 @@ bool HasPlayableSignal(const TSpectrumFile& file) {
         if (TapeBlockTypes().Contains(type)) return true;
         // Nor does a recording of pulses: building a long one's pulses at
         // every selection change would make the list slow to move in.
-        if (type == btCswRecording && !file.GetBlockData(first).empty()) return true;
+        if (type == btCswRecording && file.HasBlockData(first)) return true;
         const int last = GroupEnd(file, first);
         const bool single = last == first;
         const auto typeIndex = static_cast<std::size_t>(type);

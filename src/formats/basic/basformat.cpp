@@ -68,7 +68,7 @@ struct TBasWriter {
             total > static_cast<long>(kMaxBlockLength) || values.programLength > 65535 ||
             values.variablesLength > 65535)
             return bsProgramTooBig;
-        if (file.GetBlockData(i).size() != static_cast<std::size_t>(kBasinHeaderSize))
+        if (file.GetBlockDataSize(i) != static_cast<std::size_t>(kBasinHeaderSize))
             return bsWrongHeaderSize;
         TBlockBody body = FindHeaderBody(file, i, ProgramBodyTypes());
         if (!body.found) return bsMissingBody;

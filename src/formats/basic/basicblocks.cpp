@@ -58,7 +58,7 @@ TBlockBody FindHeaderBody(const TSpectrumFile& file, int headerIndex,
         ++j;
     if (j >= file.Count()) return body;
     bool ownGroup =
-        file.GetBlockNumber(j) == file.GetBlockNumber(headerIndex) && !file.GetBlockData(j).empty();
+        file.GetBlockNumber(j) == file.GetBlockNumber(headerIndex) && file.HasBlockData(j);
     if (!ownGroup && !bodyTypes.Contains(file.GetBlockType(j))) return body;
     body.found = true;
     body.first = body.last = j;

@@ -350,7 +350,7 @@ int CollectSnapshot(const TSpectrumFile& file, int headerIndex, TMGTFile& f, int
         int found = -1;
         for (int i = headerIndex + 1; i <= last && found < 0; ++i)
             if (file.GetBlockType(i) == RamPageBlockType(bank) &&
-                file.GetBlockData(i).size() == static_cast<std::size_t>(kRamPageSize))
+                file.GetBlockDataSize(i) == static_cast<std::size_t>(kRamPageSize))
                 found = i;
         if (found < 0) return dcMissing128kPages;
         putBank(bank, file.GetBlockData(found));

@@ -149,7 +149,7 @@ int WriteScreenFile(const TSpectrumFile& file, TByteBuffer& out, bool isMlt, boo
         if (palette != file.Count() - 1 || (firstPalette >= 0 && firstPalette != palette))
             return srOnlyOneScreen;
         if (file.GetBlockType(palette) != btUlaPlusPalette ||
-            file.GetBlockData(palette).size() != static_cast<std::size_t>(kUlaPlusPaletteBlockSize))
+            file.GetBlockDataSize(palette) != static_cast<std::size_t>(kUlaPlusPaletteBlockSize))
             return srPaletteExpected;
     }
     TByteBuffer bytes = ApplySkipExpand(file.GetBlockData(screen), file.GetBlockSkip(screen),

@@ -38,7 +38,7 @@ namespace {
 // A page block of exactly one page: a page the user shortened, lengthened or
 // split would otherwise be read past its data or shift the memory behind it.
 bool IsWholePage(const TSpectrumFile& file, int index) {
-    return index >= 0 && file.GetBlockData(index).size() == kRamPageSize &&
+    return index >= 0 && file.GetBlockDataSize(index) == kRamPageSize &&
            file.GetBlockLength(index) == static_cast<int>(kRamPageSize);
 }
 
@@ -109,7 +109,7 @@ std::optional<TByteBuffer> Find48kMemory(const TSpectrumFile& file, int first, i
     std::size_t windowLength = 0;
     for (int index = first; index <= last; ++index) {
         TBlockTypeId type = file.GetBlockType(index);
-        std::size_t length = file.GetBlockData(index).size();
+        std::size_t length = file.GetBlockDataSize(index);
         if (length == 0 || type < btMemorySections || type > btStandardData) {
             windowStart = index + 1;
             windowLength = 0;

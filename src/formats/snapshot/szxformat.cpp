@@ -88,7 +88,7 @@ int VersionNumber(unsigned major, unsigned minor) {
 // A 16K machine shows page 5 alone: its memory block takes the page's place.
 bool Add16kMemory(TSpectrumFile& file) {
     int page = FindRamPage(file, 5);
-    if (page < 0 || file.GetBlockData(page).size() != kRamPageSize) return false;
+    if (page < 0 || file.GetBlockDataSize(page) != kRamPageSize) return false;
     TUpdateGuard guard(file);
     AddMemoryBlock(file, file.GetBlockDataCopy(page), static_cast<int>(kRamStart));
     file.SetBlockAddress(page, static_cast<int>(kRamStart));

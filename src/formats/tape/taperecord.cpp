@@ -101,7 +101,7 @@ int WriteTapeRecord(TByteBuffer& out, std::uint8_t flag, std::uint8_t checksum, 
 int WriteTapeBlock(TByteBuffer& out, const TSpectrumFile& file, int index, int widthIndex) {
     TBlockTypeId type = file.GetBlockType(index);
     if (!TapeBlockTypes().Contains(type)) return trInvalidBlockType;
-    if (IsHeaderType(type) && file.GetBlockData(index).size() != 17) return trInvalidHeaderLength;
+    if (IsHeaderType(type) && file.GetBlockDataSize(index) != 17) return trInvalidHeaderLength;
     if (!file.GetBlockValues(index).ok) return trInternalError;
     TTapeBlockEncoding encoding = EncodeTapeBlock(file, index);
     if (!encoding.ok) return trInternalError; // a stored flag or parity is not a byte

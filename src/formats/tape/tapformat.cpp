@@ -58,9 +58,10 @@ int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress,
 int SaveMetaBlock(const TSpectrumFile& file, int index, TByteBuffer& out, int depth,
                   bool& unconverted) {
     TSpectrumFile inner;
-    inner.ShareSource(file.GetBlockBytes(index));
+    TBlockBytes content = file.GetBlockBytes(index).Materialized();
+    inner.ShareSource(content);
     if (depth >= kMaxMetaBlockDepth ||
-        LoadLMF(inner, file.GetBlockData(index), "", nullptr, false, 0) != lmfOk) {
+        LoadLMF(inner, content.Span(), "", nullptr, false, 0) != lmfOk) {
         unconverted = true;
         return trOk;
     }
@@ -134,7 +135,7 @@ TTapSaveResult SaveTAP(const TSpectrumFile& file, TByteBuffer& out, TProgress* p
     if (progress) progress->SetMaximum(file.Count() > 0 ? file.Count() - 1 : 0);
     std::size_t expected = out.size();
     for (int index = 0; index < file.Count(); ++index)
-        expected += file.GetBlockData(index).size() + 4;
+        expected += file.GetBlockDataSize(index) + 4;
     ReserveLargeBuffer(out, expected);
     result.code = SaveBlocks(file, out, progress, 0, result.unconverted);
     return result;

@@ -24,7 +24,9 @@ void FlushGroup(TSpectrumFile& file, TSpectrumFile& group, bool implode) {
         ImplodeGroupRange(group, selection, group.Count() - 1);
     }
     AppendBlocks(file, group, 0, -1);
+    TBlockBytes source = group.Source();
     group.Clear();
+    group.ShareSource(source);
 }
 
 } // namespace
@@ -55,7 +57,9 @@ TTzxLoadResult LoadTZX(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
 
     // major + minor / 100 compared with 1.2, in whole hundredths.
     bool newGeneration = major * 100 + minor >= 120;
+    // Blocks read inside a group refer to the file's bytes as the others do.
     TSpectrumFile group;
+    group.ShareSource(file.Source());
     int depth = 0; // open Group Starts
     while (!reader.AtEnd() && result.code == tzxOk) {
         std::uint8_t id = *reader.U8();

@@ -42,7 +42,7 @@ TTzxSaveResult SaveTZX(const TSpectrumFile& file, TByteBuffer& out, TProgress* p
     TTzxSaveResult result;
     if (progress) progress->SetMaximum(file.Count() > 0 ? file.Count() - 1 : 0);
     std::size_t expected = out.size() + kTzxHeaderSize;
-    for (int i = 0; i < file.Count(); ++i) expected += file.GetBlockData(i).size() + 24;
+    for (int i = 0; i < file.Count(); ++i) expected += file.GetBlockDataSize(i) + 24;
     ReserveLargeBuffer(out, expected);
 
     std::size_t headerAt = out.size();

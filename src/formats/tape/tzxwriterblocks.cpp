@@ -68,7 +68,7 @@ struct TRecordSource {
 int RecordOfBlock(const TSpectrumFile& file, int index, TRecordSource& source) {
     TBlockTypeId type = file.GetBlockType(index);
     if (!TapeBlockTypes().Contains(type)) return tzxInvalidBlockType;
-    if (IsHeaderType(type) && file.GetBlockData(index).size() != 17) return tzxInvalidHeaderLength;
+    if (IsHeaderType(type) && file.GetBlockDataSize(index) != 17) return tzxInvalidHeaderLength;
     if (!file.GetBlockValues(index).ok) return tzxInternalError;
     TTapeBlockEncoding encoding = EncodeTapeBlock(file, index);
     if (!encoding.ok) return tzxInternalError;
@@ -408,10 +408,12 @@ int WriteExtensionRule(const TSpectrumFile& file, int index, const TBlockValues&
 }
 
 int WriteMetaBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
-    std::span<const std::uint8_t> data = file.GetBlockData(index);
+    // Content made only when asked for is made for this write and not kept.
+    TBlockBytes bytes = file.GetBlockBytes(index).Materialized();
+    std::span<const std::uint8_t> data = bytes.Span();
     if (data.empty() || state.metaDepth >= kMaxMetaDepth) return tzxInvalidMetaBlock;
     TSpectrumFile content;
-    content.ShareSource(file.GetBlockBytes(index));
+    content.ShareSource(bytes);
     if (LoadLMF(content, data, "", nullptr, false, static_cast<std::int64_t>(data.size())) !=
         lmfOk)
         return tzxInvalidMetaBlock;
