@@ -58,14 +58,15 @@ TBatchOutcome ConvertOne(const TBatchInput& input, const fs::path& outputFolder,
     if (opened.type == ftNone)
         return failed(opened.message.empty() ? std::string("File could not be opened!") : opened.message);
     TConvertPrompt prompt(force);
-    TSaveOutcome saved = SaveAsFileType(file, output.string(), type, prompt, nullptr, audio);
+    TSaveOutcome saved = SaveAsFileType(file, output.string(), type, prompt, nullptr, audio, true);
     if (saved.type == ftNone) return failed(prompt.asked ? std::string(kNotConvertibleQuestion) : saved.message);
     std::error_code made;
     fs::create_directories(output.parent_path(), made);
     std::string error;
     if (made) return failed(made.message());
     if (MappedFileChangedSince(changes)) return failed(std::string(kFileChangedWhileReadMessage));
-    if (!WriteFileAtomically(output.string(), saved.bytes, error)) return failed(error);
+    if (!WriteFileAtomically(output.string(), saved.splices.Pieces(saved.bytes), error))
+        return failed(error);
     return TBatchOutcome{true, "OK\t" + input.DisplayName() + '\t' + output.string()};
 }
 

@@ -112,9 +112,11 @@ int RunConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err
         return cliFileError;
     }
     TConvertPrompt prompt(HasFlag(options, "force"));
+    // The file is written at once from the list as it stands: its block
+    // data is written from where it lies instead of copied first.
     TSaveOutcome saved = forcedType != ftNone
-                             ? SaveAsFileType(file, output, forcedType, prompt, nullptr, audio)
-                             : SaveToStream(file, output, ftNone, prompt, nullptr, audio);
+                             ? SaveAsFileType(file, output, forcedType, prompt, nullptr, audio, true)
+                             : SaveToStream(file, output, ftNone, prompt, nullptr, audio, true);
     if (saved.type == 0) {
         if (prompt.asked) {
             err << kNotConvertibleQuestion << '\n';
@@ -128,7 +130,7 @@ int RunConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err
         err << kFileChangedWhileReadMessage << '\n';
         return cliFileError;
     }
-    if (!WriteFileAtomically(output, saved.bytes, error)) {
+    if (!WriteFileAtomically(output, saved.splices.Pieces(saved.bytes), error)) {
         err << error << '\n';
         return cliFileError;
     }

@@ -87,12 +87,14 @@ TFileTypeId SaveTypeOf(std::string_view fileName, TFileTypeId fileType) {
 
 TSaveOutcome SaveToStream(const TSpectrumFile& file, std::string_view fileName,
                           TFileTypeId fileType, TPrompt& prompt, TProgress* progress,
-                          const TAudioOutput& audio) {
-    return SaveAsFileType(file, fileName, SaveTypeOf(fileName, fileType), prompt, progress, audio);
+                          const TAudioOutput& audio, bool spliceBlockData) {
+    return SaveAsFileType(file, fileName, SaveTypeOf(fileName, fileType), prompt, progress, audio,
+                          spliceBlockData);
 }
 
 TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName, TFileTypeId type,
-                            TPrompt& prompt, TProgress* progress, const TAudioOutput& audio) {
+                            TPrompt& prompt, TProgress* progress, const TAudioOutput& audio,
+                            bool spliceBlockData) {
     TSaveOutcome outcome;
     TFileWriter writer = WriterOf(type);
     if (!writer) {
@@ -104,6 +106,7 @@ TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName
     TWriteRequest request{std::string(fileName), type, progress, &prompt};
     request.audioSampleRate = audio.sampleRate;
     request.audioBitsPerSample = audio.bitsPerSample;
+    if (spliceBlockData) request.splices = &outcome.splices;
     // Most formats take about the blocks' data plus a little per block: the
     // output is sized once for that instead of growing while it is written.
     std::size_t expected = 4096;
@@ -115,7 +118,7 @@ TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName
     if (progress) progress->SetPosition(0);
     // An empty file is no valid file of any type but TAP (a tape of no
     // records): a writer that found nothing to write has failed.
-    if (result.ok && bytes.empty() && type != ftTap) {
+    if (result.ok && bytes.empty() && outcome.splices.Empty() && type != ftTap) {
         result.ok = false;
         if (result.message.empty()) result.message = kNothingToSaveMessage;
     }

@@ -27,6 +27,9 @@ struct TSaveOutcome {
     TFileTypeId type = ftNone; // the type written, ftNone when the save failed or was declined
     TResultCode code;          // the writer's result code
     TByteBuffer bytes;
+    // Block data the writer took by reference, standing between the bytes
+    // (only when asked for; see splicedoutput.h).
+    TSplicedOutput splices;
     std::string message; // why it failed, empty when declined or written
     // A disk image as written: the list keeps it once the bytes are on disk.
     std::unique_ptr<TDiskImage> writtenImage;
@@ -53,10 +56,12 @@ TFileTypeId SaveTypeOf(std::string_view fileName, TFileTypeId fileType);
 // whose extensions the name carries, is the type written (a .dsk name may be
 // an MGT/+D image); otherwise the type follows the name. Blocks that cannot
 // be converted are reported through the prompt, and only Yes saves them.
+// With spliceBlockData the outcome may take block data by reference (its
+// splices): for a caller that writes the file at once while the list stands.
 TSaveOutcome SaveToStream(const TSpectrumFile& file, std::string_view fileName,
                           TFileTypeId fileType, TPrompt& prompt, TProgress* progress = nullptr,
-                          const TAudioOutput& audio = {});
+                          const TAudioOutput& audio = {}, bool spliceBlockData = false);
 // The same with the type given outright, whatever the name says.
 TSaveOutcome SaveAsFileType(const TSpectrumFile& file, std::string_view fileName,
                             TFileTypeId fileType, TPrompt& prompt, TProgress* progress = nullptr,
-                            const TAudioOutput& audio = {});
+                            const TAudioOutput& audio = {}, bool spliceBlockData = false);

@@ -6,6 +6,7 @@
 #include "filetypes.h"
 #include "progress.h"
 #include "spectrumfile.h"
+#include "splicedoutput.h"
 #include "userprompt.h"
 
 #include <cstdint>
@@ -45,6 +46,9 @@ struct TWriteRequest {
     // Samples per second of audio output; 0: the audio writer's default.
     std::int64_t audioSampleRate = 0;
     int audioBitsPerSample = 0; // 8 or 16; 0: the default
+    // Where a writer may mark block data it takes by reference instead of
+    // copying it (see splicedoutput.h); none: every byte goes to the buffer.
+    TSplicedOutput* splices = nullptr;
 };
 
 // A format's own result code (0 success). Each format numbers its codes in

@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 namespace {
@@ -111,22 +112,46 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Writes all bytes, starting the disk's write-back of each piece as soon as it
-// is in the page cache, so that the sync at the end waits only for the last
-// pieces instead of for the whole file.
-bool WriteAllStartingWriteBack(int descriptor, std::span<const std::uint8_t> bytes) {
+// Writes the pieces in order, gathered into writes of about a mebibyte,
+// starting the disk's write-back of each write as soon as it is in the page
+// cache, so that the sync at the end waits only for the last ones instead of
+// for the whole file.
+bool WriteAllStartingWriteBack(int descriptor, std::span<const std::span<const std::uint8_t>> pieces) {
     constexpr std::size_t kWriteBackPiece = 1 << 20;
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        std::size_t want = std::min(kWriteBackPiece, bytes.size() - written);
-        ssize_t n = ::write(descriptor, bytes.data() + written, want);
+    constexpr std::size_t kMostVectors = 1024; // the system's smallest IOV_MAX
+    std::vector<iovec> vectors;
+    std::size_t next = 0;    // the first piece not wholly written
+    std::size_t skipped = 0; // bytes of it already written
+    off_t written = 0;
+    while (next < pieces.size()) {
+        vectors.clear();
+        std::size_t gathered = 0;
+        for (std::size_t k = next; k < pieces.size() && vectors.size() < kMostVectors &&
+                                   gathered < kWriteBackPiece;
+             ++k) {
+            std::span<const std::uint8_t> piece = pieces[k].subspan(k == next ? skipped : 0);
+            if (piece.empty()) continue;
+            std::size_t take = std::min(piece.size(), kWriteBackPiece - gathered);
+            vectors.push_back({const_cast<std::uint8_t*>(piece.data()), take});
+            gathered += take;
+        }
+        if (vectors.empty()) break;
+        ssize_t n = ::writev(descriptor, vectors.data(), static_cast<int>(vectors.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
 #ifdef SYNC_FILE_RANGE_WRITE
-        // Only a start: the fsync below is what makes the file durable.
-        ::sync_file_range(descriptor, static_cast<off_t>(written), n, SYNC_FILE_RANGE_WRITE);
+        // Only a start: the fsync after is what makes the file durable.
+        ::sync_file_range(descriptor, written, n, SYNC_FILE_RANGE_WRITE);
 #endif
-        written += static_cast<std::size_t>(n);
+        written += n;
+        // Past what this write took, partly written pieces included.
+        auto left = static_cast<std::size_t>(n);
+        while (next < pieces.size() && left >= pieces[next].size() - skipped) {
+            left -= pieces[next].size() - skipped;
+            skipped = 0;
+            ++next;
+        }
+        skipped += left;
     }
     return true;
 }
@@ -135,6 +160,12 @@ bool WriteAllStartingWriteBack(int descriptor, std::span<const std::uint8_t> byt
 
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                          std::string& error) {
+    std::span<const std::uint8_t> whole[] = {bytes};
+    return WriteFileAtomically(path, std::span<const std::span<const std::uint8_t>>(whole), error);
+}
+
+bool WriteFileAtomically(const std::string& path,
+                         std::span<const std::span<const std::uint8_t>> pieces, std::string& error) {
     std::string pattern = path + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -144,7 +175,7 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         return false;
     }
     std::string temporary(name.data());
-    if (!WriteAllStartingWriteBack(descriptor, bytes)) {
+    if (!WriteAllStartingWriteBack(descriptor, pieces)) {
         error = SystemError("Cannot write", path);
         ::close(descriptor);
         ::unlink(temporary.c_str());

@@ -29,6 +29,9 @@ TFileReadResult ReadWholeFile(const std::string& path);
 // existing file at path is unchanged.
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                          std::string& error);
+// The same for a file given as pieces written one after the other.
+bool WriteFileAtomically(const std::string& path,
+                         std::span<const std::span<const std::uint8_t>> pieces, std::string& error);
 
 // A folder of this process's own for temporary files: made with a random name
 // under $XDG_RUNTIME_DIR (or the system temp folder), 0700, owned by the user.

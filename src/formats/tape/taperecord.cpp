@@ -79,6 +79,12 @@ TTapeRecord ReadTapeRecord(TByteReader& reader, int widthIndex) {
 
 int WriteTapeRecord(TByteBuffer& out, std::uint8_t flag, std::uint8_t checksum, bool raw,
                     int widthIndex, std::span<const std::uint8_t> data) {
+    return WriteTapeRecord(out, flag, checksum, raw, widthIndex, data, nullptr, {});
+}
+
+int WriteTapeRecord(TByteBuffer& out, std::uint8_t flag, std::uint8_t checksum, bool raw,
+                    int widthIndex, std::span<const std::uint8_t> data, TSplicedOutput* splices,
+                    const TBlockBytes& owner) {
     if (!ValidWidth(widthIndex)) return trInvalidBlockLength;
     auto length = static_cast<std::int64_t>(data.size());
     if (length > kWidths[widthIndex].largestLength - 2) return trInvalidBlockLength;
@@ -88,17 +94,14 @@ int WriteTapeRecord(TByteBuffer& out, std::uint8_t flag, std::uint8_t checksum, 
         writer.U16(static_cast<std::uint16_t>(prefix));
     else if (widthIndex == trwTriple)
         writer.U24(prefix);
-    if (raw) {
-        writer.Bytes(data);
-        return trOk;
-    }
-    writer.U8(flag);
-    writer.Bytes(data);
-    writer.U8(checksum);
+    if (!raw) writer.U8(flag);
+    AppendOrSplice(out, splices, owner, data);
+    if (!raw) writer.U8(checksum);
     return trOk;
 }
 
-int WriteTapeBlock(TByteBuffer& out, const TSpectrumFile& file, int index, int widthIndex) {
+int WriteTapeBlock(TByteBuffer& out, const TSpectrumFile& file, int index, int widthIndex,
+                   TSplicedOutput* splices) {
     TBlockTypeId type = file.GetBlockType(index);
     if (!TapeBlockTypes().Contains(type)) return trInvalidBlockType;
     if (IsHeaderType(type) && file.GetBlockDataSize(index) != 17) return trInvalidHeaderLength;
@@ -106,5 +109,5 @@ int WriteTapeBlock(TByteBuffer& out, const TSpectrumFile& file, int index, int w
     TTapeBlockEncoding encoding = EncodeTapeBlock(file, index);
     if (!encoding.ok) return trInternalError; // a stored flag or parity is not a byte
     return WriteTapeRecord(out, encoding.flag, encoding.checksum, !encoding.hasFlagAndChecksum,
-                           widthIndex, encoding.data);
+                           widthIndex, encoding.data, splices, file.GetBlockBytes(index));
 }

@@ -5,6 +5,7 @@
 
 #include "model/bytereader.h"
 #include "model/spectrumfile.h"
+#include "model/splicedoutput.h"
 
 #include <cstdint>
 #include <span>
@@ -50,9 +51,15 @@ TTapeRecord ReadTapeRecord(TByteReader& reader, int widthIndex);
 // Returns trInvalidBlockLength when the data does not fit the prefix.
 int WriteTapeRecord(TByteBuffer& out, std::uint8_t flag, std::uint8_t checksum, bool raw,
                     int widthIndex, std::span<const std::uint8_t> data);
+// The same taking the data by reference where it lies within owner and
+// splices are wanted.
+int WriteTapeRecord(TByteBuffer& out, std::uint8_t flag, std::uint8_t checksum, bool raw,
+                    int widthIndex, std::span<const std::uint8_t> data, TSplicedOutput* splices,
+                    const TBlockBytes& owner);
 
 // The block at index as a tape record: flag and checksum rebuilt from its type
 // and values. Types 1-6, 8-22 and 75 only (else trInvalidBlockType); headers
 // must hold 17 bytes (else trInvalidHeaderLength); unreadable values give
 // trInternalError.
-int WriteTapeBlock(TByteBuffer& out, const TSpectrumFile& file, int index, int widthIndex);
+int WriteTapeBlock(TByteBuffer& out, const TSpectrumFile& file, int index, int widthIndex,
+                   TSplicedOutput* splices = nullptr);

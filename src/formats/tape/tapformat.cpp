@@ -51,12 +51,12 @@ bool IsPlainBitStream(const TSpectrumFile& file, int index, const TBlockGroup& g
                static_cast<std::int64_t>(stream.size()) * 8;
 }
 
-int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress, int depth,
-               bool& unconverted);
+int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TSplicedOutput* splices,
+               TProgress* progress, int depth, bool& unconverted);
 
 // A META BLOCK keeps a range of blocks as a meta file; their data goes on tape.
-int SaveMetaBlock(const TSpectrumFile& file, int index, TByteBuffer& out, int depth,
-                  bool& unconverted) {
+int SaveMetaBlock(const TSpectrumFile& file, int index, TByteBuffer& out, TSplicedOutput* splices,
+                  int depth, bool& unconverted) {
     TSpectrumFile inner;
     TBlockBytes content = file.GetBlockBytes(index).Materialized();
     inner.ShareSource(content);
@@ -65,7 +65,7 @@ int SaveMetaBlock(const TSpectrumFile& file, int index, TByteBuffer& out, int de
         unconverted = true;
         return trOk;
     }
-    return SaveBlocks(inner, out, nullptr, depth + 1, unconverted);
+    return SaveBlocks(inner, out, splices, nullptr, depth + 1, unconverted);
 }
 
 // The exploded sections of one block travel as one standard data record of
@@ -83,8 +83,8 @@ int SaveSectionRun(const TSpectrumFile& file, const TFragmentRun& run, TByteBuff
 // Every block whose data a record can carry becomes one record, its flag and
 // checksum as stored; timing additions, tones, pulses, recordings and texts
 // have no TAP form and are left out.
-int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress, int depth,
-               bool& unconverted) {
+int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TSplicedOutput* splices,
+               TProgress* progress, int depth, bool& unconverted) {
     int code = trOk;
     int i = 0;
     while (i < file.Count() && code == trOk) {
@@ -97,13 +97,14 @@ int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress,
             code = SaveSectionRun(file, run, out);
             i = run.last;
         } else if (TapeBlockTypes().Contains(type)) {
-            code = WriteTapeBlock(out, file, i, trwWord);
+            code = WriteTapeBlock(out, file, i, trwWord, splices);
         } else if (type == btMetaBlock) {
-            code = SaveMetaBlock(file, i, out, depth, unconverted);
+            code = SaveMetaBlock(file, i, out, splices, depth, unconverted);
         } else if (type == btGeneralizedDataStream && IsPlainBitStream(file, i, group)) {
             std::span<const std::uint8_t> stream = file.GetBlockData(i);
             code = WriteTapeRecord(out, stream.front(), stream.back(), false, trwWord,
-                                   stream.subspan(1, stream.size() - 2));
+                                   stream.subspan(1, stream.size() - 2), splices,
+                                   file.GetBlockBytes(i));
         } else if (!IsFileInformationItem(type)) {
             unconverted = true;
         }
@@ -130,14 +131,15 @@ int LoadTAP(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
     return trOk;
 }
 
-TTapSaveResult SaveTAP(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress) {
+TTapSaveResult SaveTAP(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress,
+                       TSplicedOutput* splices) {
     TTapSaveResult result;
     if (progress) progress->SetMaximum(file.Count() > 0 ? file.Count() - 1 : 0);
     std::size_t expected = out.size();
     for (int index = 0; index < file.Count(); ++index)
         expected += file.GetBlockDataSize(index) + 4;
     ReserveLargeBuffer(out, expected);
-    result.code = SaveBlocks(file, out, progress, 0, result.unconverted);
+    result.code = SaveBlocks(file, out, splices, progress, 0, result.unconverted);
     return result;
 }
 
@@ -172,7 +174,7 @@ TFormatResult ReadTapFile(TSpectrumFile& file, const TReadRequest& request) {
 TFormatResult WriteTapFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request) {
     TFormatResult result;
-    TTapSaveResult saved = SaveTAP(file, out, request.progress);
+    TTapSaveResult saved = SaveTAP(file, out, request.progress, request.splices);
     result.code = TResultCode::OfNumber(saved.code);
     result.ok = saved.code == trOk;
     result.message = TapMessage(saved.code);

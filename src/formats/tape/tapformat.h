@@ -5,6 +5,7 @@
 #include "model/formatcontract.h"
 #include "model/progress.h"
 #include "model/spectrumfile.h"
+#include "model/splicedoutput.h"
 
 #include <cstdint>
 #include <span>
@@ -28,7 +29,9 @@ struct TTapSaveResult {
 // an exploded block (a group of memory sections) becomes one record of its
 // joined data. Timings, tones, pulses, recordings and texts are left out and
 // set unconverted.
-TTapSaveResult SaveTAP(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress);
+// With splices, block data may be taken by reference (see splicedoutput.h).
+TTapSaveResult SaveTAP(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress,
+                       TSplicedOutput* splices = nullptr);
 
 // The message of a result code; empty for success.
 std::string TapMessage(int code);

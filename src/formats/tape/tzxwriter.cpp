@@ -38,7 +38,8 @@ int WriteTZXItems(const TSpectrumFile& file, TTzxWriteState& state, TProgress* p
     return tzxOk;
 }
 
-TTzxSaveResult SaveTZX(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress) {
+TTzxSaveResult SaveTZX(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress,
+                       TSplicedOutput* splices) {
     TTzxSaveResult result;
     if (progress) progress->SetMaximum(file.Count() > 0 ? file.Count() - 1 : 0);
     std::size_t expected = out.size() + kTzxHeaderSize;
@@ -47,6 +48,7 @@ TTzxSaveResult SaveTZX(const TSpectrumFile& file, TByteBuffer& out, TProgress* p
 
     std::size_t headerAt = out.size();
     TTzxWriteState state(out);
+    state.splices = splices;
     state.writer.Text(kTzxSignature);
     state.writer.U8(kTzxSignatureEnd);
     state.writer.U8(kTzxMajorVersion);
@@ -67,7 +69,7 @@ TTzxSaveResult SaveTZX(const TSpectrumFile& file, TByteBuffer& out, TProgress* p
 TFormatResult WriteTzxFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request) {
     TFormatResult result;
-    TTzxSaveResult saved = SaveTZX(file, out, request.progress);
+    TTzxSaveResult saved = SaveTZX(file, out, request.progress, request.splices);
     result.code = TResultCode::OfNumber(saved.code);
     result.ok = saved.code == tzxOk;
     result.message = TzxMessage(saved.code);

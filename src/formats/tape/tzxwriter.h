@@ -15,7 +15,9 @@ struct TTzxSaveResult {
 
 // Writes the whole list. The list itself is never changed: counts the writer
 // corrects are corrected in what it writes only.
-TTzxSaveResult SaveTZX(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress);
+// With splices, block data may be taken by reference (see splicedoutput.h).
+TTzxSaveResult SaveTZX(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress,
+                       TSplicedOutput* splices = nullptr);
 
 // The .tzx / .tsx file type's writer.
 TFormatResult WriteTzxFile(const TSpectrumFile& file, TByteBuffer& out,

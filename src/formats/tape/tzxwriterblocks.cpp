@@ -63,6 +63,7 @@ struct TRecordSource {
     std::uint8_t flag = 0;
     std::uint8_t checksum = 0;
     std::span<const std::uint8_t> data;
+    TBlockBytes owner; // the bytes data lies in, when it is a block's own
 };
 
 int RecordOfBlock(const TSpectrumFile& file, int index, TRecordSource& source) {
@@ -77,6 +78,7 @@ int RecordOfBlock(const TSpectrumFile& file, int index, TRecordSource& source) {
     source.flag = encoding.flag;
     source.checksum = encoding.checksum;
     source.data = encoding.data;
+    source.owner = file.GetBlockBytes(index);
     return tzxOk;
 }
 
@@ -84,7 +86,7 @@ int WriteStandard(const TRecordSource& source, int pause, TTzxWriteState& state)
     state.writer.U8(tzxStandardData);
     state.writer.U16(static_cast<std::uint16_t>(pause));
     return TapeRecordCode(WriteTapeRecord(state.out, source.flag, source.checksum, source.raw,
-                                          trwWord, source.data));
+                                          trwWord, source.data, state.splices, source.owner));
 }
 
 // Data with its turbo or pure data addition: the timing from the addition.
@@ -120,7 +122,7 @@ int WriteWithAddition(const TRecordSource& source, const TSpectrumFile& file, in
     }
     state.writer.U16(static_cast<std::uint16_t>(pause));
     return TapeRecordCode(WriteTapeRecord(state.out, source.flag, source.checksum, source.raw,
-                                          trwTriple, source.data));
+                                          trwTriple, source.data, state.splices, source.owner));
 }
 
 // --- other single blocks ------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "model/bytereader.h"
 #include "model/progress.h"
 #include "model/spectrumfile.h"
+#include "model/splicedoutput.h"
 
 #include <cstdint>
 #include <string>
@@ -26,6 +27,7 @@ struct TTzxWriteState {
     bool level = false;
     bool unconverted = false;
     int metaDepth = 0;
+    TSplicedOutput* splices = nullptr; // where block data may be taken by reference
 
     void Need(int need) {
         if (need > versionNeed) versionNeed = need;
