@@ -599,6 +599,15 @@ void TSpectrumFile::RestoreImage(const TBlockListImage& image) {
     SetModified(true);
 }
 
+bool TSpectrumFile::BlockValuesReadable(int index) const {
+    if (!InRange(index)) return false;
+    const TSpectrumBlock& block = blocks_[index];
+    if (block.valuesReadable == 0)
+        block.valuesReadable =
+            ParseBlockValues(BlockTypeFormat(block.type), GetBlockValueText(index)).ok ? 1 : 2;
+    return block.valuesReadable == 1;
+}
+
 bool TSpectrumFile::AllValuesReadable() const {
     for (int i = 0; i < Count(); ++i) {
         const TSpectrumBlock& block = blocks_[i];

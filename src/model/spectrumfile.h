@@ -322,6 +322,8 @@ public:
     void RestoreImage(const TBlockListImage& image);
     // Whether every block's values can be read back (as writing the list's text needs).
     bool AllValuesReadable() const;
+    // The same for one block, remembered until its type, name or info change.
+    bool BlockValuesReadable(int index) const;
 
     // Keeps a file's bytes for the blocks read from them to refer to (see
     // AddDataBlockFrom) and returns them; crc, when known, is their CRC-32,

@@ -10,8 +10,9 @@
 #include <span>
 #include <vector>
 
-// Block data shorter than this is copied: a reference costs more than it saves.
-inline constexpr std::size_t kSpliceFrom = 4096;
+// Block data shorter than this is copied: below it a reference (a counted
+// owner and one more piece for the gathered write) costs about what the copy does.
+inline constexpr std::size_t kSpliceFrom = 256;
 
 class TSplicedOutput {
 public:

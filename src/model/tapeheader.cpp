@@ -1,5 +1,7 @@
 #include "tapeheader.h"
 
+#include <cstring>
+
 #include "textnumbers.h"
 #include "spectrummemory.h"
 
@@ -33,8 +35,18 @@ bool DecodeTapeHeader(std::span<const std::uint8_t> data, TTapeHeader& header) {
 char ArrayVariableLetter(int param1) { return static_cast<char>(((param1 >> 8) & 0x1F) | 0x60); }
 
 std::uint8_t XorOf(std::span<const std::uint8_t> data) {
-    std::uint8_t x = 0;
-    for (std::uint8_t byte : data) x ^= byte;
+    // Eight bytes at a time, folded at the end: every record's checksum is
+    // checked on loading and made again on saving.
+    std::uint64_t wide = 0;
+    std::size_t at = 0;
+    for (; at + sizeof wide <= data.size(); at += sizeof wide) {
+        std::uint64_t word;
+        std::memcpy(&word, data.data() + at, sizeof word);
+        wide ^= word;
+    }
+    for (int shift = 32; shift >= 8; shift /= 2) wide ^= wide >> shift;
+    auto x = static_cast<std::uint8_t>(wide);
+    for (; at < data.size(); ++at) x ^= data[at];
     return x;
 }
 
@@ -102,10 +114,13 @@ TByteBuffer StandardTapeBlock(std::uint8_t flag, std::span<const std::uint8_t> d
 
 TTapeBlockEncoding EncodeTapeBlock(const TSpectrumFile& file, int index) {
     TTapeBlockEncoding encoding;
-    TBlockValuesResult block = file.GetBlockValues(index);
+    TBlockTypeId type = file.GetBlockType(index);
     encoding.data = file.GetBlockData(index);
     std::uint8_t x = XorOf(encoding.data);
-    int type = block.type;
+    // Only the types keeping flag or checksum among their values need them read.
+    bool storesBytes = type == btBrokenHeader || type == btCustomData ||
+                       type == btBrokenStandardData || type == btBrokenCustomData;
+    TBlockValuesResult block = storesBytes ? file.GetBlockValues(index) : TBlockValuesResult{};
     if ((type >= 1 && type <= 6) || type == btCustomHeader) {
         if (encoding.data.size() != 17) return encoding;
         encoding.flag = 0;

@@ -75,3 +75,16 @@ TEST(StandardTapeBlock, SectionsAreWrittenAsFlag255) {
 }
 
 } // namespace
+
+// The checksum of every length and alignment equals the byte-by-byte one.
+TEST(TapeChecksum, XorOfEveryLengthAndAlignment) {
+    TByteBuffer bytes(64);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    for (std::size_t from = 0; from < 9; ++from)
+        for (std::size_t size = 0; from + size <= bytes.size(); ++size) {
+            std::uint8_t expected = 0;
+            for (std::size_t i = from; i < from + size; ++i) expected ^= bytes[i];
+            ASSERT_EQ(XorOf(std::span<const std::uint8_t>(bytes).subspan(from, size)), expected)
+                << from << ' ' << size;
+        }
+}

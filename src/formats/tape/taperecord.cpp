@@ -105,7 +105,7 @@ int WriteTapeBlock(TByteBuffer& out, const TSpectrumFile& file, int index, int w
     TBlockTypeId type = file.GetBlockType(index);
     if (!TapeBlockTypes().Contains(type)) return trInvalidBlockType;
     if (IsHeaderType(type) && file.GetBlockDataSize(index) != 17) return trInvalidHeaderLength;
-    if (!file.GetBlockValues(index).ok) return trInternalError;
+    if (!file.BlockValuesReadable(index)) return trInternalError;
     TTapeBlockEncoding encoding = EncodeTapeBlock(file, index);
     if (!encoding.ok) return trInternalError; // a stored flag or parity is not a byte
     return WriteTapeRecord(out, encoding.flag, encoding.checksum, !encoding.hasFlagAndChecksum,

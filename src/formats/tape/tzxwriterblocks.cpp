@@ -70,7 +70,7 @@ int RecordOfBlock(const TSpectrumFile& file, int index, TRecordSource& source) {
     TBlockTypeId type = file.GetBlockType(index);
     if (!TapeBlockTypes().Contains(type)) return tzxInvalidBlockType;
     if (IsHeaderType(type) && file.GetBlockDataSize(index) != 17) return tzxInvalidHeaderLength;
-    if (!file.GetBlockValues(index).ok) return tzxInternalError;
+    if (!file.BlockValuesReadable(index)) return tzxInternalError;
     TTapeBlockEncoding encoding = EncodeTapeBlock(file, index);
     if (!encoding.ok) return tzxInternalError;
     source.header = IsHeaderType(type);
