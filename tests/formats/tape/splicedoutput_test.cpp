@@ -43,7 +43,7 @@ TEST(SplicedOutput, GivesTheBytesACopyGives) {
     TSplicedOutput splices;
     ASSERT_EQ(SaveTZX(file, copied, nullptr).code, 0);
     ASSERT_EQ(SaveTZX(file, buffer, nullptr, &splices).code, 0);
-    EXPECT_EQ(splices.SplicedSize(), 2u * 6912); // the screen, twice
+    EXPECT_EQ(splices.SplicedSize(), 2u * 6912 + 300); // the screen twice, the code once
     EXPECT_EQ(buffer.size() + splices.SplicedSize(), copied.size());
     EXPECT_EQ(splices.Joined(buffer), copied);
 
