@@ -222,6 +222,7 @@ public:
         : blocks_(std::move(blocks)), size_(size), crc_(crc) {}
     std::size_t Size() const override { return size_; }
     std::uint32_t Crc32() const override { return crc_; }
+    const TBlockListImage* Blocks() const override { return blocks_.get(); }
     TByteBuffer Make() const override {
         TSpectrumFile list;
         list.RestoreImage(*blocks_);
@@ -244,6 +245,16 @@ int SaveLMF(const TSpectrumFile& file, TByteBuffer& out, bool allBlocks, TProgre
     ReserveLargeBuffer(out, out.size() + SerializedSize(file));
     TBufferSink sink(out);
     return WriteList(file, allBlocks, progress, sink);
+}
+
+int LoadListContent(TSpectrumFile& list, const TBlockBytes& content) {
+    if (const TBlockListImage* blocks = content.DeferredBlocks()) {
+        list.RestoreImage(*blocks);
+        return lmfOk;
+    }
+    list.ShareSource(content);
+    return LoadLMF(list, content.Span(), "", nullptr, false,
+                   static_cast<std::int64_t>(content.Size()));
 }
 
 std::optional<TBlockBytes> DeferredListContent(const TSpectrumFile& list) {

@@ -41,6 +41,9 @@ int SaveLMF(const TSpectrumFile& file, TByteBuffer& out, bool allBlocks, TProgre
 // made only when asked for: a META BLOCK's content that shares the blocks'
 // bytes. None when a block's values cannot be read.
 std::optional<TBlockBytes> DeferredListContent(const TSpectrumFile& list);
+// Appends the blocks of content (a META BLOCK's): those it was made from when
+// it was made from blocks, else those read from it (sharing its bytes).
+int LoadListContent(TSpectrumFile& list, const TBlockBytes& content);
 
 std::string LmfMessage(int code);
 

@@ -103,9 +103,7 @@ int HeaderOf(const TSpectrumFile& file, int index) {
 TExplodeResult ExplodeMetaBlock(TSpectrumFile& file, TBlockSelection& selection, int index) {
     TExplodeResult result;
     TSpectrumFile transfer;
-    TBlockBytes content = file.GetBlockBytes(index).Materialized();
-    transfer.ShareSource(content);
-    if (LoadLMF(transfer, content.Span(), "", nullptr, false, 0) != lmfOk) return result;
+    if (LoadListContent(transfer, file.GetBlockBytes(index)) != lmfOk) return result;
     {
         TUpdateGuard guard(file);
         file.DeleteBlock(index);

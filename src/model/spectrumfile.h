@@ -59,6 +59,8 @@ public:
     virtual TByteBuffer Make() const = 0;
     // The bytes, made once and then kept, for callers holding on to a span.
     std::span<const std::uint8_t> Kept() const;
+    // The blocks the bytes are the serialized form of, when they are made from blocks.
+    virtual const std::vector<struct TSpectrumBlock>* Blocks() const { return nullptr; }
 
 private:
     mutable std::once_flag keptOnce_;
@@ -83,6 +85,10 @@ public:
     std::size_t Size() const { return deferred_ ? deferred_->Size() : view_.size(); }
     TByteBuffer Copy() const;
     std::uint32_t Crc32() const;
+    // The blocks made bytes are the serialized form of (see TDeferredBytes::Blocks).
+    const std::vector<struct TSpectrumBlock>* DeferredBlocks() const {
+        return deferred_ ? deferred_->Blocks() : nullptr;
+    }
     // Made bytes as bytes of their own that go when the result goes; others as they are.
     TBlockBytes Materialized() const { return deferred_ ? TBlockBytes(deferred_->Make()) : *this; }
     // The first size bytes (size below the length).

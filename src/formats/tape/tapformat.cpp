@@ -58,10 +58,7 @@ int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TSplicedOutput* spli
 int SaveMetaBlock(const TSpectrumFile& file, int index, TByteBuffer& out, TSplicedOutput* splices,
                   int depth, bool& unconverted) {
     TSpectrumFile inner;
-    TBlockBytes content = file.GetBlockBytes(index).Materialized();
-    inner.ShareSource(content);
-    if (depth >= kMaxMetaBlockDepth ||
-        LoadLMF(inner, content.Span(), "", nullptr, false, 0) != lmfOk) {
+    if (depth >= kMaxMetaBlockDepth || LoadListContent(inner, file.GetBlockBytes(index)) != lmfOk) {
         unconverted = true;
         return trOk;
     }

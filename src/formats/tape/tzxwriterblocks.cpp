@@ -410,15 +410,10 @@ int WriteExtensionRule(const TSpectrumFile& file, int index, const TBlockValues&
 }
 
 int WriteMetaBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
-    // Content made only when asked for is made for this write and not kept.
-    TBlockBytes bytes = file.GetBlockBytes(index).Materialized();
-    std::span<const std::uint8_t> data = bytes.Span();
-    if (data.empty() || state.metaDepth >= kMaxMetaDepth) return tzxInvalidMetaBlock;
+    TBlockBytes bytes = file.GetBlockBytes(index);
+    if (bytes.Empty() || state.metaDepth >= kMaxMetaDepth) return tzxInvalidMetaBlock;
     TSpectrumFile content;
-    content.ShareSource(bytes);
-    if (LoadLMF(content, data, "", nullptr, false, static_cast<std::int64_t>(data.size())) !=
-        lmfOk)
-        return tzxInvalidMetaBlock;
+    if (LoadListContent(content, bytes) != lmfOk) return tzxInvalidMetaBlock;
     ++state.metaDepth;
     int code = WriteTZXItems(content, state, nullptr);
     --state.metaDepth;
