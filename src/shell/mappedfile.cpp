@@ -22,6 +22,8 @@ std::array<TMappedRange, kMostMappings> liveRanges;
 std::atomic<std::uint64_t> changeCount{0};
 std::atomic<bool> mappedReading{false};
 struct sigaction previousBusAction {};
+// Known before the handler can run: sysconf is not safe to call in it.
+std::uintptr_t pageSize = 4096;
 std::once_flag handlerInstalled;
 
 void OnBusError(int signal, siginfo_t* info, void* context) {
@@ -32,8 +34,7 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
         if (begin == 0 || address < begin || address >= end) continue;
         // Zeros from the lost page to the end of the mapping; the faulting
         // read then goes on and the change is counted for the reader.
-        auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-        std::uintptr_t from = address & ~(page - 1);
+        std::uintptr_t from = address & ~(pageSize - 1);
         void* replaced = ::mmap(reinterpret_cast<void*>(from), end - from, PROT_READ,
                                 MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0);
         if (replaced != MAP_FAILED) {
@@ -56,6 +57,7 @@ void OnBusError(int signal, siginfo_t* info, void* context) {
 }
 
 void InstallBusHandler() {
+    if (long size = ::sysconf(_SC_PAGESIZE); size > 0) pageSize = static_cast<std::uintptr_t>(size);
     struct sigaction action {};
     action.sa_sigaction = OnBusError;
     action.sa_flags = SA_SIGINFO;
