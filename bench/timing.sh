@@ -8,6 +8,10 @@ now() { date +%s%N; }
 # resident memory; user plus system time, which waiting for the disk or for
 # a processor busy with other work leaves out).
 run_ms() {
+    # Whatever earlier runs left unwritten goes to the disk first, outside the
+    # timing: a run that syncs its output would otherwise wait for the
+    # other program's unsynced files as well as its own.
+    sync
     start=$(now)
     /usr/bin/time -f '%M %U %S' -o "$work/.peak" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
     elapsed=$(( ($(now) - start) / 1000 ))
