@@ -1,12 +1,12 @@
 #include "blocklisttext.h"
 
+#include "bytereader.h"
 #include "crc32.h"
 #include "filetypes.h"
 #include "largebuffer.h"
 #include "textnumbers.h"
 
 #include <algorithm>
-#include <array>
 #include <optional>
 
 namespace {
@@ -151,31 +151,15 @@ public:
     std::uint32_t crc = 0;
 };
 
-// Little-endian fields in a fixed-size part of the output.
-template <std::size_t N>
-class TFixedPart {
-public:
-    void Le(std::uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; ++i) bytes_[at_++] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
-    void Zeros(std::size_t count) { at_ += count; }
-    void Text(std::string_view text) {
-        for (char c : text) bytes_[at_++] = static_cast<std::uint8_t>(c);
-    }
-    std::span<const std::uint8_t> Bytes() const { return {bytes_.data(), at_}; }
-
-private:
-    std::array<std::uint8_t, N> bytes_{};
-    std::size_t at_ = 0;
-};
-
 int WriteList(const TSpectrumFile& file, bool allBlocks, TProgress* progress, TListSink& sink) {
-    TFixedPart<kLmfHeaderSize> header;
-    header.Text(kMagic);
-    header.Le(kMagicEnd, 1);
-    header.Le(kLmfVersion, 4);
-    header.Zeros(16);
-    sink.Put(header.Bytes());
+    // Each fixed part is written into one small buffer, then to the sink.
+    TByteBuffer part;
+    TByteWriter writer(part);
+    writer.Text(kMagic);
+    writer.U8(kMagicEnd);
+    writer.U32(kLmfVersion);
+    writer.Zeros(16);
+    sink.Put(part);
     if (progress) progress->SetMaximum(file.Count());
 
     bool haveFirst = false;
@@ -197,15 +181,15 @@ int WriteList(const TSpectrumFile& file, bool allBlocks, TProgress* progress, TL
         // write and not kept.
         TBlockBytes data = file.GetBlockLength(index) > 0 ? file.GetBlockBytes(index).Materialized()
                                                           : TBlockBytes();
-        TFixedPart<kLmfRecordSize> record;
-        record.Le(static_cast<std::uint16_t>(type), 2);
-        record.Le(static_cast<std::uint32_t>(data.Size()), 4);
-        record.Le(static_cast<std::uint32_t>(file.GetBlockPause(index)), 4);
-        record.Le(static_cast<std::uint32_t>(values.size()), 4);
-        record.Le(static_cast<std::uint32_t>(number - firstNumber), 4);
-        record.Le(static_cast<std::uint8_t>(position.size()), 1);
-        record.Zeros(15);
-        sink.Put(record.Bytes());
+        part.clear();
+        writer.U16(static_cast<std::uint16_t>(type));
+        writer.U32(static_cast<std::uint32_t>(data.Size()));
+        writer.U32(static_cast<std::uint32_t>(file.GetBlockPause(index)));
+        writer.U32(static_cast<std::uint32_t>(values.size()));
+        writer.U32(static_cast<std::uint32_t>(number - firstNumber));
+        writer.U8(static_cast<std::uint8_t>(position.size()));
+        writer.Zeros(15);
+        sink.Put(part);
         sink.Put(values);
         sink.Put(data.Span());
         sink.Put(position);

@@ -609,13 +609,8 @@ bool TSpectrumFile::BlockValuesReadable(int index) const {
 }
 
 bool TSpectrumFile::AllValuesReadable() const {
-    for (int i = 0; i < Count(); ++i) {
-        const TSpectrumBlock& block = blocks_[i];
-        if (block.valuesReadable == 0)
-            block.valuesReadable =
-                ParseBlockValues(BlockTypeFormat(block.type), GetBlockValueText(i)).ok ? 1 : 2;
-        if (block.valuesReadable != 1) return false;
-    }
+    for (int i = 0; i < Count(); ++i)
+        if (!BlockValuesReadable(i)) return false;
     return true;
 }
 

@@ -1,9 +1,9 @@
 #include "tapeheader.h"
 
-#include <cstring>
-
 #include "textnumbers.h"
 #include "spectrummemory.h"
+
+#include <cstring>
 
 namespace {
 int Word(std::span<const std::uint8_t> data, std::size_t at) {
@@ -117,10 +117,9 @@ TTapeBlockEncoding EncodeTapeBlock(const TSpectrumFile& file, int index) {
     TBlockTypeId type = file.GetBlockType(index);
     encoding.data = file.GetBlockData(index);
     std::uint8_t x = XorOf(encoding.data);
-    // Only the types keeping flag or checksum among their values need them read.
-    bool storesBytes = type == btBrokenHeader || type == btCustomData ||
-                       type == btBrokenStandardData || type == btBrokenCustomData;
-    TBlockValuesResult block = storesBytes ? file.GetBlockValues(index) : TBlockValuesResult{};
+    // Only the types keeping flag or checksum among their values read them.
+    TBlockValuesResult block;
+    auto stored = [&] { return (block = file.GetBlockValues(index)).ok; };
     if ((type >= 1 && type <= 6) || type == btCustomHeader) {
         if (encoding.data.size() != 17) return encoding;
         encoding.flag = 0;
@@ -128,19 +127,19 @@ TTapeBlockEncoding EncodeTapeBlock(const TSpectrumFile& file, int index) {
         encoding.ok = true;
     } else if (type == btBrokenHeader) {
         encoding.flag = 0;
-        encoding.ok = block.ok && ByteValue(block.values, 5, encoding.checksum);
+        encoding.ok = stored() && ByteValue(block.values, 5, encoding.checksum);
     } else if (type >= btFirstSection && type <= btStandardData) {
         encoding.flag = 255;
         encoding.checksum = 255 ^ x;
         encoding.ok = true;
     } else if (type == btCustomData) {
-        encoding.ok = block.ok && ByteValue(block.values, 0, encoding.flag);
+        encoding.ok = stored() && ByteValue(block.values, 0, encoding.flag);
         encoding.checksum = encoding.flag ^ x;
     } else if (type == btBrokenStandardData) {
         encoding.flag = 255;
-        encoding.ok = block.ok && ByteValue(block.values, 0, encoding.checksum);
+        encoding.ok = stored() && ByteValue(block.values, 0, encoding.checksum);
     } else if (type == btBrokenCustomData) {
-        encoding.ok = block.ok && ByteValue(block.values, 0, encoding.flag) &&
+        encoding.ok = stored() && ByteValue(block.values, 0, encoding.flag) &&
                       ByteValue(block.values, 1, encoding.checksum);
     } else if (type == btFragmentData) {
         encoding.hasFlagAndChecksum = false;

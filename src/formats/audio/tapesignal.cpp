@@ -10,38 +10,13 @@ constexpr std::uint32_t kCountMask = 0x7FFFFFFFu;
 constexpr std::uint16_t kRepeatBit = 0x8000;
 constexpr std::uint16_t kLowWordMask = 0x7FFF;
 
-constexpr std::size_t kBlockHeadSize = 8; // tag and body size
-
 std::string_view TagOf(std::span<const std::uint8_t> tag) {
     return {reinterpret_cast<const char*>(tag.data()), tag.size()};
 }
 
-// Little-endian values from bytes at an offset that moves past them.
-bool ReadU8(std::span<const std::uint8_t> bytes, std::size_t& offset, std::uint32_t& value) {
-    if (bytes.size() - offset < 1) return false;
-    value = bytes[offset++];
-    return true;
-}
-
-bool ReadU16(std::span<const std::uint8_t> bytes, std::size_t& offset, std::uint32_t& value) {
-    if (bytes.size() - offset < 2) return false;
-    value = bytes[offset] | (std::uint32_t{bytes[offset + 1]} << 8);
-    offset += 2;
-    return true;
-}
-
-bool ReadU32(std::span<const std::uint8_t> bytes, std::size_t& offset, std::uint32_t& value) {
-    std::uint32_t low = 0, high = 0;
-    if (bytes.size() - offset < 4) return false;
-    ReadU16(bytes, offset, low);
-    ReadU16(bytes, offset, high);
-    value = low | (high << 16);
-    return true;
-}
-
 } // namespace
 
-TPzxLevels::TPzxLevels(std::span<const std::uint8_t> pzx) : pzx_(pzx) {}
+TPzxLevels::TPzxLevels(std::span<const std::uint8_t> pzx) : file_(pzx) {}
 
 bool TPzxLevels::Fail() {
     failed_ = true;
@@ -71,53 +46,53 @@ bool TPzxLevels::Next(std::int64_t& tStates, bool& high) {
 // Reads the next block's head; a block that holds a signal becomes the part
 // being played, a pause is played at once as the one level it holds.
 bool TPzxLevels::StartBlock() {
-    if (offset_ == pzx_.size()) {
+    if (file_.AtEnd()) {
         part_ = TPart::End;
         return false;
     }
-    std::uint32_t size = 0;
-    if (pzx_.size() - offset_ < kBlockHeadSize) return Fail();
-    std::string_view tag = TagOf(pzx_.subspan(offset_, 4));
-    offset_ += 4;
-    ReadU32(pzx_, offset_, size);
-    if (size > pzx_.size() - offset_) return Fail();
-    body_ = pzx_.subspan(offset_, size);
-    offset_ += size;
-    bodyOffset_ = 0;
-    if (tag == "PULS") {
+    auto tag = file_.Bytes(4);
+    auto size = file_.U32();
+    if (!tag || !size) return Fail();
+    auto body = file_.Bytes(*size);
+    if (!body) return Fail();
+    body_ = TByteReader(*body);
+    std::string_view name = TagOf(*tag);
+    if (name == "PULS") {
         level_ = false;
+        alternates_ = true;
         repeats_ = 0;
         part_ = TPart::Pulses;
-    } else if (tag == "DATA") {
-        std::uint32_t head = 0, tail = 0, counts[2] = {};
-        if (!ReadU32(body_, bodyOffset_, head) || !ReadU16(body_, bodyOffset_, tail) ||
-            !ReadU8(body_, bodyOffset_, counts[0]) || !ReadU8(body_, bodyOffset_, counts[1]))
-            return Fail();
-        level_ = (head & kLevelBit) != 0;
-        bitCount_ = head & kCountMask;
-        tail_ = static_cast<std::uint16_t>(tail);
+    } else if (name == "DATA") {
+        auto head = body_.U32();
+        auto tail = body_.U16();
+        auto count0 = body_.U8();
+        auto count1 = body_.U8();
+        if (!head || !tail || !count0 || !count1) return Fail();
+        level_ = (*head & kLevelBit) != 0;
+        bitCount_ = *head & kCountMask;
+        tail_ = *tail;
         for (int s = 0; s < 2; ++s) {
             sequences_[s].clear();
-            for (std::uint32_t i = 0; i < counts[s]; ++i) {
-                std::uint32_t pulse = 0;
-                if (!ReadU16(body_, bodyOffset_, pulse)) return Fail();
-                sequences_[s].push_back(static_cast<std::uint16_t>(pulse));
+            for (int i = 0; i < (s == 0 ? *count0 : *count1); ++i) {
+                auto pulse = body_.U16();
+                if (!pulse) return Fail();
+                sequences_[s].push_back(*pulse);
             }
         }
-        bits_ = body_.subspan(bodyOffset_);
+        bits_ = body_.Rest();
         if (bitCount_ > bits_.size() * 8) return Fail();
         bit_ = 0;
         pulse_ = 0;
         part_ = TPart::Data;
-    } else if (tag == "PAUS") {
-        std::uint32_t pause = 0;
-        if (!ReadU32(body_, bodyOffset_, pause)) return Fail();
+    } else if (name == "PAUS") {
+        auto pause = body_.U32();
+        if (!pause) return Fail();
         // Held as a pulse entry of its own: one repeat at the pause's level.
-        level_ = (pause & kLevelBit) != 0;
-        duration_ = pause & kCountMask;
+        level_ = (*pause & kLevelBit) != 0;
+        alternates_ = false;
+        duration_ = *pause & kCountMask;
         repeats_ = 1;
-        body_ = {};
-        bodyOffset_ = 0;
+        body_ = TByteReader({});
         part_ = TPart::Pulses;
     }
     // PZXT, BRWS and STOP carry no signal.
@@ -130,28 +105,31 @@ bool TPzxLevels::NextPulse(std::int64_t& tStates, bool& high) {
             --repeats_;
             bool level = level_;
             // A pause keeps its level; pulses alternate.
-            if (!body_.empty()) level_ = !level_;
+            if (alternates_) level_ = !level_;
             if (duration_ > 0) {
                 tStates = duration_;
                 high = level;
                 return true;
             }
         }
-        if (bodyOffset_ == body_.size()) {
+        if (body_.AtEnd()) {
             part_ = TPart::Blocks;
             return false;
         }
-        std::uint32_t duration = 0;
-        if (!ReadU16(body_, bodyOffset_, duration)) return Fail();
+        auto first = body_.U16();
+        if (!first) return Fail();
         std::uint32_t count = 1;
+        std::uint32_t duration = *first;
         if (duration > kRepeatBit) {
             count = duration & kLowWordMask;
-            if (!ReadU16(body_, bodyOffset_, duration)) return Fail();
+            auto next = body_.U16();
+            if (!next) return Fail();
+            duration = *next;
         }
         if (duration & kRepeatBit) {
-            std::uint32_t low = 0;
-            if (!ReadU16(body_, bodyOffset_, low)) return Fail();
-            duration = ((duration & kLowWordMask) << 16) | low;
+            auto low = body_.U16();
+            if (!low) return Fail();
+            duration = ((duration & kLowWordMask) << 16) | *low;
         }
         duration_ = duration;
         repeats_ = count;

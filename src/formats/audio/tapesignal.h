@@ -5,6 +5,7 @@
 // for a number of T-states (3.5 MHz), then sampled at the chosen rate.
 
 #include "model/progress.h"
+#include "model/bytereader.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>
@@ -36,14 +37,13 @@ class TPzxLevels {
     bool NextDataPulse(std::int64_t& tStates, bool& high);
     bool Fail();
 
-    std::span<const std::uint8_t> pzx_;
-    std::size_t offset_ = 0;
+    TByteReader file_;
     TPart part_ = TPart::Blocks;
     bool failed_ = false;
     bool level_ = false;
-    // The block being played.
-    std::span<const std::uint8_t> body_;
-    std::size_t bodyOffset_ = 0;
+    // The block being played, and whether its levels alternate (a pause's does not).
+    TByteReader body_{{}};
+    bool alternates_ = true;
     // A PULS entry: its duration and the repeats still to come.
     std::uint32_t duration_ = 0;
     std::uint32_t repeats_ = 0;

@@ -78,11 +78,6 @@ TTapeRecord ReadTapeRecord(TByteReader& reader, int widthIndex) {
 }
 
 int WriteTapeRecord(TByteBuffer& out, std::uint8_t flag, std::uint8_t checksum, bool raw,
-                    int widthIndex, std::span<const std::uint8_t> data) {
-    return WriteTapeRecord(out, flag, checksum, raw, widthIndex, data, nullptr, {});
-}
-
-int WriteTapeRecord(TByteBuffer& out, std::uint8_t flag, std::uint8_t checksum, bool raw,
                     int widthIndex, std::span<const std::uint8_t> data, TSplicedOutput* splices,
                     const TBlockBytes& owner) {
     if (!ValidWidth(widthIndex)) return trInvalidBlockLength;

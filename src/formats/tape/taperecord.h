@@ -48,14 +48,12 @@ struct TTapeRecord {
 TTapeRecord ReadTapeRecord(TByteReader& reader, int widthIndex);
 
 // Writes one record; raw writes the data alone as a fragment (L = its length).
-// Returns trInvalidBlockLength when the data does not fit the prefix.
+// Returns trInvalidBlockLength when the data does not fit the prefix. With
+// splices, data lying within owner may be taken by reference (see
+// splicedoutput.h).
 int WriteTapeRecord(TByteBuffer& out, std::uint8_t flag, std::uint8_t checksum, bool raw,
-                    int widthIndex, std::span<const std::uint8_t> data);
-// The same taking the data by reference where it lies within owner and
-// splices are wanted.
-int WriteTapeRecord(TByteBuffer& out, std::uint8_t flag, std::uint8_t checksum, bool raw,
-                    int widthIndex, std::span<const std::uint8_t> data, TSplicedOutput* splices,
-                    const TBlockBytes& owner);
+                    int widthIndex, std::span<const std::uint8_t> data,
+                    TSplicedOutput* splices = nullptr, const TBlockBytes& owner = {});
 
 // The block at index as a tape record: flag and checksum rebuilt from its type
 // and values. Types 1-6, 8-22 and 75 only (else trInvalidBlockType); headers
