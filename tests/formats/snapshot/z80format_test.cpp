@@ -55,6 +55,48 @@ TEST(Z80Decoder, RoundTripsWhatThePackerWrites) {
     EXPECT_FALSE(DecodeZ80Block(packed, true, data.size() - 1).has_value());
 }
 
+// The decoder as first written, a byte at a time: the stretch-copying one
+// must agree with it on any stream.
+std::optional<Bytes> DecodeByteAtATime(const Bytes& in, bool endMarker, std::size_t limit) {
+    Bytes out;
+    std::size_t at = 0;
+    while (at < in.size()) {
+        bool four = in.size() - at >= 4;
+        if (four && endMarker && in[at] == 0 && in[at + 1] == 0xED && in[at + 2] == 0xED && in[at + 3] == 0)
+            break;
+        std::size_t count = 1;
+        std::uint8_t value = in[at];
+        if (four && in[at] == 0xED && in[at + 1] == 0xED) {
+            count = in[at + 2];
+            value = in[at + 3];
+            at += 4;
+        } else {
+            at += 1;
+        }
+        if (out.size() + count > limit) return std::nullopt;
+        out.insert(out.end(), count, value);
+    }
+    return out;
+}
+
+TEST(Z80Decoder, AgreesWithAByteAtATimeDecoderOnRandomStreams) {
+    std::uint32_t seed = 12345;
+    auto next = [&seed] {
+        seed = seed * 1103515245u + 12345u;
+        return seed >> 16;
+    };
+    // Few distinct bytes, so escapes, runs, markers and their overlaps are common.
+    const std::uint8_t alphabet[] = {0xED, 0xED, 0, 0, 1, 0xED, 3};
+    for (int round = 0; round < 20000; ++round) {
+        Bytes packed(next() % 24);
+        for (auto& b : packed) b = alphabet[next() % sizeof alphabet];
+        bool endMarker = next() % 2 != 0;
+        std::size_t limit = next() % 3 == 0 ? next() % 16 : 1000;
+        SCOPED_TRACE(::testing::PrintToString(packed));
+        ASSERT_EQ(DecodeZ80Block(packed, endMarker, limit), DecodeByteAtATime(packed, endMarker, limit));
+    }
+}
+
 int Read(TSpectrumFile& file, const TByteBuffer& bytes) {
     return ReadZ80Snapshot(file, bytes, "", static_cast<std::int64_t>(bytes.size()));
 }
