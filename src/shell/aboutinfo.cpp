@@ -1,6 +1,7 @@
 #include "aboutinfo.h"
 
-#include <archive.h>
+#include "formats/archive/archivelibrary.h"
+
 #include <libdeflate.h>
 #include <zlib.h>
 
@@ -18,13 +19,9 @@ std::string ProgramLicence() {
 }
 
 std::vector<std::pair<std::string, std::string>> CoreLibraryVersions() {
-    std::string archive = archive_version_string();
-    // "libarchive 3.6.2" -> "3.6.2"
-    std::size_t blank = archive.find(' ');
-    if (blank != std::string::npos) archive.erase(0, blank + 1);
     return {
         {"zlib", zlibVersion()},
         {"libdeflate", LIBDEFLATE_VERSION_STRING},
-        {"libarchive", archive},
+        {"libarchive", ArchiveLibraryVersion()},
     };
 }

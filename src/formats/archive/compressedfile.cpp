@@ -3,8 +3,7 @@
 #include "archivekinds.h"
 #include "model/crc32.h"
 
-#include <archive.h>
-#include <archive_entry.h>
+#include "archivelibrary.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,6 +12,9 @@
 #include <memory>
 
 namespace {
+
+// Only called once ListArchive or ExtractArchiveEntry found the library loaded.
+const TArchiveFunctions& Lib() { return *ArchiveLibrary(); }
 
 using TArchivePtr = std::unique_ptr<archive, decltype(&archive_read_free)>;
 
@@ -34,7 +36,7 @@ const char* RefusePassword(archive*, void* data) {
 enum class TReaderKind { Archive, SingleFile };
 
 struct TReader {
-    TArchivePtr handle{nullptr, &archive_read_free};
+    TArchivePtr handle{nullptr, Lib().archive_read_free};
     TReaderKind kind = TReaderKind::Archive;
     archive_entry* firstHeader = nullptr;
     int firstResult = ARCHIVE_FATAL;
@@ -43,27 +45,27 @@ struct TReader {
 // Only kinds that unpack from memory alone: libarchive's "all" would also
 // take mtree, whose entries name files on this machine to read.
 TArchivePtr NewReader(TReaderKind kind, TPasswordRequest& password) {
-    TArchivePtr reader(archive_read_new(), &archive_read_free);
+    TArchivePtr reader(Lib().archive_read_new(), Lib().archive_read_free);
     archive* handle = reader.get();
-    archive_read_support_filter_gzip(handle);
-    archive_read_support_filter_bzip2(handle);
-    archive_read_support_filter_xz(handle);
-    archive_read_support_filter_lzma(handle);
-    archive_read_support_filter_compress(handle);
-    archive_read_support_filter_uu(handle);
+    Lib().archive_read_support_filter_gzip(handle);
+    Lib().archive_read_support_filter_bzip2(handle);
+    Lib().archive_read_support_filter_xz(handle);
+    Lib().archive_read_support_filter_lzma(handle);
+    Lib().archive_read_support_filter_compress(handle);
+    Lib().archive_read_support_filter_uu(handle);
     if (kind == TReaderKind::SingleFile) {
-        archive_read_support_format_raw(handle);
+        Lib().archive_read_support_format_raw(handle);
     } else {
-        archive_read_support_format_zip(handle);
-        archive_read_support_format_rar(handle);
-        archive_read_support_format_rar5(handle);
-        archive_read_support_format_7zip(handle);
-        archive_read_support_format_lha(handle);
-        archive_read_support_format_cab(handle);
-        archive_read_support_format_tar(handle);
-        archive_read_support_format_cpio(handle);
+        Lib().archive_read_support_format_zip(handle);
+        Lib().archive_read_support_format_rar(handle);
+        Lib().archive_read_support_format_rar5(handle);
+        Lib().archive_read_support_format_7zip(handle);
+        Lib().archive_read_support_format_lha(handle);
+        Lib().archive_read_support_format_cab(handle);
+        Lib().archive_read_support_format_tar(handle);
+        Lib().archive_read_support_format_cpio(handle);
     }
-    archive_read_set_passphrase_callback(handle, &password, &RefusePassword);
+    Lib().archive_read_set_passphrase_callback(handle, &password, &RefusePassword);
     return reader;
 }
 
@@ -74,18 +76,18 @@ TReader OpenReader(std::span<const std::uint8_t> bytes, TPasswordRequest& passwo
     for (TReaderKind kind : {TReaderKind::Archive, TReaderKind::SingleFile}) {
         reader.handle = NewReader(kind, password);
         reader.kind = kind;
-        if (archive_read_open_memory(reader.handle.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
+        if (Lib().archive_read_open_memory(reader.handle.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
             continue;
-        reader.firstResult = archive_read_next_header(reader.handle.get(), &reader.firstHeader);
+        reader.firstResult = Lib().archive_read_next_header(reader.handle.get(), &reader.firstHeader);
         if (kind == TReaderKind::Archive) {
             // No kind bid for the bytes: no format was chosen.
             bool unknownFormat =
-                reader.firstResult == ARCHIVE_FATAL && archive_format(reader.handle.get()) == 0;
+                reader.firstResult == ARCHIVE_FATAL && Lib().archive_format(reader.handle.get()) == 0;
             if (!unknownFormat) return reader;
             continue;
         }
         // Raw reads anything; without a compression filter it is no archive.
-        bool compressed = archive_filter_count(reader.handle.get()) > 1;
+        bool compressed = Lib().archive_filter_count(reader.handle.get()) > 1;
         if (reader.firstResult == ARCHIVE_OK && compressed) return reader;
     }
     reader.handle.reset();
@@ -108,7 +110,7 @@ bool MatchesMasks(const std::string& name, std::string_view masks) {
 
 std::string AttributesOf(archive_entry* header, const std::string& name) {
     std::string attributes = "....";
-    if ((archive_entry_perm(header) & kOwnerWrite) == 0) attributes[0] = 'R';
+    if ((Lib().archive_entry_perm(header) & kOwnerWrite) == 0) attributes[0] = 'R';
     std::string base = EntryBaseName(name);
     if (!base.empty() && base[0] == '.') attributes[1] = 'H';
     return attributes;
@@ -129,7 +131,7 @@ TDataRead ReadEntryData(archive* handle, std::uint64_t limit, bool keep, std::ui
     TDataRead read;
     std::vector<std::uint8_t> chunk(kChunkSize);
     while (true) {
-        la_ssize_t got = archive_read_data(handle, chunk.data(), chunk.size());
+        la_ssize_t got = Lib().archive_read_data(handle, chunk.data(), chunk.size());
         if (got == 0) break;
         if (got < 0) {
             read.data.clear();
@@ -162,15 +164,15 @@ std::string CrcText(const TDataRead& read) {
 // Whether the library met encryption it was given no password for (some
 // kinds report it as an error instead of asking).
 bool MetEncryption(archive* handle, const TPasswordRequest& password) {
-    if (password.asked || archive_read_has_encrypted_entries(handle) > 0) return true;
-    const char* error = archive_error_string(handle);
+    if (password.asked || Lib().archive_read_has_encrypted_entries(handle) > 0) return true;
+    const char* error = Lib().archive_error_string(handle);
     std::string_view text = error ? error : "";
     return text.find("ncrypt") != std::string_view::npos ||
            text.find("assphrase") != std::string_view::npos;
 }
 
 bool IsListable(const TReader& reader, archive_entry* header) {
-    return reader.kind == TReaderKind::SingleFile || archive_entry_filetype(header) == AE_IFREG;
+    return reader.kind == TReaderKind::SingleFile || Lib().archive_entry_filetype(header) == AE_IFREG;
 }
 
 bool EntryTextLess(const TArchiveEntry& a, const TArchiveEntry& b) {
@@ -190,6 +192,10 @@ std::string EntryBaseName(std::string_view entryName) {
 TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_view archiveName,
                             std::string_view masks, bool sorted, const TArchiveLimits& limits) {
     TArchiveListing listing;
+    if (!ArchiveLibrary()) {
+        listing.code = alNoLibrary;
+        return listing;
+    }
     TPasswordRequest password;
     TReader reader = OpenReader(bytes, password);
     if (!reader.handle) {
@@ -213,13 +219,13 @@ TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_vie
         if (IsListable(reader, header)) {
             TArchiveEntry entry;
             entry.index = index;
-            const char* name = archive_entry_pathname(header);
+            const char* name = Lib().archive_entry_pathname(header);
             entry.name = reader.kind == TReaderKind::SingleFile ? SingleEntryName(archiveName)
                                                                 : std::string(name ? name : "");
-            entry.size = archive_entry_size_is_set(header) ? archive_entry_size(header) : -1;
-            entry.modified = archive_entry_mtime_is_set(header) ? archive_entry_mtime(header) : 0;
+            entry.size = Lib().archive_entry_size_is_set(header) ? Lib().archive_entry_size(header) : -1;
+            entry.modified = Lib().archive_entry_mtime_is_set(header) ? Lib().archive_entry_mtime(header) : 0;
             entry.attributes = AttributesOf(header, entry.name);
-            entry.encrypted = archive_entry_is_encrypted(header) != 0;
+            entry.encrypted = Lib().archive_entry_is_encrypted(header) != 0;
             if (MatchesMasks(entry.name, masks)) {
                 // The CRC is worked out from the content, within what is left to unpack.
                 if (!entry.encrypted && unpacked < limits.streamSize) {
@@ -234,12 +240,12 @@ TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_vie
                 listing.entries.push_back(std::move(entry));
             }
         }
-        if (archive_filter_bytes(handle, 0) > static_cast<la_int64_t>(limits.streamSize) ||
+        if (Lib().archive_filter_bytes(handle, 0) > static_cast<la_int64_t>(limits.streamSize) ||
             unpacked > limits.streamSize) {
             failed = true;
             break;
         }
-        result = archive_read_next_header(handle, &header);
+        result = Lib().archive_read_next_header(handle, &header);
     }
     if (failed && listing.entries.empty()) {
         listing.code = MetEncryption(handle, password) ? alPassword : alUnreadable;
@@ -257,6 +263,7 @@ TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_vie
 TExtractedEntry ExtractArchiveEntry(std::span<const std::uint8_t> bytes, int index, bool computeCrc,
                                     const TArchiveLimits& limits) {
     TExtractedEntry extracted;
+    if (!ArchiveLibrary()) return extracted;
     TPasswordRequest password;
     TReader reader = OpenReader(bytes, password);
     if (!reader.handle || index < 0 || index >= limits.entryCount) {
@@ -268,16 +275,16 @@ TExtractedEntry ExtractArchiveEntry(std::span<const std::uint8_t> bytes, int ind
     int result = reader.firstResult;
     for (int position = 0; position < index; ++position) {
         if (result != ARCHIVE_OK && result != ARCHIVE_WARN) break;
-        if (archive_filter_bytes(handle, 0) > static_cast<la_int64_t>(limits.streamSize))
+        if (Lib().archive_filter_bytes(handle, 0) > static_cast<la_int64_t>(limits.streamSize))
             return extracted;
-        result = archive_read_next_header(handle, &header);
+        result = Lib().archive_read_next_header(handle, &header);
     }
     if (result != ARCHIVE_OK && result != ARCHIVE_WARN) {
         if (MetEncryption(handle, password)) extracted.code = aePassword;
         return extracted;
     }
     if (!IsListable(reader, header)) return extracted;
-    if (archive_entry_is_encrypted(header)) {
+    if (Lib().archive_entry_is_encrypted(header)) {
         extracted.code = aePassword;
         return extracted;
     }
@@ -316,6 +323,8 @@ std::string ArchiveListMessage(const TArchiveListing& listing) {
         return kNoArchiveEntryMessage;
     case alUnsupported:
         return "Compressed files of this kind (" + listing.kindName + ") are not supported!";
+    case alNoLibrary:
+        return "Compressed files cannot be opened: " + ArchiveLibraryError();
     default:
         return kArchiveUnreadableMessage;
     }

@@ -34,6 +34,7 @@ enum TArchiveListResult : int {
     alUnreadable = 2,  // the archive cannot be read
     alNoMatch = 3,     // no entry matches the masks (also: not an archive)
     alUnsupported = 4, // an archive of a kind the archive library does not read
+    alNoLibrary = 5,   // the archive library is not installed
 };
 
 enum TArchiveExtractResult : int {

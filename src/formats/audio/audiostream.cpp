@@ -1,6 +1,6 @@
 #include "audiostream.h"
 
-#include <sndfile.h>
+#include "sndfilelibrary.h"
 
 #include <algorithm>
 #include <cstring>
@@ -65,6 +65,9 @@ sf_count_t MemoryWrite(const void* ptr, sf_count_t count, void* user) {
 
 sf_count_t MemoryTell(void* user) { return FileOf(user).position; }
 
+// Only called once the caller found the library loaded.
+const TSndfileFunctions& Sf() { return *SndfileLibrary(); }
+
 SF_VIRTUAL_IO MemoryIo() {
     return SF_VIRTUAL_IO{MemoryLength, MemorySeek, MemoryRead, MemoryWrite, MemoryTell};
 }
@@ -75,16 +78,20 @@ TAudioReadResult ReadAudioSamples(std::span<const std::uint8_t> bytes,
                                   const std::function<void(std::span<const float>, std::int64_t)>& sink,
                                   TProgress* progress) {
     TAudioReadResult result;
+    if (!SndfileLibrary()) {
+        result.error = SndfileLibraryError();
+        return result;
+    }
     TMemoryFile in{bytes};
     SF_VIRTUAL_IO io = MemoryIo();
     SF_INFO info{};
-    SNDFILE* sound = sf_open_virtual(&io, SFM_READ, &info, &in);
+    SNDFILE* sound = Sf().sf_open_virtual(&io, SFM_READ, &info, &in);
     if (!sound) {
-        result.error = sf_strerror(nullptr);
+        result.error = Sf().sf_strerror(nullptr);
         return result;
     }
     if (info.channels < 1 || info.channels > kMostChannels || info.samplerate <= 0) {
-        sf_close(sound);
+        Sf().sf_close(sound);
         result.error = "unsupported channel count or sampling rate";
         return result;
     }
@@ -99,7 +106,7 @@ TAudioReadResult ReadAudioSamples(std::span<const std::uint8_t> bytes,
     std::vector<float> frames(static_cast<std::size_t>(framesPerChunk) * channels);
     std::vector<float> mono(static_cast<std::size_t>(framesPerChunk));
     for (;;) {
-        sf_count_t got = sf_readf_float(sound, frames.data(), framesPerChunk);
+        sf_count_t got = Sf().sf_readf_float(sound, frames.data(), framesPerChunk);
         if (got <= 0) break;
         for (sf_count_t f = 0; f < got; ++f) {
             float sum = 0;
@@ -119,7 +126,7 @@ TAudioReadResult ReadAudioSamples(std::span<const std::uint8_t> bytes,
         }
     }
     result.truncated = info.frames > 0 && result.frames < info.frames && !result.stopped;
-    sf_close(sound);
+    Sf().sf_close(sound);
     return result;
 }
 
@@ -132,6 +139,11 @@ struct TAudioWriter::TState {
 TAudioWriter::TAudioWriter(TByteBuffer& out, std::int64_t sampleRate, int bitsPerSample,
                            TAudioContainer container)
     : state_(new TState{TMemoryFile{{}, &out}}) {
+    if (!SndfileLibrary()) {
+        ok_ = false;
+        error_ = SndfileLibraryError();
+        return;
+    }
     SF_INFO info{};
     info.samplerate = static_cast<int>(sampleRate);
     info.channels = 1;
@@ -139,28 +151,28 @@ TAudioWriter::TAudioWriter(TByteBuffer& out, std::int64_t sampleRate, int bitsPe
                                                                           : SF_FORMAT_PCM_S8)
                                      : SF_FORMAT_PCM_16;
     info.format = (container == TAudioContainer::Wav ? SF_FORMAT_WAV : SF_FORMAT_FLAC) | subtype;
-    state_->sound = sf_open_virtual(&state_->io, SFM_WRITE, &info, &state_->memory);
+    state_->sound = Sf().sf_open_virtual(&state_->io, SFM_WRITE, &info, &state_->memory);
     ok_ = state_->sound != nullptr;
-    if (!ok_) error_ = sf_strerror(nullptr);
+    if (!ok_) error_ = Sf().sf_strerror(nullptr);
 }
 
 TAudioWriter::~TAudioWriter() {
-    if (state_->sound) sf_close(state_->sound);
+    if (state_->sound) Sf().sf_close(state_->sound);
     delete state_;
 }
 
 void TAudioWriter::Write(std::span<const std::int16_t> samples) {
     if (!ok_ || samples.empty()) return;
     auto count = static_cast<sf_count_t>(samples.size());
-    if (sf_write_short(state_->sound, samples.data(), count) != count) {
+    if (Sf().sf_write_short(state_->sound, samples.data(), count) != count) {
         ok_ = false;
-        error_ = sf_strerror(state_->sound);
+        error_ = Sf().sf_strerror(state_->sound);
     }
 }
 
 bool TAudioWriter::Close() {
     if (state_->sound) {
-        if (sf_close(state_->sound) != 0 && ok_) {
+        if (Sf().sf_close(state_->sound) != 0 && ok_) {
             ok_ = false;
             error_ = "the audio stream could not be finished";
         }

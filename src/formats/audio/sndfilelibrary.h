@@ -1,0 +1,25 @@
+#pragma once
+// libsndfile's functions, loaded on first use (see ondemandlibrary.h), named
+// and typed as the functions they point to: library->sf_open_virtual(...).
+
+#include <sndfile.h>
+
+#include <string>
+
+#define TAPELOOM_SNDFILE_FUNCTIONS(X)                                                               \
+    X(sf_open_virtual)                                                                             \
+    X(sf_close)                                                                                    \
+    X(sf_strerror)                                                                                 \
+    X(sf_readf_float)                                                                              \
+    X(sf_write_short)
+
+struct TSndfileFunctions {
+#define TAPELOOM_SNDFILE_POINTER(name) decltype(&::name) name = nullptr;
+    TAPELOOM_SNDFILE_FUNCTIONS(TAPELOOM_SNDFILE_POINTER)
+#undef TAPELOOM_SNDFILE_POINTER
+};
+
+// The functions, or nullptr when libsndfile cannot be loaded.
+const TSndfileFunctions* SndfileLibrary();
+// Why SndfileLibrary() gave nullptr.
+std::string SndfileLibraryError();
