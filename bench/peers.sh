@@ -26,6 +26,8 @@ for peer in tzxlist tapeconv snapconv /usr/bin/time; do
     command -v $peer >/dev/null || { echo "$peer is not installed" >&2; exit 2; }
 done
 
+proctime=0
+[ -x "$build/bench/bench_proctime" ] && proctime=1
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -48,10 +50,11 @@ step() {
     a=$(median <"$work/ours.ms"); b=$(median <"$work/theirs.ms"); kb=$(median <"$work/ours.kb")
     ca=$(median <"$work/ours.cpu"); cb=$(median <"$work/theirs.cpu")
     bytes=$(( $(size_of "$input") + $(size_of "$output") ))
-    awk -v l="$label" -v a="$a" -v b="$b" -v kb="$kb" -v bytes="$bytes" -v ca="$ca" -v cb="$cb" 'BEGIN {
+    awk -v l="$label" -v a="$a" -v b="$b" -v kb="$kb" -v bytes="$bytes" -v ca="$ca" -v cb="$cb" -v proctime="$proctime" 'BEGIN {
         if (b == 0) b = 1
-        # time(1) counts processor time in hundredths of a second: too coarse below 0.1 s.
-        cpu = cb >= 100 ? sprintf("%6.2f", ca / cb) : "     -"
+        # Without bench_proctime, time(1) counts processor time in hundredths
+        # of a second: too coarse below 0.1 s.
+        cpu = (cb >= 100000 || proctime) && cb > 0 ? sprintf("%6.2f", ca / cb) : "     -"
         printf "%-24s %9.1f ms %9.1f ms %6.2f %8.1f MB %6.2f %s\n", l, a / 1000, b / 1000, a / b,
             kb / 1024, kb * 1024 / (bytes ? bytes : 1), cpu }'
 }
