@@ -3,6 +3,7 @@
 
 #include "formats/tape/cswformat.h"
 #include "formats/tape/cswpulses.h"
+#include "model/crc32.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -35,6 +36,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TByteReader reader(bytes);
         TCswUnpacked unpacked = UnpackCSW(reader, static_cast<std::int64_t>(size), compression,
                                           size > 0 ? data[0] * 16 : -1);
+        if (unpacked.code == cswOk) {
+            // Pulses counted while inflating are those of the bytes made later.
+            TByteBuffer made = unpacked.rle.Copy();
+            if (made.size() != unpacked.rle.Size() || Crc32(made) != unpacked.rle.Crc32() ||
+                CountCSWPulses(made).count != unpacked.pulses)
+                std::abort();
+        }
         if (unpacked.code == cswOk && unpacked.pulses > 0) {
             TCswPacked packed = PackCSW(unpacked.rle);
             if (packed.code != cswOk || packed.pulses != unpacked.pulses) std::abort();

@@ -121,12 +121,14 @@ TExplodeResult ExplodeBlock(TSpectrumFile& file, TBlockSelection& selection, int
     TExplodeResult result;
     if (index < 0 || index >= file.Count()) return result;
     TBlockTypeId type = file.GetBlockType(index);
-    std::span<const std::uint8_t> data = file.GetBlockData(index);
-    if (type == btMetaBlock && !data.empty()) return ExplodeMetaBlock(file, selection, index);
+    if (type == btMetaBlock && file.HasBlockData(index)) return ExplodeMetaBlock(file, selection, index);
     if (GetFragmentRun(file, index).isRun) return result;
     // Sections are written back with flag 255, so a block with another flag
     // (type 19) stays whole rather than lose its flag byte.
     if (type != btStandardData) return result;
+    // Asked for only now: the bytes of a block made when asked for (a
+    // recording's pulses) are not made for a block that cannot be split.
+    std::span<const std::uint8_t> data = file.GetBlockData(index);
 
     std::vector<TSection> sections;
     int start = file.GetBlockAddress(index);

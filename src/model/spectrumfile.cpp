@@ -381,7 +381,6 @@ std::string TSpectrumFile::GetBlockValueText(int index) const {
 TBlockValuesResult TSpectrumFile::GetBlockValues(int index) const {
     TBlockValuesResult result;
     result.type = GetBlockType(index);
-    result.data = GetBlockData(index);
     result.length = GetBlockLength(index);
     result.pause = GetBlockPause(index);
     TParsedValues parsed = ParseBlockValues(BlockTypeFormat(result.type), GetBlockValueText(index));

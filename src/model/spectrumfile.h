@@ -85,6 +85,8 @@ public:
     std::size_t Size() const { return deferred_ ? deferred_->Size() : view_.size(); }
     TByteBuffer Copy() const;
     std::uint32_t Crc32() const;
+    // What makes the bytes when they are made only when asked for, else nullptr.
+    const TDeferredBytes* Deferred() const { return deferred_.get(); }
     // The blocks made bytes are the serialized form of (see TDeferredBytes::Blocks).
     const std::vector<struct TSpectrumBlock>* DeferredBlocks() const {
         return deferred_ ? deferred_->Blocks() : nullptr;
@@ -192,7 +194,6 @@ struct TBlockGroup {
 struct TBlockValuesResult {
     bool ok = false;
     TBlockTypeId type = btNone;
-    std::span<const std::uint8_t> data;
     int length = 0;
     int pause = -1;
     TBlockValues values;

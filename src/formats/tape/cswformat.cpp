@@ -129,7 +129,8 @@ TCswLoadResult LoadCSW(TSpectrumFile* file, std::span<const std::uint8_t> bytes,
     if (file) file->AddItem(btSetSignalLevel, false, {result.levelHigh ? "high" : "low"});
 
     auto remaining = static_cast<std::int64_t>(reader.Remaining());
-    TCswUnpacked unpacked = UnpackCSW(reader, remaining, compression, expected);
+    TCswUnpacked unpacked = UnpackCSW(reader, remaining, compression, expected,
+                                      file ? file->Source() : TBlockBytes());
     if (unpacked.code != cswOk) {
         result.code = unpacked.code;
         return result;
@@ -146,11 +147,13 @@ TCswLoadResult LoadCSW(TSpectrumFile* file, std::span<const std::uint8_t> bytes,
             return result;
         }
     }
-    if (file)
-        file->AddDataBlock(btCswRecording, false, std::move(unpacked.rle), -1,
-                           {result.samplingRate, result.pulses});
-    else
-        result.rle = std::move(unpacked.rle);
+    if (file) {
+        int length = static_cast<int>(unpacked.rle.Size());
+        file->AddSharedBlock(-1, btCswRecording, false, length, std::move(unpacked.rle), -1,
+                             {result.samplingRate, result.pulses});
+    } else {
+        result.rle = unpacked.rle.Copy();
+    }
     return result;
 }
 
@@ -173,7 +176,7 @@ TCswSaveResult SaveCSW(const TSpectrumFile& file, TByteBuffer& out) {
         result.code = cswMissingRecording;
         return result;
     }
-    TCswPacked packed = PackCSW(file.GetBlockData(recording.index));
+    TCswPacked packed = PackCSW(file.GetBlockBytes(recording.index));
     if (packed.code != cswOk) {
         result.code = packed.code;
         return result;
@@ -195,7 +198,7 @@ TCswSaveResult SaveCSW(const TSpectrumFile& file, TByteBuffer& out) {
     description.resize(kDescriptionBytes, '\0');
 
     TByteWriter writer(out);
-    out.reserve(out.size() + 52 + packed.bytes.size());
+    out.reserve(out.size() + 52 + packed.bytes.Size());
     writer.Text(kCswSignature);
     writer.U8(kCswSignatureEnd);
     writer.U8(2);
@@ -206,7 +209,7 @@ TCswSaveResult SaveCSW(const TSpectrumFile& file, TByteBuffer& out) {
     writer.U8(levelText == "high" ? kLevelHighFlag : 0);
     writer.U8(0);
     writer.Text(description);
-    writer.Bytes(packed.bytes);
+    writer.Bytes(packed.bytes.Span());
     return result;
 }
 

@@ -48,7 +48,9 @@ TCswPulseCount CountCSWPulses(std::span<const std::uint8_t> rle);
 struct TCswUnpacked {
     int code = cswOk;
     std::int64_t pulses = 0;
-    TByteBuffer rle; // the unpacked RLE stream
+    // The unpacked RLE stream: for RLE data the bytes read (shared with
+    // source where they lie in it); for Z-RLE data made when first asked for.
+    TBlockBytes rle;
 };
 
 // Reads byteCount bytes at the reader's position as packed pulse data and
@@ -57,8 +59,10 @@ struct TCswUnpacked {
 // stops with cswPulseCountMismatch, so a lying count or a compression bomb
 // cannot demand more memory than the header allows. Without a count, or past
 // what a block can hold, inflating stops with cswUncompressError.
+// source: the loaded file's bytes (see TSpectrumFile::Source), for the
+// block to refer to instead of copying.
 TCswUnpacked UnpackCSW(TByteReader& reader, std::int64_t byteCount, int compression,
-                       std::int64_t declaredPulses = -1);
+                       std::int64_t declaredPulses = -1, const TBlockBytes& source = {});
 
 // Whether a container's stated pulse count fits unpacked data: the number of
 // entries, or the RLE byte count that libspectrum (Fuse, tapeconv) writes there.
@@ -68,8 +72,9 @@ struct TCswPacked {
     int code = cswOk;
     int compression = cswRle;
     std::int64_t pulses = 0;
-    TByteBuffer bytes;
+    TBlockBytes bytes;
 };
 
-// Counts the pulses and packs the stream: Z-RLE when zlib gives a result, else RLE.
-TCswPacked PackCSW(std::span<const std::uint8_t> rle);
+// Counts the pulses and packs the stream: Z-RLE when zlib gives a result, else
+// RLE. Pulses unpacked from Z-RLE and unchanged keep the stream they came in.
+TCswPacked PackCSW(const TBlockBytes& rle);

@@ -208,11 +208,13 @@ int ReadCswRecording(TTzxReadContext& context, TByteReader& reader) {
     std::uint32_t declared = f.U32();
     if (compression != cswRle && compression != cswZRle) return tzxUnknownCswCompression;
     TCswUnpacked unpacked =
-        UnpackCSW(body, static_cast<std::int64_t>(body.Remaining()), compression, declared);
+        UnpackCSW(body, static_cast<std::int64_t>(body.Remaining()), compression, declared,
+                  context.file.Source());
     if (unpacked.code != cswOk || !CswPulseCountMatches(unpacked, declared))
         return tzxCswReadError;
-    context.file.AddDataBlock(btCswRecording, false, std::move(unpacked.rle), pause,
-                              {rate, unpacked.pulses});
+    int length = static_cast<int>(unpacked.rle.Size());
+    context.file.AddSharedBlock(-1, btCswRecording, false, length, std::move(unpacked.rle), pause,
+                                {rate, unpacked.pulses});
     return tzxOk;
 }
 

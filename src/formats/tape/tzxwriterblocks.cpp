@@ -204,19 +204,19 @@ int WriteC64Turbo(const TSpectrumFile& file, int index, const TBlockValues& v,
 int WriteCsw(const TSpectrumFile& file, int index, const TBlockValues& v, TTzxWriteState& state) {
     std::int64_t rate;
     if (!FieldValue(v, 1, -1, 0xFFFFFF, rate)) return tzxInternalError;
-    TCswPacked packed = PackCSW(file.GetBlockData(index));
+    TCswPacked packed = PackCSW(file.GetBlockBytes(index));
     if (packed.code != cswOk) return tzxCswWriteError;
     if (packed.compression != cswRle && packed.compression != cswZRle)
         return tzxUnknownCswCompression;
-    if (packed.bytes.size() + 10 > 0xFFFFFFFFu || packed.pulses > 0xFFFFFFFF)
+    if (packed.bytes.Size() + 10 > 0xFFFFFFFFu || packed.pulses > 0xFFFFFFFF)
         return tzxCswWriteError;
     state.writer.U8(tzxCswRecording);
-    state.writer.U32(static_cast<std::uint32_t>(packed.bytes.size() + 10));
+    state.writer.U32(static_cast<std::uint32_t>(packed.bytes.Size() + 10));
     state.writer.U16(static_cast<std::uint16_t>(PauseOr(file, index, 0)));
     state.writer.U24(static_cast<std::uint32_t>(rate));
     state.writer.U8(static_cast<std::uint8_t>(packed.compression));
     state.writer.U32(static_cast<std::uint32_t>(packed.pulses));
-    state.writer.Bytes(packed.bytes);
+    state.writer.Bytes(packed.bytes.Span());
     state.Need(tvn120);
     return tzxOk;
 }

@@ -2,10 +2,14 @@
 
 #include "model/filetypes.h"
 #include "formats/loadsave.h"
+#include "formats/tape/tzxwriter.h"
+#include "model/crc32.h"
 
 #include <gtest/gtest.h>
 
 #include <zlib.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -131,6 +135,65 @@ TEST(CswFormat, WithoutABlockFileOnlyTheRecordingComesBack) {
     EXPECT_EQ(loaded.samplingRate, 44100);
     EXPECT_EQ(loaded.pulses, 12);
     EXPECT_EQ(loaded.rle, rle);
+}
+
+TByteBuffer ZlibPacked(const TByteBuffer& bytes) {
+    uLongf size = compressBound(static_cast<uLong>(bytes.size()));
+    TByteBuffer out(size);
+    EXPECT_EQ(compress2(out.data(), &size, bytes.data(), static_cast<uLong>(bytes.size()), 9), Z_OK);
+    out.resize(size);
+    return out;
+}
+
+TByteBuffer Inflated(std::span<const std::uint8_t> packed, std::size_t size) {
+    TByteBuffer out(size);
+    uLongf length = static_cast<uLongf>(size);
+    EXPECT_EQ(uncompress(out.data(), &length, packed.data(), static_cast<uLong>(packed.size())), Z_OK);
+    out.resize(length);
+    return out;
+}
+
+TEST(CswFormat, AZrleRecordingIsWrittenAgainInTheStreamItCameIn) {
+    TByteBuffer rle = Pulses(3000);
+    rle.insert(rle.end(), {0, 0x40, 0x42, 0x0F, 0});
+    TByteBuffer packed = ZlibPacked(rle); // level 9: not what our own packing makes
+    TV2 header;
+    header.compression = cswZRle;
+    header.pulses = 3001;
+    TByteBuffer trailing{0xAB, 0xCD}; // after the stream's end: not part of the recording
+    TByteBuffer stream = packed;
+    stream.insert(stream.end(), trailing.begin(), trailing.end());
+    TSpectrumFile file;
+    std::span<const std::uint8_t> bytes = file.AdoptSource(Version2(header, stream));
+    ASSERT_EQ(LoadCSW(&file, bytes, "", false, nullptr, 0).code, cswOk);
+    ASSERT_EQ(file.GetBlockType(5), kRecording);
+    TBlockBytes recording = file.GetBlockBytes(5);
+    EXPECT_EQ(recording.Size(), rle.size());
+    EXPECT_EQ(recording.Crc32(), Crc32(rle));
+    EXPECT_EQ(file.GetBlockDataCopy(5), rle);
+
+    TByteBuffer csw;
+    ASSERT_EQ(SaveCSW(file, csw).code, cswOk);
+    EXPECT_EQ(TByteBuffer(csw.begin() + 52, csw.end()), packed);
+    TByteBuffer tzx;
+    ASSERT_EQ(SaveTZX(file, tzx, nullptr).code, 0);
+    EXPECT_NE(std::search(tzx.begin(), tzx.end(), packed.begin(), packed.end()), tzx.end());
+    for (const TByteBuffer* written : {&csw, &tzx}) {
+        TSpectrumFile again;
+        TLoadOutcome loaded = LoadFile(again, *written, written == &csw ? "a.csw" : "a.tzx", {});
+        ASSERT_NE(loaded.type, ftNone) << loaded.message;
+        int index = again.FindBlockOfType(0, btCswRecording);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(again.GetBlockDataCopy(index), rle);
+        EXPECT_EQ(again.GetBlockInfo(index), file.GetBlockInfo(5));
+    }
+
+    // Changed pulses are packed afresh.
+    TByteBuffer changed = Pulses(10);
+    file.SetBlockData(5, changed);
+    csw.clear();
+    ASSERT_EQ(SaveCSW(file, csw).code, cswOk);
+    EXPECT_EQ(Inflated(std::span(csw).subspan(52), changed.size() + 16), changed);
 }
 
 TEST(CswFormat, PulseCountDifferingFromTheHeaderAsks) {

@@ -1,4 +1,5 @@
 #include "formats/tape/cswpulses.h"
+#include "model/crc32.h"
 
 #include <gtest/gtest.h>
 
@@ -40,14 +41,14 @@ TEST(CswPulses, PacksAndUnpacksBothWays) {
     for (int i = 0; i < 2000; ++i)
         rle.insert(rle.end(), {10, 10, 20, 20});
     rle.insert(rle.end(), {0, 0x10, 0x27, 0, 0});
-    TCswPacked packed = PackCSW(rle);
+    TCswPacked packed = PackCSW(TBlockBytes(rle));
     ASSERT_EQ(packed.code, cswOk);
     EXPECT_EQ(packed.compression, cswZRle);
     EXPECT_EQ(packed.pulses, 8001);
-    EXPECT_LT(packed.bytes.size(), rle.size());
+    EXPECT_LT(packed.bytes.Size(), rle.size());
 
     for (int compression : {cswZRle, cswRle}) {
-        const TByteBuffer& input = compression == cswZRle ? packed.bytes : rle;
+        const TByteBuffer input = compression == cswZRle ? packed.bytes.Copy() : rle;
         TByteBuffer file{0xAA};
         file.insert(file.end(), input.begin(), input.end());
         TByteReader reader(file);
@@ -56,15 +57,40 @@ TEST(CswPulses, PacksAndUnpacksBothWays) {
             UnpackCSW(reader, static_cast<std::int64_t>(input.size()), compression, 8001);
         EXPECT_EQ(unpacked.code, cswOk);
         EXPECT_EQ(unpacked.pulses, 8001);
-        EXPECT_EQ(unpacked.rle, rle);
+        EXPECT_EQ(unpacked.rle.Copy(), rle);
+        EXPECT_EQ(unpacked.rle.Size(), rle.size());
+        EXPECT_EQ(unpacked.rle.Crc32(), Crc32(rle));
         EXPECT_TRUE(reader.AtEnd());
+    }
+}
+
+TEST(CswPulses, ZrleCountsLongEntriesAcrossThePiecesItInflatesIn) {
+    // Inflated a piece of 64 KB at a time: a long entry may start in one piece and end in the next.
+    constexpr std::size_t kPiece = 64 * 1024;
+    for (std::size_t before = kPiece - 5; before <= kPiece + 1; ++before) {
+        SCOPED_TRACE(before);
+        TByteBuffer rle(before, 1);
+        rle.insert(rle.end(), {0, 0x10, 0x27, 0, 0, 7, 8, 9});
+        for (bool cut : {false, true}) {
+            TByteBuffer input = cut ? TByteBuffer(rle.begin(), rle.end() - 5) : rle;
+            TByteBuffer packed = Compressed(input);
+            TByteReader reader(packed);
+            TCswUnpacked unpacked = UnpackCSW(reader, static_cast<std::int64_t>(packed.size()), cswZRle);
+            if (cut) {
+                EXPECT_EQ(unpacked.code, cswBadPulseData);
+                continue;
+            }
+            ASSERT_EQ(unpacked.code, cswOk);
+            EXPECT_EQ(unpacked.pulses, static_cast<std::int64_t>(before) + 4);
+            EXPECT_EQ(unpacked.rle.Copy(), rle);
+        }
     }
 }
 
 TEST(CswPulses, PackingNeedsPulses) {
     EXPECT_EQ(PackCSW({}).code, cswMissingPulses);
     TByteBuffer cut{7, 0, 1};
-    EXPECT_EQ(PackCSW(cut).code, cswBadPulseData);
+    EXPECT_EQ(PackCSW(TBlockBytes(cut)).code, cswBadPulseData);
 }
 
 TEST(CswPulses, UnpackingRefusesBadInput) {
@@ -100,7 +126,7 @@ TEST(CswPulses, UnpackingRefusesBadInput) {
         TCswUnpacked unpacked = UnpackCSW(reader, c.byteCount, c.compression, c.declared);
         EXPECT_EQ(unpacked.code, c.code);
         if (c.code != cswOk) {
-            EXPECT_TRUE(unpacked.rle.empty());
+            EXPECT_TRUE(unpacked.rle.Empty());
         }
     }
 }

@@ -535,10 +535,10 @@ TEST(TzxReader, LyingSizesAreErrorsNotAllocations) {
         {"z-rle beyond its pulse count",
          file([](TTzxBuilder& b) {
              // 1000 pulses packed, declared as 10.
-             TCswPacked packed = PackCSW(TByteBuffer(1000, 1));
-             b.Bytes({0x18}).U32(10 + static_cast<std::uint32_t>(packed.bytes.size()));
+             TCswPacked packed = PackCSW(TBlockBytes(TByteBuffer(1000, 1)));
+             b.Bytes({0x18}).U32(10 + static_cast<std::uint32_t>(packed.bytes.Size()));
              b.U16(0).U24(44100).Bytes({2}).U32(10);
-             b.bytes.insert(b.bytes.end(), packed.bytes.begin(), packed.bytes.end());
+             b.bytes.insert(b.bytes.end(), packed.bytes.Span().begin(), packed.bytes.Span().end());
          }),
          tzxCswReadError},
         {"unknown csw compression",
