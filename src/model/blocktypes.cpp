@@ -2,6 +2,8 @@
 
 #include "textnumbers.h"
 
+#include <array>
+
 namespace {
 const TBlockTypeFormat kBlockTypeTable[kBlockTypeCount] = {
 #define BLOCK_TYPE(number, identifier, name, info) {name, info},
@@ -23,15 +25,22 @@ TBlockTypeFormat BlockTypeFormatParts(TBlockTypeId type) {
     return kBlockTypeTable[type];
 }
 
-std::string BlockTypeFormat(TBlockTypeId type) {
-    TBlockTypeFormat parts = BlockTypeFormatParts(type);
-    if (!parts.name) return {};
-    std::string format = parts.name;
-    if (parts.info) {
-        format += '\0';
-        format += parts.info;
-    }
-    return format;
+const std::string& BlockTypeFormat(TBlockTypeId type) {
+    // Made once: the format is asked for each time a block's values are read or made.
+    static const std::array<std::string, kBlockTypeCount + 1> formats = [] {
+        std::array<std::string, kBlockTypeCount + 1> made; // the last: no format
+        for (int number = 0; number < kBlockTypeCount; ++number) {
+            TBlockTypeFormat parts = kBlockTypeTable[number];
+            if (!parts.name) continue;
+            made[static_cast<std::size_t>(number)] = parts.name;
+            if (parts.info) {
+                made[static_cast<std::size_t>(number)] += '\0';
+                made[static_cast<std::size_t>(number)] += parts.info;
+            }
+        }
+        return made;
+    }();
+    return formats[IsValidBlockType(type) ? static_cast<std::size_t>(type) : kBlockTypeCount];
 }
 
 bool BlockTypeHasFormat(TBlockTypeId type) {

@@ -29,7 +29,7 @@ TBlockTypeId BlockTypeOfNumber(int number);
 TBlockTypeFormat BlockTypeFormatParts(TBlockTypeId type);
 // Name format + character 0 + info format (or the name format alone; empty
 // for a type without a format).
-std::string BlockTypeFormat(TBlockTypeId type);
+const std::string& BlockTypeFormat(TBlockTypeId type);
 bool BlockTypeHasFormat(TBlockTypeId type);
 
 // A fixed set of block types, tested by value.

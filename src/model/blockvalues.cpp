@@ -5,6 +5,7 @@
 #include "textnumbers.h"
 
 #include <algorithm>
+#include <array>
 
 std::int64_t TBlockArg::Number() const {
     if (IsNumber()) return std::get<std::int64_t>(value_);
@@ -37,10 +38,36 @@ struct TFormatPart {
     char kind() const { return text.back(); }
 };
 
+// The parts of a format. Formats are split every time a block's values are
+// read or made, so the parts stand in place rather than on the heap; only a
+// format longer than any block type's moves them into a vector.
+class TFormatParts {
+public:
+    void push_back(const TFormatPart& part) {
+        if (overflow_.empty() && count_ < kInlineParts) {
+            inline_[count_++] = part;
+            return;
+        }
+        if (overflow_.empty()) overflow_.assign(inline_.begin(), inline_.end());
+        overflow_.push_back(part);
+        ++count_;
+    }
+    const TFormatPart* begin() const { return overflow_.empty() ? inline_.data() : overflow_.data(); }
+    const TFormatPart* end() const { return begin() + count_; }
+    std::size_t size() const { return count_; }
+    const TFormatPart& operator[](std::size_t index) const { return begin()[index]; }
+
+private:
+    static constexpr std::size_t kInlineParts = 40; // a block type's format has at most 35
+    std::array<TFormatPart, kInlineParts> inline_;
+    std::vector<TFormatPart> overflow_;
+    std::size_t count_ = 0;
+};
+
 // Specifiers are "%" followed by the longest run of ". 0-9 d s x"; a lone "%"
 // belongs to the literal around it.
-std::vector<TFormatPart> SplitFormat(std::string_view format) {
-    std::vector<TFormatPart> parts;
+TFormatParts SplitFormat(std::string_view format) {
+    TFormatParts parts;
     std::size_t literalStart = 0;
     std::size_t i = 0;
     auto flushLiteral = [&](std::size_t end) {
@@ -147,7 +174,7 @@ TParsedValues ParseBlockValues(std::string_view format, std::string_view text) {
         text = withSeparator;
     }
 
-    std::vector<TFormatPart> parts = SplitFormat(format);
+    TFormatParts parts = SplitFormat(format);
     std::string_view rest = text;
     // Walk every part, not only while text remains: an empty "%s" at the end
     // is a valid value.

@@ -85,6 +85,14 @@ public:
     std::size_t Size() const { return deferred_ ? deferred_->Size() : view_.size(); }
     TByteBuffer Copy() const;
     std::uint32_t Crc32() const;
+    // The XOR of all the bytes (a tape block's checksum without its flag),
+    // when whoever made them worked it out and remembered it: a tape's
+    // checksums are checked on loading and would otherwise be made again
+    // from the bytes on saving.
+    std::optional<std::uint8_t> KnownXor() const {
+        return xor_ < 0 ? std::nullopt : std::optional<std::uint8_t>(static_cast<std::uint8_t>(xor_));
+    }
+    void RememberXor(std::uint8_t value) { xor_ = value; }
     // What makes the bytes when they are made only when asked for, else nullptr.
     const TDeferredBytes* Deferred() const { return deferred_.get(); }
     // The blocks made bytes are the serialized form of (see TDeferredBytes::Blocks).
@@ -113,6 +121,7 @@ private:
     std::shared_ptr<const void> store_;
     std::span<const std::uint8_t> view_;
     std::shared_ptr<const TDeferredBytes> deferred_;
+    std::int16_t xor_ = -1; // unknown; set only before the bytes are shared
 };
 
 // A text that never changes once made, so that copies of a block (undo
@@ -332,6 +341,9 @@ public:
     // The same for one block, remembered until its type, name or info change.
     bool BlockValuesReadable(int index) const;
 
+    // data as bytes a block can hold: where they lie inside the adopted
+    // source they are shared from it, else copied.
+    TBlockBytes SharedOrCopy(std::span<const std::uint8_t> data) const;
     // Keeps a file's bytes for the blocks read from them to refer to (see
     // AddDataBlockFrom) and returns them; crc, when known, is their CRC-32,
     // which the load then need not compute again. Clear lets them go (the
@@ -359,7 +371,6 @@ private:
     void InsertNumbered(int at, TSpectrumBlock block, int number);
     void RemoveBlockAt(int index);
     void SetRecord(TSpectrumBlock& block, std::string_view record) const;
-    TBlockBytes SharedOrCopy(std::span<const std::uint8_t> data) const;
     int InsertionNumber(int index, bool appendToPrevious);
     int AppendNumber(bool appendToPrevious) const;
     // An empty item at index (or appended): its position and its block number.

@@ -56,7 +56,15 @@ int AddStandardTapeBlock(TSpectrumFile& file, std::span<const std::uint8_t> byte
     std::uint8_t flag = bytes.front();
     std::uint8_t checksum = bytes.back();
     std::span<const std::uint8_t> data = bytes.subspan(1, bytes.size() - 2);
-    bool checksumRight = checksum == (XorOf(data) ^ flag);
+    // The XOR travels with the block's bytes, so saving need not work it out again.
+    TBlockBytes shared = file.SharedOrCopy(data);
+    std::uint8_t x = XorOf(data);
+    shared.RememberXor(x);
+    bool checksumRight = checksum == (x ^ flag);
+    auto add = [&](TBlockTypeId type, const TBlockArgs& args) {
+        return file.AddSharedBlock(-1, type, false, static_cast<int>(data.size()), std::move(shared),
+                                   pause, args);
+    };
 
     TTapeHeader header;
     if (flag == 0 && DecodeTapeHeader(data, header)) {
@@ -92,15 +100,14 @@ int AddStandardTapeBlock(TSpectrumFile& file, std::span<const std::uint8_t> byte
             type = btCustomHeader;
             args = {name, header.type, header.length, header.param1, header.param2};
         }
-        return file.AddDataBlockFrom(type, false, data, pause, args);
+        return add(type, args);
     }
     if (flag == 255) {
-        if (checksumRight) return file.AddDataBlockFrom(btStandardData, false, data, pause);
-        return file.AddDataBlockFrom(btBrokenStandardData, false, data, pause, {checksum});
+        if (checksumRight) return add(btStandardData, {});
+        return add(btBrokenStandardData, {checksum});
     }
-    if (checksumRight)
-        return file.AddDataBlockFrom(btCustomData, false, data, pause, {flag});
-    return file.AddDataBlockFrom(btBrokenCustomData, false, data, pause, {flag, checksum});
+    if (checksumRight) return add(btCustomData, {flag});
+    return add(btBrokenCustomData, {flag, checksum});
 }
 
 TByteBuffer StandardTapeBlock(std::uint8_t flag, std::span<const std::uint8_t> data) {
@@ -115,8 +122,10 @@ TByteBuffer StandardTapeBlock(std::uint8_t flag, std::span<const std::uint8_t> d
 TTapeBlockEncoding EncodeTapeBlock(const TSpectrumFile& file, int index) {
     TTapeBlockEncoding encoding;
     TBlockTypeId type = file.GetBlockType(index);
-    encoding.data = file.GetBlockData(index);
-    std::uint8_t x = XorOf(encoding.data);
+    TBlockBytes bytes = file.GetBlockBytes(index); // the block keeps them alive
+    encoding.data = bytes.Span();
+    std::optional<std::uint8_t> known = bytes.KnownXor();
+    std::uint8_t x = known ? *known : XorOf(encoding.data);
     // Only the types keeping flag or checksum among their values read them.
     TBlockValuesResult block;
     auto stored = [&] { return (block = file.GetBlockValues(index)).ok; };

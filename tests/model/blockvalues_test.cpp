@@ -1,5 +1,6 @@
 #include "model/blocktypes.h"
 #include "model/blockvalues.h"
+#include "model/textnumbers.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +92,23 @@ TEST(ParseBlockValues, Failures) {
         EXPECT_FALSE(parsed.ok) << c.format << " / " << c.text;
         EXPECT_EQ(parsed.values, c.gathered) << c.format << " / " << c.text;
     }
+}
+
+TEST(ParseBlockValues, FormatsLongerThanAnyBlockTypesRoundTrip) {
+    // 60 specifiers and as many literals: more parts than any block type's format has.
+    std::string format = "start";
+    TBlockArgs args;
+    TBlockValues values;
+    for (int i = 0; i < 60; ++i) {
+        format += i % 2 ? ",%d" : ";%x";
+        args.emplace_back(i % 2 ? std::int64_t{i * 7} : std::int64_t{i + 160});
+        values.push_back(i % 2 ? std::to_string(i * 7) : HexText(i + 160, 1));
+    }
+    std::string text = FormatDisplayText(format, args);
+    TParsedValues parsed = ParseBlockValues(format, text);
+    ASSERT_TRUE(parsed.ok) << text;
+    EXPECT_EQ(parsed.values, values);
+    EXPECT_EQ(FormatBlockValues(values, format).text, text);
 }
 
 TEST(ParseBlockValues, HexIsUpperCasedAndBlanksSkipped) {

@@ -49,6 +49,24 @@ TEST(StandardTapeBlock, Classifies) {
     }
 }
 
+TEST(StandardTapeBlock, ChecksumsFollowChangedBytes) {
+    // Loading remembers each block's XOR with its bytes: bytes changed,
+    // shortened or shared in part must have their checksum made afresh.
+    TSpectrumFile file;
+    AddStandardTapeBlock(file, TapeBlock(255, TByteBuffer{1, 2, 3, 4}), -1);
+    AddStandardTapeBlock(file, TapeBlock(255, TByteBuffer{5, 6, 7, 8}), -1);
+    ASSERT_TRUE(file.GetBlockBytes(0).KnownXor().has_value());
+    file.SetBlockData(0, TByteBuffer{9, 9, 1});
+    EXPECT_EQ(TapeBlockBytes(file, 0).bytes, TapeBlock(255, TByteBuffer{9, 9, 1}));
+    file.SetBlockData(1, file.GetBlockBytes(1).First(2));
+    EXPECT_EQ(TapeBlockBytes(file, 1).bytes, TapeBlock(255, TByteBuffer{5, 6}));
+    TBlockBytes whole(TByteBuffer{1, 2, 3});
+    whole.RememberXor(0);
+    EXPECT_FALSE(whole.First(2).KnownXor().has_value());
+    EXPECT_FALSE(whole.Part(whole.Span().subspan(1)).KnownXor().has_value());
+    EXPECT_EQ(TBlockBytes(whole).KnownXor(), std::optional<std::uint8_t>(0));
+}
+
 TEST(StandardTapeBlock, ShownTexts) {
     TSpectrumFile file;
     AddStandardTapeBlock(file, TapeBlock(0, HeaderBytes(0, "game", 150, 10, 120)), -1);
