@@ -6,6 +6,7 @@
 #include "cliprompt.h"
 #include "clicommands.h"
 #include "clicommandset.h"
+#include "commandlist.h"
 
 #include "model/filetypes.h"
 #include "model/latin1.h"
@@ -66,7 +67,8 @@ int RunListCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
             << "\nUsage: tapeloom-cli list FILE [--json] [--member NAME]\n";
         return cliUsageError;
     }
-    TSpectrumFile file;
+    TCommandList list;
+    TSpectrumFile& file = *list;
     TOpenResult opened = OpenFileIntoList(file, options.positional[0], TOptions{}, true, MemberChooser(options));
     if (opened.type == 0) {
         err << (opened.cancelled ? "no such archive member" : opened.message) << '\n';
@@ -103,7 +105,8 @@ int RunConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err
     }
     const std::string& input = options.positional[0];
     const std::string& output = options.positional[1];
-    TSpectrumFile file;
+    TCommandList list;
+    TSpectrumFile& file = *list;
     std::uint64_t changes = MappedFileChangeCount();
     // A conversion keeps the blocks as read: exploding is for viewing.
     TOpenResult opened = OpenFileIntoList(file, input, TOptions{}, false, MemberChooser(options));

@@ -1,8 +1,10 @@
 #include "clicommands.h"
+#include "commandlist.h"
 
 #include <iostream>
 
 int main(int argc, char** argv) {
+    TCommandList::LeaveListsToProcessExit();
     std::vector<std::string> args(argv + 1, argv + argc);
     return RunCli(args, std::cout, std::cerr);
 }

@@ -125,6 +125,9 @@ class TListSink {
 public:
     virtual ~TListSink() = default;
     virtual void Put(std::span<const std::uint8_t> bytes) = 0;
+    // A block's bytes: content made only when asked for (a META BLOCK's) is
+    // made for this write and not kept.
+    virtual void Put(const TBlockBytes& bytes) { Put(bytes.Materialized().Span()); }
     void Put(std::string_view text) {
         Put(std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
     }
@@ -133,6 +136,7 @@ public:
 class TBufferSink final : public TListSink {
 public:
     explicit TBufferSink(TByteBuffer& out) : out_(out) {}
+    using TListSink::Put;
     void Put(std::span<const std::uint8_t> bytes) override {
         out_.insert(out_.end(), bytes.begin(), bytes.end());
     }
@@ -143,9 +147,16 @@ private:
 
 class TMeasuringSink final : public TListSink {
 public:
+    using TListSink::Put;
     void Put(std::span<const std::uint8_t> bytes) override {
         size += bytes.size();
         crc = Crc32Update(crc, bytes);
+    }
+    // A block's CRC is mostly known already (worked out on loading, or
+    // measured for content not made yet): combined, its bytes are not read.
+    void Put(const TBlockBytes& bytes) override {
+        crc = Crc32Combine(crc, bytes.Crc32(), bytes.Size());
+        size += bytes.Size();
     }
     std::size_t size = 0;
     std::uint32_t crc = 0;
@@ -177,10 +188,7 @@ int WriteList(const TSpectrumFile& file, bool allBlocks, TProgress* progress, TL
         }
         std::string values = JoinBlockValues(parsed.values);
         std::string position = PositionText(file, index);
-        // Content made only when asked for (a META BLOCK's) is made for this
-        // write and not kept.
-        TBlockBytes data = file.GetBlockLength(index) > 0 ? file.GetBlockBytes(index).Materialized()
-                                                          : TBlockBytes();
+        TBlockBytes data = file.GetBlockLength(index) > 0 ? file.GetBlockBytes(index) : TBlockBytes();
         part.clear();
         writer.U16(static_cast<std::uint16_t>(type));
         writer.U32(static_cast<std::uint32_t>(data.Size()));
@@ -191,7 +199,7 @@ int WriteList(const TSpectrumFile& file, bool allBlocks, TProgress* progress, TL
         writer.Zeros(15);
         sink.Put(part);
         sink.Put(values);
-        sink.Put(data.Span());
+        sink.Put(data);
         sink.Put(position);
     }
     return lmfOk;

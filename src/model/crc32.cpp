@@ -3,6 +3,7 @@
 #include "textnumbers.h"
 
 #include <libdeflate.h>
+#include <zlib.h>
 
 std::uint32_t Crc32Update(std::uint32_t crc, std::span<const std::uint8_t> data) {
     // libdeflate's CRC-32 is the same polynomial and conventions, folded with
@@ -16,6 +17,11 @@ std::uint32_t Crc32Update(std::uint32_t crc, std::span<const std::uint8_t> data)
 }
 
 std::uint32_t Crc32(std::span<const std::uint8_t> data) { return Crc32Update(0, data); }
+
+std::uint32_t Crc32Combine(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength) {
+    return static_cast<std::uint32_t>(
+        crc32_combine64(first, second, static_cast<z_off64_t>(secondLength)));
+}
 
 std::string Crc32Text(std::span<const std::uint8_t> data) {
     if (data.empty()) return {};

@@ -40,6 +40,7 @@ TByteBuffer TBlockBytes::Copy() const {
 }
 
 std::uint32_t TBlockBytes::Crc32() const {
+    if (crc_) return *crc_;
     return deferred_ ? deferred_->Crc32() : ::Crc32(view_);
 }
 
@@ -561,7 +562,11 @@ int TSpectrumFile::AddSharedBlock(int index, TBlockTypeId type, bool appendToPre
     fields += kFieldSeparator;
     AppendNumberField(fields, length >= 0, length);
     fields.append(3, kFieldSeparator); // address, skip, expand
-    if (length > 0 && !data.Empty()) fields += HexText(data.Crc32(), 8);
+    if (length > 0 && !data.Empty()) {
+        std::uint32_t crc = data.Crc32();
+        data.RememberCrc32(crc); // a META BLOCK made of this block measures its content with it
+        fields += HexText(crc, 8);
+    }
     fields += kFieldSeparator;
     if (pause >= 0) fields += DecimalText(pause);
     block.fields.Assign(std::move(fields));

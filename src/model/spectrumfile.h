@@ -93,6 +93,9 @@ public:
         return xor_ < 0 ? std::nullopt : std::optional<std::uint8_t>(static_cast<std::uint8_t>(xor_));
     }
     void RememberXor(std::uint8_t value) { xor_ = value; }
+    // The same for the CRC-32, which loading works out for the list's column:
+    // Crc32() then gives it without reading the bytes again.
+    void RememberCrc32(std::uint32_t crc) { crc_ = crc; }
     // What makes the bytes when they are made only when asked for, else nullptr.
     const TDeferredBytes* Deferred() const { return deferred_.get(); }
     // The blocks made bytes are the serialized form of (see TDeferredBytes::Blocks).
@@ -122,6 +125,7 @@ private:
     std::span<const std::uint8_t> view_;
     std::shared_ptr<const TDeferredBytes> deferred_;
     std::int16_t xor_ = -1; // unknown; set only before the bytes are shared
+    std::optional<std::uint32_t> crc_; // the same
 };
 
 // A text that never changes once made, so that copies of a block (undo

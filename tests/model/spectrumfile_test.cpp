@@ -430,3 +430,21 @@ TEST(Crc32, PiecesGiveTheCrcOfTheWhole) {
     crc = Crc32Update(crc, all.subspan(4));
     EXPECT_EQ(crc, Crc32(whole));
 }
+
+// Two CRCs combined give the CRC of the pieces one after the other, at
+// every split of the whole, empty pieces included; a remembered CRC stands
+// for the bytes' own.
+TEST(Crc32, CombinedCrcsGiveTheCrcOfTheWhole) {
+    TByteBuffer whole(1000);
+    for (std::size_t i = 0; i < whole.size(); ++i) whole[i] = static_cast<std::uint8_t>(i * 37 + 11);
+    std::span<const std::uint8_t> all(whole);
+    for (std::size_t split : {std::size_t{0}, std::size_t{1}, std::size_t{17}, std::size_t{999}, std::size_t{1000}}) {
+        SCOPED_TRACE(split);
+        std::uint32_t combined = Crc32Combine(Crc32(all.first(split)), Crc32(all.subspan(split)), whole.size() - split);
+        EXPECT_EQ(combined, Crc32(whole));
+    }
+    TBlockBytes bytes(whole);
+    bytes.RememberCrc32(0x12345678);
+    EXPECT_EQ(bytes.Crc32(), 0x12345678u);
+    EXPECT_EQ(bytes.First(10).Crc32(), Crc32(all.first(10)));
+}
