@@ -139,11 +139,6 @@ bool WriteAllStartingWriteBack(int descriptor, std::span<const std::span<const s
         ssize_t n = ::writev(descriptor, vectors.data(), static_cast<int>(vectors.size()));
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-#ifdef SYNC_FILE_RANGE_WRITE
-        // Only a start: the fsync after is what makes the file durable.
-        ::sync_file_range(descriptor, written, n, SYNC_FILE_RANGE_WRITE);
-#endif
-        written += n;
         // Past what this write took, partly written pieces included.
         auto left = static_cast<std::size_t>(n);
         while (next < pieces.size() && left >= pieces[next].size() - skipped) {
@@ -152,6 +147,12 @@ bool WriteAllStartingWriteBack(int descriptor, std::span<const std::span<const s
             ++next;
         }
         skipped += left;
+#ifdef SYNC_FILE_RANGE_WRITE
+        // Only a start, while the next piece is written: the fsync after is
+        // what makes the file durable, and starts the last piece itself.
+        if (next < pieces.size()) ::sync_file_range(descriptor, written, n, SYNC_FILE_RANGE_WRITE);
+#endif
+        written += n;
     }
     return true;
 }
