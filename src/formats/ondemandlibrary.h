@@ -31,15 +31,29 @@ private:
     std::string error_;
 };
 
-// A table of function pointers from one library, bound together. Made as a
-// function's static, it is loaded once, by whichever thread asks first.
+// Declares struct Table with a pointer named after each function FUNCTIONS
+// lists (FUNCTIONS(X) applies X to every name), of that function's type,
+// and BindAll, which binds them all (true when every one was found).
+#define TAPELOOM_FUNCTION_TABLE(Table, FUNCTIONS)                                                  \
+    struct Table {                                                                                 \
+        FUNCTIONS(TAPELOOM_FUNCTION_POINTER_)                                                      \
+        bool BindAll(TOnDemandLibrary& library) {                                                  \
+            bool complete = true;                                                                  \
+            FUNCTIONS(TAPELOOM_BIND_FUNCTION_)                                                     \
+            return complete;                                                                       \
+        }                                                                                          \
+    }
+#define TAPELOOM_FUNCTION_POINTER_(name) decltype(&::name) name = nullptr;
+#define TAPELOOM_BIND_FUNCTION_(name) complete = library.Bind(name, #name) && complete;
+
+// A table of function pointers (see TAPELOOM_FUNCTION_TABLE) from one
+// library, bound together. Made as a function's static, it is loaded once,
+// by whichever thread asks first.
 template <typename Functions>
 class TOnDemandFunctions {
 public:
-    // bindAll(library, functions) binds every pointer, true when all were found.
-    template <typename BindAll>
-    TOnDemandFunctions(const char* soname, BindAll bindAll) : library_(soname) {
-        complete_ = library_.IsOpen() && bindAll(library_, functions_);
+    explicit TOnDemandFunctions(const char* soname) : library_(soname) {
+        complete_ = library_.IsOpen() && functions_.BindAll(library_);
     }
 
     // The functions, or nullptr when the library or one of them is missing.

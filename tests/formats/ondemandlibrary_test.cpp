@@ -10,9 +10,17 @@
 
 namespace {
 
-struct TTwoFunctions {
+#define ZLIB_VERSION_ONLY(X) X(zlibVersion)
+TAPELOOM_FUNCTION_TABLE(TZlibVersion, ZLIB_VERSION_ONLY);
+
+// One function zlib has and one it lacks.
+struct TOneMissing {
     decltype(&::zlibVersion) version = nullptr;
     decltype(&::zlibVersion) missing = nullptr;
+    bool BindAll(TOnDemandLibrary& library) {
+        bool found = library.Bind(version, "zlibVersion");
+        return library.Bind(missing, "zlib_no_such_function") && found;
+    }
 };
 
 TEST(OnDemandLibrary, AMissingLibraryOrFunctionIsReportedNotBound) {
@@ -20,20 +28,13 @@ TEST(OnDemandLibrary, AMissingLibraryOrFunctionIsReportedNotBound) {
     EXPECT_FALSE(absent.IsOpen());
     EXPECT_NE(absent.Error().find("libtapeloom-absent.so.7"), std::string::npos) << absent.Error();
 
-    auto bindBoth = [](TOnDemandLibrary& library, TTwoFunctions& f) {
-        bool version = library.Bind(f.version, "zlibVersion");
-        bool missing = library.Bind(f.missing, "zlib_no_such_function");
-        return version && missing;
-    };
-    TOnDemandFunctions<TTwoFunctions> partly("libz.so.1", bindBoth);
+    TOnDemandFunctions<TOneMissing> partly("libz.so.1");
     EXPECT_EQ(partly.Get(), nullptr);
     EXPECT_NE(partly.Error().find("zlib_no_such_function"), std::string::npos) << partly.Error();
 
-    TOnDemandFunctions<TTwoFunctions> whole("libz.so.1", [](TOnDemandLibrary& library, TTwoFunctions& f) {
-        return library.Bind(f.version, "zlibVersion");
-    });
+    TOnDemandFunctions<TZlibVersion> whole("libz.so.1");
     ASSERT_NE(whole.Get(), nullptr) << whole.Error();
-    EXPECT_EQ(std::string(whole.Get()->version()), std::string(zlibVersion()));
+    EXPECT_EQ(std::string(whole.Get()->zlibVersion()), std::string(::zlibVersion()));
 }
 
 TEST(OnDemandLibrary, TheArchiveAndAudioLibrariesLoadAndWork) {

@@ -1,7 +1,5 @@
 #include "archivelibrary.h"
 
-#include "formats/ondemandlibrary.h"
-
 #ifndef TAPELOOM_LIBARCHIVE_SONAME
 #define TAPELOOM_LIBARCHIVE_SONAME "libarchive.so.13"
 #endif
@@ -9,14 +7,7 @@
 namespace {
 
 const TOnDemandFunctions<TArchiveFunctions>& Loaded() {
-    static const TOnDemandFunctions<TArchiveFunctions> loaded(
-        TAPELOOM_LIBARCHIVE_SONAME, [](TOnDemandLibrary& library, TArchiveFunctions& functions) {
-            bool complete = true;
-#define TAPELOOM_ARCHIVE_BIND(name) complete = library.Bind(functions.name, #name) && complete;
-            TAPELOOM_ARCHIVE_FUNCTIONS(TAPELOOM_ARCHIVE_BIND)
-#undef TAPELOOM_ARCHIVE_BIND
-            return complete;
-        });
+    static const TOnDemandFunctions<TArchiveFunctions> loaded(TAPELOOM_LIBARCHIVE_SONAME);
     return loaded;
 }
 

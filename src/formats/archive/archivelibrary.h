@@ -3,6 +3,8 @@
 // pointer has the name and type of the function it points to, so callers
 // read as if they called libarchive directly: library->archive_read_new().
 
+#include "formats/ondemandlibrary.h"
+
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -45,11 +47,7 @@
     X(archive_entry_filetype)                                                                      \
     X(archive_entry_is_encrypted)
 
-struct TArchiveFunctions {
-#define TAPELOOM_ARCHIVE_POINTER(name) decltype(&::name) name = nullptr;
-    TAPELOOM_ARCHIVE_FUNCTIONS(TAPELOOM_ARCHIVE_POINTER)
-#undef TAPELOOM_ARCHIVE_POINTER
-};
+TAPELOOM_FUNCTION_TABLE(TArchiveFunctions, TAPELOOM_ARCHIVE_FUNCTIONS);
 
 // The functions, or nullptr when libarchive cannot be loaded.
 const TArchiveFunctions* ArchiveLibrary();

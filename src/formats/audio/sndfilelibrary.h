@@ -2,6 +2,8 @@
 // libsndfile's functions, loaded on first use (see ondemandlibrary.h), named
 // and typed as the functions they point to: library->sf_open_virtual(...).
 
+#include "formats/ondemandlibrary.h"
+
 #include <sndfile.h>
 
 #include <string>
@@ -13,11 +15,7 @@
     X(sf_readf_float)                                                                              \
     X(sf_write_short)
 
-struct TSndfileFunctions {
-#define TAPELOOM_SNDFILE_POINTER(name) decltype(&::name) name = nullptr;
-    TAPELOOM_SNDFILE_FUNCTIONS(TAPELOOM_SNDFILE_POINTER)
-#undef TAPELOOM_SNDFILE_POINTER
-};
+TAPELOOM_FUNCTION_TABLE(TSndfileFunctions, TAPELOOM_SNDFILE_FUNCTIONS);
 
 // The functions, or nullptr when libsndfile cannot be loaded.
 const TSndfileFunctions* SndfileLibrary();
