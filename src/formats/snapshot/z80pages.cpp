@@ -73,6 +73,7 @@ std::optional<TByteBuffer> DecodeZ80Block(std::span<const std::uint8_t> packed, 
             to += count;
         },
         [&](std::size_t count, std::uint8_t value) {
+            if (count == 0) return; // a run of nothing, maybe into an empty buffer
             std::memset(to, value, count);
             to += count;
         });
