@@ -619,9 +619,7 @@ bool TSpectrumFile::AllValuesReadable() const {
 }
 
 TBlockBytes TSpectrumFile::SharedOrCopy(std::span<const std::uint8_t> data) const {
-    if (data.empty()) return {};
-    if (!source_.Empty() && source_.Holds(data)) return source_.Part(data);
-    return TBlockBytes(TByteBuffer(data.begin(), data.end()));
+    return source_.PartOrCopy(data);
 }
 
 int TSpectrumFile::AddDataBlockFrom(TBlockTypeId type, bool appendToPrevious,

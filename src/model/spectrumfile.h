@@ -89,9 +89,7 @@ public:
     // when whoever made them worked it out and remembered it: a tape's
     // checksums are checked on loading and would otherwise be made again
     // from the bytes on saving.
-    std::optional<std::uint8_t> KnownXor() const {
-        return xor_ < 0 ? std::nullopt : std::optional<std::uint8_t>(static_cast<std::uint8_t>(xor_));
-    }
+    std::optional<std::uint8_t> KnownXor() const { return xor_; }
     void RememberXor(std::uint8_t value) { xor_ = value; }
     // The same for the CRC-32, which loading works out for the list's column:
     // Crc32() then gives it without reading the bytes again.
@@ -119,13 +117,20 @@ public:
         if (deferred_) return {std::shared_ptr<const void>(deferred_), part};
         return {store_, part};
     }
+    // part shared from these bytes where it lies within them, else a copy of its own.
+    TBlockBytes PartOrCopy(std::span<const std::uint8_t> part) const {
+        if (part.empty()) return {};
+        if (!Empty() && Holds(part)) return Part(part);
+        return TBlockBytes(TByteBuffer(part.begin(), part.end()));
+    }
 
 private:
     std::shared_ptr<const void> store_;
     std::span<const std::uint8_t> view_;
     std::shared_ptr<const TDeferredBytes> deferred_;
-    std::int16_t xor_ = -1; // unknown; set only before the bytes are shared
-    std::optional<std::uint32_t> crc_; // the same
+    // Known checksums: set only before the bytes are shared, never carried to a part.
+    std::optional<std::uint8_t> xor_;
+    std::optional<std::uint32_t> crc_;
 };
 
 // A text that never changes once made, so that copies of a block (undo

@@ -122,9 +122,9 @@ TByteBuffer StandardTapeBlock(std::uint8_t flag, std::span<const std::uint8_t> d
 TTapeBlockEncoding EncodeTapeBlock(const TSpectrumFile& file, int index) {
     TTapeBlockEncoding encoding;
     TBlockTypeId type = file.GetBlockType(index);
-    TBlockBytes bytes = file.GetBlockBytes(index); // the block keeps them alive
-    encoding.data = bytes.Span();
-    std::optional<std::uint8_t> known = bytes.KnownXor();
+    encoding.bytes = file.GetBlockBytes(index);
+    encoding.data = encoding.bytes.Span();
+    std::optional<std::uint8_t> known = encoding.bytes.KnownXor();
     std::uint8_t x = known ? *known : XorOf(encoding.data);
     // Only the types keeping flag or checksum among their values read them.
     TBlockValuesResult block;

@@ -38,7 +38,8 @@ struct TTapeBlockEncoding {
     bool hasFlagAndChecksum = true;   // false for fragments
     std::uint8_t flag = 0;
     std::uint8_t checksum = 0;
-    std::span<const std::uint8_t> data;
+    std::span<const std::uint8_t> data; // within bytes
+    TBlockBytes bytes;                  // the block's own, which data lies in
 };
 
 // Flag and checksum for the standard tape block at index (types 1-6, 8-22, 75).

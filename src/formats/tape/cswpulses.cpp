@@ -129,11 +129,6 @@ private:
     std::int64_t pulses_;
 };
 
-// packed as bytes a block can hold: shared with source when it lies there.
-TBlockBytes Shared(std::span<const std::uint8_t> packed, const TBlockBytes& source) {
-    return source.Holds(packed) ? source.Part(packed) : TBlockBytes(TByteBuffer(packed.begin(), packed.end()));
-}
-
 } // namespace
 
 TCswPulseCount CountCSWPulses(std::span<const std::uint8_t> rle) {
@@ -169,7 +164,7 @@ TCswUnpacked UnpackCSW(TByteReader& reader, std::int64_t byteCount, int compress
         TCswPulseCount count = CountCSWPulses(*packed);
         result.code = count.code;
         result.pulses = count.count;
-        if (count.code == cswOk) result.rle = Shared(*packed, source);
+        if (count.code == cswOk) result.rle = source.PartOrCopy(*packed);
         return result;
     }
     std::int64_t countLimit = declaredPulses >= 0 ? declaredPulses * kMaxRleBytesPerPulse
@@ -198,7 +193,7 @@ TCswUnpacked UnpackCSW(TByteReader& reader, std::int64_t byteCount, int compress
     result.pulses = counter.count;
     if (pass.produced > 0)
         result.rle = TBlockBytes(std::make_shared<const TDeferredZrle>(
-            Shared(packed->first(pass.consumed), source), static_cast<std::size_t>(pass.produced), crc,
+            source.PartOrCopy(packed->first(pass.consumed)), static_cast<std::size_t>(pass.produced), crc,
             counter.count));
     return result;
 }

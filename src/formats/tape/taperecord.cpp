@@ -104,5 +104,5 @@ int WriteTapeBlock(TByteBuffer& out, const TSpectrumFile& file, int index, int w
     TTapeBlockEncoding encoding = EncodeTapeBlock(file, index);
     if (!encoding.ok) return trInternalError; // a stored flag or parity is not a byte
     return WriteTapeRecord(out, encoding.flag, encoding.checksum, !encoding.hasFlagAndChecksum,
-                           widthIndex, encoding.data, splices, file.GetBlockBytes(index));
+                           widthIndex, encoding.data, splices, encoding.bytes);
 }

@@ -78,7 +78,7 @@ int RecordOfBlock(const TSpectrumFile& file, int index, TRecordSource& source) {
     source.flag = encoding.flag;
     source.checksum = encoding.checksum;
     source.data = encoding.data;
-    source.owner = file.GetBlockBytes(index);
+    source.owner = encoding.bytes;
     return tzxOk;
 }
 
@@ -216,7 +216,7 @@ int WriteCsw(const TSpectrumFile& file, int index, const TBlockValues& v, TTzxWr
     state.writer.U24(static_cast<std::uint32_t>(rate));
     state.writer.U8(static_cast<std::uint8_t>(packed.compression));
     state.writer.U32(static_cast<std::uint32_t>(packed.pulses));
-    state.writer.Bytes(packed.bytes.Span());
+    AppendOrSplice(state.out, state.splices, packed.bytes, packed.bytes.Span());
     state.Need(tvn120);
     return tzxOk;
 }
