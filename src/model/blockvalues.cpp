@@ -164,8 +164,12 @@ std::string FormatDisplayText(std::string_view format, const TBlockArgs& args) {
     return result;
 }
 
-TParsedValues ParseBlockValues(std::string_view format, std::string_view text) {
-    TParsedValues result;
+namespace {
+// Reads text against format, handing each value to take(value, kind) as it
+// is read: false when the text does not fit (the values taken so far stay
+// taken).
+template <typename TTake>
+bool WalkBlockValues(std::string_view format, std::string_view text, TTake&& take) {
     std::string withSeparator;
     if (format.find(kFieldSeparator) != std::string_view::npos &&
         text.find(kFieldSeparator) == std::string_view::npos) {
@@ -181,7 +185,7 @@ TParsedValues ParseBlockValues(std::string_view format, std::string_view text) {
     for (std::size_t p = 0; p < parts.size(); ++p) {
         const TFormatPart& part = parts[p];
         if (!part.specifier) {
-            if (rest.substr(0, part.text.size()) != part.text) return result;
+            if (rest.substr(0, part.text.size()) != part.text) return false;
             rest.remove_prefix(part.text.size());
             continue;
         }
@@ -191,36 +195,47 @@ TParsedValues ParseBlockValues(std::string_view format, std::string_view text) {
             std::size_t n = 0;
             if (kind == 'd') {
                 while (n < rest.size() && (IsDigit(rest[n]) || rest[n] == '-')) ++n;
-                if (n < 1 || n > 10) return result;
-                result.values.emplace_back(rest.substr(0, n));
+                if (n < 1 || n > 10) return false;
             } else {
                 while (n < rest.size() && IsHexDigit(rest[n])) ++n;
-                if (n < 1 || n > 4) return result;
-                std::string value(rest.substr(0, n));
-                for (char& c : value)
-                    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-                result.values.push_back(std::move(value));
+                if (n < 1 || n > 4) return false;
             }
+            take(rest.substr(0, n), kind);
             rest.remove_prefix(n);
         } else if (kind == 's') {
             if (p + 1 < parts.size() && !parts[p + 1].specifier) {
                 std::size_t at = rest.rfind(parts[p + 1].text);
-                if (at == std::string_view::npos) return result;
-                result.values.emplace_back(rest.substr(0, at));
+                if (at == std::string_view::npos) return false;
+                take(rest.substr(0, at), kind);
                 rest.remove_prefix(at);
             } else if (p + 1 == parts.size()) {
-                result.values.emplace_back(rest);
+                take(rest, kind);
                 rest = {};
             } else {
                 // "%s" directly followed by another specifier cannot be split.
-                return result;
+                return false;
             }
         } else {
-            return result;
+            return false;
         }
     }
-    result.ok = rest.empty();
+    return rest.empty();
+}
+} // namespace
+
+TParsedValues ParseBlockValues(std::string_view format, std::string_view text) {
+    TParsedValues result;
+    result.ok = WalkBlockValues(format, text, [&result](std::string_view value, char kind) {
+        std::string& taken = result.values.emplace_back(value);
+        if (kind == 'x')
+            for (char& c : taken)
+                if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+    });
     return result;
+}
+
+bool BlockValuesFit(std::string_view format, std::string_view text) {
+    return WalkBlockValues(format, text, [](std::string_view, char) {});
 }
 
 TFormattedValues FormatBlockValues(const TBlockValues& values, std::string_view format) {

@@ -56,6 +56,8 @@ struct TParsedValues {
 // info part but the text has no field separator, the info text is taken as
 // empty (a record stores name + 0 + info only when info is non-empty).
 TParsedValues ParseBlockValues(std::string_view format, std::string_view text);
+// Whether ParseBlockValues would succeed, without gathering the values.
+bool BlockValuesFit(std::string_view format, std::string_view text);
 
 struct TFormattedValues {
     bool ok = false;

@@ -27,22 +27,61 @@ public:
     bool AtEnd() const { return position_ >= data_.size(); }
     bool Has(std::size_t count) const { return count <= Remaining(); }
     // Moves to an absolute position; false (and no move) beyond the end.
-    bool Seek(std::size_t position);
-    bool Skip(std::size_t count);
+    bool Seek(std::size_t position) {
+        if (position > data_.size()) return false;
+        position_ = position;
+        return true;
+    }
+    bool Skip(std::size_t count) {
+        if (!Has(count)) return false;
+        position_ += count;
+        return true;
+    }
 
-    // Each read fails without moving when the input is too short.
-    std::optional<std::uint8_t> U8();
-    std::optional<std::uint16_t> U16();
-    std::optional<std::uint32_t> U24();
-    std::optional<std::uint32_t> U32();
-    std::optional<std::int32_t> I32();
-    std::optional<std::span<const std::uint8_t>> Bytes(std::size_t count);
+    // Each read fails without moving when the input is too short. Kept
+    // inline: every format reader calls them once or more per field.
+    std::optional<std::uint8_t> U8() {
+        if (!Has(1)) return std::nullopt;
+        return data_[position_++];
+    }
+    std::optional<std::uint16_t> U16() {
+        if (!Has(2)) return std::nullopt;
+        return static_cast<std::uint16_t>(Little(2));
+    }
+    std::optional<std::uint32_t> U24() {
+        if (!Has(3)) return std::nullopt;
+        return Little(3);
+    }
+    std::optional<std::uint32_t> U32() {
+        if (!Has(4)) return std::nullopt;
+        return Little(4);
+    }
+    std::optional<std::int32_t> I32() {
+        auto value = U32();
+        if (!value) return std::nullopt;
+        return static_cast<std::int32_t>(*value);
+    }
+    std::optional<std::span<const std::uint8_t>> Bytes(std::size_t count) {
+        if (!Has(count)) return std::nullopt;
+        auto bytes = data_.subspan(position_, count);
+        position_ += count;
+        return bytes;
+    }
     std::optional<std::string> Text(std::size_t count);
     // The rest of the input.
     std::span<const std::uint8_t> Rest() const { return data_.subspan(position_); }
     std::span<const std::uint8_t> Data() const { return data_; }
 
 private:
+    // The next width bytes (checked by the caller) as a little-endian number.
+    std::uint32_t Little(int width) {
+        std::uint32_t value = 0;
+        for (int i = width - 1; i >= 0; --i)
+            value = (value << 8) | data_[position_ + static_cast<std::size_t>(i)];
+        position_ += static_cast<std::size_t>(width);
+        return value;
+    }
+
     std::span<const std::uint8_t> data_;
     std::size_t position_ = 0;
 };

@@ -606,9 +606,17 @@ void TSpectrumFile::RestoreImage(const TBlockListImage& image) {
 bool TSpectrumFile::BlockValuesReadable(int index) const {
     if (!InRange(index)) return false;
     const TSpectrumBlock& block = blocks_[index];
-    if (block.valuesReadable == 0)
-        block.valuesReadable =
-            ParseBlockValues(BlockTypeFormat(block.type), GetBlockValueText(index)).ok ? 1 : 2;
+    if (block.valuesReadable == 0) {
+        // Name and info lie one after the other in the fields text, joined as
+        // GetBlockValueText joins them: read them there instead of copying.
+        std::string_view name = Field(index, rfName);
+        std::string_view info = Field(index, rfInfo);
+        std::string_view text =
+            info.empty() ? name
+                         : std::string_view(name.data(), static_cast<std::size_t>(
+                                                             info.data() + info.size() - name.data()));
+        block.valuesReadable = BlockValuesFit(BlockTypeFormat(block.type), text) ? 1 : 2;
+    }
     return block.valuesReadable == 1;
 }
 

@@ -2,7 +2,9 @@
 
 #include "textnumbers.h"
 #include "spectrummemory.h"
+#include "crc32.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -50,16 +52,40 @@ std::uint8_t XorOf(std::span<const std::uint8_t> data) {
     return x;
 }
 
+namespace {
+struct TXorAndCrc {
+    std::uint8_t x = 0;
+    std::uint32_t crc = 0;
+};
+
+// Both checksums in one pass, a piece at a time, so that the second look at
+// each piece finds it in the cache instead of reading a large block from
+// memory twice.
+TXorAndCrc XorAndCrcOf(std::span<const std::uint8_t> data) {
+    constexpr std::size_t kCachedPiece = 16 * 1024;
+    TXorAndCrc sums;
+    for (std::size_t at = 0; at < data.size(); at += kCachedPiece) {
+        std::span<const std::uint8_t> piece = data.subspan(at, std::min(kCachedPiece, data.size() - at));
+        sums.crc = Crc32Update(sums.crc, piece);
+        sums.x ^= XorOf(piece);
+    }
+    return sums;
+}
+} // namespace
+
 int AddStandardTapeBlock(TSpectrumFile& file, std::span<const std::uint8_t> bytes, int pause) {
     if (bytes.size() < 2)
         return file.AddDataBlockFrom(btFragmentData, false, bytes, pause);
     std::uint8_t flag = bytes.front();
     std::uint8_t checksum = bytes.back();
     std::span<const std::uint8_t> data = bytes.subspan(1, bytes.size() - 2);
-    // The XOR travels with the block's bytes, so saving need not work it out again.
+    // The XOR travels with the block's bytes, so saving need not work it out
+    // again; the CRC is the one the list shows.
     TBlockBytes shared = file.SharedOrCopy(data);
-    std::uint8_t x = XorOf(data);
+    TXorAndCrc sums = XorAndCrcOf(data);
+    std::uint8_t x = sums.x;
     shared.RememberXor(x);
+    if (!data.empty()) shared.RememberCrc32(sums.crc);
     bool checksumRight = checksum == (x ^ flag);
     auto add = [&](TBlockTypeId type, const TBlockArgs& args) {
         return file.AddSharedBlock(-1, type, false, static_cast<int>(data.size()), std::move(shared),

@@ -6,6 +6,7 @@
 #include "model/spectrumfile.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -19,7 +20,9 @@ inline constexpr std::size_t kMapFilesFrom = 1 << 20;
 struct TFileReadResult {
     bool ok = false;
     TBlockBytes bytes;     // a buffer of their own, or the file mapped (see mappedfile.h)
-    std::uint32_t crc = 0; // CRC-32 of the bytes, worked out while reading them
+    // CRC-32 of the bytes when worked out while reading them; not for a mapped
+    // file, whose load works it out beside reading its blocks.
+    std::optional<std::uint32_t> crc;
     std::string error;     // why it could not be read
 };
 

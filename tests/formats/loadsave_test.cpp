@@ -1,5 +1,8 @@
 #include "formats/loadsave.h"
 
+#include "model/crc32.h"
+#include "model/textnumbers.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +38,36 @@ TEST(LoadFile, NoReader) {
         EXPECT_EQ(outcome.type, 0) << name;
         EXPECT_EQ(file.Count(), 0) << name;
         EXPECT_FALSE(outcome.message.empty()) << name;
+    }
+}
+
+// The CRC of a large file is worked out beside reading its blocks: the FILE
+// INFO item still ends up with the whole file's CRC, also when the file is
+// named wrongly and read by a second reader, and also when it is loaded
+// after blocks already in the list.
+TEST(LoadFile, LargeFilesGetTheirCrcInTheFileInfo) {
+    TByteBuffer tap;
+    for (int record = 0; record < 100; ++record) {
+        constexpr int kSize = 60000;
+        tap.push_back(kSize & 0xFF);
+        tap.push_back(kSize >> 8);
+        for (int i = 0; i < kSize; ++i) tap.push_back(static_cast<std::uint8_t>(i * 7 + record));
+    }
+    ASSERT_GT(tap.size(), 4u << 20);
+    std::string crc = "CRC:" + HexText(Crc32(tap), 8);
+    for (const char* name : {"large.tap", "large.tzx"}) {
+        TSpectrumFile file;
+        file.AddItem(btText, false, {"  Text", "already there"});
+        TLoadOutcome outcome = LoadFile(file, tap, name, TLoadOptions{});
+        ASSERT_EQ(outcome.type, ftTap) << name << ": " << outcome.message;
+        int infos = 0;
+        for (int i = 0; i < file.Count(); ++i) {
+            if (file.GetBlockType(i) != btFileInfo) continue;
+            ++infos;
+            EXPECT_NE(file.GetBlockInfo(i).find(crc), std::string::npos) << file.GetBlockInfo(i);
+        }
+        EXPECT_EQ(infos, 1) << name;
+        EXPECT_EQ(file.Count(), 1 + 2 + 100) << name;
     }
 }
 

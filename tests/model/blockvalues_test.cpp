@@ -91,6 +91,7 @@ TEST(ParseBlockValues, Failures) {
         auto parsed = ParseBlockValues(c.format, c.text);
         EXPECT_FALSE(parsed.ok) << c.format << " / " << c.text;
         EXPECT_EQ(parsed.values, c.gathered) << c.format << " / " << c.text;
+        EXPECT_FALSE(BlockValuesFit(c.format, c.text)) << c.format << " / " << c.text;
     }
 }
 
@@ -202,6 +203,7 @@ TEST(BlockValueCodec, EveryFormatRoundTripsRandomValues) {
             auto parsed = ParseBlockValues(format, text);
             ASSERT_TRUE(parsed.ok) << "type " << type << " text " << text;
             ASSERT_EQ(parsed.values, values) << "type " << type;
+            ASSERT_TRUE(BlockValuesFit(format, text)) << "type " << type << " text " << text;
         }
     }
 }

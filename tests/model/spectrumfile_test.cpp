@@ -372,6 +372,21 @@ TEST(SpectrumFile, ImagesRestoreBlocksNumbersAndValues) {
     EXPECT_FALSE(file.AllValuesReadable());
 }
 
+TEST(SpectrumFile, ReadabilityAgreesWithReadingTheValues) {
+    TSpectrumFile file;
+    file.AddItem(btProgramHeader, false, {"game", 10, 20});       // name and info
+    file.AddItem(btText, false, {"  Text", "a \"quoted\" text"});
+    file.AddItem(btCodeHeader, false, {"code", 32768, 100});
+    file.AddDataBlock(btStandardData, false, Bytes("abc"), -1);   // no values at all
+    file.AddItem(btVersionInfo, false, {});                         // empty info
+    file.SetBlockInfo(2, "CODE 32768,x");                           // no longer fits
+    file.SetBlockName(1, "");                                       // an empty name
+    for (int i = 0; i < file.Count(); ++i)
+        EXPECT_EQ(file.BlockValuesReadable(i), file.GetBlockValues(i).ok) << i;
+    EXPECT_FALSE(file.BlockValuesReadable(2));
+    EXPECT_TRUE(file.BlockValuesReadable(0));
+}
+
 TEST(SpectrumFile, NumberChangesTouchOnlyWhatTheySay) {
     TSpectrumFile file;
     FillNumbers(file, {1, 2, 3, 4});

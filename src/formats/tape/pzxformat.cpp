@@ -65,7 +65,7 @@ constexpr const char* kMessages[] = {
 };
 
 struct TPzxBlock {
-    std::string tag;
+    std::string_view tag; // the four characters in the file
     std::span<const std::uint8_t> body;
 };
 
@@ -86,16 +86,17 @@ std::string LevelText(bool high) {
 bool ReadBlockList(std::span<const std::uint8_t> bytes, std::vector<TPzxBlock>& blocks) {
     TByteReader reader(bytes);
     while (reader.Remaining() >= 8) {
-        std::string tag = *reader.Text(4);
+        std::span<const std::uint8_t> tag = *reader.Bytes(4);
         std::uint32_t size = *reader.U32();
         auto body = reader.Bytes(size);
         if (!body) return false;
-        blocks.push_back({std::move(tag), *body});
+        blocks.push_back({{reinterpret_cast<const char*>(tag.data()), tag.size()}, *body});
     }
     return true;
 }
 
 int DecodePulses(std::span<const std::uint8_t> body, std::vector<TPzxPulse>& pulses) {
+    pulses.clear();
     TByteReader reader(body);
     while (!reader.AtEnd()) {
         auto word = reader.U16();
@@ -120,6 +121,9 @@ int DecodePulses(std::span<const std::uint8_t> body, std::vector<TPzxPulse>& pul
 }
 
 int DecodeData(std::span<const std::uint8_t> body, TPzxData& data) {
+    // The patterns keep their room for the next block.
+    data.zero.clear();
+    data.one.clear();
     TByteReader reader(body);
     if (!reader.Has(8)) return pzxBadDataHeader;
     std::uint32_t count = *reader.U32();
@@ -283,7 +287,7 @@ class TPzxLoader {
         }
         if (block.tag == "PULS") return ReadPulses(block.body);
         if (block.tag == "DATA") return ReadData(block.body);
-        std::string tag = block.tag;
+        std::string tag(block.tag);
         while (!tag.empty() && (tag.back() == ' ' || tag.back() == '\0'))
             tag.pop_back();
         while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\0'))
@@ -323,7 +327,7 @@ class TPzxLoader {
     }
 
     int ReadPulses(std::span<const std::uint8_t> body) {
-        std::vector<TPzxPulse> pulses;
+        std::vector<TPzxPulse>& pulses = pulses_;
         if (int code = DecodePulses(body, pulses)) return code;
         if (!compatibility_) {
             std::string text;
@@ -335,7 +339,7 @@ class TPzxLoader {
             return pzxOk;
         }
         if (NextIs("DATA")) {
-            TPzxData data;
+            TPzxData& data = data_;
             if (DecodeData(blocks_[at_].body, data) == pzxOk && TwoEqual(data.zero) &&
                 TwoEqual(data.one)) {
                 if (IsStandardPilot(pulses) && IsStandardData(data)) {
@@ -364,7 +368,7 @@ class TPzxLoader {
     }
 
     int ReadData(std::span<const std::uint8_t> body) {
-        TPzxData data;
+        TPzxData& data = data_;
         if (int code = DecodeData(body, data)) return code;
         if (!compatibility_) {
             file_.AddDataBlockFrom(btPulseDataStream, false, data.bytes, -1,
@@ -407,6 +411,9 @@ class TPzxLoader {
     TSpectrumFile& file_;
     const std::vector<TPzxBlock>& blocks_;
     std::size_t at_ = 0;
+    // Reused from block to block rather than allocated for each.
+    std::vector<TPzxPulse> pulses_;
+    TPzxData data_;
 };
 
 } // namespace
