@@ -175,23 +175,23 @@ int WriteList(const TSpectrumFile& file, bool allBlocks, TProgress* progress, TL
 
     bool haveFirst = false;
     int firstNumber = 0;
+    std::string values; // reused: one list may write thousands of blocks
     for (int index = 0; index < file.Count(); ++index) {
         ReportProgress(progress, index);
-        TBlockValuesResult block = file.GetBlockValues(index);
-        if (!block.ok) return lmfUnreadableValues;
-        if (!allBlocks && !WrittenAsFile(file, index, block.type)) continue;
+        if (!file.GetBlockJoinedValues(index, values)) return lmfUnreadableValues;
+        TBlockTypeId type = file.GetBlockType(index);
+        if (!allBlocks && !WrittenAsFile(file, index, type)) continue;
         int number = file.GetBlockNumber(index);
         if (!haveFirst) {
             firstNumber = number;
             haveFirst = true;
         }
-        std::string values = JoinBlockValues(block.values);
         std::string position = PositionText(file, index);
-        TBlockBytes data = block.length > 0 ? file.GetBlockBytes(index) : TBlockBytes();
+        TBlockBytes data = file.GetBlockLength(index) > 0 ? file.GetBlockBytes(index) : TBlockBytes();
         part.clear();
-        writer.U16(static_cast<std::uint16_t>(block.type));
+        writer.U16(static_cast<std::uint16_t>(type));
         writer.U32(static_cast<std::uint32_t>(data.Size()));
-        writer.U32(static_cast<std::uint32_t>(block.pause));
+        writer.U32(static_cast<std::uint32_t>(file.GetBlockPause(index)));
         writer.U32(static_cast<std::uint32_t>(values.size()));
         writer.U32(static_cast<std::uint32_t>(number - firstNumber));
         writer.U8(static_cast<std::uint8_t>(position.size()));

@@ -238,6 +238,20 @@ bool BlockValuesFit(std::string_view format, std::string_view text) {
     return WalkBlockValues(format, text, [](std::string_view, char) {});
 }
 
+bool ParseJoinedBlockValues(std::string_view format, std::string_view text, std::string& joined) {
+    joined.clear();
+    bool first = true;
+    return WalkBlockValues(format, text, [&](std::string_view value, char kind) {
+        if (!first) joined += kValueSeparator;
+        first = false;
+        std::size_t from = joined.size();
+        joined += value;
+        if (kind == 'x')
+            for (std::size_t i = from; i < joined.size(); ++i)
+                if (joined[i] >= 'a' && joined[i] <= 'f') joined[i] = static_cast<char>(joined[i] - 'a' + 'A');
+    });
+}
+
 TFormattedValues FormatBlockValues(const TBlockValues& values, std::string_view format) {
     TFormattedValues result;
     std::size_t nextValue = 0;

@@ -58,6 +58,9 @@ struct TParsedValues {
 TParsedValues ParseBlockValues(std::string_view format, std::string_view text);
 // Whether ParseBlockValues would succeed, without gathering the values.
 bool BlockValuesFit(std::string_view format, std::string_view text);
+// ParseBlockValues with the values joined by the value separator as they are
+// read (JoinBlockValues of its values), without a string for each.
+bool ParseJoinedBlockValues(std::string_view format, std::string_view text, std::string& joined);
 
 struct TFormattedValues {
     bool ok = false;

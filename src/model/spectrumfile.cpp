@@ -369,6 +369,21 @@ std::string TSpectrumFile::GetBlockRecord(int index) const {
     return record;
 }
 
+std::string_view TSpectrumFile::ValueTextView(int index) const {
+    // Name and info lie one after the other in the fields text, joined as
+    // GetBlockValueText joins them.
+    std::string_view name = Field(index, rfName);
+    std::string_view info = Field(index, rfInfo);
+    if (info.empty()) return name;
+    return {name.data(), static_cast<std::size_t>(info.data() + info.size() - name.data())};
+}
+
+bool TSpectrumFile::GetBlockJoinedValues(int index, std::string& joined) const {
+    joined.clear();
+    return InRange(index) &&
+           ParseJoinedBlockValues(BlockTypeFormat(GetBlockType(index)), ValueTextView(index), joined);
+}
+
 std::string TSpectrumFile::GetBlockValueText(int index) const {
     std::string text(Field(index, rfName));
     std::string_view info = Field(index, rfInfo);
@@ -606,17 +621,8 @@ void TSpectrumFile::RestoreImage(const TBlockListImage& image) {
 bool TSpectrumFile::BlockValuesReadable(int index) const {
     if (!InRange(index)) return false;
     const TSpectrumBlock& block = blocks_[index];
-    if (block.valuesReadable == 0) {
-        // Name and info lie one after the other in the fields text, joined as
-        // GetBlockValueText joins them: read them there instead of copying.
-        std::string_view name = Field(index, rfName);
-        std::string_view info = Field(index, rfInfo);
-        std::string_view text =
-            info.empty() ? name
-                         : std::string_view(name.data(), static_cast<std::size_t>(
-                                                             info.data() + info.size() - name.data()));
-        block.valuesReadable = BlockValuesFit(BlockTypeFormat(block.type), text) ? 1 : 2;
-    }
+    if (block.valuesReadable == 0)
+        block.valuesReadable = BlockValuesFit(BlockTypeFormat(block.type), ValueTextView(index)) ? 1 : 2;
     return block.valuesReadable == 1;
 }
 

@@ -278,6 +278,9 @@ public:
     TBlockValuesResult GetBlockValues(int index) const;
     // Name + (character 0 + info when info is non-empty): the text its values are read from.
     std::string GetBlockValueText(int index) const;
+    // GetBlockValues' values joined by the value separator (JoinBlockValues),
+    // read without a string for each; false where GetBlockValues fails.
+    bool GetBlockJoinedValues(int index, std::string& joined) const;
 
     // Changing a block: each replaces its field, then SetModified(true).
     void SetBlockType(int index, TBlockTypeId type);
@@ -372,6 +375,8 @@ public:
 private:
     bool InRange(int index) const { return index >= 0 && index < Count(); }
     std::string_view Field(int index, int field) const;
+    // GetBlockValueText's text, read in place.
+    std::string_view ValueTextView(int index) const;
     void SetField(int index, int field, std::string_view value);
     // Numbers are worked out from the steps of the blocks before; the first
     // validNumbers_ blocks hold theirs.

@@ -92,6 +92,8 @@ TEST(ParseBlockValues, Failures) {
         EXPECT_FALSE(parsed.ok) << c.format << " / " << c.text;
         EXPECT_EQ(parsed.values, c.gathered) << c.format << " / " << c.text;
         EXPECT_FALSE(BlockValuesFit(c.format, c.text)) << c.format << " / " << c.text;
+        std::string joined;
+        EXPECT_FALSE(ParseJoinedBlockValues(c.format, c.text, joined)) << c.format << " / " << c.text;
     }
 }
 
@@ -116,6 +118,9 @@ TEST(ParseBlockValues, HexIsUpperCasedAndBlanksSkipped) {
     auto parsed = ParseBlockValues("A :%2.2x  F :%2.2x", "A : ff  F :0a");
     ASSERT_TRUE(parsed.ok);
     EXPECT_EQ(parsed.values, (TBlockValues{"FF", "0A"}));
+    std::string joined;
+    ASSERT_TRUE(ParseJoinedBlockValues("A :%2.2x  F :%2.2x", "A : ff  F :0a", joined));
+    EXPECT_EQ(joined, std::string("FF") + kValueSeparator + "0A");
 }
 
 TEST(FormatBlockValues, InsertsValuesAsWritten) {
@@ -204,6 +209,9 @@ TEST(BlockValueCodec, EveryFormatRoundTripsRandomValues) {
             ASSERT_TRUE(parsed.ok) << "type " << type << " text " << text;
             ASSERT_EQ(parsed.values, values) << "type " << type;
             ASSERT_TRUE(BlockValuesFit(format, text)) << "type " << type << " text " << text;
+            std::string joined = "left over";
+            ASSERT_TRUE(ParseJoinedBlockValues(format, text, joined)) << "type " << type;
+            ASSERT_EQ(joined, JoinBlockValues(values)) << "type " << type;
         }
     }
 }
