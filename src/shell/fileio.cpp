@@ -119,10 +119,15 @@ std::string FolderOf(const std::string& path) {
 // of its own: handing a mebibyte to the disk (block allocation, building the
 // requests) takes about as long as writing the next one into the page cache,
 // so the two overlap instead of taking turns.
+//
+// It also lets go of the page cache of the file being replaced (replaced, a
+// descriptor it closes; -1: none): otherwise the rename frees all of it at
+// once after the sync, while now it goes while the disk takes the new
+// content. The old file itself is untouched until the rename.
 class TWriteBackStarter {
 public:
-    explicit TWriteBackStarter(int descriptor)
-        : descriptor_(descriptor), thread_([this] { Run(); }) {}
+    TWriteBackStarter(int descriptor, int replaced)
+        : descriptor_(descriptor), replaced_(replaced), thread_([this] { Run(); }) {}
     ~TWriteBackStarter() {
         {
             std::lock_guard lock(mutex_);
@@ -144,6 +149,10 @@ public:
 
 private:
     void Run() {
+        if (replaced_ >= 0) {
+            ::posix_fadvise(replaced_, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(replaced_);
+        }
         off_t started = 0;
         std::unique_lock lock(mutex_);
         for (;;) {
@@ -162,6 +171,7 @@ private:
     }
 
     int descriptor_;
+    int replaced_;
     std::mutex mutex_;
     std::condition_variable wake_;
     off_t written_ = 0;
@@ -173,14 +183,29 @@ private:
 // starting the disk's write-back of each write as soon as it is in the page
 // cache, so that the sync at the end waits only for the last ones instead of
 // for the whole file.
-bool WriteAllStartingWriteBack(int descriptor, std::span<const std::span<const std::uint8_t>> pieces) {
+// The regular file at path that a save would replace, opened for reading
+// (without following a link, which the rename replaces rather than the file
+// it names, and without waiting on a pipe); -1 when there is none.
+int OpenReplacedFile(const std::string& path) {
+    int replaced = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (replaced < 0) return -1;
+    struct stat status {};
+    if (::fstat(replaced, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(replaced);
+        return -1;
+    }
+    return replaced;
+}
+
+bool WriteAllStartingWriteBack(int descriptor, std::span<const std::span<const std::uint8_t>> pieces,
+                               const std::string& path) {
     constexpr std::size_t kWriteBackPiece = 1 << 20;
     constexpr std::size_t kMostVectors = 1024; // the system's smallest IOV_MAX
     std::size_t total = 0;
     for (std::span<const std::uint8_t> piece : pieces) total += piece.size();
     // One write needs no helper: the fsync starts it.
     std::optional<TWriteBackStarter> writeBack;
-    if (total > kWriteBackPiece) writeBack.emplace(descriptor);
+    if (total > kWriteBackPiece) writeBack.emplace(descriptor, OpenReplacedFile(path));
     std::vector<iovec> vectors;
     std::size_t next = 0;    // the first piece not wholly written
     std::size_t skipped = 0; // bytes of it already written
@@ -234,7 +259,7 @@ bool WriteFileAtomically(const std::string& path,
         return false;
     }
     std::string temporary(name.data());
-    if (!WriteAllStartingWriteBack(descriptor, pieces)) {
+    if (!WriteAllStartingWriteBack(descriptor, pieces, path)) {
         error = SystemError("Cannot write", path);
         ::close(descriptor);
         ::unlink(temporary.c_str());

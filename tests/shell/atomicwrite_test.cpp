@@ -1,0 +1,97 @@
+#include "shell/fileio.h"
+#include "shell/mappedfile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AtomicWrite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        folder = fs::temp_directory_path() /
+                 ("tapeloom-atomic-" + std::to_string(::getpid()) + "-" +
+                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        SetMappedReading(false);
+        fs::remove_all(folder);
+    }
+    static TByteBuffer Pattern(std::size_t size, int seed) {
+        TByteBuffer bytes(size);
+        for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + seed + i / 4099);
+        return bytes;
+    }
+    static TByteBuffer Read(const fs::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        return TByteBuffer(std::istreambuf_iterator<char>(in), {});
+    }
+    // Large enough to be written in several pieces, with write-back started
+    // (and the replaced file's cache let go) along the way.
+    static constexpr std::size_t kLarge = 5u << 20;
+    fs::path folder;
+};
+
+// Whatever a large save replaces, the new content lands at the path and
+// nothing else changes: a file keeps its permissions, a link is replaced
+// and its target left alone, a pipe is replaced without the save waiting on it.
+TEST_F(AtomicWrite, LargeSavesReplaceWhateverIsThere) {
+    TByteBuffer fresh = Pattern(kLarge + 123, 1);
+    std::string error;
+
+    fs::path file = folder / "file.tap";
+    ASSERT_TRUE(WriteFileAtomically(file.string(), Pattern(kLarge, 2), error)) << error;
+    ::chmod(file.c_str(), 0640);
+    ASSERT_TRUE(WriteFileAtomically(file.string(), fresh, error)) << error;
+    EXPECT_EQ(Read(file), fresh);
+    struct stat status {};
+    ASSERT_EQ(::stat(file.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+
+    fs::path target = folder / "target.tap", link = folder / "link.tap";
+    TByteBuffer old = Pattern(kLarge, 3);
+    ASSERT_TRUE(WriteFileAtomically(target.string(), old, error)) << error;
+    fs::create_symlink(target, link);
+    ASSERT_TRUE(WriteFileAtomically(link.string(), fresh, error)) << error;
+    EXPECT_FALSE(fs::is_symlink(link));
+    EXPECT_EQ(Read(link), fresh);
+    EXPECT_EQ(Read(target), old);
+
+    fs::path pipe = folder / "pipe.tap";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_TRUE(WriteFileAtomically(pipe.string(), fresh, error)) << error;
+    EXPECT_TRUE(fs::is_regular_file(pipe));
+    EXPECT_EQ(Read(pipe), fresh);
+}
+
+// A save whose pieces are the mapped bytes of the very file it replaces
+// (a list saved over the file it was read from) writes them unchanged.
+TEST_F(AtomicWrite, SavingOverTheMappedFileItCameFrom) {
+    fs::path path = folder / "same.tap";
+    TByteBuffer original = Pattern(kLarge, 4);
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(path.string(), original, error)) << error;
+    SetMappedReading(true);
+    TFileReadResult read = ReadWholeFile(path.string());
+    ASSERT_TRUE(read.ok);
+    std::span<const std::uint8_t> bytes = read.bytes.Span();
+    // Swapped halves, so every piece comes from elsewhere in the old file.
+    std::span<const std::uint8_t> pieces[] = {bytes.subspan(bytes.size() / 2),
+                                              bytes.first(bytes.size() / 2)};
+    ASSERT_TRUE(WriteFileAtomically(path.string(), pieces, error)) << error;
+    TByteBuffer expected(original.begin() + static_cast<std::ptrdiff_t>(original.size() / 2),
+                         original.end());
+    expected.insert(expected.end(), original.begin(),
+                    original.begin() + static_cast<std::ptrdiff_t>(original.size() / 2));
+    EXPECT_EQ(Read(path), expected);
+}
+
+} // namespace
