@@ -35,9 +35,11 @@ trap 'rm -rf "$work"' EXIT
 
 size_of() { [ -f "$1" ] && stat -c %s "$1" || echo 0; }
 
-# step LABEL INPUT OURS-OUTPUT "OURS COMMAND" "PEER COMMAND"
+# step LABEL INPUT OURS-OUTPUT "OURS COMMAND" "PEER COMMAND" [PEER-OUTPUT]
+# A conversion whose output (ours or the peer's) is empty compared nothing:
+# the run stops there.
 step() {
-    label=$1 input=$2 output=$3 ours=$4 theirs=$5
+    label=$1 input=$2 output=$3 ours=$4 theirs=$5 theirOutput=${6:-}
     : >"$work/ours.ms"; : >"$work/theirs.ms"; : >"$work/ours.kb"; : >"$work/ours.cpu"; : >"$work/theirs.cpu"
     i=0
     while [ "$i" -lt "$runs" ]; do
@@ -46,6 +48,10 @@ step() {
         # shellcheck disable=SC2086
         set -- $(run_ms $theirs); echo "$1" >>"$work/theirs.ms"; echo "$3" >>"$work/theirs.cpu"
         i=$((i + 1))
+    done
+    for made in "$output" "$theirOutput"; do
+        [ -z "$made" ] || [ "$made" = /dev/null ] || [ "$(size_of "$made")" -gt 0 ] ||
+            { echo "$label: $made is empty, so the step compares nothing" >&2; exit 1; }
     done
     a=$(median <"$work/ours.ms"); b=$(median <"$work/theirs.ms"); kb=$(median <"$work/ours.kb")
     ca=$(median <"$work/ours.cpu"); cb=$(median <"$work/theirs.cpu")
@@ -73,22 +79,24 @@ for f in large.tzx plain.tzx large.tap large.pzx large.csw large.z80; do
 done
 
 # large.tzx has its blocks in groups, which we keep as META BLOCKs (so its
-# list is shorter than tzxlist's, and a TAP file cannot hold them: that
-# conversion writes little); plain.tzx, tapeconv's TZX of large.tap, has none.
+# list is shorter than tzxlist's; a TAP file gets their blocks' data);
+# plain.tzx, tapeconv's TZX of large.tap, has none.
 # tapeconv cannot write CSW or PZX, and stops on a CSW file written from a CSW
-# file, so recordings and PZX tapes are compared through TZX output.
+# file, so recordings and PZX tapes are compared through TZX output; it writes
+# a PZX tape's blocks to TAP as nothing at all (an empty file), so PZX -> TAP
+# is compared with its PZX -> TZX, the nearest conversion it does.
 printf '%-24s %12s %12s %6s %11s %6s %6s\n' "step (ours / peer)" "ours" "peer" "ratio" "our peak" "/io" "cpu"
 w=$work
 step "list TZX"   $w/large.tzx /dev/null   "$cli list $w/large.tzx"               "tzxlist $w/large.tzx"
 step "list TAP"   $w/large.tap /dev/null   "$cli list $w/large.tap"               "tzxlist $w/large.tap"
-step "TZX -> TAP (groups)" $w/large.tzx $w/o1.tap "$cli convert $w/large.tzx $w/o1.tap --force" "tapeconv $w/large.tzx $w/p1.tap"
-step "TZX -> TAP" $w/plain.tzx $w/o11.tap  "$cli convert $w/plain.tzx $w/o11.tap" "tapeconv $w/plain.tzx $w/p11.tap"
+step "TZX -> TAP (groups)" $w/large.tzx $w/o1.tap "$cli convert $w/large.tzx $w/o1.tap --force" "tapeconv $w/large.tzx $w/p1.tap" $w/p1.tap
+step "TZX -> TAP" $w/plain.tzx $w/o11.tap  "$cli convert $w/plain.tzx $w/o11.tap" "tapeconv $w/plain.tzx $w/p11.tap" $w/p11.tap
 step "list TZX (plain)" $w/plain.tzx /dev/null "$cli list $w/plain.tzx"          "tzxlist $w/plain.tzx"
-step "TAP -> TZX" $w/large.tap $w/o2.tzx   "$cli convert $w/large.tap $w/o2.tzx"  "tapeconv $w/large.tap $w/p2.tzx"
-step "TZX -> TZX" $w/large.tzx $w/o3.tzx   "$cli convert $w/large.tzx $w/o3.tzx"  "tapeconv $w/large.tzx $w/p3.tzx"
-step "PZX -> TZX" $w/large.pzx $w/o4.tzx   "$cli convert $w/large.pzx $w/o4.tzx"  "tapeconv $w/large.pzx $w/p4.tzx"
-step "PZX -> TAP" $w/large.pzx $w/o5.tap   "$cli convert $w/large.pzx $w/o5.tap --force" "tapeconv $w/large.pzx $w/p5.tap"
-step "CSW -> TZX" $w/large.csw $w/o6.tzx   "$cli convert $w/large.csw $w/o6.tzx --force"  "tapeconv $w/large.csw $w/p6.tzx"
-step "CSW -> CSW / ->TZX" $w/large.csw $w/o7.csw "$cli convert $w/large.csw $w/o7.csw" "tapeconv $w/large.csw $w/p7.tzx"
-step "Z80 -> SNA" $w/large.z80 $w/o8.sna   "$cli convert $w/large.z80 $w/o8.sna"  "snapconv $w/large.z80 $w/p8.sna"
-step "SNA -> SNA" $w/large.sna $w/o9.sna   "$cli convert $w/large.sna $w/o9.sna"  "snapconv $w/large.sna $w/p9.sna"
+step "TAP -> TZX" $w/large.tap $w/o2.tzx   "$cli convert $w/large.tap $w/o2.tzx"  "tapeconv $w/large.tap $w/p2.tzx" $w/p2.tzx
+step "TZX -> TZX" $w/large.tzx $w/o3.tzx   "$cli convert $w/large.tzx $w/o3.tzx"  "tapeconv $w/large.tzx $w/p3.tzx" $w/p3.tzx
+step "PZX -> TZX" $w/large.pzx $w/o4.tzx   "$cli convert $w/large.pzx $w/o4.tzx"  "tapeconv $w/large.pzx $w/p4.tzx" $w/p4.tzx
+step "PZX -> TAP / ->TZX" $w/large.pzx $w/o5.tap "$cli convert $w/large.pzx $w/o5.tap --force" "tapeconv $w/large.pzx $w/p5.tzx" $w/p5.tzx
+step "CSW -> TZX" $w/large.csw $w/o6.tzx   "$cli convert $w/large.csw $w/o6.tzx --force"  "tapeconv $w/large.csw $w/p6.tzx" $w/p6.tzx
+step "CSW -> CSW / ->TZX" $w/large.csw $w/o7.csw "$cli convert $w/large.csw $w/o7.csw" "tapeconv $w/large.csw $w/p7.tzx" $w/p7.tzx
+step "Z80 -> SNA" $w/large.z80 $w/o8.sna   "$cli convert $w/large.z80 $w/o8.sna"  "snapconv $w/large.z80 $w/p8.sna" $w/p8.sna
+step "SNA -> SNA" $w/large.sna $w/o9.sna   "$cli convert $w/large.sna $w/o9.sna"  "snapconv $w/large.sna $w/p9.sna" $w/p9.sna
