@@ -154,7 +154,15 @@ public:
     }
     // A block's CRC is mostly known already (worked out on loading, or
     // measured for content not made yet): combined, its bytes are not read.
+    // Combining costs about as much as reading a kilobyte, so smaller bytes
+    // at hand (a header's 17) are read instead.
     void Put(const TBlockBytes& bytes) override {
+        constexpr std::size_t kReadRatherThanCombine = 1024;
+        if (bytes.Empty()) return;
+        if (!bytes.Deferred() && bytes.Size() < kReadRatherThanCombine) {
+            Put(bytes.Span());
+            return;
+        }
         crc = Crc32Combine(crc, bytes.Crc32(), bytes.Size());
         size += bytes.Size();
     }

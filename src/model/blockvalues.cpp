@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <memory>
 
 std::int64_t TBlockArg::Number() const {
     if (IsNumber()) return std::get<std::int64_t>(value_);
@@ -90,6 +92,28 @@ TFormatParts SplitFormat(std::string_view format) {
     return parts;
 }
 
+struct TSplitFormat {
+    std::string format;
+    TFormatParts parts; // views into format
+};
+
+// Formats are split each time a block's values are read or made, and nearly
+// always they are the few block types' formats: the split of each format
+// met lately is kept (per thread, found by its text). Holding the result
+// keeps it valid whatever is split after.
+std::shared_ptr<const TSplitFormat> SplitFormatKept(std::string_view format) {
+    constexpr std::size_t kKeptFormats = 64;
+    thread_local std::array<std::shared_ptr<const TSplitFormat>, kKeptFormats> kept;
+    std::shared_ptr<const TSplitFormat>& slot = kept[std::hash<std::string_view>{}(format) % kKeptFormats];
+    if (!slot || slot->format != format) {
+        auto made = std::make_shared<TSplitFormat>();
+        made->format.assign(format);
+        made->parts = SplitFormat(made->format);
+        slot = std::move(made);
+    }
+    return slot;
+}
+
 struct TSpecifier {
     int width = 0;
     int precision = -1;
@@ -135,7 +159,8 @@ bool IsHexDigit(char c) {
 std::string FormatDisplayText(std::string_view format, const TBlockArgs& args) {
     std::string result;
     std::size_t nextArg = 0;
-    for (const TFormatPart& part : SplitFormat(format)) {
+    std::shared_ptr<const TSplitFormat> split = SplitFormatKept(format);
+    for (const TFormatPart& part : split->parts) {
         if (!part.specifier) {
             result += part.text;
             continue;
@@ -178,7 +203,8 @@ bool WalkBlockValues(std::string_view format, std::string_view text, TTake&& tak
         text = withSeparator;
     }
 
-    TFormatParts parts = SplitFormat(format);
+    std::shared_ptr<const TSplitFormat> split = SplitFormatKept(format);
+    const TFormatParts& parts = split->parts;
     std::string_view rest = text;
     // Walk every part, not only while text remains: an empty "%s" at the end
     // is a valid value.
@@ -255,7 +281,8 @@ bool ParseJoinedBlockValues(std::string_view format, std::string_view text, std:
 TFormattedValues FormatBlockValues(const TBlockValues& values, std::string_view format) {
     TFormattedValues result;
     std::size_t nextValue = 0;
-    for (const TFormatPart& part : SplitFormat(format)) {
+    std::shared_ptr<const TSplitFormat> split = SplitFormatKept(format);
+    for (const TFormatPart& part : split->parts) {
         if (!part.specifier) {
             result.text += part.text;
             continue;
@@ -323,7 +350,8 @@ TBlockValues SplitBlockValues(std::string_view joined) {
 std::vector<TFormatSpecifier> FormatSpecifiers(std::string_view format) {
     std::vector<TFormatSpecifier> specifiers;
     std::string literal;
-    for (const TFormatPart& part : SplitFormat(format)) {
+    std::shared_ptr<const TSplitFormat> split = SplitFormatKept(format);
+    for (const TFormatPart& part : split->parts) {
         if (!part.specifier) {
             literal += part.text;
             continue;

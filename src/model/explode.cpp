@@ -222,6 +222,18 @@ TJoinedFragments JoinFragments(TSpectrumFile& file, TBlockSelection& selection, 
     return joined;
 }
 
+bool AppendListAsMetaBlock(TSpectrumFile& dest, TSpectrumFile& list) {
+    if (list.Count() == 0) return false;
+    TGroupRange range = FindGroupRange(list, list.Count() - 1);
+    if (!range.ok || range.startIndex != 0 || range.endIndex != list.Count() - 1) return false;
+    std::optional<TBlockBytes> content = DeferredListContent(list);
+    if (!content) return false;
+    int length = static_cast<int>(content->Size());
+    dest.AddSharedBlock(-1, btMetaBlock, false, length, std::move(*content), -1, {range.title});
+    list.Clear();
+    return true;
+}
+
 bool ImplodeGroupRange(TSpectrumFile& file, TBlockSelection& selection, int index) {
     TGroupRange range = FindGroupRange(file, index);
     if (!range.ok) return false;

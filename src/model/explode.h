@@ -24,6 +24,12 @@ bool ExplodeSelected(TSpectrumFile& file, TBlockSelection& selection, TPrompt& p
 // silent. Returns the index of the last exploded block, -1 when none.
 int ExplodeAll(TSpectrumFile& file, bool includeMetaBlocks);
 
+// When list holds exactly one group, from its first block to its last,
+// appends it to dest as one META BLOCK made of list's blocks without copying
+// them into a list of their own, and empties list; else false, with nothing
+// changed.
+bool AppendListAsMetaBlock(TSpectrumFile& dest, TSpectrumFile& list);
+
 struct TJoinedFragments {
     bool ok = false;
     std::string pauseText;

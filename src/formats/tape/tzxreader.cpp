@@ -19,12 +19,16 @@ namespace {
 // end was seen becomes one META BLOCK first.
 void FlushGroup(TSpectrumFile& file, TSpectrumFile& group, bool implode) {
     if (group.Count() == 0) return;
-    if (implode) {
-        TBlockSelection selection;
-        ImplodeGroupRange(group, selection, group.Count() - 1);
-    }
-    AppendBlocks(file, group, 0, -1);
     TBlockBytes source = group.Source();
+    // A complete group goes straight to the list as a META BLOCK; anything
+    // else (a group cut short by the file's end) is imploded where it can be.
+    if (!implode || !AppendListAsMetaBlock(file, group)) {
+        if (implode) {
+            TBlockSelection selection;
+            ImplodeGroupRange(group, selection, group.Count() - 1);
+        }
+        AppendBlocks(file, group, 0, -1);
+    }
     group.Clear();
     group.ShareSource(source);
 }
