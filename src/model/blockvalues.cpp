@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <array>
-#include <functional>
 #include <memory>
 
 std::int64_t TBlockArg::Number() const {
@@ -98,13 +97,15 @@ struct TSplitFormat {
 };
 
 // Formats are split each time a block's values are read or made, and nearly
-// always they are the few block types' formats: the split of each format
-// met lately is kept (per thread, found by its text). Holding the result
+// always they are the few block types' formats, which stay where they are:
+// the split of each format met lately is kept (per thread), found by where
+// the text lies and checked against the text itself. Holding the result
 // keeps it valid whatever is split after.
 std::shared_ptr<const TSplitFormat> SplitFormatKept(std::string_view format) {
     constexpr std::size_t kKeptFormats = 64;
     thread_local std::array<std::shared_ptr<const TSplitFormat>, kKeptFormats> kept;
-    std::shared_ptr<const TSplitFormat>& slot = kept[std::hash<std::string_view>{}(format) % kKeptFormats];
+    auto where = reinterpret_cast<std::uintptr_t>(format.data());
+    std::shared_ptr<const TSplitFormat>& slot = kept[((where >> 3) ^ format.size()) % kKeptFormats];
     if (!slot || slot->format != format) {
         auto made = std::make_shared<TSplitFormat>();
         made->format.assign(format);
