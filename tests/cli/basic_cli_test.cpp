@@ -3,6 +3,7 @@
 #include "cli/clicommands.h"
 #include "model/tapeheader.h"
 #include "shell/fileio.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -37,11 +38,7 @@ TBytes Header(std::uint8_t type, std::size_t length, int p1, std::size_t p2) {
 class CliBasic : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tapeloom-cli-basic-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = MakeTestFolder("tapeloom-cli-basic");
     }
     void TearDown() override { fs::remove_all(folder); }
 

@@ -1,6 +1,7 @@
 #include "cli/clicommands.h"
 #include "formats/tape/lmfformat.h"
 #include "shell/fileio.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,11 +17,7 @@ namespace fs = std::filesystem;
 class CliFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tapeloom-cli-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                  "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = MakeTestFolder("tapeloom-cli");
     }
     void TearDown() override { fs::remove_all(folder); }
 

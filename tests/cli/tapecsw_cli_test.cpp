@@ -3,6 +3,7 @@
 #include "cli/clicommands.h"
 
 #include "support/peertools.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,7 @@ using TBytes = std::vector<unsigned char>;
 class TapCswCli : public testing::Test {
   protected:
     void SetUp() override {
-        folder_ = fs::temp_directory_path() /
-                  ("tapeloom_cli_" + std::to_string(getpid()) + "_" +
-                   testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder_);
+        folder_ = MakeTestFolder("tapeloom_cli");
     }
     void TearDown() override {
         std::error_code ignored;

@@ -1,5 +1,6 @@
 #include "shell/fileio.h"
 #include "shell/mappedfile.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -16,10 +17,7 @@ namespace fs = std::filesystem;
 class AtomicWrite : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tapeloom-atomic-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
+        folder = MakeTestFolder("tapeloom-atomic");
     }
     void TearDown() override {
         SetMappedReading(false);

@@ -7,6 +7,7 @@
 #include "shell/documentflows.h"
 #include "shell/fileio.h"
 #include "support/scriptedhost.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -55,11 +56,7 @@ class TProgressHost : public TScriptedHost {
 class AudioFlows : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tapeloom-audioflows-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = MakeTestFolder("tapeloom-audioflows");
     }
     void TearDown() override { fs::remove_all(folder); }
     std::string Path(const std::string& name) const { return (folder / name).string(); }

@@ -8,6 +8,7 @@
 
 #include "support/archivewriter.h"
 #include "support/peertools.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -23,10 +24,7 @@ namespace fs = std::filesystem;
 class Flows : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tapeloom-flows-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = MakeTestFolder("tapeloom-flows");
         document.onBaseUndoPoint = [this] { ++basePoints; };
     }
     void TearDown() override {

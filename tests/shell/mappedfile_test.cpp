@@ -1,6 +1,7 @@
 #include "shell/fileio.h"
 #include "shell/mappedfile.h"
 #include "model/crc32.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,7 @@ namespace fs = std::filesystem;
 class MappedReading : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tapeloom-mapped-" + std::to_string(::getpid()) + "-" +
-                  ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(folder);
+        folder = MakeTestFolder("tapeloom-mapped");
     }
     void TearDown() override {
         SetMappedReading(false);

@@ -11,6 +11,7 @@
 #include "shell/droppedblocks.h"
 #include "shell/fileio.h"
 #include "support/scriptedhost.h"
+#include "support/testfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +68,7 @@ std::vector<TBlockContent> Blocks(const TSpectrumFile& file) {
 class SavingFlows : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = fs::temp_directory_path() /
-                 ("tapeloom-saving-" +
-                  std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(folder);
-        fs::create_directories(folder);
+        folder = MakeTestFolder("tapeloom-saving");
     }
     void TearDown() override { fs::remove_all(folder); }
     std::string Path(const std::string& name) const { return (folder / name).string(); }
