@@ -5,8 +5,8 @@
 #include "model/largebuffer.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +16,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <sys/uio.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -179,10 +180,6 @@ private:
     std::thread thread_;
 };
 
-// Writes the pieces in order, gathered into writes of about a mebibyte,
-// starting the disk's write-back of each write as soon as it is in the page
-// cache, so that the sync at the end waits only for the last ones instead of
-// for the whole file.
 // The regular file at path that a save would replace, opened for reading
 // (without following a link, which the rename replaces rather than the file
 // it names, and without waiting on a pipe); -1 when there is none.
@@ -197,15 +194,27 @@ int OpenReplacedFile(const std::string& path) {
     return replaced;
 }
 
+// Writes the pieces in order, gathered into writes of about a mebibyte,
+// starting the disk's write-back of each write as soon as it is in the page
+// cache, so that the sync at the end waits only for the last ones instead of
+// for the whole file.
 bool WriteAllStartingWriteBack(int descriptor, std::span<const std::span<const std::uint8_t>> pieces,
                                const std::string& path) {
     constexpr std::size_t kWriteBackPiece = 1 << 20;
     constexpr std::size_t kMostVectors = 1024; // the system's smallest IOV_MAX
     std::size_t total = 0;
     for (std::span<const std::uint8_t> piece : pieces) total += piece.size();
-    // One write needs no helper: the fsync starts it.
+    // One write needs no helper: the fsync starts it; so does it all when
+    // no thread is to be had.
     std::optional<TWriteBackStarter> writeBack;
-    if (total > kWriteBackPiece) writeBack.emplace(descriptor, OpenReplacedFile(path));
+    if (total > kWriteBackPiece) {
+        int replaced = OpenReplacedFile(path);
+        try {
+            writeBack.emplace(descriptor, replaced);
+        } catch (const std::system_error&) {
+            if (replaced >= 0) ::close(replaced);
+        }
+    }
     std::vector<iovec> vectors;
     std::size_t next = 0;    // the first piece not wholly written
     std::size_t skipped = 0; // bytes of it already written
