@@ -7,8 +7,6 @@
 #include "model/textnumbers.h"
 
 #include <algorithm>
-#include <future>
-#include <system_error>
 
 namespace {
 
@@ -27,50 +25,18 @@ TFormatResult ReadAs(TSpectrumFile& file, TReadRequest& request, TFileTypeId typ
     return result;
 }
 
-// A large file's CRC (shown in its FILE INFO item) is worked out on a second
-// thread while its blocks are read, instead of in a pass of its own before;
-// the item is given a stand-in and then the CRC.
-constexpr std::size_t kCrcAlongsideFrom = 4 << 20;
-constexpr std::string_view kPendingCrcText = "????????";
-
-// Puts crcText in place of the stand-in in the FILE INFO items read from index from on.
-void FillInFileCrc(TSpectrumFile& file, int from, std::string_view crcText) {
-    std::string pending = "CRC:" + std::string(kPendingCrcText);
-    for (int i = from; i < file.Count(); ++i) {
-        if (file.GetBlockType(i) != btFileInfo) continue;
-        std::string info = file.GetBlockInfo(i);
-        std::size_t at = info.find(pending);
-        if (at == std::string::npos) continue;
-        info.replace(at + 4, kPendingCrcText.size(), crcText);
-        file.SetBlockInfo(i, info);
-    }
-}
-
 } // namespace
 
 TLoadOutcome LoadFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
                       std::string_view fileName, const TLoadOptions& options,
                       TProgress* progress, bool withFileCrc, TPrompt* prompt) {
     TLoadOutcome outcome;
-    int blockCount = file.Count();
     TReadRequest request;
     request.bytes = bytes;
     request.fileName = fileName;
-    std::future<std::uint32_t> pendingCrc;
     if (withFileCrc) {
         std::optional<std::uint32_t> known = file.SourceCrc(bytes);
-        if (known) {
-            request.crcText = HexText(*known, 8);
-        } else if (bytes.size() >= kCrcAlongsideFrom) {
-            try {
-                pendingCrc = std::async(std::launch::async, [bytes] { return Crc32(bytes); });
-                request.crcText = kPendingCrcText;
-            } catch (const std::system_error&) { // no thread to be had
-                request.crcText = HexText(Crc32(bytes), 8);
-            }
-        } else {
-            request.crcText = HexText(Crc32(bytes), 8);
-        }
+        request.crcText = HexText(known ? *known : Crc32(bytes), 8);
     }
     request.fileSize = static_cast<std::int64_t>(bytes.size());
     request.options = options;
@@ -104,7 +70,6 @@ TLoadOutcome LoadFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
                 break;
             }
         }
-        if (pendingCrc.valid()) FillInFileCrc(file, blockCount, HexText(pendingCrc.get(), 8));
     }
     if (progress) progress->SetPosition(0);
     outcome.code = result.code;

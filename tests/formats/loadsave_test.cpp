@@ -41,19 +41,18 @@ TEST(LoadFile, NoReader) {
     }
 }
 
-// The CRC of a large file is worked out beside reading its blocks: the FILE
-// INFO item still ends up with the whole file's CRC, also when the file is
-// named wrongly and read by a second reader, and also when it is loaded
-// after blocks already in the list.
-TEST(LoadFile, LargeFilesGetTheirCrcInTheFileInfo) {
+// Bytes read without their CRC (a mapped file) get it from the load: the
+// FILE INFO item carries the whole file's CRC, also when the file is named
+// wrongly and read by a second reader, and when it is loaded after blocks
+// already in the list.
+TEST(LoadFile, TheFileInfoCarriesTheWholeFilesCrc) {
     TByteBuffer tap;
     for (int record = 0; record < 100; ++record) {
-        constexpr int kSize = 60000;
+        constexpr int kSize = 600;
         tap.push_back(kSize & 0xFF);
         tap.push_back(kSize >> 8);
         for (int i = 0; i < kSize; ++i) tap.push_back(static_cast<std::uint8_t>(i * 7 + record));
     }
-    ASSERT_GT(tap.size(), 4u << 20);
     std::string crc = "CRC:" + HexText(Crc32(tap), 8);
     for (const char* name : {"large.tap", "large.tzx"}) {
         TSpectrumFile file;
