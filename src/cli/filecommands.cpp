@@ -8,7 +8,6 @@
 #include "clicommandset.h"
 #include "commandlist.h"
 
-#include "model/crc32.h"
 #include "model/filetypes.h"
 #include "model/latin1.h"
 #include "model/listcolumns.h"
@@ -173,7 +172,7 @@ int RunInfoCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
     if (!opened.fromArchive) {
         TFileReadResult read = ReadWholeFile(source.path);
         source.size = read.ok ? static_cast<std::int64_t>(read.bytes.Size()) : -1;
-        source.crcText = read.ok ? HexText(read.crc ? *read.crc : Crc32(read.bytes.Span()), 8) : "";
+        source.crcText = read.ok ? HexText(read.crc, 8) : "";
     }
     out << FileInfoJson(source, file);
     return cliSuccess;

@@ -6,18 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
-#include <mutex>
-#include <optional>
 #include <sys/stat.h>
 #include <sys/uio.h>
-#include <system_error>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -51,6 +46,7 @@ TFileReadResult ReadWholeFile(const std::string& path) {
     if (MappedReading() && expected >= kMapFilesFrom) {
         if (std::optional<TBlockBytes> mapped = MapWholeFile(descriptor, expected)) {
             ::close(descriptor);
+            result.crc = Crc32(mapped->Span());
             result.bytes = std::move(*mapped);
             result.ok = true;
             return result;
@@ -116,105 +112,13 @@ std::string FolderOf(const std::string& path) {
     return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// Starts the disk's write-back of what has been written so far, on a thread
-// of its own: handing a mebibyte to the disk (block allocation, building the
-// requests) takes about as long as writing the next one into the page cache,
-// so the two overlap instead of taking turns.
-//
-// It also lets go of the page cache of the file being replaced (replaced, a
-// descriptor it closes; -1: none): otherwise the rename frees all of it at
-// once after the sync, while now it goes while the disk takes the new
-// content. The old file itself is untouched until the rename.
-class TWriteBackStarter {
-public:
-    TWriteBackStarter(int descriptor, int replaced)
-        : descriptor_(descriptor), replaced_(replaced), thread_([this] { Run(); }) {}
-    ~TWriteBackStarter() {
-        {
-            std::lock_guard lock(mutex_);
-            finished_ = true;
-        }
-        wake_.notify_one();
-        thread_.join();
-    }
-    TWriteBackStarter(const TWriteBackStarter&) = delete;
-    TWriteBackStarter& operator=(const TWriteBackStarter&) = delete;
-
-    void WrittenUpTo(off_t end) {
-        {
-            std::lock_guard lock(mutex_);
-            written_ = end;
-        }
-        wake_.notify_one();
-    }
-
-private:
-    void Run() {
-        if (replaced_ >= 0) {
-            ::posix_fadvise(replaced_, 0, 0, POSIX_FADV_DONTNEED);
-            ::close(replaced_);
-        }
-        off_t started = 0;
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [&] { return finished_ || written_ > started; });
-            if (written_ <= started) return; // finished, and all started
-            off_t end = written_;
-            lock.unlock();
-#ifdef SYNC_FILE_RANGE_WRITE
-            // Only a start: the fsync after the last write is what makes the
-            // file durable.
-            ::sync_file_range(descriptor_, started, end - started, SYNC_FILE_RANGE_WRITE);
-#endif
-            started = end;
-            lock.lock();
-        }
-    }
-
-    int descriptor_;
-    int replaced_;
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    off_t written_ = 0;
-    bool finished_ = false;
-    std::thread thread_;
-};
-
-// The regular file at path that a save would replace, opened for reading
-// (without following a link, which the rename replaces rather than the file
-// it names, and without waiting on a pipe); -1 when there is none.
-int OpenReplacedFile(const std::string& path) {
-    int replaced = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
-    if (replaced < 0) return -1;
-    struct stat status {};
-    if (::fstat(replaced, &status) != 0 || !S_ISREG(status.st_mode)) {
-        ::close(replaced);
-        return -1;
-    }
-    return replaced;
-}
-
 // Writes the pieces in order, gathered into writes of about a mebibyte,
 // starting the disk's write-back of each write as soon as it is in the page
 // cache, so that the sync at the end waits only for the last ones instead of
 // for the whole file.
-bool WriteAllStartingWriteBack(int descriptor, std::span<const std::span<const std::uint8_t>> pieces,
-                               const std::string& path) {
+bool WriteAllStartingWriteBack(int descriptor, std::span<const std::span<const std::uint8_t>> pieces) {
     constexpr std::size_t kWriteBackPiece = 1 << 20;
     constexpr std::size_t kMostVectors = 1024; // the system's smallest IOV_MAX
-    std::size_t total = 0;
-    for (std::span<const std::uint8_t> piece : pieces) total += piece.size();
-    // One write needs no helper: the fsync starts it; so does it all when
-    // no thread is to be had.
-    std::optional<TWriteBackStarter> writeBack;
-    if (total > kWriteBackPiece) {
-        int replaced = OpenReplacedFile(path);
-        try {
-            writeBack.emplace(descriptor, replaced);
-        } catch (const std::system_error&) {
-            if (replaced >= 0) ::close(replaced);
-        }
-    }
     std::vector<iovec> vectors;
     std::size_t next = 0;    // the first piece not wholly written
     std::size_t skipped = 0; // bytes of it already written
@@ -243,8 +147,12 @@ bool WriteAllStartingWriteBack(int descriptor, std::span<const std::span<const s
             ++next;
         }
         skipped += left;
+#ifdef SYNC_FILE_RANGE_WRITE
+        // Only a start, while the next piece is written: the fsync after is
+        // what makes the file durable, and starts the last piece itself.
+        if (next < pieces.size()) ::sync_file_range(descriptor, written, n, SYNC_FILE_RANGE_WRITE);
+#endif
         written += n;
-        if (writeBack && next < pieces.size()) writeBack->WrittenUpTo(written);
     }
     return true;
 }
@@ -268,7 +176,7 @@ bool WriteFileAtomically(const std::string& path,
         return false;
     }
     std::string temporary(name.data());
-    if (!WriteAllStartingWriteBack(descriptor, pieces, path)) {
+    if (!WriteAllStartingWriteBack(descriptor, pieces)) {
         error = SystemError("Cannot write", path);
         ::close(descriptor);
         ::unlink(temporary.c_str());

@@ -6,7 +6,6 @@
 #include "model/spectrumfile.h"
 
 #include <cstdint>
-#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -20,9 +19,7 @@ inline constexpr std::size_t kMapFilesFrom = 1 << 20;
 struct TFileReadResult {
     bool ok = false;
     TBlockBytes bytes;     // a buffer of their own, or the file mapped (see mappedfile.h)
-    // CRC-32 of the bytes when worked out while reading them (from each piece
-    // while it is in the cache); not for a mapped file, whose load works it out.
-    std::optional<std::uint32_t> crc;
+    std::uint32_t crc = 0; // CRC-32 of the bytes, worked out while reading them
     std::string error;     // why it could not be read
 };
 

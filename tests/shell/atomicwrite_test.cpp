@@ -33,7 +33,7 @@ protected:
         return TByteBuffer(std::istreambuf_iterator<char>(in), {});
     }
     // Large enough to be written in several pieces, with write-back started
-    // (and the replaced file's cache let go) along the way.
+    // along the way.
     static constexpr std::size_t kLarge = 5u << 20;
     fs::path folder;
 };

@@ -34,8 +34,7 @@ protected:
     fs::path folder;
 };
 
-// Mapped or copied, small or large, a file reads as the same bytes; a copy
-// comes with their CRC, a mapped file without (its load works it out).
+// Mapped or copied, small or large, a file reads as the same bytes and CRC.
 TEST_F(MappedReading, GivesTheBytesAReadCopyGives) {
     for (std::size_t size : {std::size_t{0}, std::size_t{1000}, kMapFilesFrom - 1, kMapFilesFrom,
                              std::size_t{3} * kMapFilesFrom + 17}) {
@@ -46,7 +45,7 @@ TEST_F(MappedReading, GivesTheBytesAReadCopyGives) {
         TFileReadResult mapped = ReadWholeFile(path);
         ASSERT_TRUE(copied.ok && mapped.ok) << size;
         EXPECT_EQ(mapped.bytes.Copy(), copied.bytes.Copy()) << size;
-        if (mapped.crc) EXPECT_EQ(mapped.crc, copied.crc) << size;
+        EXPECT_EQ(mapped.crc, copied.crc) << size;
         EXPECT_EQ(copied.crc, Crc32(copied.bytes.Span())) << size;
     }
 }
