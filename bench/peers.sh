@@ -1,9 +1,9 @@
 #!/bin/sh
 # Times tapeloom-cli against the independent peers (tzxlist, tapeconv and
 # snapconv from fuse-emulator-utils) on large generated files in one run:
-# every step runs ours and the peer's command alternately RUNS times, and the
-# medians of the whole-process wall times are compared (ratio below 1: we are
-# faster). Also prints our median peak memory, in MB and as a multiple of the
+# RUNS rounds, each running every step once, ours and then the peer's
+# command, and the medians of the whole-process wall times are compared
+# (ratio below 1: we are faster). Also prints our median peak memory, in MB and as a multiple of the
 # input plus the output size, and the ratio of the median processor times
 # (user plus system), which on a machine busy with other work is steadier
 # than the wall times but leaves out waiting for the disk (our saves wait for
@@ -36,33 +36,47 @@ trap 'rm -rf "$work"' EXIT
 size_of() { [ -f "$1" ] && stat -c %s "$1" || echo 0; }
 
 # step LABEL INPUT OURS-OUTPUT "OURS COMMAND" "PEER COMMAND" [PEER-OUTPUT]
-# A conversion whose output (ours or the peer's) is empty compared nothing:
-# the run stops there.
+# adds a step; run_steps then runs every step once per round, RUNS rounds,
+# so that a stretch of time when the machine is slow falls on every step
+# a little instead of on one step's every run.
 step() {
-    label=$1 input=$2 output=$3 ours=$4 theirs=$5 theirOutput=${6:-}
-    : >"$work/ours.ms"; : >"$work/theirs.ms"; : >"$work/ours.kb"; : >"$work/ours.cpu"; : >"$work/theirs.cpu"
-    i=0
-    while [ "$i" -lt "$runs" ]; do
-        # shellcheck disable=SC2086
-        set -- $(run_ms $ours); echo "$1" >>"$work/ours.ms"; echo "$2" >>"$work/ours.kb"; echo "$3" >>"$work/ours.cpu"
-        # shellcheck disable=SC2086
-        set -- $(run_ms $theirs); echo "$1" >>"$work/theirs.ms"; echo "$3" >>"$work/theirs.cpu"
-        i=$((i + 1))
+    printf '%s|%s|%s|%s|%s|%s\n' "$1" "$2" "$3" "$4" "$5" "${6:-}" >>"$work/steps"
+}
+
+run_steps() {
+    round=0
+    while [ "$round" -lt "$runs" ]; do
+        k=0
+        while IFS='|' read -r label input output ours theirs theirOutput; do
+            k=$((k + 1))
+            # shellcheck disable=SC2086
+            set -- $(run_ms $ours </dev/null)
+            echo "$1" >>"$work/$k.ours.ms"; echo "$2" >>"$work/$k.ours.kb"; echo "$3" >>"$work/$k.ours.cpu"
+            # shellcheck disable=SC2086
+            set -- $(run_ms $theirs </dev/null)
+            echo "$1" >>"$work/$k.theirs.ms"; echo "$3" >>"$work/$k.theirs.cpu"
+        done <"$work/steps"
+        round=$((round + 1))
     done
-    for made in "$output" "$theirOutput"; do
-        [ -z "$made" ] || [ "$made" = /dev/null ] || [ "$(size_of "$made")" -gt 0 ] ||
-            { echo "$label: $made is empty, so the step compares nothing" >&2; exit 1; }
-    done
-    a=$(median <"$work/ours.ms"); b=$(median <"$work/theirs.ms"); kb=$(median <"$work/ours.kb")
-    ca=$(median <"$work/ours.cpu"); cb=$(median <"$work/theirs.cpu")
-    bytes=$(( $(size_of "$input") + $(size_of "$output") ))
-    awk -v l="$label" -v a="$a" -v b="$b" -v kb="$kb" -v bytes="$bytes" -v ca="$ca" -v cb="$cb" -v proctime="$proctime" 'BEGIN {
-        if (b == 0) b = 1
-        # Without bench_proctime, time(1) counts processor time in hundredths
-        # of a second: too coarse below 0.1 s.
-        cpu = (cb >= 100000 || proctime) && cb > 0 ? sprintf("%6.2f", ca / cb) : "     -"
-        printf "%-24s %9.1f ms %9.1f ms %6.2f %8.1f MB %6.2f %s\n", l, a / 1000, b / 1000, a / b,
-            kb / 1024, kb * 1024 / (bytes ? bytes : 1), cpu }'
+    k=0
+    while IFS='|' read -r label input output ours theirs theirOutput; do
+        k=$((k + 1))
+        # A conversion whose output (ours or the peer's) is empty compared nothing.
+        for made in "$output" "$theirOutput"; do
+            [ -z "$made" ] || [ "$made" = /dev/null ] || [ "$(size_of "$made")" -gt 0 ] ||
+                { echo "$label: $made is empty, so the step compares nothing" >&2; exit 1; }
+        done
+        a=$(median <"$work/$k.ours.ms"); b=$(median <"$work/$k.theirs.ms"); kb=$(median <"$work/$k.ours.kb")
+        ca=$(median <"$work/$k.ours.cpu"); cb=$(median <"$work/$k.theirs.cpu")
+        bytes=$(( $(size_of "$input") + $(size_of "$output") ))
+        awk -v l="$label" -v a="$a" -v b="$b" -v kb="$kb" -v bytes="$bytes" -v ca="$ca" -v cb="$cb" -v proctime="$proctime" 'BEGIN {
+            if (b == 0) b = 1
+            # Without bench_proctime, time(1) counts processor time in hundredths
+            # of a second: too coarse below 0.1 s.
+            cpu = (cb >= 100000 || proctime) && cb > 0 ? sprintf("%6.2f", ca / cb) : "     -"
+            printf "%-24s %9.1f ms %9.1f ms %6.2f %8.1f MB %6.2f %s\n", l, a / 1000, b / 1000, a / b,
+                kb / 1024, kb * 1024 / (bytes ? bytes : 1), cpu }'
+    done <"$work/steps"
 }
 
 "$tzxgen" "$work/large.tzx" 7300 7000          # about 54 MB, 21,900 blocks
@@ -100,3 +114,4 @@ step "CSW -> TZX" $w/large.csw $w/o6.tzx   "$cli convert $w/large.csw $w/o6.tzx 
 step "CSW -> CSW / ->TZX" $w/large.csw $w/o7.csw "$cli convert $w/large.csw $w/o7.csw" "tapeconv $w/large.csw $w/p7.tzx" $w/p7.tzx
 step "Z80 -> SNA" $w/large.z80 $w/o8.sna   "$cli convert $w/large.z80 $w/o8.sna"  "snapconv $w/large.z80 $w/p8.sna" $w/p8.sna
 step "SNA -> SNA" $w/large.sna $w/o9.sna   "$cli convert $w/large.sna $w/o9.sna"  "snapconv $w/large.sna $w/p9.sna" $w/p9.sna
+run_steps
