@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <vector>
 
 std::int64_t TBlockArg::Number() const {
     if (IsNumber()) return std::get<std::int64_t>(value_);
@@ -39,31 +40,7 @@ struct TFormatPart {
     char kind() const { return text.back(); }
 };
 
-// The parts of a format. Formats are split every time a block's values are
-// read or made, so the parts stand in place rather than on the heap; only a
-// format longer than any block type's moves them into a vector.
-class TFormatParts {
-public:
-    void push_back(const TFormatPart& part) {
-        if (overflow_.empty() && count_ < kInlineParts) {
-            inline_[count_++] = part;
-            return;
-        }
-        if (overflow_.empty()) overflow_.assign(inline_.begin(), inline_.end());
-        overflow_.push_back(part);
-        ++count_;
-    }
-    const TFormatPart* begin() const { return overflow_.empty() ? inline_.data() : overflow_.data(); }
-    const TFormatPart* end() const { return begin() + count_; }
-    std::size_t size() const { return count_; }
-    const TFormatPart& operator[](std::size_t index) const { return begin()[index]; }
-
-private:
-    static constexpr std::size_t kInlineParts = 40; // a block type's format has at most 35
-    std::array<TFormatPart, kInlineParts> inline_;
-    std::vector<TFormatPart> overflow_;
-    std::size_t count_ = 0;
-};
+using TFormatParts = std::vector<TFormatPart>;
 
 // Specifiers are "%" followed by the longest run of ". 0-9 d s x"; a lone "%"
 // belongs to the literal around it.
@@ -252,11 +229,9 @@ bool WalkBlockValues(std::string_view format, std::string_view text, TTake&& tak
 
 TParsedValues ParseBlockValues(std::string_view format, std::string_view text) {
     TParsedValues result;
+    // Hex values are kept in upper case, as the formats write them.
     result.ok = WalkBlockValues(format, text, [&result](std::string_view value, char kind) {
-        std::string& taken = result.values.emplace_back(value);
-        if (kind == 'x')
-            for (char& c : taken)
-                if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+        result.values.push_back(kind == 'x' ? AsciiUpperCase(value) : std::string(value));
     });
     return result;
 }
@@ -271,11 +246,10 @@ bool ParseJoinedBlockValues(std::string_view format, std::string_view text, std:
     return WalkBlockValues(format, text, [&](std::string_view value, char kind) {
         if (!first) joined += kValueSeparator;
         first = false;
-        std::size_t from = joined.size();
-        joined += value;
         if (kind == 'x')
-            for (std::size_t i = from; i < joined.size(); ++i)
-                if (joined[i] >= 'a' && joined[i] <= 'f') joined[i] = static_cast<char>(joined[i] - 'a' + 'A');
+            joined += AsciiUpperCase(value);
+        else
+            joined += value;
     });
 }
 

@@ -222,14 +222,22 @@ TJoinedFragments JoinFragments(TSpectrumFile& file, TBlockSelection& selection, 
     return joined;
 }
 
+namespace {
+// A META BLOCK titled title holding content (a list's serialized form), put
+// at index of file (-1: appended).
+void AddMetaBlock(TSpectrumFile& file, int index, TBlockBytes content, const std::string& title) {
+    int length = static_cast<int>(content.Size());
+    file.AddSharedBlock(index, btMetaBlock, false, length, std::move(content), -1, {title});
+}
+} // namespace
+
 bool AppendListAsMetaBlock(TSpectrumFile& dest, TSpectrumFile& list) {
     if (list.Count() == 0) return false;
     TGroupRange range = FindGroupRange(list, list.Count() - 1);
     if (!range.ok || range.startIndex != 0 || range.endIndex != list.Count() - 1) return false;
     std::optional<TBlockBytes> content = DeferredListContent(list);
     if (!content) return false;
-    int length = static_cast<int>(content->Size());
-    dest.AddSharedBlock(-1, btMetaBlock, false, length, std::move(*content), -1, {range.title});
+    AddMetaBlock(dest, -1, std::move(*content), range.title);
     list.Clear();
     return true;
 }
@@ -243,9 +251,7 @@ bool ImplodeGroupRange(TSpectrumFile& file, TBlockSelection& selection, int inde
     if (!content) return false;
     {
         TUpdateGuard guard(file);
-        int length = static_cast<int>(content->Size());
-        file.AddSharedBlock(range.endIndex + 1, btMetaBlock, false, length, std::move(*content), -1,
-                            {range.title});
+        AddMetaBlock(file, range.endIndex + 1, std::move(*content), range.title);
         for (int i = range.endIndex; i >= range.startIndex; --i) file.DeleteBlock(i);
     }
     file.SetModified(true);

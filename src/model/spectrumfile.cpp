@@ -370,8 +370,8 @@ std::string TSpectrumFile::GetBlockRecord(int index) const {
 }
 
 std::string_view TSpectrumFile::ValueTextView(int index) const {
-    // Name and info lie one after the other in the fields text, joined as
-    // GetBlockValueText joins them.
+    // Name, then character 0 and info when info is non-empty: they lie one
+    // after the other in the fields text.
     std::string_view name = Field(index, rfName);
     std::string_view info = Field(index, rfInfo);
     if (info.empty()) return name;
@@ -385,13 +385,7 @@ bool TSpectrumFile::GetBlockJoinedValues(int index, std::string& joined) const {
 }
 
 std::string TSpectrumFile::GetBlockValueText(int index) const {
-    std::string text(Field(index, rfName));
-    std::string_view info = Field(index, rfInfo);
-    if (!info.empty()) {
-        text += kFieldSeparator;
-        text += info;
-    }
-    return text;
+    return std::string(ValueTextView(index));
 }
 
 TBlockValuesResult TSpectrumFile::GetBlockValues(int index) const {
@@ -399,7 +393,7 @@ TBlockValuesResult TSpectrumFile::GetBlockValues(int index) const {
     result.type = GetBlockType(index);
     result.length = GetBlockLength(index);
     result.pause = GetBlockPause(index);
-    TParsedValues parsed = ParseBlockValues(BlockTypeFormat(result.type), GetBlockValueText(index));
+    TParsedValues parsed = ParseBlockValues(BlockTypeFormat(result.type), ValueTextView(index));
     result.ok = parsed.ok;
     result.values = std::move(parsed.values);
     return result;
