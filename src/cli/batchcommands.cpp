@@ -54,7 +54,7 @@ TBatchOutcome ConvertOne(const TBatchInput& input, const fs::path& outputFolder,
     TSpectrumFile file;
     std::uint64_t changes = MappedFileChangeCount();
     // Blocks as read: the post-load steps are for viewing.
-    TOpenResult opened = OpenBatchInput(file, input, false);
+    TOpenResult opened = OpenBatchInput(file, input, false, TFileCrc::NotNeeded);
     if (opened.type == ftNone)
         return failed(opened.message.empty() ? std::string("File could not be opened!") : opened.message);
     TConvertPrompt prompt(force);

@@ -85,7 +85,8 @@ std::shared_ptr<const TFileReadResult> ArchiveBytes(const std::string& path) {
     std::lock_guard lock(archivesMutex);
     std::weak_ptr<const TFileReadResult>& cached = archivesInUse[path];
     if (std::shared_ptr<const TFileReadResult> bytes = cached.lock()) return bytes;
-    auto bytes = std::make_shared<const TFileReadResult>(ReadWholeFile(path));
+    // Only the members' own CRCs are shown, never the archive's.
+    auto bytes = std::make_shared<const TFileReadResult>(ReadWholeFile(path, false));
     cached = bytes;
     lastArchive = bytes;
     return bytes;
@@ -93,9 +94,11 @@ std::shared_ptr<const TFileReadResult> ArchiveBytes(const std::string& path) {
 
 } // namespace
 
-TOpenResult OpenBatchInput(TSpectrumFile& file, const TBatchInput& input, bool postLoadSteps) {
+TOpenResult OpenBatchInput(TSpectrumFile& file, const TBatchInput& input, bool postLoadSteps,
+                           TFileCrc fileCrc) {
     if (input.memberIndex < 0)
-        return OpenFileIntoList(file, input.path, TOptions{}, postLoadSteps, {}, nullptr, false);
+        return OpenFileIntoList(file, input.path, TOptions{}, postLoadSteps, {}, nullptr, false, nullptr,
+                                fileCrc);
     std::shared_ptr<const TFileReadResult> archive = ArchiveBytes(input.path);
     if (!archive->ok) {
         TOpenResult failed;
@@ -106,5 +109,5 @@ TOpenResult OpenBatchInput(TSpectrumFile& file, const TBatchInput& input, bool p
     TArchiveEntry entry(input.member, -1, 0, false);
     entry.index = input.memberIndex;
     return OpenArchiveEntryIntoList(file, archive->bytes.Span(), input.path, entry, TOptions{}, postLoadSteps, nullptr,
-                                    false);
+                                    false, fileCrc);
 }

@@ -28,4 +28,5 @@ std::vector<TBatchInput> CollectBatchInputs(const std::vector<std::string>& argu
 // Loads the input as the Open action would (without the post-load steps when
 // asked). Members of one archive share its bytes while any of them is loading,
 // so an archive is read once for all its members in flight.
-TOpenResult OpenBatchInput(TSpectrumFile& file, const TBatchInput& input, bool postLoadSteps);
+TOpenResult OpenBatchInput(TSpectrumFile& file, const TBatchInput& input, bool postLoadSteps,
+                           TFileCrc fileCrc = TFileCrc::Shown);

@@ -109,7 +109,8 @@ int RunConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err
     TSpectrumFile& file = *list;
     std::uint64_t changes = MappedFileChangeCount();
     // A conversion keeps the blocks as read: exploding is for viewing.
-    TOpenResult opened = OpenFileIntoList(file, input, TOptions{}, false, MemberChooser(options));
+    TOpenResult opened = OpenFileIntoList(file, input, TOptions{}, false, MemberChooser(options),
+                                         nullptr, true, nullptr, TFileCrc::NotNeeded);
     if (opened.type == 0) {
         err << (opened.cancelled ? "no such archive member" : opened.message) << '\n';
         return cliFileError;

@@ -21,7 +21,7 @@ std::string SystemError(const std::string& what, const std::string& path) {
 }
 } // namespace
 
-TFileReadResult ReadWholeFile(const std::string& path) {
+TFileReadResult ReadWholeFile(const std::string& path, bool withCrc) {
     TFileReadResult result;
     std::error_code code;
     if (std::filesystem::is_directory(path, code)) {
@@ -46,7 +46,7 @@ TFileReadResult ReadWholeFile(const std::string& path) {
     if (MappedReading() && expected >= kMapFilesFrom) {
         if (std::optional<TBlockBytes> mapped = MapWholeFile(descriptor, expected)) {
             ::close(descriptor);
-            result.crc = Crc32(mapped->Span());
+            if (withCrc) result.crc = Crc32(mapped->Span());
             result.bytes = std::move(*mapped);
             result.ok = true;
             return result;
@@ -74,7 +74,7 @@ TFileReadResult ReadWholeFile(const std::string& path) {
             break;
         }
         auto piece = std::span<const std::uint8_t>(into, static_cast<std::size_t>(got));
-        crc = Crc32Update(crc, piece);
+        if (withCrc) crc = Crc32Update(crc, piece);
         if (inRoom)
             filled += piece.size();
         else

@@ -23,7 +23,9 @@ struct TFileReadResult {
     std::string error;     // why it could not be read
 };
 
-TFileReadResult ReadWholeFile(const std::string& path);
+// Without withCrc the result's crc stays 0: a pass over every byte spared
+// where nothing shows the file's CRC.
+TFileReadResult ReadWholeFile(const std::string& path, bool withCrc = true);
 
 // Writes bytes to path atomically; on failure the error text says why and any
 // existing file at path is unchanged.

@@ -34,7 +34,7 @@ namespace {
 // Loads one archive entry; false with the archive's message when it cannot be extracted.
 bool LoadEntry(TSpectrumFile& file, std::span<const std::uint8_t> archive,
                const TArchiveEntry& entry, const TLoadOptions& load, TPrompt* prompt,
-               TOpenResult& result, TProgress* progress = nullptr) {
+               TOpenResult& result, TFileCrc fileCrc, TProgress* progress = nullptr) {
     TExtractedEntry extracted = ExtractArchiveEntry(archive, entry.index, true);
     if (extracted.code != aeOk) {
         result.message = extracted.code == aePassword ? kArchivePasswordMessage : kArchiveUnreadableMessage;
@@ -44,7 +44,7 @@ bool LoadEntry(TSpectrumFile& file, std::span<const std::uint8_t> archive,
     file.Clear();
     result.loadedName = EntryBaseName(entry.name);
     TLoadOutcome loaded =
-        LoadFile(file, extracted.data, result.loadedName, load, progress, true, prompt);
+        LoadFile(file, extracted.data, result.loadedName, load, progress, fileCrc == TFileCrc::Shown, prompt);
     result.type = loaded.type;
     result.message = loaded.message;
     result.failure = loaded.type != 0 ? TOpenFailure::None : TOpenFailure::Load;
@@ -111,10 +111,11 @@ std::string ArchiveMemberPatterns() {
 
 TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const TOptions& options,
                              bool postLoadSteps, const TArchiveEntryChooser& chooser,
-                             TPrompt* prompt, bool showMessages, TProgress* progress) {
+                             TPrompt* prompt, bool showMessages, TProgress* progress, TFileCrc fileCrc) {
     TOpenResult result;
     std::uint64_t changes = MappedFileChangeCount();
-    TFileReadResult read = ReadWholeFile(path);
+    bool withCrc = fileCrc == TFileCrc::Shown;
+    TFileReadResult read = ReadWholeFile(path, withCrc);
     if (!read.ok) {
         result.message = read.error;
         result.failure = TOpenFailure::Read;
@@ -140,14 +141,14 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
                 result.failure = TOpenFailure::Cancelled;
                 return result;
             }
-            if (!LoadEntry(file, read.bytes.Span(), *entry, load, prompt, result, progress)) {
+            if (!LoadEntry(file, read.bytes.Span(), *entry, load, prompt, result, fileCrc, progress)) {
                 file.Clear();
                 return MarkIfStopped(result, progress);
             }
         } else {
             bool loaded = false;
             for (const TArchiveEntry& entry : listing.entries) {
-                if ((loaded = LoadEntry(file, read.bytes.Span(), entry, load, prompt, result, progress)))
+                if ((loaded = LoadEntry(file, read.bytes.Span(), entry, load, prompt, result, fileCrc, progress)))
                     break;
                 if (progress && progress->Stopped()) break;
             }
@@ -160,8 +161,9 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
         file.Clear();
         result.loadedName = path;
         // The blocks refer to the file's bytes where they hold them as they are.
-        std::span<const std::uint8_t> bytes = file.AdoptSource(std::move(read.bytes), read.crc);
-        TLoadOutcome loaded = LoadFile(file, bytes, path, load, progress, true, prompt);
+        std::span<const std::uint8_t> bytes = file.AdoptSource(
+            std::move(read.bytes), withCrc ? std::optional<std::uint32_t>(read.crc) : std::nullopt);
+        TLoadOutcome loaded = LoadFile(file, bytes, path, load, progress, withCrc, prompt);
         result.type = loaded.type;
         result.message = loaded.message;
         if (MappedFileChangedSince(changes)) {
@@ -179,12 +181,12 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
 TOpenResult OpenArchiveEntryIntoList(TSpectrumFile& file, std::span<const std::uint8_t> archive,
                                      const std::string& archivePath, const TArchiveEntry& entry,
                                      const TOptions& options, bool postLoadSteps, TPrompt* prompt,
-                                     bool showMessages) {
+                                     bool showMessages, TFileCrc fileCrc) {
     TOpenResult result;
     result.fromArchive = true;
     TLoadOptions load = LoadOptionsOf(options);
     load.showMessages = showMessages;
-    if (!LoadEntry(file, archive, entry, load, prompt, result)) {
+    if (!LoadEntry(file, archive, entry, load, prompt, result, fileCrc)) {
         file.Clear();
         return result;
     }

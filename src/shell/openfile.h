@@ -29,6 +29,10 @@ struct TOpenResult {
     TOpenFailure failure = TOpenFailure::None;
 };
 
+// Whether the FILE INFO item shows the whole file's CRC. A conversion writes
+// no such item, and working the CRC out is a pass over every byte.
+enum class TFileCrc { Shown, NotNeeded };
+
 // Whether a file is opened as an archive: by its name, or (for a name of no
 // Spectrum type) by its first bytes.
 bool OpensAsArchive(const std::string& path, std::span<const std::uint8_t> bytes);
@@ -47,7 +51,7 @@ void ApplyPostLoadSteps(TSpectrumFile& file, const TOptions& options);
 TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const TOptions& options,
                              bool postLoadSteps = true, const TArchiveEntryChooser& chooser = {},
                              TPrompt* prompt = nullptr, bool showMessages = true,
-                             TProgress* progress = nullptr);
+                             TProgress* progress = nullptr, TFileCrc fileCrc = TFileCrc::Shown);
 
 // The entry named wanted: by its full name, else by its base name; of equal
 // names the first in the archive. Nothing when no entry has the name.
@@ -71,4 +75,4 @@ std::string ArchiveMemberPatterns();
 TOpenResult OpenArchiveEntryIntoList(TSpectrumFile& file, std::span<const std::uint8_t> archive,
                                      const std::string& archivePath, const TArchiveEntry& entry,
                                      const TOptions& options, bool postLoadSteps, TPrompt* prompt = nullptr,
-                                     bool showMessages = true);
+                                     bool showMessages = true, TFileCrc fileCrc = TFileCrc::Shown);

@@ -1,6 +1,7 @@
 // Saving anything as anything, answering Yes to every question: what is
-// written must be a file our own readers take, and a save with nothing to
-// write fails with the format's message and writes nothing.
+// written must be a file our own readers take, the same whether the file's
+// CRC was worked out on loading or not (a conversion spares it), and a save
+// with nothing to write fails with the format's message and writes nothing.
 
 #include "formats/tape/tapformat.h"
 #include "model/filetypes.h"
@@ -32,6 +33,12 @@ std::vector<TWritable> WritableTypes() {
     return types;
 }
 
+std::vector<std::string> FileInfoValues(const TSpectrumFile& file) {
+    for (int i = 0; i < file.Count(); ++i)
+        if (file.GetBlockType(i) == btFileInfo) return file.GetBlockValues(i).values;
+    return {};
+}
+
 constexpr std::string_view kCutShortMessage = "Unexpected end of file!";
 
 // Every file of the corpus goes to every writable type.
@@ -46,14 +53,30 @@ TEST(ForcedSave, NoWrittenFileIsRefusedAsEmptyOrCutShort) {
     for (const auto& entry : fs::directory_iterator(fs::path(TAPELOOM_TEST_DATA) / "picture", error))
         if (entry.path().extension() != ".md") files.push_back(entry.path());
     std::vector<int> written(writable.size(), 0);
+    int loadedWithoutCrc = 0;
     for (const fs::path& path : files) {
         TSpectrumFile file;
         if (OpenFileIntoList(file, path.string(), TOptions{}, false).type == 0) continue;
+        // As a conversion loads it: the FILE INFO item without the file's CRC.
+        TSpectrumFile converted;
+        ASSERT_NE(OpenFileIntoList(converted, path.string(), TOptions{}, false, {}, nullptr, true,
+                                   nullptr, TFileCrc::NotNeeded)
+                      .type,
+                  0)
+            << path.filename();
+        if (FileInfoValues(converted) != FileInfoValues(file)) ++loadedWithoutCrc;
         for (std::size_t w = 0; w < writable.size(); ++w) {
             const TWritable& target = writable[w];
             TFixedPrompt yes(TPromptAnswer::Yes);
             TSaveOutcome saved =
                 SaveAsFileType(file, target.name, FileTypeOfNumber(target.type), yes);
+            // No writer puts the file's CRC into what it writes.
+            TFixedPrompt alsoYes(TPromptAnswer::Yes);
+            TSaveOutcome savedAsConverted =
+                SaveAsFileType(converted, target.name, FileTypeOfNumber(target.type), alsoYes);
+            EXPECT_EQ(savedAsConverted.type, saved.type) << path.filename() << " -> " << target.name;
+            EXPECT_TRUE(savedAsConverted.bytes == saved.bytes)
+                << path.filename() << " -> " << target.name;
             if (saved.type == 0) {
                 EXPECT_TRUE(saved.bytes.empty()) << path.filename() << " -> " << target.name;
                 EXPECT_FALSE(saved.message.empty()) << path.filename() << " -> " << target.name;
@@ -72,6 +95,7 @@ TEST(ForcedSave, NoWrittenFileIsRefusedAsEmptyOrCutShort) {
     }
     for (std::size_t w = 0; w < writable.size(); ++w)
         EXPECT_GT(written[w], 0) << "nothing was ever written as " << writable[w].name;
+    EXPECT_GT(loadedWithoutCrc, 0) << "no list was ever loaded without the file's CRC";
 }
 
 // A tape without a CODE or SCREEN$ block has nothing a BSC file can hold, and
