@@ -19,8 +19,21 @@ std::uint32_t Crc32Update(std::uint32_t crc, std::span<const std::uint8_t> data)
 std::uint32_t Crc32(std::span<const std::uint8_t> data) { return Crc32Update(0, data); }
 
 std::uint32_t Crc32Combine(std::uint32_t first, std::uint32_t second, std::uint64_t secondLength) {
-    return static_cast<std::uint32_t>(
-        crc32_combine64(first, second, static_cast<z_off64_t>(secondLength)));
+    // Combining is one carry-less product once the operator for a length is
+    // known, but working that operator out takes one per bit of the length.
+    // A list's blocks come in few lengths, so the last operators are kept.
+    struct TKeptOperator {
+        std::uint64_t length = ~std::uint64_t{0};
+        uLong op = 0;
+    };
+    constexpr std::size_t kKeptOperators = 16;
+    thread_local TKeptOperator kept[kKeptOperators];
+    TKeptOperator& slot = kept[(secondLength ^ (secondLength >> 4)) % kKeptOperators];
+    if (slot.length != secondLength) {
+        slot.op = crc32_combine_gen64(static_cast<z_off64_t>(secondLength));
+        slot.length = secondLength;
+    }
+    return static_cast<std::uint32_t>(crc32_combine_op(first, second, slot.op));
 }
 
 std::string Crc32Text(std::span<const std::uint8_t> data) {

@@ -447,17 +447,18 @@ TEST(Crc32, PiecesGiveTheCrcOfTheWhole) {
 }
 
 // Two CRCs combined give the CRC of the pieces one after the other, at
-// every split of the whole, empty pieces included; a remembered CRC stands
-// for the bytes' own.
+// every split of the whole, empty pieces included, also when the second
+// length was combined before (and when other lengths were in between); a
+// remembered CRC stands for the bytes' own.
 TEST(Crc32, CombinedCrcsGiveTheCrcOfTheWhole) {
     TByteBuffer whole(1000);
     for (std::size_t i = 0; i < whole.size(); ++i) whole[i] = static_cast<std::uint8_t>(i * 37 + 11);
     std::span<const std::uint8_t> all(whole);
-    for (std::size_t split : {std::size_t{0}, std::size_t{1}, std::size_t{17}, std::size_t{999}, std::size_t{1000}}) {
-        SCOPED_TRACE(split);
-        std::uint32_t combined = Crc32Combine(Crc32(all.first(split)), Crc32(all.subspan(split)), whole.size() - split);
-        EXPECT_EQ(combined, Crc32(whole));
-    }
+    for (int pass = 0; pass < 2; ++pass)
+        for (std::size_t split = 0; split <= whole.size(); ++split) {
+            std::uint32_t combined = Crc32Combine(Crc32(all.first(split)), Crc32(all.subspan(split)), whole.size() - split);
+            ASSERT_EQ(combined, Crc32(whole)) << "split " << split << ", pass " << pass;
+        }
     TBlockBytes bytes(whole);
     bytes.RememberCrc32(0x12345678);
     EXPECT_EQ(bytes.Crc32(), 0x12345678u);
