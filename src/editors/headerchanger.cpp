@@ -234,7 +234,7 @@ std::optional<THeaderFacts> ReadHeaderFacts(const TSpectrumFile& file, int index
             facts.param2 = Number(v, 4, -1); // "none" reads as no auto-start
         } else if (mgt) {
             facts.mgtFileType =
-                data.size() > kMgtFileTypeOffset ? data[kMgtFileTypeOffset] : mftCode;
+                data.size() > kMgtFileTypeOffset ? int{data[kMgtFileTypeOffset]} : int{mftCode};
             facts.typeByte = Number(v, 2);
             facts.length = Number(v, 3);
             facts.param1 = Number(v, 4);

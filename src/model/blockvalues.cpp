@@ -116,12 +116,14 @@ TSpecifier ReadWidthAndPrecision(std::string_view specifier) {
     return result;
 }
 
-std::string Padded(std::string text, const TSpecifier& specifier) {
-    if (static_cast<int>(text.size()) < specifier.width) {
-        std::string blanks(static_cast<std::size_t>(specifier.width) - text.size(), ' ');
-        text = specifier.leftAlign ? text + blanks : blanks + text;
-    }
-    return text;
+// text, with blanks before it (or after it, left-aligned) up to the width.
+void AppendPadded(std::string& out, std::string_view text, const TSpecifier& specifier) {
+    std::size_t blanks = static_cast<int>(text.size()) < specifier.width
+                             ? static_cast<std::size_t>(specifier.width) - text.size()
+                             : 0;
+    if (!specifier.leftAlign) out.append(blanks, ' ');
+    out += text;
+    if (specifier.leftAlign) out.append(blanks, ' ');
 }
 
 bool AllOf(std::string_view text, bool (*accept)(char)) {
@@ -136,6 +138,7 @@ bool IsHexDigit(char c) {
 
 std::string FormatDisplayText(std::string_view format, const TBlockArgs& args) {
     std::string result;
+    std::string numberText; // short: kept in the string itself, no allocation
     std::size_t nextArg = 0;
     std::shared_ptr<const TSplitFormat> split = SplitFormatKept(format);
     for (const TFormatPart& part : split->parts) {
@@ -156,12 +159,16 @@ std::string FormatDisplayText(std::string_view format, const TBlockArgs& args) {
             std::string text = arg ? SanitizeText(arg->Text()) : std::string();
             if (specifier.precision >= 0 && static_cast<int>(text.size()) > specifier.precision)
                 text.resize(static_cast<std::size_t>(specifier.precision));
-            result += Padded(std::move(text), specifier);
+            AppendPadded(result, text, specifier);
         } else {
             std::int64_t number = arg ? arg->Number() : 0;
             int digits = std::max(specifier.precision, 1);
-            std::string text = kind == 'd' ? DecimalText(number, digits) : HexText(number, digits);
-            result += Padded(std::move(text), specifier);
+            numberText.clear();
+            if (kind == 'd')
+                AppendDecimalText(numberText, number, digits);
+            else
+                AppendHexText(numberText, number, digits);
+            AppendPadded(result, numberText, specifier);
         }
     }
     return result;

@@ -90,9 +90,10 @@ class TByteWriter {
 public:
     explicit TByteWriter(std::vector<std::uint8_t>& out) : out_(out) {}
     void U8(std::uint8_t value) { out_.push_back(value); }
-    void U16(std::uint16_t value);
-    void U24(std::uint32_t value);
-    void U32(std::uint32_t value);
+    // Inline, as the reader's: writers call them for every field of every block.
+    void U16(std::uint16_t value) { LittleEndian<2>(value); }
+    void U24(std::uint32_t value) { LittleEndian<3>(value); }
+    void U32(std::uint32_t value) { LittleEndian<4>(value); }
     void I32(std::int32_t value) { U32(static_cast<std::uint32_t>(value)); }
     void Bytes(std::span<const std::uint8_t> bytes) { out_.insert(out_.end(), bytes.begin(), bytes.end()); }
     void Text(std::string_view text) { out_.insert(out_.end(), text.begin(), text.end()); }
@@ -101,5 +102,12 @@ public:
     std::vector<std::uint8_t>& Buffer() { return out_; }
 
 private:
+    template <std::size_t Count>
+    void LittleEndian(std::uint32_t value) {
+        std::uint8_t bytes[Count];
+        for (std::size_t i = 0; i < Count; ++i) bytes[i] = static_cast<std::uint8_t>(value >> (8 * i));
+        out_.insert(out_.end(), bytes, bytes + Count);
+    }
+
     std::vector<std::uint8_t>& out_;
 };

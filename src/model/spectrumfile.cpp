@@ -549,7 +549,7 @@ TBlockBytes FitToLength(TBlockBytes data, int length) {
 }
 
 void AppendNumberField(std::string& fields, bool present, std::int64_t value) {
-    if (present) fields += DecimalText(value);
+    if (present) AppendDecimalText(fields, value);
     fields += kFieldSeparator;
 }
 } // namespace
@@ -574,10 +574,10 @@ int TSpectrumFile::AddSharedBlock(int index, TBlockTypeId type, bool appendToPre
     if (length > 0 && !data.Empty()) {
         std::uint32_t crc = data.Crc32();
         data.RememberCrc32(crc); // a META BLOCK made of this block measures its content with it
-        fields += HexText(crc, 8);
+        AppendHexText(fields, crc, 8);
     }
     fields += kFieldSeparator;
-    if (pause >= 0) fields += DecimalText(pause);
+    if (pause >= 0) AppendDecimalText(fields, pause);
     block.fields.Assign(std::move(fields));
     block.length = std::max(length, 0);
     block.pause = pause < 0 ? -1 : pause;
@@ -606,6 +606,7 @@ void TSpectrumFile::RestoreImage(const TBlockListImage& image) {
         TUpdateGuard guard(*this);
         blocks_.Clear();
         validNumbers_ = 0;
+        blocks_.Reserve(image.size());
         for (const TSpectrumBlock& block : image)
             blocks_.Append(block);
     }

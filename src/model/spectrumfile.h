@@ -185,6 +185,8 @@ public:
     void Append(TSpectrumBlock block);
     void Delete(int index);
     void Clear();
+    // Room for count blocks in all, so that appending up to them moves none.
+    void Reserve(std::size_t count) { front_.reserve(count > back_.size() ? count - back_.size() : 0); }
     // The indices of the group start and group end blocks in order, so that
     // finding a block's group passes over brackets instead of every block;
     // worked out again on the first call after a change.

@@ -25,15 +25,16 @@ int DecimalOr(std::string_view text, int fallback) {
 }
 
 namespace {
-std::string ZeroFilled(std::string digits, bool negative, int minDigits) {
+// The sign, the zeros that make up minDigits, then the digits.
+void AppendZeroFilled(std::string& out, std::string_view digits, bool negative, int minDigits) {
+    if (negative) out += '-';
     if (static_cast<int>(digits.size()) < minDigits)
-        digits.insert(0, static_cast<std::size_t>(minDigits) - digits.size(), '0');
-    if (negative) digits.insert(0, 1, '-');
-    return digits;
+        out.append(static_cast<std::size_t>(minDigits) - digits.size(), '0');
+    out += digits;
 }
 } // namespace
 
-std::string DecimalText(std::int64_t value, int minDigits) {
+void AppendDecimalText(std::string& out, std::int64_t value, int minDigits) {
     char buffer[32];
     bool negative = value < 0;
     std::uint64_t magnitude =
@@ -41,19 +42,32 @@ std::string DecimalText(std::int64_t value, int minDigits) {
                  : static_cast<std::uint64_t>(value);
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, magnitude);
     (void)error;
-    return ZeroFilled(std::string(buffer, end), negative, minDigits);
+    AppendZeroFilled(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)), negative,
+                     minDigits);
 }
 
-std::string HexText(std::int64_t value, int minDigits) {
+void AppendHexText(std::string& out, std::int64_t value, int minDigits) {
     char buffer[32];
     std::uint64_t bits = value < 0 ? static_cast<std::uint32_t>(value)
                                    : static_cast<std::uint64_t>(value);
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, bits, 16);
     (void)error;
-    std::string digits(buffer, end);
-    for (char& c : digits)
-        if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
-    return ZeroFilled(std::move(digits), false, minDigits);
+    for (char* c = buffer; c != end; ++c)
+        if (*c >= 'a' && *c <= 'f') *c = static_cast<char>(*c - 'a' + 'A');
+    AppendZeroFilled(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)), false,
+                     minDigits);
+}
+
+std::string DecimalText(std::int64_t value, int minDigits) {
+    std::string text;
+    AppendDecimalText(text, value, minDigits);
+    return text;
+}
+
+std::string HexText(std::int64_t value, int minDigits) {
+    std::string text;
+    AppendHexText(text, value, minDigits);
+    return text;
 }
 
 std::string AsciiUpperCase(std::string_view text) {

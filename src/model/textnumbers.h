@@ -24,6 +24,10 @@ std::string DecimalText(std::int64_t value, int minDigits = 1);
 // are written as their 32-bit two's complement.
 std::string HexText(std::int64_t value, int minDigits = 1);
 
+// The same appended to out, for texts built of many numbers.
+void AppendDecimalText(std::string& out, std::int64_t value, int minDigits = 1);
+void AppendHexText(std::string& out, std::int64_t value, int minDigits = 1);
+
 // Letters a-z and A-Z changed, every other byte kept.
 std::string AsciiUpperCase(std::string_view text);
 std::string AsciiLowerCase(std::string_view text);
