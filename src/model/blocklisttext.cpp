@@ -195,7 +195,8 @@ int WriteList(const TSpectrumFile& file, bool allBlocks, TProgress* progress, TL
             haveFirst = true;
         }
         std::string position = PositionText(file, index);
-        TBlockBytes data = file.GetBlockLength(index) > 0 ? file.GetBlockBytes(index) : TBlockBytes();
+        static const TBlockBytes kNoBytes;
+        const TBlockBytes& data = file.GetBlockLength(index) > 0 ? file.BlockBytesAt(index) : kNoBytes;
         part.clear();
         writer.U16(static_cast<std::uint16_t>(type));
         writer.U32(static_cast<std::uint32_t>(data.Size()));
@@ -256,10 +257,10 @@ int LoadListContent(TSpectrumFile& list, const TBlockBytes& content) {
                    static_cast<std::int64_t>(content.Size()));
 }
 
-std::optional<TBlockBytes> DeferredListContent(const TSpectrumFile& list) {
+std::optional<TBlockBytes> DeferredListContent(TSpectrumFile& list) {
     TMeasuringSink measure;
     if (WriteList(list, true, nullptr, measure) != lmfOk) return std::nullopt;
-    return TBlockBytes(std::make_shared<const TDeferredList>(list.TakeImage(), measure.size, measure.crc));
+    return TBlockBytes(std::make_shared<const TDeferredList>(list.ReleaseImage(), measure.size, measure.crc));
 }
 
 int LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,

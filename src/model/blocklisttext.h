@@ -38,9 +38,10 @@ int LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
 int SaveLMF(const TSpectrumFile& file, TByteBuffer& out, bool allBlocks, TProgress* progress);
 
 // The list's serialized form (as SaveLMF with allBlocks writes it) as bytes
-// made only when asked for: a META BLOCK's content that shares the blocks'
-// bytes. None when a block's values cannot be read.
-std::optional<TBlockBytes> DeferredListContent(const TSpectrumFile& list);
+// made only when asked for: a META BLOCK's content that takes the list's
+// blocks (leaving it empty) and shares their bytes. None, with the list as
+// it was, when a block's values cannot be read.
+std::optional<TBlockBytes> DeferredListContent(TSpectrumFile& list);
 // Appends the blocks of content (a META BLOCK's): those it was made from when
 // it was made from blocks, else those read from it (sharing its bytes).
 int LoadListContent(TSpectrumFile& list, const TBlockBytes& content);

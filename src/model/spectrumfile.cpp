@@ -601,6 +601,20 @@ std::shared_ptr<const TBlockListImage> TSpectrumFile::TakeImage() const {
     return image;
 }
 
+std::shared_ptr<const TBlockListImage> TSpectrumFile::ReleaseImage() {
+    auto image = std::make_shared<TBlockListImage>();
+    image->reserve(static_cast<std::size_t>(Count()));
+    for (int i = 0; i < Count(); ++i)
+        image->push_back(std::move(blocks_[i]));
+    {
+        TUpdateGuard guard(*this);
+        blocks_.Clear();
+        validNumbers_ = 0;
+    }
+    SetModified(true);
+    return image;
+}
+
 void TSpectrumFile::RestoreImage(const TBlockListImage& image) {
     {
         TUpdateGuard guard(*this);

@@ -300,6 +300,8 @@ public:
     void SetBlockData(int index, TBlockBytes data);
     // The block's bytes, shareable with other blocks and block files.
     TBlockBytes GetBlockBytes(int index) const;
+    // The same without a copy (no empty bytes for an index out of range).
+    const TBlockBytes& BlockBytesAt(int index) const { return blocks_[index].data; }
     void ReplaceBlock(int index, std::string_view record, TByteBuffer data);
 
     // Adding and removing. index < 0 or >= Count appends; length < 0 and
@@ -349,6 +351,8 @@ public:
 
     // The blocks as they stand, and back: the disk image stays as it is.
     std::shared_ptr<const TBlockListImage> TakeImage() const;
+    // TakeImage with the blocks moved out instead of copied: the list is left empty.
+    std::shared_ptr<const TBlockListImage> ReleaseImage();
     void RestoreImage(const TBlockListImage& image);
     // Whether every block's values can be read back (as writing the list's text needs).
     bool AllValuesReadable() const;
