@@ -138,6 +138,9 @@ bool IsHexDigit(char c) {
 
 std::string FormatDisplayText(std::string_view format, const TBlockArgs& args) {
     std::string result;
+    // Room for the values and for the fields a block's record adds after them.
+    constexpr std::size_t kRoomBeyondFormat = 64;
+    result.reserve(format.size() + kRoomBeyondFormat);
     std::string numberText; // short: kept in the string itself, no allocation
     std::size_t nextArg = 0;
     std::shared_ptr<const TSplitFormat> split = SplitFormatKept(format);

@@ -47,15 +47,17 @@ void AppendDecimalText(std::string& out, std::int64_t value, int minDigits) {
 }
 
 void AppendHexText(std::string& out, std::int64_t value, int minDigits) {
-    char buffer[32];
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    char buffer[16];
+    char* start = buffer + sizeof buffer;
     std::uint64_t bits = value < 0 ? static_cast<std::uint32_t>(value)
                                    : static_cast<std::uint64_t>(value);
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, bits, 16);
-    (void)error;
-    for (char* c = buffer; c != end; ++c)
-        if (*c >= 'a' && *c <= 'f') *c = static_cast<char>(*c - 'a' + 'A');
-    AppendZeroFilled(out, std::string_view(buffer, static_cast<std::size_t>(end - buffer)), false,
-                     minDigits);
+    do {
+        *--start = kDigits[bits & 15];
+        bits >>= 4;
+    } while (bits != 0);
+    AppendZeroFilled(out, std::string_view(start, static_cast<std::size_t>(buffer + sizeof buffer - start)),
+                     false, minDigits);
 }
 
 std::string DecimalText(std::int64_t value, int minDigits) {
