@@ -71,6 +71,7 @@ TFormatParts SplitFormat(std::string_view format) {
 struct TSplitFormat {
     std::string format;
     TFormatParts parts; // views into format
+    bool hasFieldSeparator = false; // a name part and an info part
 };
 
 // Formats are split each time a block's values are read or made, and nearly
@@ -87,6 +88,7 @@ std::shared_ptr<const TSplitFormat> SplitFormatKept(std::string_view format) {
         auto made = std::make_shared<TSplitFormat>();
         made->format.assign(format);
         made->parts = SplitFormat(made->format);
+        made->hasFieldSeparator = made->format.find(kFieldSeparator) != std::string::npos;
         slot = std::move(made);
     }
     return slot;
@@ -181,17 +183,27 @@ namespace {
 // Reads text against format, handing each value to take(value, kind) as it
 // is read: false when the text does not fit (the values taken so far stay
 // taken).
+// Where needle last occurs in text. Looks for its first character before
+// comparing the rest: the texts searched are a block's name and info, the
+// needles the few characters after a "%s".
+std::size_t LastOccurrence(std::string_view text, std::string_view needle) {
+    if (needle.empty()) return text.size();
+    if (needle.size() > text.size()) return std::string_view::npos;
+    for (std::size_t at = text.size() - needle.size() + 1; at-- > 0;)
+        if (text[at] == needle.front() && text.compare(at, needle.size(), needle) == 0) return at;
+    return std::string_view::npos;
+}
+
 template <typename TTake>
 bool WalkBlockValues(std::string_view format, std::string_view text, TTake&& take) {
+    std::shared_ptr<const TSplitFormat> split = SplitFormatKept(format);
     std::string withSeparator;
-    if (format.find(kFieldSeparator) != std::string_view::npos &&
-        text.find(kFieldSeparator) == std::string_view::npos) {
+    if (split->hasFieldSeparator && text.find(kFieldSeparator) == std::string_view::npos) {
         withSeparator.assign(text);
         withSeparator += kFieldSeparator;
         text = withSeparator;
     }
 
-    std::shared_ptr<const TSplitFormat> split = SplitFormatKept(format);
     const TFormatParts& parts = split->parts;
     std::string_view rest = text;
     // Walk every part, not only while text remains: an empty "%s" at the end
@@ -218,7 +230,7 @@ bool WalkBlockValues(std::string_view format, std::string_view text, TTake&& tak
             rest.remove_prefix(n);
         } else if (kind == 's') {
             if (p + 1 < parts.size() && !parts[p + 1].specifier) {
-                std::size_t at = rest.rfind(parts[p + 1].text);
+                std::size_t at = LastOccurrence(rest, parts[p + 1].text);
                 if (at == std::string_view::npos) return false;
                 take(rest.substr(0, at), kind);
                 rest.remove_prefix(at);

@@ -46,9 +46,23 @@ TEST(ParseBlockValues, ReadsNameAndInfo) {
 }
 
 TEST(ParseBlockValues, NameQuotesAreSplitAtTheLastLiteral) {
-    auto parsed = ParseBlockValues(BlockTypeFormat(btCodeHeader), "BYTES \"a\"b\" CODE 32768,100");
-    ASSERT_TRUE(parsed.ok);
-    EXPECT_EQ(parsed.values, (TBlockValues{"a\"b", "32768", "100"}));
+    struct Case {
+        const char* text;
+        const char* name; // nullptr: the text does not fit
+    };
+    const Case cases[] = {
+        {"BYTES \"a\"b\" CODE 32768,100", "a\"b"},
+        {"BYTES \"a\" CODE 1\" CODE 32768,100", "a\" CODE 1"}, // the literal itself in the name
+        {"BYTES \"\"\" CODE 32768,100", "\""},
+        {"BYTES \"\" CODE 32768,100", ""},
+        {"BYTES \"a\" CODE 32768,100\"", nullptr}, // the literal's last place leaves no numbers
+        {"BYTES \"a CODE 32768,100", nullptr},
+    };
+    for (const Case& c : cases) {
+        auto parsed = ParseBlockValues(BlockTypeFormat(btCodeHeader), c.text);
+        EXPECT_EQ(parsed.ok, c.name != nullptr) << c.text;
+        if (c.name && parsed.ok) EXPECT_EQ(parsed.values, (TBlockValues{c.name, "32768", "100"})) << c.text;
+    }
 }
 
 TEST(ParseBlockValues, EmptyTextValues) {
