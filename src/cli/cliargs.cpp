@@ -65,14 +65,30 @@ const std::string* ValueOf(const TParsedOptions& options, const std::string& nam
     return nullptr;
 }
 
-std::string ReportText(std::string_view text) {
-    std::string escaped;
-    for (char c : text) {
-        if (c == '\\') escaped += "\\\\";
-        else if (c == '\r') escaped += "\\r";
-        else escaped += c;
+void AppendReportText(std::string& out, std::string_view text) {
+    // Runs of plain ASCII, nearly all of a report, go over at once.
+    std::size_t plainFrom = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        auto code = static_cast<unsigned char>(text[i]);
+        if (code < 0x80 && code != '\\' && code != '\r') continue;
+        out.append(text, plainFrom, i - plainFrom);
+        plainFrom = i + 1;
+        if (code == '\\') {
+            out += "\\\\";
+        } else if (code == '\r') {
+            out += "\\r";
+        } else { // Latin-1 as UTF-8
+            out += static_cast<char>(0xC0 | (code >> 6));
+            out += static_cast<char>(0x80 | (code & 0x3F));
+        }
     }
-    return Latin1ToUtf8(escaped);
+    out.append(text, plainFrom, text.size() - plainFrom);
+}
+
+std::string ReportText(std::string_view text) {
+    std::string report;
+    AppendReportText(report, text);
+    return report;
 }
 
 std::string JsonString(std::string_view text) {

@@ -31,6 +31,7 @@ TAudioOutput AudioOutputOf(const std::string* text, std::string& error);
 
 // Report texts on one line: a backslash doubled, a CR as \r, Latin-1 as UTF-8.
 std::string ReportText(std::string_view text);
+void AppendReportText(std::string& out, std::string_view text);
 // A JSON string of a Latin-1 text.
 std::string JsonString(std::string_view text);
 // A JSON string of a text that is UTF-8 already (file names).

@@ -50,12 +50,24 @@ void PrintReport(const TSpectrumFile& file, bool json, std::ostream& out) {
     for (std::size_t c = 0; c < kListColumns.size(); ++c)
         out << (c ? "\t" : "") << kListColumns[c].caption;
     out << '\n';
+    // Rows gather in one text that goes out in large pieces: a stream write
+    // per field would cost more than making the row.
+    constexpr std::size_t kWriteFrom = 1 << 16;
+    std::string report;
     for (int i = 0; i < file.Count(); ++i) {
         TListRow row = file.FillListItem(i);
-        out << ReportText(row.caption);
-        for (const std::string& item : row.subItems) out << '\t' << ReportText(item);
-        out << '\n';
+        AppendReportText(report, row.caption);
+        for (const std::string& item : row.subItems) {
+            report += '\t';
+            AppendReportText(report, item);
+        }
+        report += '\n';
+        if (report.size() >= kWriteFrom) {
+            out.write(report.data(), static_cast<std::streamsize>(report.size()));
+            report.clear();
+        }
     }
+    out.write(report.data(), static_cast<std::streamsize>(report.size()));
 }
 
 } // namespace

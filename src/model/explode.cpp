@@ -278,11 +278,12 @@ void ApplyAutoExpand(TSpectrumFile& file, std::string_view lengthsText) {
     {
         TUpdateGuard guard(file);
         for (int i = 0; i < file.Count(); ++i) {
-            if (file.GetBlockExpand(i) >= 0 || !RecordField(file.GetBlockRecord(i), rfExpand).empty())
-                continue;
-            std::string length(RecordField(file.GetBlockRecord(i), rfLength));
+            if (file.GetBlockExpand(i) >= 0 || !file.GetBlockFieldText(i, rfExpand).empty()) continue;
+            std::string_view length = file.GetBlockFieldText(i, rfLength);
             if (length.empty()) continue;
-            if (lengths.find(";" + length + ";") != std::string::npos) file.SetBlockExpand(i, kScreenSize);
+            std::string delimited = ";";
+            delimited.append(length).append(";");
+            if (lengths.find(delimited) != std::string::npos) file.SetBlockExpand(i, kScreenSize);
         }
     }
     file.SetModified(true);

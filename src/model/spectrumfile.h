@@ -277,6 +277,9 @@ public:
     bool HasBlockData(int index) const { return GetBlockDataSize(index) > 0; }
     TByteBuffer GetBlockDataCopy(int index) const;
     std::string GetBlockRecord(int index) const;
+    // One field of the record (rfName .. rfPause) as its text, read in place:
+    // valid until the block changes. Empty outside the list.
+    std::string_view GetBlockFieldText(int index, int field) const { return Field(index, field); }
     TBlockValuesResult GetBlockValues(int index) const;
     // Name + (character 0 + info when info is non-empty): the text its values are read from.
     std::string GetBlockValueText(int index) const;

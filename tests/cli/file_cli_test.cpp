@@ -1,3 +1,4 @@
+#include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "formats/tape/lmfformat.h"
 #include "shell/fileio.h"
@@ -103,6 +104,26 @@ TEST_F(CliFiles, LargeTapeRoundTripsThroughTzx) {
     EXPECT_EQ(ReadWholeFile(Path("back.tap")).bytes.Copy(), tap);
     ASSERT_EQ(Run({"list", Path("big.tzx")}), cliSuccess) << err.str();
     EXPECT_NE(out.str().find("600"), std::string::npos);
+}
+
+// A report line holds every text on one line, as UTF-8: backslashes
+// doubled (so that "\r" written stays apart from a CR), a CR as "\r".
+TEST(ReportText, EscapesAndConvertsLatin1) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"", ""},
+        {"PROGR \"game\"", "PROGR \"game\""},
+        {"a\\b", "a\\\\b"},
+        {"\r", "\\r"},
+        {"\\r", "\\\\r"},
+        {"Caf\xE9", "Caf\xC3\xA9"},
+        {"\xA9 1982\r\\\xFF", "\xC2\xA9 1982\\r\\\\\xC3\xBF"},
+    };
+    for (const auto& [text, report] : cases) {
+        EXPECT_EQ(ReportText(text), report) << text;
+        std::string appended = "x\t";
+        AppendReportText(appended, text);
+        EXPECT_EQ(appended, "x\t" + report) << text;
+    }
 }
 
 TEST_F(CliFiles, ListReport) {
