@@ -19,12 +19,19 @@ std::string TBlockArg::Text() const {
     return std::get<std::string>(value_);
 }
 
+namespace {
+// SanitizeText on text from index from on.
+void SanitizeInPlace(std::string& text, std::size_t from) {
+    for (std::size_t i = from; i < text.size(); ++i) {
+        auto code = static_cast<unsigned char>(text[i]);
+        if (code < 32 && code != 13) text[i] = '?';
+    }
+}
+} // namespace
+
 std::string SanitizeText(std::string_view text) {
     std::string result(text);
-    for (char& c : result) {
-        auto code = static_cast<unsigned char>(c);
-        if (code < 32 && code != 13) c = '?';
-    }
+    SanitizeInPlace(result, 0);
     return result;
 }
 
@@ -34,9 +41,34 @@ bool IsSpecifierChar(char c) {
     return c == '.' || (c >= '0' && c <= '9') || c == 'd' || c == 's' || c == 'x';
 }
 
+struct TSpecifier {
+    int width = 0;
+    int precision = -1;
+    bool leftAlign = false;
+};
+
+TSpecifier ReadWidthAndPrecision(std::string_view specifier) {
+    TSpecifier result;
+    std::size_t i = 1;
+    if (i < specifier.size() && specifier[i] == '-') {
+        result.leftAlign = true;
+        ++i;
+    }
+    while (i < specifier.size() && specifier[i] >= '0' && specifier[i] <= '9')
+        result.width = std::min(result.width * 10 + (specifier[i++] - '0'), 1000);
+    if (i < specifier.size() && specifier[i] == '.') {
+        result.precision = 0;
+        ++i;
+        while (i < specifier.size() && specifier[i] >= '0' && specifier[i] <= '9')
+            result.precision = std::min(result.precision * 10 + (specifier[i++] - '0'), 1000);
+    }
+    return result;
+}
+
 struct TFormatPart {
     bool specifier = false;
     std::string_view text; // the literal, or the whole specifier including "%"
+    TSpecifier spec;       // a specifier's width and precision, read once
     char kind() const { return text.back(); }
 };
 
@@ -50,14 +82,15 @@ TFormatParts SplitFormat(std::string_view format) {
     std::size_t i = 0;
     auto flushLiteral = [&](std::size_t end) {
         if (end > literalStart)
-            parts.push_back({false, format.substr(literalStart, end - literalStart)});
+            parts.push_back({false, format.substr(literalStart, end - literalStart), {}});
     };
     while (i < format.size()) {
         if (format[i] == '%' && i + 1 < format.size() && IsSpecifierChar(format[i + 1])) {
             std::size_t end = i + 1;
             while (end < format.size() && IsSpecifierChar(format[end])) ++end;
             flushLiteral(i);
-            parts.push_back({true, format.substr(i, end - i)});
+            std::string_view specifier = format.substr(i, end - i);
+            parts.push_back({true, specifier, ReadWidthAndPrecision(specifier.substr(0, specifier.size() - 1))});
             i = end;
             literalStart = end;
         } else {
@@ -92,30 +125,6 @@ std::shared_ptr<const TSplitFormat> SplitFormatKept(std::string_view format) {
         slot = std::move(made);
     }
     return slot;
-}
-
-struct TSpecifier {
-    int width = 0;
-    int precision = -1;
-    bool leftAlign = false;
-};
-
-TSpecifier ReadWidthAndPrecision(std::string_view specifier) {
-    TSpecifier result;
-    std::size_t i = 1;
-    if (i < specifier.size() && specifier[i] == '-') {
-        result.leftAlign = true;
-        ++i;
-    }
-    while (i < specifier.size() && specifier[i] >= '0' && specifier[i] <= '9')
-        result.width = std::min(result.width * 10 + (specifier[i++] - '0'), 1000);
-    if (i < specifier.size() && specifier[i] == '.') {
-        result.precision = 0;
-        ++i;
-        while (i < specifier.size() && specifier[i] >= '0' && specifier[i] <= '9')
-            result.precision = std::min(result.precision * 10 + (specifier[i++] - '0'), 1000);
-    }
-    return result;
 }
 
 // text, with blanks before it (or after it, left-aligned) up to the width.
@@ -157,14 +166,19 @@ std::string FormatDisplayText(std::string_view format, const TBlockArgs& args) {
             result += part.text;
             continue;
         }
-        TSpecifier specifier = ReadWidthAndPrecision(part.text.substr(0, part.text.size() - 1));
+        const TSpecifier& specifier = part.spec;
         const TBlockArg* arg = nextArg < args.size() ? &args[nextArg] : nullptr;
         ++nextArg;
         if (kind == 's') {
-            std::string text = arg ? SanitizeText(arg->Text()) : std::string();
+            // Taken where it lies, cut to the precision and made safe in place.
+            const std::string* stored = arg ? arg->StoredText() : nullptr;
+            std::string numberAsText = arg && !stored ? arg->Text() : std::string();
+            std::string_view text = stored ? std::string_view(*stored) : std::string_view(numberAsText);
             if (specifier.precision >= 0 && static_cast<int>(text.size()) > specifier.precision)
-                text.resize(static_cast<std::size_t>(specifier.precision));
+                text = text.substr(0, static_cast<std::size_t>(specifier.precision));
+            std::size_t from = result.size();
             AppendPadded(result, text, specifier);
+            SanitizeInPlace(result, from);
         } else {
             std::int64_t number = arg ? arg->Number() : 0;
             int digits = std::max(specifier.precision, 1);

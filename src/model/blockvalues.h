@@ -29,6 +29,8 @@ public:
     bool IsNumber() const { return std::holds_alternative<std::int64_t>(value_); }
     std::int64_t Number() const;     // a text reads as its decimal value, or 0
     std::string Text() const;        // a number reads as its decimal text
+    // A text argument's text where it lies; null for a number.
+    const std::string* StoredText() const { return std::get_if<std::string>(&value_); }
 
 private:
     std::variant<std::int64_t, std::string> value_;
