@@ -66,23 +66,15 @@ const std::string* ValueOf(const TParsedOptions& options, const std::string& nam
 }
 
 void AppendReportText(std::string& out, std::string_view text) {
-    // Runs of plain ASCII, nearly all of a report, go over at once.
-    std::size_t plainFrom = 0;
+    // The text between the characters escaped goes over as UTF-8 in one piece.
+    std::size_t runFrom = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        auto code = static_cast<unsigned char>(text[i]);
-        if (code < 0x80 && code != '\\' && code != '\r') continue;
-        out.append(text, plainFrom, i - plainFrom);
-        plainFrom = i + 1;
-        if (code == '\\') {
-            out += "\\\\";
-        } else if (code == '\r') {
-            out += "\\r";
-        } else { // Latin-1 as UTF-8
-            out += static_cast<char>(0xC0 | (code >> 6));
-            out += static_cast<char>(0x80 | (code & 0x3F));
-        }
+        if (text[i] != '\\' && text[i] != '\r') continue;
+        AppendLatin1AsUtf8(out, text.substr(runFrom, i - runFrom));
+        out += text[i] == '\\' ? "\\\\" : "\\r";
+        runFrom = i + 1;
     }
-    out.append(text, plainFrom, text.size() - plainFrom);
+    AppendLatin1AsUtf8(out, text.substr(runFrom));
 }
 
 std::string ReportText(std::string_view text) {

@@ -194,9 +194,6 @@ std::string FormatDisplayText(std::string_view format, const TBlockArgs& args) {
 }
 
 namespace {
-// Reads text against format, handing each value to take(value, kind) as it
-// is read: false when the text does not fit (the values taken so far stay
-// taken).
 // Where needle last occurs in text. Looks for its first character before
 // comparing the rest: the texts searched are a block's name and info, the
 // needles the few characters after a "%s".
@@ -208,6 +205,9 @@ std::size_t LastOccurrence(std::string_view text, std::string_view needle) {
     return std::string_view::npos;
 }
 
+// Reads text against format, handing each value to take(value, kind) as it
+// is read: false when the text does not fit (the values taken so far stay
+// taken).
 template <typename TTake>
 bool WalkBlockValues(std::string_view format, std::string_view text, TTake&& take) {
     std::shared_ptr<const TSplitFormat> split = SplitFormatKept(format);

@@ -5,3 +5,5 @@
 #include <string_view>
 
 std::string Latin1ToUtf8(std::string_view text);
+// The same appended to out.
+void AppendLatin1AsUtf8(std::string& out, std::string_view text);
