@@ -17,7 +17,8 @@ void AddRamPage(TSpectrumFile& file, int page, TByteBuffer data) {
 bool ReadRamPage(TSpectrumFile& file, TByteReader& reader, int page) {
     auto bytes = reader.Bytes(kRamPageSize);
     if (!bytes) return false;
-    AddRamPage(file, page, TByteBuffer(bytes->begin(), bytes->end()));
+    // Refers to the file's bytes where the list holds them, instead of a copy.
+    file.AddDataBlockFrom(RamPageBlockType(page), false, *bytes, -1);
     return true;
 }
 

@@ -124,13 +124,11 @@ std::optional<int> TrDosByte(const TSpectrumFile& file) {
     return 0;
 }
 
-int Write128kTail(const TSpectrumFile& file, TByteWriter& w, const TCollectedRegisters& c) {
-    if (!c.port7FFD) return snaMissingSpecialRegisters;
-    std::optional<int> trDos = TrDosByte(file);
-    if (!trDos) return snaInternalError;
-    std::vector<int> banks = RemainingBanks(static_cast<int>(*c.port7FFD & 7));
-    std::vector<std::span<const std::uint8_t>> bankData;
-    for (int bank : banks) {
+// The banks a 128K file stores after its trailer, checked before anything is
+// written: each one a block of exactly one page.
+int Collect128kBanks(const TSpectrumFile& file, unsigned port7FFD,
+                     std::vector<std::span<const std::uint8_t>>& bankData) {
+    for (int bank : RemainingBanks(static_cast<int>(port7FFD & 7))) {
         int index = FindRamPage(file, bank);
         if (index < 0) return snaMissingBank;
         if (file.GetBlockLength(index) != static_cast<int>(kRamPageSize)) return snaBankSize;
@@ -138,12 +136,16 @@ int Write128kTail(const TSpectrumFile& file, TByteWriter& w, const TCollectedReg
         if (data.size() != kRamPageSize) return snaInternalError;
         bankData.push_back(data);
     }
+    return snaOk;
+}
+
+void Write128kTail(TByteWriter& w, const TCollectedRegisters& c, int trDos,
+                   const std::vector<std::span<const std::uint8_t>>& bankData) {
     w.U16(static_cast<std::uint16_t>(*c.pc));
     w.U8(static_cast<std::uint8_t>(*c.port7FFD));
-    w.U8(static_cast<std::uint8_t>(*trDos));
+    w.U8(static_cast<std::uint8_t>(trDos));
     for (std::span<const std::uint8_t> data : bankData)
         w.Bytes(data);
-    return snaOk;
 }
 
 } // namespace
@@ -171,21 +173,29 @@ int SaveSNA(const TSpectrumFile& file, TByteBuffer& out) {
     if (!memory) return sna48kAreaMissing;
     int border = FindBorder(file).value_or(((*memory)[kBorderSysVar - kRamStart] >> 3) & 7);
 
-    // Built aside, so that a failure leaves out untouched.
-    TByteBuffer bytes;
-    TByteWriter w(bytes);
+    // Everything that can fail is checked before the first byte goes to out,
+    // which is then sized once: a failure leaves out untouched, and a 128K
+    // file is not copied from a growing buffer of its own.
+    std::vector<std::span<const std::uint8_t>> bankData;
+    std::optional<int> trDos;
     if (machine == TListMachine::spectrum128k) {
-        WriteHeader(w, c, *c.sp, border);
-        w.Bytes(*memory);
-        if (int code = Write128kTail(file, w, c); code != snaOk) return code;
-    } else {
-        // The found memory is a copy: pushing PC never reaches the block list.
-        unsigned sp = *c.sp;
-        if (!PushWord(*memory, sp, *c.pc & 0xFFFF)) return snaCannotPushPc;
-        WriteHeader(w, c, sp, border);
-        w.Bytes(*memory);
+        if (!c.port7FFD) return snaMissingSpecialRegisters;
+        trDos = TrDosByte(file);
+        if (!trDos) return snaInternalError;
+        if (int code = Collect128kBanks(file, *c.port7FFD, bankData); code != snaOk) return code;
     }
-    out.insert(out.end(), bytes.begin(), bytes.end());
+    unsigned sp = *c.sp;
+    // The found memory is a copy: pushing PC never reaches the block list.
+    if (machine != TListMachine::spectrum128k && !PushWord(*memory, sp, *c.pc & 0xFFFF))
+        return snaCannotPushPc;
+    std::size_t size = kSnaHeaderSize + memory->size();
+    if (machine == TListMachine::spectrum128k)
+        size += kSna128kTrailerSize + bankData.size() * kRamPageSize;
+    out.reserve(out.size() + size);
+    TByteWriter w(out);
+    WriteHeader(w, c, sp, border);
+    w.Bytes(*memory);
+    if (machine == TListMachine::spectrum128k) Write128kTail(w, c, *trDos, bankData);
     return snaOk;
 }
 
