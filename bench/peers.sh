@@ -7,7 +7,11 @@
 # input plus the output size, and the ratio of the median processor times
 # (user plus system), which on a machine busy with other work is steadier
 # than the wall times but leaves out waiting for the disk (our saves wait for
-# their sync; the peers' do not).
+# their sync; the peers' do not). For each conversion, "floor" is the ratio
+# to the peer's wall time of bench_durablefloor, which only reads the input
+# and writes an output of our output's size the way our saves do (synced,
+# renamed, the folder synced): no converter that keeps its output safe can
+# go below it on this machine.
 #
 # usage: bench/peers.sh [BUILD_DIR] [RUNS]
 #   BUILD_DIR  a Release build with the benchmarks (default: build)
@@ -28,6 +32,8 @@ done
 
 proctime=0
 [ -x "$build/bench/bench_proctime" ] && proctime=1
+floor=
+[ -x "$build/bench/bench_durablefloor" ] && floor=$build/bench/bench_durablefloor
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -55,6 +61,10 @@ run_steps() {
             # shellcheck disable=SC2086
             set -- $(run_ms $theirs </dev/null)
             echo "$1" >>"$work/$k.theirs.ms"; echo "$3" >>"$work/$k.theirs.cpu"
+            if [ "$floor" ] && [ "$output" != /dev/null ]; then
+                set -- $(run_ms "$floor" "$input" "$work/floor$k.out" "$(size_of "$output")" </dev/null)
+                echo "$1" >>"$work/$k.floor.ms"
+            fi
         done <"$work/steps"
         round=$((round + 1))
     done
@@ -67,15 +77,17 @@ run_steps() {
                 { echo "$label: $made is empty, so the step compares nothing" >&2; exit 1; }
         done
         a=$(median <"$work/$k.ours.ms"); b=$(median <"$work/$k.theirs.ms"); kb=$(median <"$work/$k.ours.kb")
+        f=0; [ -f "$work/$k.floor.ms" ] && f=$(median <"$work/$k.floor.ms")
         ca=$(median <"$work/$k.ours.cpu"); cb=$(median <"$work/$k.theirs.cpu")
         bytes=$(( $(size_of "$input") + $(size_of "$output") ))
-        awk -v l="$label" -v a="$a" -v b="$b" -v kb="$kb" -v bytes="$bytes" -v ca="$ca" -v cb="$cb" -v proctime="$proctime" 'BEGIN {
+        awk -v l="$label" -v a="$a" -v b="$b" -v kb="$kb" -v bytes="$bytes" -v ca="$ca" -v cb="$cb" -v f="$f" -v proctime="$proctime" 'BEGIN {
             if (b == 0) b = 1
             # Without bench_proctime, time(1) counts processor time in hundredths
             # of a second: too coarse below 0.1 s.
             cpu = (cb >= 100000 || proctime) && cb > 0 ? sprintf("%6.2f", ca / cb) : "     -"
-            printf "%-24s %9.1f ms %9.1f ms %6.2f %8.1f MB %6.2f %s\n", l, a / 1000, b / 1000, a / b,
-                kb / 1024, kb * 1024 / (bytes ? bytes : 1), cpu }'
+            floor = f > 0 ? sprintf("%6.2f", f / b) : "     -"
+            printf "%-24s %9.1f ms %9.1f ms %6.2f %8.1f MB %6.2f %s %s\n", l, a / 1000, b / 1000, a / b,
+                kb / 1024, kb * 1024 / (bytes ? bytes : 1), cpu, floor }'
     done <"$work/steps"
 }
 
@@ -99,7 +111,7 @@ done
 # file, so recordings and PZX tapes are compared through TZX output; it writes
 # a PZX tape's blocks to TAP as nothing at all (an empty file), so PZX -> TAP
 # is compared with its PZX -> TZX, the nearest conversion it does.
-printf '%-24s %12s %12s %6s %11s %6s %6s\n' "step (ours / peer)" "ours" "peer" "ratio" "our peak" "/io" "cpu"
+printf '%-24s %12s %12s %6s %11s %6s %6s %6s\n' "step (ours / peer)" "ours" "peer" "ratio" "our peak" "/io" "cpu" "floor"
 w=$work
 step "list TZX"   $w/large.tzx /dev/null   "$cli list $w/large.tzx"               "tzxlist $w/large.tzx"
 step "list TAP"   $w/large.tap /dev/null   "$cli list $w/large.tap"               "tzxlist $w/large.tap"
