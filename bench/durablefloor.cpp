@@ -1,6 +1,7 @@
 // The least any conversion can do that keeps its output safe the way ours
-// does: read the input, write SIZE bytes to a new file beside OUT, sync it,
-// rename it over OUT and sync the folder. No parsing, no libraries beyond
+// does: read the input, let the cached pages of the file it replaces go,
+// write SIZE bytes to a new file beside OUT, sync it, rename it over OUT and
+// sync the folder. No parsing, no libraries beyond
 // the C library's system calls. The peer scripts time it beside ours and the
 // peer's, so that a ratio the machine itself forbids (process start plus two
 // disk syncs against a peer that never syncs) shows as such.
@@ -72,6 +73,16 @@ int main(int argc, char** argv) {
     }
     const auto* source = static_cast<const unsigned char*>(mapped);
 
+    // As our saves do: the replaced file's cached pages go first, to be
+    // taken again for the new file's.
+    struct stat replaced {};
+    if (::lstat(output.c_str(), &replaced) == 0 && S_ISREG(replaced.st_mode)) {
+        int old = ::open(output.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (old >= 0) {
+            ::posix_fadvise(old, 0, 0, POSIX_FADV_DONTNEED);
+            ::close(old);
+        }
+    }
     std::string temporary = output + ".XXXXXX";
     int descriptor = ::mkstemp(temporary.data());
     if (descriptor < 0 || !WriteRepeated(descriptor, source, inputSize, size) || ::fsync(descriptor) != 0 ||

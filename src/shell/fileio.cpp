@@ -157,6 +157,28 @@ bool WriteAllStartingWriteBack(int descriptor, std::span<const std::span<const s
     return true;
 }
 
+// Below this a replaced file's cache is left alone: too few pages to matter.
+constexpr off_t kLetGoOfCacheFrom = 1 << 20;
+
+// Drops the file a save replaces from the page cache before the new one is
+// written. Its pages are freed at the rename anyway; freed now, they are the
+// ones the new file's pages are taken from, instead of memory left untouched
+// for a while, which on a virtual machine can cost several times the copy
+// itself (the host has to give it back page by page). The file's bytes on the
+// disk stay as they are, so a failed save loses nothing. Only a regular
+// file is opened: never a device, a pipe or what a link points to.
+void LetGoOfReplacedFileCache(const std::string& path) {
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        status.st_size < kLetGoOfCacheFrom)
+        return;
+    int replaced = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (replaced < 0) return;
+    if (::fstat(replaced, &status) == 0 && S_ISREG(status.st_mode))
+        ::posix_fadvise(replaced, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(replaced);
+}
+
 } // namespace
 
 bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
@@ -176,6 +198,7 @@ bool WriteFileAtomically(const std::string& path,
         return false;
     }
     std::string temporary(name.data());
+    LetGoOfReplacedFileCache(path);
     if (!WriteAllStartingWriteBack(descriptor, pieces)) {
         error = SystemError("Cannot write", path);
         ::close(descriptor);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -68,6 +69,31 @@ TEST_F(AtomicWrite, LargeSavesReplaceWhateverIsThere) {
     ASSERT_TRUE(WriteFileAtomically(pipe.string(), fresh, error)) << error;
     EXPECT_TRUE(fs::is_regular_file(pipe));
     EXPECT_EQ(Read(pipe), fresh);
+}
+
+// A save lets the page cache of the large file it replaces go before writing:
+// whoever still has that file open reads its old bytes (from the disk now),
+// and the new ones land at the path.
+TEST_F(AtomicWrite, ReadersOfTheReplacedFileKeepItsBytes) {
+    fs::path path = folder / "replaced.tap";
+    TByteBuffer old = Pattern(kLarge, 5), fresh = Pattern(kLarge - 77, 6);
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(path.string(), old, error)) << error;
+    EXPECT_EQ(Read(path), old); // in the page cache now
+    int reader = ::open(path.c_str(), O_RDONLY);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(WriteFileAtomically(path.string(), fresh, error)) << error;
+    TByteBuffer seen(old.size() + 1);
+    std::size_t got = 0;
+    while (got < seen.size()) {
+        ssize_t n = ::pread(reader, seen.data() + got, seen.size() - got, static_cast<off_t>(got));
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(reader);
+    seen.resize(got);
+    EXPECT_EQ(seen, old);
+    EXPECT_EQ(Read(path), fresh);
 }
 
 // A save whose pieces are the mapped bytes of the very file it replaces
