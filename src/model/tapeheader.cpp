@@ -37,17 +37,29 @@ bool DecodeTapeHeader(std::span<const std::uint8_t> data, TTapeHeader& header) {
 char ArrayVariableLetter(int param1) { return static_cast<char>(((param1 >> 8) & 0x1F) | 0x60); }
 
 std::uint8_t XorOf(std::span<const std::uint8_t> data) {
-    // Eight bytes at a time, folded at the end: every record's checksum is
-    // checked on loading and made again on saving.
-    std::uint64_t wide = 0;
+    // Every record's checksum is checked on loading and made again on saving,
+    // so the bytes go 32 at a time through two vector registers (the
+    // compiler's 16-byte vector type: plain SSE2 on any x86-64), folded to
+    // one byte at the end.
+    using TWide = std::uint64_t __attribute__((vector_size(16)));
+    TWide low{}, high{};
     std::size_t at = 0;
-    for (; at + sizeof wide <= data.size(); at += sizeof wide) {
+    for (; at + 2 * sizeof(TWide) <= data.size(); at += 2 * sizeof(TWide)) {
+        TWide first, second;
+        std::memcpy(&first, data.data() + at, sizeof first);
+        std::memcpy(&second, data.data() + at + sizeof first, sizeof second);
+        low ^= first;
+        high ^= second;
+    }
+    low ^= high;
+    std::uint64_t folded = low[0] ^ low[1];
+    for (; at + sizeof folded <= data.size(); at += sizeof folded) {
         std::uint64_t word;
         std::memcpy(&word, data.data() + at, sizeof word);
-        wide ^= word;
+        folded ^= word;
     }
-    for (int shift = 32; shift >= 8; shift /= 2) wide ^= wide >> shift;
-    auto x = static_cast<std::uint8_t>(wide);
+    for (int shift = 32; shift >= 8; shift /= 2) folded ^= folded >> shift;
+    auto x = static_cast<std::uint8_t>(folded);
     for (; at < data.size(); ++at) x ^= data[at];
     return x;
 }
