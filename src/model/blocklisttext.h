@@ -45,6 +45,9 @@ std::optional<TBlockBytes> DeferredListContent(TSpectrumFile& list);
 // Appends the blocks of content (a META BLOCK's): those it was made from when
 // it was made from blocks, else those read from it (sharing its bytes).
 int LoadListContent(TSpectrumFile& list, const TBlockBytes& content);
+// META BLOCKs hold block lists that may hold META BLOCKs again: writers go
+// at most this deep, so that a lying meta file cannot recurse without end.
+inline constexpr int kMaxMetaBlockDepth = 32;
 
 std::string LmfMessage(int code);
 

@@ -172,7 +172,9 @@ bool HasPlayableSignal(const TSpectrumFile& file) {
         std::int64_t tStates = 0;
         bool high = false;
         if (TPzxLevels(pzx).Next(tStates, high)) return true;
-        if (known && written.unconverted && !IsSectionType(type)) silent[single][typeIndex] = true;
+        // A META BLOCK sounds as the blocks it holds, which differ from one to the next.
+        if (known && written.unconverted && !IsSectionType(type) && type != btMetaBlock)
+            silent[single][typeIndex] = true;
     }
     return false;
 }

@@ -7,6 +7,7 @@
 #include "cswpulses.h"
 #include "model/fileinfoitems.h"
 #include "model/bytereader.h"
+#include "model/blocklisttext.h"
 #include "model/blocktypes.h"
 #include "model/groupops.h"
 #include "model/tapeheader.h"
@@ -87,30 +88,18 @@ class TPzxWriter {
   public:
     TPzxWriter(const TSpectrumFile& file, bool showMessages, TPrompt* prompt,
                TPzxSignalState start = {})
-        : file_(file), showMessages_(showMessages), prompt_(prompt), level_(start.high),
+        : file_(&file), showMessages_(showMessages), prompt_(prompt), level_(start.high),
           pulsesOpen_(start.pulsesOpen) {}
 
     TPzxSaveResult Run(TByteBuffer& out, TProgress* progress) {
-        return Run(out, progress, 0, file_.Count() - 1);
+        return Run(out, progress, 0, file_->Count() - 1);
     }
 
     TPzxSaveResult Run(TByteBuffer& out, TProgress* progress, int first, int last) {
         TPzxSaveResult result;
         output_.push_back({'P', 'Z', 'X', 'T', 2, 0, 0, 0, 1, 0});
         if (progress) progress->SetMaximum(last > first ? last - first : 0);
-        int i = first < 0 ? 0 : first;
-        last = std::min(last, file_.Count() - 1);
-        while (i <= last && result.code == pzxOk) {
-            TBlockGroup group = file_.GetBlockGroup(i);
-            if (group.isMulti) {
-                result.code = WriteGroup(group);
-                i = group.last + 1;
-            } else {
-                result.code = WriteSingle(i);
-                ++i;
-            }
-            ReportProgress(progress, i - 1 - first);
-        }
+        result.code = WriteRange(first < 0 ? 0 : first, std::min(last, file_->Count() - 1), progress);
         end_ = {level_, pulsesOpen_ || !pulses_.Empty()};
         if (result.code == pzxOk) result.code = EmitPulses();
         result.unconverted = unconverted_;
@@ -127,6 +116,43 @@ class TPzxWriter {
     TPzxSignalState End() const { return end_; }
 
   private:
+    // Walks the blocks first..last of the list being written, group by group.
+    int WriteRange(int first, int last, TProgress* progress) {
+        int code = pzxOk;
+        int i = first;
+        while (i <= last && code == pzxOk) {
+            TBlockGroup group = file_->GetBlockGroup(i);
+            if (group.isMulti) {
+                code = WriteGroup(group);
+                i = group.last + 1;
+            } else {
+                code = WriteSingle(i);
+                ++i;
+            }
+            ReportProgress(progress, i - 1 - first);
+        }
+        return code;
+    }
+
+    // A META BLOCK keeps a range of blocks (a TZX group) as a meta file: its
+    // blocks go on tape in its place, as the TZX writer writes them. One
+    // that cannot be read is left out and reported as not converted.
+    int WriteMetaBlock(int index) {
+        TSpectrumFile inner;
+        if (metaDepth_ >= kMaxMetaBlockDepth ||
+            LoadListContent(inner, file_->GetBlockBytes(index)) != lmfOk) {
+            unconverted_ = true;
+            return pzxOk;
+        }
+        const TSpectrumFile* outer = file_;
+        file_ = &inner;
+        ++metaDepth_;
+        int code = WriteRange(0, inner.Count() - 1, nullptr);
+        --metaDepth_;
+        file_ = outer;
+        return code;
+    }
+
     int EmitPulses() {
         pulsesOpen_ = false;
         return pulses_.EmitPULS(output_) ? pzxOk : pzxTooManySymbols;
@@ -184,7 +210,7 @@ class TPzxWriter {
     }
 
     int Pause(int index, int fallback) {
-        int pause = file_.GetBlockPause(index);
+        int pause = file_->GetBlockPause(index);
         return pause >= 0 ? pause : fallback;
     }
 
@@ -211,8 +237,8 @@ class TPzxWriter {
     }
 
     int WriteWithAddition(std::span<const std::uint8_t> bytes, bool header, int addition) {
-        TBlockTypeId type = file_.GetBlockType(addition);
-        auto values = file_.GetBlockValues(addition);
+        TBlockTypeId type = file_->GetBlockType(addition);
+        auto values = file_->GetBlockValues(addition);
         if (!values.ok) return pzxInternalError;
         const TBlockValues& v = values.values;
         TTiming t;
@@ -237,28 +263,28 @@ class TPzxWriter {
     int WriteGroup(const TBlockGroup& group) {
         bool onlyInfo = true;
         for (int k = group.first; k <= group.last && onlyInfo; ++k)
-            onlyInfo = IsFileInformationItem(file_.GetBlockType(k));
+            onlyInfo = IsFileInformationItem(file_->GetBlockType(k));
         if (onlyInfo) return pzxOk;
-        TFragmentRun run = GetFragmentRun(file_, group.first);
+        TFragmentRun run = GetFragmentRun(*file_, group.first);
         if (run.isRun && run.first == group.first) {
             TByteBuffer joined{255};
             for (int i = run.first; i <= run.last; ++i) {
-                std::span<const std::uint8_t> data = file_.GetBlockData(i);
+                std::span<const std::uint8_t> data = file_->GetBlockData(i);
                 joined.insert(joined.end(), data.begin(), data.end());
             }
             joined.push_back(static_cast<std::uint8_t>(XorOf(joined)));
             if (run.last + 1 == group.last &&
-                AdditionTypes().Contains(file_.GetBlockType(group.last)))
+                AdditionTypes().Contains(file_->GetBlockType(group.last)))
                 return WriteWithAddition(joined, false, group.last);
             if (run.last != group.last) unconverted_ = true;
             TTiming t;
             t.pilotCount = kStdDataPilotCount;
             return WriteRecord(joined, t, Pause(run.last, kStdPause));
         }
-        TBlockTypeId firstType = file_.GetBlockType(group.first);
+        TBlockTypeId firstType = file_->GetBlockType(group.first);
         if (TapeBlockTypes().Contains(firstType)) {
             if (group.last != group.first + 1) return pzxInvalidAddition;
-            TTapeBlockBytes record = TapeBlockBytes(file_, group.first);
+            TTapeBlockBytes record = TapeBlockBytes(*file_, group.first);
             if (!record.ok) return pzxInternalError;
             return WriteWithAddition(record.bytes, IsHeaderType(firstType), group.last);
         }
@@ -279,16 +305,16 @@ class TPzxWriter {
     }
 
     int WriteSingle(int index) {
-        TBlockTypeId type = file_.GetBlockType(index);
+        TBlockTypeId type = file_->GetBlockType(index);
         if (IsFileInformationItem(type)) return pzxOk;
         if (TapeBlockTypes().Contains(type)) {
-            TTapeBlockBytes record = TapeBlockBytes(file_, index);
+            TTapeBlockBytes record = TapeBlockBytes(*file_, index);
             if (!record.ok) return pzxInternalError;
             TTiming t;
             t.pilotCount = IsHeaderType(type) ? kStdHeaderPilotCount : kStdDataPilotCount;
             return WriteRecord(record.bytes, t, Pause(index, kStdPause));
         }
-        auto values = file_.GetBlockValues(index);
+        auto values = file_->GetBlockValues(index);
         const TBlockValues& v = values.values;
         switch (type) {
         case btTapePause: {
@@ -323,7 +349,7 @@ class TPzxWriter {
             std::int64_t x = NumberOr(v, 1, kDefaultDirectSample);
             int pause = Pause(index, 0);
             level_ = false;
-            if (int code = WriteData(file_.GetBlockData(index), {x, 0}, {0, x}, NumberOr(v, 2, 8),
+            if (int code = WriteData(file_->GetBlockData(index), {x, 0}, {0, x}, NumberOr(v, 2, 8),
                                      pause > 0 ? kPauseTail : 0))
                 return code;
             if (pause > 0) return WritePause(pause, false);
@@ -354,12 +380,14 @@ class TPzxWriter {
         }
         case btLevelPause:
             return WritePause(NumberOr(v, 1, 0), Value(v, 2) == kPzxLevelTexts[1]);
+        case btMetaBlock:
+            return WriteMetaBlock(index);
         case btPulseDataStream: {
             auto zero = Pattern(Value(v, 3));
             auto one = Pattern(Value(v, 4));
             if (!zero || !one || zero->empty() || one->empty()) return pzxBadPulseCount;
             level_ = Value(v, 5) == kPzxLevelTexts[1];
-            int code = WriteData(file_.GetBlockData(index), *zero, *one, NumberOr(v, 1, 8),
+            int code = WriteData(file_->GetBlockData(index), *zero, *one, NumberOr(v, 1, 8),
                                  NumberOr(v, 2, 0));
             // The item stands for a DATA block of its own; the pulses read
             // after such a block started low, so they are written so again.
@@ -400,8 +428,8 @@ class TPzxWriter {
         bool haveTitle = false;
         std::vector<std::string> strings;
         for (int k = first; k <= last; ++k) {
-            if (file_.GetBlockType(k) != btArchiveInfo) return pzxInternalError;
-            auto values = file_.GetBlockValues(k);
+            if (file_->GetBlockType(k) != btArchiveInfo) return pzxInternalError;
+            auto values = file_->GetBlockValues(k);
             std::string name = Value(values.values, 1), value = Value(values.values, 2);
             if (!haveTitle && name == "Title") {
                 title = value;
@@ -439,7 +467,7 @@ class TPzxWriter {
         std::int64_t rate = NumberOr(v, 1, 0);
         if (rate <= 0) return pzxBadCswRate;
         std::int64_t expected = NumberOr(v, 2, 0);
-        TByteReader reader(file_.GetBlockData(index));
+        TByteReader reader(file_->GetBlockData(index));
         std::int64_t samples = 0;
         while (!reader.AtEnd()) {
             std::int64_t n = *reader.U8();
@@ -474,7 +502,10 @@ class TPzxWriter {
 
     int WriteGeneralized(int first, int last);
 
-    const TSpectrumFile& file_;
+    // The list being written: the writer's own, or for the time its blocks
+    // are written, the content of a META BLOCK.
+    const TSpectrumFile* file_;
+    int metaDepth_ = 0;
     bool showMessages_;
     TPrompt* prompt_;
     std::vector<TByteBuffer> output_;
@@ -513,16 +544,16 @@ int TPzxWriter::WriteGeneralized(int first, int last) {
     int dataStreams = 0, dataPart = -1, pilotPart = -1;
     std::span<const std::uint8_t> data;
     for (int k = first; k <= last; ++k) {
-        auto values = file_.GetBlockValues(k);
+        auto values = file_->GetBlockValues(k);
         if (!values.ok) return pzxInvalidGeneralized;
-        switch (file_.GetBlockType(k)) {
+        switch (file_->GetBlockType(k)) {
         case btGeneralizedPilotSync:
             if (pilotPart >= 0 || dataPart >= 0) return pzxTooManySyncDefinitions;
             pilotPart = k;
             break;
         case btPilotSyncSymbol:
         case btDataSymbol: {
-            bool pilot = file_.GetBlockType(k) == btPilotSyncSymbol;
+            bool pilot = file_->GetBlockType(k) == btPilotSyncSymbol;
             TGeneralSymbol symbol;
             if (int code = ReadGeneralSymbol(values.values, symbol)) return code;
             if (pilot && symbol.pulses.empty()) return pzxEmptySymbol;
@@ -538,7 +569,7 @@ int TPzxWriter::WriteGeneralized(int first, int last) {
             break;
         case btGeneralizedDataStream:
             ++dataStreams;
-            data = file_.GetBlockData(k);
+            data = file_->GetBlockData(k);
             break;
         default:
             return pzxInvalidGeneralized;
@@ -594,7 +625,7 @@ int TPzxWriter::WriteGeneralized(int first, int last) {
         int nb = 0;
         while ((std::size_t{1} << nb) < asd)
             ++nb;
-        auto values = file_.GetBlockValues(dataPart);
+        auto values = file_->GetBlockValues(dataPart);
         std::int64_t totd = NumberOr(values.values, 1, 0);
         std::int64_t most = static_cast<std::int64_t>(data.size()) * 8 / nb;
         if (totd < 0 || totd > most) totd = most;

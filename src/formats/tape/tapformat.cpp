@@ -15,10 +15,6 @@
 
 namespace {
 
-// META BLOCKs hold block lists that may hold META BLOCKs again; a lying
-// meta file must not recurse without end.
-constexpr int kMaxMetaBlockDepth = 16;
-
 // Value positions of a "Generalized data" block: total symbols, pulses per
 // symbol, total bits, bits per symbol.
 constexpr std::size_t kGdbTotalBitsValue = 2;

@@ -411,7 +411,7 @@ int WriteExtensionRule(const TSpectrumFile& file, int index, const TBlockValues&
 
 int WriteMetaBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
     TBlockBytes bytes = file.GetBlockBytes(index);
-    if (bytes.Empty() || state.metaDepth >= kMaxMetaDepth) return tzxInvalidMetaBlock;
+    if (bytes.Empty() || state.metaDepth >= kMaxMetaBlockDepth) return tzxInvalidMetaBlock;
     TSpectrumFile content;
     if (LoadListContent(content, bytes) != lmfOk) return tzxInvalidMetaBlock;
     ++state.metaDepth;

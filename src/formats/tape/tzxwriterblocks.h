@@ -15,9 +15,6 @@
 // Version needs, lowest first.
 enum TTzxVersionNeed : int { tvn113 = 0, tvn120 = 1, tvn121 = 2 };
 
-// How deep META BLOCKs may hold META BLOCKs.
-inline constexpr int kMaxMetaDepth = 32;
-
 struct TTzxWriteState {
     explicit TTzxWriteState(TByteBuffer& buffer) : out(buffer), writer(buffer) {}
     TByteBuffer& out;

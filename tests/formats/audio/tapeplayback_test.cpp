@@ -12,6 +12,7 @@
 #include "formats/loadsave.h"
 #include "formats/tape/pzxformat.h"
 #include "model/blocktypes.h"
+#include "model/explode.h"
 #include "model/tapeheader.h"
 #include "support/peertools.h"
 
@@ -241,6 +242,29 @@ TEST(TapePlayback, ASignalAfterManySilentBlocksIsFound) {
     file.AddDataBlock(btRamPage0, false, TByteBuffer(16, 1), -1);
     file.AddItem(btPureTone, false, {10, 2168});
     EXPECT_TRUE(HasPlayableSignal(file));
+}
+
+// A META BLOCK (a TZX group as loaded) plays the blocks it holds; one holding
+// nothing to play does not silence the next, which holds a tone.
+TEST(TapePlayback, MetaBlocksPlayTheBlocksTheyHold) {
+    TSpectrumFile file;
+    file.AddItem(btGroupStart, false, {"silent"});
+    file.AddItem(btJumpToBlock, false, {3});
+    file.AddItem(btGroupEnd, false, {});
+    file.AddItem(btGroupStart, false, {"tone"});
+    file.AddItem(btPureTone, false, {10, 2168});
+    file.AddItem(btGroupEnd, false, {});
+    TTapePlayback asGroups(file, AllBlocks(file), 44100);
+    auto expected = PlayedSamples(asGroups);
+    ASSERT_FALSE(expected.empty());
+
+    TBlockSelection selection;
+    ASSERT_TRUE(ImplodeGroupRange(file, selection, file.Count() - 1));
+    ASSERT_TRUE(ImplodeGroupRange(file, selection, 0));
+    ASSERT_EQ(file.Count(), 2);
+    EXPECT_TRUE(HasPlayableSignal(file));
+    TTapePlayback asMetaBlocks(file, AllBlocks(file), 44100);
+    EXPECT_TRUE(PlayedSamples(asMetaBlocks) == expected);
 }
 
 TEST(TapePlayback, ABlockThatPlaysForYearsStartsAtOnceAndGoesOn) {

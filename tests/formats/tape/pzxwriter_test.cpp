@@ -2,8 +2,10 @@
 #include "formats/tape/pzxpulses.h"
 
 #include "formats/tape/tapformat.h"
+#include "formats/tape/taperecord.h"
 #include "formats/tape/tzxblocks.h"
 #include "model/blocktypes.h"
+#include "model/explode.h"
 #include "model/tapeheader.h"
 #include "support/peertools.h"
 #include "support/sampletapes.h"
@@ -328,6 +330,48 @@ TEST(PzxWriter, AToneOfBillionsOfPulsesIsAFewRuns) {
     // 400 * 65535 * 255 pulses in runs of at most 32767: four bytes a run.
     const std::size_t runs = (std::size_t{400} * 65535 * 255 + kPzxLongestRun - 1) / kPzxLongestRun;
     EXPECT_LE(out.size(), kBareHeader.size() + 8 + 4 * runs);
+}
+
+// A TZX group loaded as a META BLOCK goes on tape in its place: the file is
+// the one the same blocks give with the group left as it was, at every depth
+// of META BLOCKs inside META BLOCKs. One whose content cannot be read is left
+// out and reported as not converted.
+TEST(PzxWriter, MetaBlocksAreWrittenAsTheBlocksTheyHold) {
+    TByteBuffer tap = sampletapes::ProgramScreenAndCode();
+    TSpectrumFile file;
+    ASSERT_EQ(LoadTAP(file, tap, "", nullptr, 0), trOk);
+    // Blocks 3..6 once more inside a group, which holds a group of its own.
+    file.AddItem(btGroupStart, false, {"outer"});
+    for (int row : {3, 4}) {
+        file.AddItem(btNone, false, {});
+        file.CopyBlockTo(file, row, file.Count() - 1);
+    }
+    file.AddItem(btGroupStart, false, {"inner"});
+    for (int row : {5, 6}) {
+        file.AddItem(btNone, false, {});
+        file.CopyBlockTo(file, row, file.Count() - 1);
+    }
+    file.AddItem(btGroupEnd, false, {});
+    file.AddItem(btGroupEnd, false, {});
+    TPzxSaveResult asGroups;
+    TByteBuffer expected = Save(file, &asGroups);
+    EXPECT_FALSE(asGroups.unconverted);
+
+    TBlockSelection selection;
+    int last = file.Count() - 1;
+    ASSERT_TRUE(ImplodeGroupRange(file, selection, last - 1)); // the inner group
+    ASSERT_TRUE(ImplodeGroupRange(file, selection, file.Count() - 1)); // the outer one
+    ASSERT_EQ(file.GetBlockType(file.Count() - 1), btMetaBlock);
+    TPzxSaveResult asMetaBlocks;
+    EXPECT_EQ(Save(file, &asMetaBlocks), expected);
+    EXPECT_FALSE(asMetaBlocks.unconverted);
+
+    TSpectrumFile broken;
+    broken.AddDataBlock(btMetaBlock, false, {'n', 'o', 't', ' ', 'a', ' ', 'l', 'i', 's', 't'}, -1,
+                        {"broken"});
+    TPzxSaveResult unreadable;
+    EXPECT_EQ(Save(broken, &unreadable), kBareHeader);
+    EXPECT_TRUE(unreadable.unconverted);
 }
 
 // TAP fixtures through PZX and back: compatibility mode recognises every block.
