@@ -1,6 +1,8 @@
 #include "diskwriter.h"
 
 #include "diskmessages.h"
+#include "model/blocklisttext.h"
+#include "model/blocktypes.h"
 
 namespace {
 
@@ -58,9 +60,12 @@ bool IsDiskBodyType(int type) {
            type == btExtendedFragmentData;
 }
 
-int CollectDiskFiles(const TSpectrumFile& file, const TDiskWriterFormat& format,
-                     Tcollectedfilelist& files, bool& notConvertible) {
-    notConvertible = false;
+namespace {
+
+// The walk of CollectDiskFiles at one depth of META BLOCKs: notConvertible
+// is only ever raised here, never cleared.
+int CollectFilesOf(const TSpectrumFile& file, const TDiskWriterFormat& format,
+                   Tcollectedfilelist& files, bool& notConvertible, int depth) {
     for (int index = 0; index < file.Count();) {
         TBlockTypeId type = file.GetBlockType(index);
         if (format.IsHeaderType(type)) {
@@ -71,9 +76,34 @@ int CollectDiskFiles(const TSpectrumFile& file, const TDiskWriterFormat& format,
             continue;
         }
         if (IsDiskBodyType(type)) return dcBodyWithoutHeader;
-        if (!IsSkippedType(type)) notConvertible = true;
+        if (type == btMetaBlock) {
+            // A META BLOCK (a TZX group as loaded) holds its files as the
+            // blocks it keeps; they go on the disk in its place, as they go
+            // on tape. Collected files own their bytes, so the list read
+            // from it may go when the walk is done.
+            TSpectrumFile inner;
+            if (depth < kMaxMetaBlockDepth &&
+                LoadListContent(inner, file.GetBlockBytes(index)) == lmfOk) {
+                int code = CollectFilesOf(inner, format, files, notConvertible, depth + 1);
+                if (code != dcOk) return code;
+            } else {
+                notConvertible = true;
+            }
+        } else if (!IsSkippedType(type)) {
+            notConvertible = true;
+        }
         ++index;
     }
+    return dcOk;
+}
+
+} // namespace
+
+int CollectDiskFiles(const TSpectrumFile& file, const TDiskWriterFormat& format,
+                     Tcollectedfilelist& files, bool& notConvertible) {
+    notConvertible = false;
+    if (int code = CollectFilesOf(file, format, files, notConvertible, 0); code != dcOk)
+        return code;
     if (files.HasDuplicateNames([&](const Tcommondiskfile& f) { return format.DiskNameOf(f); }))
         return dcDuplicateFile;
     return dcOk;

@@ -5,6 +5,7 @@
 #include "formats/disk/diskgeometry.h"
 #include "formats/disk/diskmessages.h"
 #include "formats/disk/dskimage.h"
+#include "model/explode.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,39 @@ TEST(DiskWriterWalk, OtherBlocksOnlyMarkTheListNotConvertible) {
     EXPECT_EQ(flagged.code, 0);
     EXPECT_TRUE(flagged.notConvertible);
     EXPECT_EQ(flagged.bytes, clean.bytes);
+}
+
+// A META BLOCK (a TZX group as loaded) puts the files it holds on the disk
+// in its place: the disk is the one the same blocks give with the group left
+// as it was. One whose content cannot be read only marks the list.
+TEST(DiskWriterWalk, MetaBlocksGiveTheFilesTheyHold) {
+    TSpectrumFile file;
+    NewDiskList(file);
+    AddCode(file, 100);
+    file.AddItem(btGroupStart, false, {"more"});
+    AddHeaderless(file, "NEXT", Pattern(300, 3));
+    AddHeaderless(file, "LAST", Pattern(5000, 4));
+    file.AddItem(btGroupEnd, false, {});
+    TDiskWriteOutcome asGroup = WriteDskImage(file, nullptr);
+    ASSERT_EQ(asGroup.code, 0);
+
+    TBlockSelection selection;
+    ASSERT_TRUE(ImplodeGroupRange(file, selection, file.Count() - 1));
+    ASSERT_EQ(file.GetBlockType(file.Count() - 1), btMetaBlock);
+    TDiskWriteOutcome asMetaBlock = WriteDskImage(file, nullptr);
+    ASSERT_EQ(asMetaBlock.code, 0);
+    EXPECT_EQ(asMetaBlock.bytes, asGroup.bytes);
+    EXPECT_EQ(asMetaBlock.notConvertible, asGroup.notConvertible);
+
+    TSpectrumFile withoutGroup;
+    NewDiskList(withoutGroup);
+    AddCode(withoutGroup, 100);
+    TDiskWriteOutcome alone = WriteDskImage(withoutGroup, nullptr);
+    withoutGroup.AddDataBlock(btMetaBlock, false, {'n', 'o', 'n', 'e'}, -1, {"broken"});
+    TDiskWriteOutcome unreadable = WriteDskImage(withoutGroup, nullptr);
+    ASSERT_EQ(unreadable.code, 0);
+    EXPECT_TRUE(unreadable.notConvertible);
+    EXPECT_EQ(unreadable.bytes, alone.bytes);
 }
 
 TEST(DiskWriterWalk, AKeptImageThatNoLongerFitsIsReplacedOnlyOnYes) {
