@@ -257,6 +257,10 @@ int LoadListContent(TSpectrumFile& list, const TBlockBytes& content) {
                    static_cast<std::int64_t>(content.Size()));
 }
 
+bool LoadMetaBlockContent(const TSpectrumFile& file, int index, int depth, TSpectrumFile& list) {
+    return depth < kMaxMetaBlockDepth && LoadListContent(list, file.GetBlockBytes(index)) == lmfOk;
+}
+
 std::optional<TBlockBytes> DeferredListContent(TSpectrumFile& list) {
     TMeasuringSink measure;
     if (WriteList(list, true, nullptr, measure) != lmfOk) return std::nullopt;

@@ -48,6 +48,10 @@ int LoadListContent(TSpectrumFile& list, const TBlockBytes& content);
 // META BLOCKs hold block lists that may hold META BLOCKs again: writers go
 // at most this deep, so that a lying meta file cannot recurse without end.
 inline constexpr int kMaxMetaBlockDepth = 32;
+// For a writer already depth META BLOCKs deep: appends the blocks of file's
+// META BLOCK at index to list (as LoadListContent). False when its content
+// cannot be read (none included) or lies deeper than kMaxMetaBlockDepth.
+bool LoadMetaBlockContent(const TSpectrumFile& file, int index, int depth, TSpectrumFile& list);
 
 std::string LmfMessage(int code);
 

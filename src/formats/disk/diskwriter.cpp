@@ -82,8 +82,7 @@ int CollectFilesOf(const TSpectrumFile& file, const TDiskWriterFormat& format,
             // on tape. Collected files own their bytes, so the list read
             // from it may go when the walk is done.
             TSpectrumFile inner;
-            if (depth < kMaxMetaBlockDepth &&
-                LoadListContent(inner, file.GetBlockBytes(index)) == lmfOk) {
+            if (LoadMetaBlockContent(file, index, depth, inner)) {
                 int code = CollectFilesOf(inner, format, files, notConvertible, depth + 1);
                 if (code != dcOk) return code;
             } else {

@@ -176,26 +176,27 @@ int SaveSNA(const TSpectrumFile& file, TByteBuffer& out) {
     // Everything that can fail is checked before the first byte goes to out,
     // which is then sized once: a failure leaves out untouched, and a 128K
     // file is not copied from a growing buffer of its own.
+    const bool is128k = machine == TListMachine::spectrum128k;
     std::vector<std::span<const std::uint8_t>> bankData;
-    std::optional<int> trDos;
-    if (machine == TListMachine::spectrum128k) {
-        if (!c.port7FFD) return snaMissingSpecialRegisters;
-        trDos = TrDosByte(file);
-        if (!trDos) return snaInternalError;
-        if (int code = Collect128kBanks(file, *c.port7FFD, bankData); code != snaOk) return code;
-    }
+    int trDos = 0;
     unsigned sp = *c.sp;
-    // The found memory is a copy: pushing PC never reaches the block list.
-    if (machine != TListMachine::spectrum128k && !PushWord(*memory, sp, *c.pc & 0xFFFF))
+    if (is128k) {
+        if (!c.port7FFD) return snaMissingSpecialRegisters;
+        std::optional<int> trDosByte = TrDosByte(file);
+        if (!trDosByte) return snaInternalError;
+        trDos = *trDosByte;
+        if (int code = Collect128kBanks(file, *c.port7FFD, bankData); code != snaOk) return code;
+    } else if (!PushWord(*memory, sp, *c.pc & 0xFFFF)) {
+        // The found memory is a copy: pushing PC never reaches the block list.
         return snaCannotPushPc;
+    }
     std::size_t size = kSnaHeaderSize + memory->size();
-    if (machine == TListMachine::spectrum128k)
-        size += kSna128kTrailerSize + bankData.size() * kRamPageSize;
+    if (is128k) size += kSna128kTrailerSize + bankData.size() * kRamPageSize;
     out.reserve(out.size() + size);
     TByteWriter w(out);
     WriteHeader(w, c, sp, border);
     w.Bytes(*memory);
-    if (machine == TListMachine::spectrum128k) Write128kTail(w, c, *trDos, bankData);
+    if (is128k) Write128kTail(w, c, trDos, bankData);
     return snaOk;
 }
 

@@ -139,8 +139,7 @@ class TPzxWriter {
     // that cannot be read is left out and reported as not converted.
     int WriteMetaBlock(int index) {
         TSpectrumFile inner;
-        if (metaDepth_ >= kMaxMetaBlockDepth ||
-            LoadListContent(inner, file_->GetBlockBytes(index)) != lmfOk) {
+        if (!LoadMetaBlockContent(*file_, index, metaDepth_, inner)) {
             unconverted_ = true;
             return pzxOk;
         }

@@ -54,7 +54,7 @@ int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TSplicedOutput* spli
 int SaveMetaBlock(const TSpectrumFile& file, int index, TByteBuffer& out, TSplicedOutput* splices,
                   int depth, bool& unconverted) {
     TSpectrumFile inner;
-    if (depth >= kMaxMetaBlockDepth || LoadListContent(inner, file.GetBlockBytes(index)) != lmfOk) {
+    if (!LoadMetaBlockContent(file, index, depth, inner)) {
         unconverted = true;
         return trOk;
     }

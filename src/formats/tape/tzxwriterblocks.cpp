@@ -410,10 +410,8 @@ int WriteExtensionRule(const TSpectrumFile& file, int index, const TBlockValues&
 }
 
 int WriteMetaBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
-    TBlockBytes bytes = file.GetBlockBytes(index);
-    if (bytes.Empty() || state.metaDepth >= kMaxMetaBlockDepth) return tzxInvalidMetaBlock;
     TSpectrumFile content;
-    if (LoadListContent(content, bytes) != lmfOk) return tzxInvalidMetaBlock;
+    if (!LoadMetaBlockContent(file, index, state.metaDepth, content)) return tzxInvalidMetaBlock;
     ++state.metaDepth;
     int code = WriteTZXItems(content, state, nullptr);
     --state.metaDepth;
