@@ -2,6 +2,7 @@
 // directory slot described, so that the writer and the directory code see
 // hostile disks too.
 
+#include "formats/disk/diskmessages.h"
 #include "formats/disk/dskformat.h"
 #include "formats/disk/dskimage.h"
 #include "formats/disk/dskwriter.h"
@@ -27,6 +28,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> directory = image->GetDirectoryData();
     for (int slot = 0; slot < image->DirectoryEntries(); ++slot)
         image->DescribeEntry(directory, slot);
-    WriteDskImage(file, nullptr);
+    // A damaged image is written as a new disk of its shape, never as it
+    // was: whatever is written reads back. (A disk whose format record is a
+    // guess may read back as another format, so its files need not match.)
+    TDiskWriteOutcome written = WriteDskImage(file, nullptr);
+    if (written.code == dcOk) {
+        TSpectrumFile again;
+        request.bytes = written.bytes;
+        request.fileSize = static_cast<std::int64_t>(written.bytes.size());
+        TFormatResult back = ReadDskFile(again, request);
+        if (!back.ok) __builtin_trap();
+    }
     return 0;
 }

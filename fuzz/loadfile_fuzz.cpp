@@ -13,10 +13,11 @@
 
 namespace {
 
-// Names of every readable type, and one without an extension.
+// Names of every readable type, one without an extension, and a hobeta name
+// of a type letter the table has no extension for.
 const std::vector<std::string>& Names() {
     static const std::vector<std::string> names = [] {
-        std::vector<std::string> all{"noextension"};
+        std::vector<std::string> all{"noextension", "x.$m"};
         for (const TFormatDescriptor& format : FormatTable())
             if (format.reader)
                 for (const std::string& extension : FileTypeEntry(format.fileType).extensions)

@@ -1,5 +1,6 @@
-// Microdrive images are untrusted. Only images of the one size load, so the
-// input is laid over an empty image of that size.
+// Microdrive images are untrusted. An input of a cartridge's size is read as
+// it is; any other input is laid over an empty full cartridge, so that every
+// input reaches the sector scan.
 
 #include "formats/tape/mdrformat.h"
 
@@ -8,8 +9,13 @@
 #include <cstdint>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    TByteBuffer image(kMdrImageSize, 0);
-    std::copy_n(data, std::min(size, image.size()), image.begin());
+    TByteBuffer image;
+    if (MdrSectorCount(size) != 0) {
+        image.assign(data, data + size);
+    } else {
+        image.assign(kMdrImageSize, 0);
+        std::copy_n(data, std::min(size, image.size()), image.begin());
+    }
     TSpectrumFile file;
     if (!LoadMDR(file, image, "", nullptr, static_cast<std::int64_t>(image.size())))
         __builtin_trap();

@@ -1,6 +1,7 @@
 // TRD images are untrusted: whatever loads is also written back, so that the
 // TR-DOS writers see hostile files too.
 
+#include "formats/disk/diskmessages.h"
 #include "formats/disk/trdformat.h"
 #include "formats/disk/trdimage.h"
 #include "formats/disk/trdwriter.h"
@@ -26,6 +27,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::uint8_t> directory = image->GetDirectoryData();
     for (int slot = 0; slot < image->DirectoryEntries(); ++slot)
         image->DescribeEntry(directory, slot);
-    WriteTrdImage(file, nullptr);
+    // A damaged image is written as a new disk of its shape, never as it
+    // was: whatever is written reads back without damage.
+    TDiskWriteOutcome written = WriteTrdImage(file, nullptr);
+    if (written.code == dcOk) {
+        TSpectrumFile again;
+        request.bytes = written.bytes;
+        request.fileSize = static_cast<std::int64_t>(written.bytes.size());
+        TFormatResult back = ReadTrdFile(again, request);
+        if (!back.ok || back.code.Number() != dcOk) __builtin_trap();
+    }
     return 0;
 }

@@ -6,7 +6,7 @@ qt6-image-formats-plugins zlib1g-dev libarchive-dev libdeflate-dev libxcb1-dev
 libsndfile1-dev qt6-multimedia-dev"
 TEST_PACKAGES="clang lld libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
 x11-utils xdotool imagemagick fuse-emulator-utils zmakebas pasmo cpmtools libdsk-utils unzip
-desktop-file-utils appstream shared-mime-info
+desktop-file-utils appstream shared-mime-info fuse-emulator-common libglib2.0-bin
 sox"
 
 # ensure_packages PKG... : returns non-zero when packages are missing and cannot be installed.

@@ -6,11 +6,13 @@
 #include "batchcommands.h"
 
 #include "batchinputs.h"
+#include "batchoutputs.h"
 #include "batchrun.h"
 #include "cliargs.h"
 #include "clicommands.h"
 #include "cliprompt.h"
 #include "filecheck.h"
+#include "lossyreport.h"
 #include "formats/loadsave.h"
 #include "model/textnumbers.h"
 #include "shell/fileio.h"
@@ -32,25 +34,15 @@ TBatchSettings BatchSettingsOf(const TParsedOptions& options, int jobs, const st
     return settings;
 }
 
-// Where the conversion of input goes: its place below the folder it came
-// from, kept under outputFolder; an archive's members go into a folder named
-// after the archive file.
-fs::path OutputPathOf(const TBatchInput& input, const fs::path& outputFolder, const std::string& extension) {
-    fs::path relative(input.relativePath);
-    fs::path base = input.member.empty() ? relative : relative / fs::path(EntryBaseName(input.member));
-    base.replace_extension(extension);
-    return outputFolder / base;
-}
-
-TBatchOutcome ConvertOne(const TBatchInput& input, const fs::path& outputFolder, TFileTypeId type,
-                         const std::string& extension, bool force, const TAudioOutput& audio) {
+TBatchOutcome ConvertOne(const TBatchInput& input, const TBatchOutput& planned, TFileTypeId type, bool force,
+                         const TAudioOutput& audio) {
     auto failed = [&input](const std::string& why) {
         return TBatchOutcome{false, "FAIL\t" + input.DisplayName() + '\t' + why};
     };
     if (!input.error.empty()) return failed(input.error);
-    fs::path output = OutputPathOf(input, outputFolder, extension);
-    std::error_code exists;
-    if (!force && fs::exists(output, exists)) return failed("exists: " + output.string() + " (--force overwrites)");
+    const fs::path& output = planned.path;
+    // Only what was there before the run is "existing": no output of this run is.
+    if (planned.existed && !force) return failed("exists: " + output.string() + " (--force overwrites)");
     TSpectrumFile file;
     std::uint64_t changes = MappedFileChangeCount();
     // Blocks as read: the post-load steps are for viewing.
@@ -59,14 +51,26 @@ TBatchOutcome ConvertOne(const TBatchInput& input, const fs::path& outputFolder,
         return failed(opened.message.empty() ? std::string("File could not be opened!") : opened.message);
     TConvertPrompt prompt(force);
     TSaveOutcome saved = SaveAsFileType(file, output.string(), type, prompt, nullptr, audio, true);
-    if (saved.type == ftNone) return failed(prompt.asked ? std::string(kNotConvertibleQuestion) : saved.message);
+    if (saved.type == ftNone) {
+        if (!prompt.asked) return failed(saved.message);
+        if (IsNotConvertibleQuestion(prompt.question))
+            return failed(LossyReport(file, type, output.string(), TypeShortName(type, output.string()), prompt.question));
+        return failed(ReportLine(prompt.question));
+    }
     std::error_code made;
     fs::create_directories(output.parent_path(), made);
     std::string error;
     if (made) return failed(made.message());
     if (MappedFileChangedSince(changes)) return failed(std::string(kFileChangedWhileReadMessage));
-    if (!WriteFileAtomically(output.string(), saved.splices.Pieces(saved.bytes), error))
-        return failed(error);
+    // A file that was there before is replaced only with --force; any other
+    // is made new, never in place of another job's output.
+    if (planned.existed) {
+        if (!WriteFileAtomically(output.string(), saved.splices.Pieces(saved.bytes), error)) return failed(error);
+    } else {
+        bool existed = false;
+        if (!WriteFileExclusively(output.string(), saved.splices.Pieces(saved.bytes), error, existed))
+            return failed(existed ? "made by another program during the run: " + output.string() : error);
+    }
     return TBatchOutcome{true, "OK\t" + input.DisplayName() + '\t' + output.string()};
 }
 
@@ -100,9 +104,10 @@ int RunBatchConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream
     }
     std::vector<TBatchInput> inputs = CollectBatchInputs(options.positional);
     bool force = HasFlag(options, "force");
-    fs::path outputFolder(*folder);
+    // Every output is named before any job runs, so that names do not depend on which job comes first.
+    std::vector<TBatchOutput> outputs = PlanBatchOutputs(inputs, fs::path(*folder), *extension);
     std::vector<TBatchOutcome> outcomes = RunBatch(
-        inputs.size(), [&](std::size_t i) { return ConvertOne(inputs[i], outputFolder, type, *extension, force, audio); },
+        inputs.size(), [&](std::size_t i) { return ConvertOne(inputs[i], outputs[i], type, force, audio); },
         BatchSettingsOf(options, jobs, err), err);
     bool allOk = true;
     for (const TBatchOutcome& outcome : outcomes) {

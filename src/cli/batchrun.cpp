@@ -1,5 +1,7 @@
 #include "batchrun.h"
 
+#include "batchbudget.h"
+
 #include "model/textnumbers.h"
 
 #include <atomic>
@@ -72,9 +74,10 @@ std::vector<TBatchOutcome> RunBatch(std::size_t count, const std::function<TBatc
     std::vector<TBatchOutcome> outcomes(count);
     TProgressLine progress(count, settings.showProgress && !settings.quiet, err);
     std::atomic<std::size_t> next{0};
+    TLoadBudget budget(LoadBudgetBytes());
     auto worker = [&] {
         for (std::size_t i = next++; i < count; i = next++) {
-            outcomes[i] = work(i);
+            outcomes[i] = RunWithinBudget(budget, [&] { return work(i); });
             progress.Done(outcomes[i].ok);
         }
     };

@@ -44,8 +44,9 @@ const std::vector<TCliCommand>& Commands() {
          "Load FILE as list does and write the block at 0-based ROW as a PNG picture.",
          RunRenderCommand},
         {"export", "export FILE ROW OUT",
-         "Write the stored bytes of the block at 0-based ROW to OUT, as the export kind of "
-         "OUT's extension (bin, scr, png, gif, jpg, bmp, kol, kot) that the block allows.",
+         "Write the block at 0-based ROW to OUT as the export kind of OUT's extension (bin, "
+         "scr, png, gif, jpg, bmp, kol, kot) that the block allows: its stored bytes, or for a "
+         "screen block the drawn screen as render draws it (png, gif, bmp, jpg) or KOL text.",
          RunExportCommand},
     };
     return commands;

@@ -4,16 +4,21 @@
 
 #include "model/userprompt.h"
 
+#include <string>
+
 // Answers the not-convertible question from the --force switch, remembering it was asked.
 class TConvertPrompt : public TPrompt {
 public:
     explicit TConvertPrompt(bool force) : force_(force) {}
     void ShowMessage(std::string_view) override {}
-    TPromptAnswer Ask(std::string_view, TPromptButtons) override {
+    TPromptAnswer Ask(std::string_view text, TPromptButtons) override {
         asked = true;
+        question = text;
         return force_ ? TPromptAnswer::Yes : TPromptAnswer::Cancel;
     }
     bool asked = false;
+    // The question as asked, with what the writer says is lost.
+    std::string question;
 
 private:
     bool force_;

@@ -1,6 +1,7 @@
-// Build tool: writes the desktop entry (from its template) and the MIME
-// package from the program's file type and format tables.
-//   tapeloom-desktopgen TEMPLATE DESKTOP_OUT MIME_OUT
+// Build tool: writes the MIME package and fills the desktop file templates
+// (the desktop entry, the AppStream metainfo) from the program's file type
+// and format tables.
+//   tapeloom-desktopgen MIME_OUT [TEMPLATE OUT]...
 
 #include "shell/desktopfiles.h"
 
@@ -19,20 +20,26 @@ bool WriteText(const char* path, const std::string& text) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::cerr << "usage: tapeloom-desktopgen TEMPLATE DESKTOP_OUT MIME_OUT\n";
+    if (argc < 2 || argc % 2 != 0) {
+        std::cerr << "usage: tapeloom-desktopgen MIME_OUT [TEMPLATE OUT]...\n";
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    if (!in) {
-        std::cerr << "cannot read " << argv[1] << "\n";
+    if (!WriteText(argv[1], MimePackageXml())) {
+        std::cerr << "cannot write " << argv[1] << "\n";
         return 1;
     }
-    std::ostringstream templateText;
-    templateText << in.rdbuf();
-    if (!WriteText(argv[2], FillDesktopEntry(templateText.str())) || !WriteText(argv[3], MimePackageXml())) {
-        std::cerr << "cannot write the desktop files\n";
-        return 1;
+    for (int i = 2; i + 1 < argc; i += 2) {
+        std::ifstream in(argv[i], std::ios::binary);
+        if (!in) {
+            std::cerr << "cannot read " << argv[i] << "\n";
+            return 1;
+        }
+        std::ostringstream templateText;
+        templateText << in.rdbuf();
+        if (!WriteText(argv[i + 1], FillDesktopTemplate(templateText.str()))) {
+            std::cerr << "cannot write " << argv[i + 1] << "\n";
+            return 1;
+        }
     }
     return 0;
 }

@@ -19,6 +19,16 @@ const char* RoundTripText(TRoundTrip roundTrip) {
     }
 }
 
+// A message's lines joined with blanks, for a record of one line.
+std::string OneLine(const std::string& text) {
+    std::string line;
+    for (char c : text) {
+        if (c == '\r') continue;
+        line += c == '\n' ? ' ' : c;
+    }
+    return line;
+}
+
 TRoundTrip RoundTripOf(const TSpectrumFile& file, TFileTypeId type) {
     if (!IsWritableFileType(type)) return TRoundTrip::NoWriter;
     TConvertPrompt refuse(false);
@@ -44,6 +54,7 @@ TFileCheck CheckInput(const TBatchInput& input) {
     }
     check.loaded = true;
     check.type = opened.type;
+    check.damage = opened.message;
     for (int i = 0; i < file.Count(); ++i) {
         TBlockTypeId type = file.GetBlockType(i);
         if (!IsFileInformationItem(type)) ++check.blocks;
@@ -63,7 +74,8 @@ std::string CheckRecordJson(const TBatchInput& input, const TFileCheck& check) {
     json += ",\"blocks\":" + std::to_string(check.blocks) + ",\"badChecksums\":[";
     for (std::size_t i = 0; i < check.badChecksums.size(); ++i)
         json += (i ? "," : "") + std::to_string(check.badChecksums[i]);
-    json += std::string("],\"roundTrip\":\"") + RoundTripText(check.roundTrip) + "\",\"error\":null}";
+    json += std::string("],\"roundTrip\":\"") + RoundTripText(check.roundTrip) + "\",\"error\":" +
+            (check.damage.empty() ? std::string("null") : JsonString(check.damage)) + "}";
     return json;
 }
 
@@ -74,5 +86,5 @@ std::string CheckRecordText(const TBatchInput& input, const TFileCheck& check) {
     for (int number : check.badChecksums)
         bad += (bad.empty() ? "" : ",") + std::to_string(number);
     return line + '\t' + std::to_string(static_cast<int>(check.type)) + '\t' + std::to_string(check.blocks) + '\t' +
-           bad + '\t' + RoundTripText(check.roundTrip) + '\t';
+           bad + '\t' + RoundTripText(check.roundTrip) + '\t' + OneLine(check.damage);
 }

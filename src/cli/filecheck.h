@@ -18,8 +18,11 @@ struct TFileCheck {
     std::vector<int> badChecksums;  // block numbers
     TRoundTrip roundTrip = TRoundTrip::NoWriter;
     std::string error;              // why it did not load
+    // What a load that succeeded said is wrong with the file (a damaged disk
+    // image whose files lack data): the file is not sound.
+    std::string damage;
 
-    bool Sound() const { return loaded && badChecksums.empty(); }
+    bool Sound() const { return loaded && badChecksums.empty() && damage.empty(); }
 };
 
 TFileCheck CheckInput(const TBatchInput& input);

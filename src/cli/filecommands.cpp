@@ -7,6 +7,7 @@
 #include "clicommands.h"
 #include "clicommandset.h"
 #include "commandlist.h"
+#include "lossyreport.h"
 
 #include "model/filetypes.h"
 #include "model/latin1.h"
@@ -86,6 +87,8 @@ int RunListCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
         err << (opened.cancelled ? "no such archive member" : opened.message) << '\n';
         return cliFileError;
     }
+    // What the load left out of a file that loaded (a looping disk directory).
+    if (!opened.message.empty()) err << opened.message << '\n';
     PrintReport(file, HasFlag(options, "json"), out);
     return cliSuccess;
 }
@@ -127,6 +130,8 @@ int RunConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err
         err << (opened.cancelled ? "no such archive member" : opened.message) << '\n';
         return cliFileError;
     }
+    // What the load left out is not in the output either.
+    if (!opened.message.empty()) err << opened.message << '\n';
     TConvertPrompt prompt(HasFlag(options, "force"));
     // The file is written at once from the list as it stands: its block
     // data is written from where it lies instead of copied first.
@@ -134,8 +139,17 @@ int RunConvertCommand(const TCliArgs& args, std::ostream& out, std::ostream& err
                              ? SaveAsFileType(file, output, forcedType, prompt, nullptr, audio, true)
                              : SaveToStream(file, output, ftNone, prompt, nullptr, audio, true);
     if (saved.type == 0) {
+        if (prompt.asked && IsNotConvertibleQuestion(prompt.question)) {
+            TFileTypeId type = forcedType != ftNone ? forcedType : SaveTypeOf(output, ftNone);
+            err << LossyReport(file, type, output, TypeShortName(type, output), prompt.question) << '\n';
+            return cliNotConvertible;
+        }
         if (prompt.asked) {
-            err << kNotConvertibleQuestion << '\n';
+            // The question's lines, as the terminal shows lines.
+            std::string question = prompt.question;
+            for (std::size_t at = question.find('\r'); at != std::string::npos; at = question.find('\r', at))
+                question.erase(at, 1);
+            err << question << '\n';
             return cliNotConvertible;
         }
         err << saved.message << '\n';

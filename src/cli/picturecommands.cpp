@@ -1,5 +1,6 @@
 // The render and export commands: one row of a file's block list as a PNG
-// picture, or as its stored bytes in a file of the kind the export menu offers.
+// picture, or as a file of a kind the export menu offers (its stored bytes,
+// or a screen block's drawn picture).
 
 #include "clicommands.h"
 #include "clicommandset.h"
@@ -112,6 +113,11 @@ int RunExportCommand(const TCliArgs& args, std::ostream&, std::ostream& err) {
             << kindName << " (the export menu does not offer it)\n";
         return cliUsageError;
     }
-    // Exactly the stored bytes: no skip, expand or conversion.
-    return WriteOut(args[2], file.GetBlockData(request.row), err);
+    // The stored bytes, or for a screen block the picture of its drawn screen.
+    TExportOutput output = ExportBlockBytes(file, request.row, fileType);
+    if (!output.bytes) {
+        err << "tapeloom-cli export: " << output.message << '\n';
+        return cliFileError;
+    }
+    return WriteOut(args[2], *output.bytes, err);
 }

@@ -83,7 +83,7 @@ std::int64_t TByteEditorModel::LastByteOfRow(int row) const {
 std::string TByteEditorModel::CellText(int row, int column) const {
     if (row < 0 || row >= RowCount()) return {};
     const std::int64_t rowStart = static_cast<std::int64_t>(row) * kBytesPerRow;
-    if (column == kAddressColumn) return FormatAddress(startAddress_ + rowStart, displayMode_);
+    if (column == kAddressColumn) return FormatAddress(ShownStartAddress() + rowStart, displayMode_);
     if (column == kTextColumn) {
         std::string text;
         for (std::int64_t i = rowStart; i <= LastByteOfRow(row); ++i)
@@ -99,9 +99,9 @@ std::string TByteEditorModel::StatusText() const {
     if (data_.empty()) return "empty";
     std::string text = std::to_string(data_.size()) + " bytes";
     if (!SelectionValid()) return text;
-    text += ";  selected byte(s): " + FormatAddress(startAddress_ + SelLow(), displayMode_);
+    text += ";  selected byte(s): " + FormatAddress(ShownStartAddress() + SelLow(), displayMode_);
     if (SelCount() > 1)
-        text += "..." + FormatAddress(startAddress_ + SelHigh(), displayMode_) +
+        text += "..." + FormatAddress(ShownStartAddress() + SelHigh(), displayMode_) +
                 " (=" + std::to_string(SelCount()) + " bytes)";
     return text;
 }
@@ -137,7 +137,7 @@ std::optional<TValuePrompt> TByteEditorModel::ValuePrompt() const {
     TValuePrompt prompt;
     prompt.title = "Change value (" + DisplayModeName(displayMode_) + ")";
     prompt.prompt =
-        "new value for address " + FormatAddress(startAddress_ + SelLow(), displayMode_) + ":";
+        "new value for address " + FormatAddress(ShownStartAddress() + SelLow(), displayMode_) + ":";
     prompt.value = FormatByteCell(data_[static_cast<std::size_t>(SelLow())], displayMode_);
     return prompt;
 }

@@ -70,6 +70,17 @@ class TByteEditorModel {
 
     std::int64_t StartAddress() const { return startAddress_; }
     void SetStartAddress(std::int64_t address) { startAddress_ = address; }
+    // The load address of the block the bytes are, when known; a toggle shows
+    // the addresses from there instead of from StartAddress (the default).
+    std::optional<std::int64_t> LoadAddress() const { return loadAddress_; }
+    void SetLoadAddress(std::optional<std::int64_t> address) { loadAddress_ = address; }
+    bool AddressesFromLoadAddress() const { return addressesFromLoad_; }
+    void SetAddressesFromLoadAddress(bool on) { addressesFromLoad_ = on; }
+    // The address shown for byte 0: the load address while the toggle is on
+    // and there is one, StartAddress otherwise.
+    std::int64_t ShownStartAddress() const {
+        return addressesFromLoad_ && loadAddress_ ? *loadAddress_ : startAddress_;
+    }
     TByteDisplayMode DisplayMode() const { return displayMode_; }
     void SetDisplayMode(TByteDisplayMode mode) { displayMode_ = mode; }
     bool Denied() const { return denied_; }
@@ -146,6 +157,8 @@ class TByteEditorModel {
 
     TByteBuffer data_;
     std::int64_t startAddress_ = 0;
+    std::optional<std::int64_t> loadAddress_;
+    bool addressesFromLoad_ = false;
     TByteDisplayMode displayMode_ = bd_decimal;
     bool denied_ = false;
     bool textMode_ = false;

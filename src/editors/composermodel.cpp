@@ -1,6 +1,7 @@
 #include "editors/composermodel.h"
 
 #include "editors/composer/composerbuilder.h"
+#include "formats/picture/ulapalette.h"
 #include "formats/tape/cswformat.h"
 #include "model/blocktypes.h"
 #include "model/spectrummemory.h"
@@ -34,6 +35,16 @@ class TNotingPrompt : public TPrompt {
   private:
     TPrompt& inner_;
 };
+
+// A palette block always holds 64 bytes: those given, and where fewer were
+// given the rest of the palette in use, so nothing turns black unasked.
+void FillPaletteBytes(TByteBuffer& data) {
+    const std::size_t given = std::min(data.size(), static_cast<std::size_t>(kPaletteSize));
+    const TUlaPlusBytes current = SharedPalette().ExportUlaPlusBytes();
+    data.resize(static_cast<std::size_t>(kPaletteSize));
+    std::copy(current.begin() + static_cast<std::ptrdiff_t>(given), current.end(),
+              data.begin() + static_cast<std::ptrdiff_t>(given));
+}
 
 // Families of types one block may be turned into while edited.
 const std::vector<std::vector<TBlockTypeId>>& SisterFamilies() {
@@ -108,7 +119,10 @@ bool TComposerModel::SelectComposable(const TComposableBlockType& type) {
     data_.clear();
     BuildRows(1);
     int lengthRow = DataLengthRow();
-    if (lengthRow >= 0) data_.resize(static_cast<std::size_t>(ValueNumber(rows_[lengthRow].text)));
+    if (lengthRow >= 0 && rows_[static_cast<std::size_t>(lengthRow)].kind == vkUlaBytes)
+        FillPaletteBytes(data_);
+    else if (lengthRow >= 0)
+        data_.resize(static_cast<std::size_t>(ValueNumber(rows_[lengthRow].text)));
     return true;
 }
 
@@ -116,7 +130,7 @@ bool TComposerModel::LoadBlock(const TSpectrumFile& file, int index) {
     if (index < 0 || index >= file.Count()) return false;
     const TBlockTypeId editType = EditTypeOf(file, index);
     const TComposerBuilder* builder = FindComposerBuilder(editType);
-    if (!builder || !builder->load || IsHiddenComposerType(editType)) return false;
+    if (!builder || !builder->load || !UnbuildableTypeMessage(editType).empty()) return false;
     TLoadedRows loaded;
     if (!builder->load(file, index, loaded)) return false;
     const TBlockTypeId type = loaded.type != btNone ? loaded.type : editType;
@@ -321,7 +335,7 @@ void TComposerModel::SetData(TByteBuffer data) {
     TComposerRow& row = rows_[static_cast<std::size_t>(lengthRow)];
     const std::size_t maximum = static_cast<std::size_t>(DataLengthMaximum(row.kind));
     if (row.kind == vkUlaBytes) {
-        data_.resize(maximum);
+        FillPaletteBytes(data_);
         return;
     }
     if (data_.size() > maximum) data_.resize(maximum);
@@ -384,6 +398,13 @@ bool TComposerModel::TakeData(TByteBuffer data, TPrompt& prompt) {
     return true;
 }
 
+bool TComposerModel::HasMemoryEditor() const {
+    if (!type_) return false;
+    if (type_->dataSource != dsNone) return true;
+    const int lengthRow = DataLengthRow();
+    return lengthRow >= 0 && rows_[static_cast<std::size_t>(lengthRow)].kind == vkUlaBytes;
+}
+
 bool TComposerModel::CanReadFile() const {
     return HasMemoryEditor() && type_->fileMode != fmNoFileReading;
 }
@@ -402,8 +423,13 @@ bool TComposerModel::Compose(TSpectrumFile& composed, TPrompt& userPrompt) const
     if (!type_) return false;
     TNotingPrompt prompt(userPrompt);
     composed.Clear();
+    const std::string_view unbuildable = UnbuildableTypeMessage(type_->blockType);
+    if (!unbuildable.empty()) {
+        prompt.ShowMessage(unbuildable);
+        return false;
+    }
     const TComposerBuilder* builder = FindComposerBuilder(type_->blockType);
-    if (!builder || IsHiddenComposerType(type_->blockType)) {
+    if (!builder) {
         prompt.ShowMessage(kNotComposableMessage);
         return false;
     }
@@ -523,6 +549,6 @@ bool PrepareDiskFormatPlacement(TSpectrumFile& file, TPrompt& prompt) {
     return true;
 }
 
-bool IsHiddenComposerType(TBlockTypeId type) {
-    return type == btUnused80;
+std::string_view UnbuildableTypeMessage(TBlockTypeId type) {
+    return type == btUnused80 ? kBetaBasicLoaderMessage : "";
 }

@@ -14,6 +14,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr const char* kDataLengthRangeMessage =
@@ -80,7 +81,9 @@ class TComposerModel {
     // updates that row and cuts them to the kind's maximum.
     const TByteBuffer& Data() const { return data_; }
     void SetData(TByteBuffer data);
-    bool HasMemoryEditor() const { return type_ && type_->dataSource != dsNone; }
+    // Types with a data source, and the palette type, whose 64 bytes are
+    // typed there as well as chosen in the palette editor.
+    bool HasMemoryEditor() const;
     // Whether the memory editor may read, add or insert files and buffers.
     bool CanReadFile() const;
     bool CanAddFilesAndBuffers() const;
@@ -197,6 +200,11 @@ inline constexpr const char* kReplaceDiskImageQuestion =
     "Proceeding will erase the loaded\r\nimage structure and replace the existing format "
     "block/group.\r\nDo you want to continue anyway?";
 
-// Whether a composable type is left out of the composer's lists: the Beta
-// BASIC loader, whose interpreter images are not part of this program.
-bool IsHiddenComposerType(TBlockTypeId type);
+// Why a listed type cannot be built (empty for a type that can): the Beta
+// BASIC loader would have to carry the extension's own code, which is not
+// part of this program. The composer shows it when the type is chosen and
+// when it is composed.
+inline constexpr const char* kBetaBasicLoaderMessage =
+    "The Beta Basic loader needs the Beta Basic extension's own code, which is not included; "
+    "load a tape that has it and copy its blocks instead.";
+std::string_view UnbuildableTypeMessage(TBlockTypeId type);

@@ -163,10 +163,16 @@ TRowUnits TDiskContentModel::ShowRowUnits(int row, bool selected) {
         for (int n = 0; n < reserved_; ++n)
             shown.cellsToRepaint.push_back(n);
     }
+    // The line counts what the grid marks: each unit of the disk once. A
+    // unit number past the disk's end (a free slot's filler bytes, a broken
+    // entry) or given twice takes no room of its own.
+    std::vector<bool> counted(static_cast<std::size_t>(std::max(0, last_ + 1)), false);
     for (std::int32_t unit : entry.units) {
         if (unit < reserved_) continue;
         shown.cellsToRepaint.push_back(unit);
-        if (selected && unit <= last_)
+        if (unit > last_ || counted[static_cast<std::size_t>(unit)]) continue;
+        counted[static_cast<std::size_t>(unit)] = true;
+        if (selected)
             shown.areas.push_back(Area(image_->BlockOffset(unit), unitSize_, kBlue, kWhite));
         shown.usedCount += 1;
         shown.usedSize += unitSize_;

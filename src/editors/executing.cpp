@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <filesystem>
+#include <iterator>
 #include <system_error>
 
 namespace {
@@ -95,6 +96,16 @@ const char* const kStartDirectorySuffix = " start directory";
 bool ParametersAreIgnored(const std::string& extension) {
     return EqualNoCase(extension, "com") || EqualNoCase(extension, "exe");
 }
+
+// The extensions fuse opens by name, and blk, tsx and tapw, tapes it knows by
+// their content. Its other kinds (UDI, FDI, TD0, Opus and Didaktik disks,
+// RZX recordings) are no files of ours.
+constexpr const char* kDefaultEmulatorExtensions[] = {
+    "tap", "blk", "tzx", "tsx", "tapw", "pzx", "csw", "wav",     // tapes
+    "z80", "slt", "sna", "szx", "sp",                           // snapshots
+    "mdr", "scr", "mlt",                                        // cartridges, screens
+    "dsk", "trd", "scl", "mgt", "img",                          // disk images
+};
 
 } // namespace
 
@@ -319,14 +330,36 @@ void SaveAssociations(SettingsStore& store, const TApplicationsTable& table) {
     store.Write(kSpecialExtensionsKey, list);
 }
 
+bool DefaultEmulatorOpens(std::string_view fileName) {
+    std::string extension = ExtensionWithoutDot(fileName);
+    return std::any_of(std::begin(kDefaultEmulatorExtensions), std::end(kDefaultEmulatorExtensions),
+                       [&](const char* known) { return EqualNoCase(extension, known); });
+}
+
+std::string NoProgramMessage(std::string_view fileName) {
+    std::string extension = ExtensionWithoutDot(fileName);
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::string files = extension.empty() ? "files without an extension" : "." + extension + " files";
+    return "No program is set to run " + files + ". Choose one in Options > Applications.";
+}
+
 bool RunCurrentFile(TDocument& document, const TApplicationsTable& table, TRunServices& services,
-                    TPrompt& prompt) {
+                    TPrompt& prompt, const std::function<void()>& showApplications) {
     if (!document.ConfirmSaveChanges(0)) return false;
     std::string fileName = document.Name().FileName();
     if (fileName.empty()) return false;
     TRunCommand command = ResolveRunCommand(fileName, table, services);
-    if (!command.ok) {
-        prompt.ShowMessage(kNoValidApplication);
+    // Parameters or a folder alone start nothing: without a program the user
+    // learns where to choose one, not that an empty command failed.
+    if (command.application.empty()) {
+        std::string message = NoProgramMessage(fileName);
+        if (!showApplications) {
+            prompt.ShowMessage(message);
+        } else if (prompt.Ask(message + "\r\n" + kOpenApplicationsQuestion,
+                              TPromptButtons::YesNo) == TPromptAnswer::Yes) {
+            showApplications();
+        }
         return false;
     }
     if (!services.Start(command)) {

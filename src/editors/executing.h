@@ -7,6 +7,7 @@
 
 #include "shell/settingsstore.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,12 +119,27 @@ inline constexpr const char* kSpecialExtensionsKey = "Special extensions";
 void LoadAssociations(const SettingsStore& store, TApplicationsTable& table);
 void SaveAssociations(SettingsStore& store, const TApplicationsTable& table);
 
-inline constexpr const char* kNoValidApplication = "No valid application found!";
 inline constexpr const char* kErrorRunningFile = "Error running destination file!";
+inline constexpr const char* kOpenApplicationsQuestion = "Open the Applications page now?";
+
+// The emulator a file goes to when neither the table nor the desktop names a
+// program, looked for on PATH under these names each time a file is run, so
+// that one installed later is found.
+inline constexpr const char* kDefaultEmulatorPrograms[] = {"fuse", "fuse-gtk", "fuse-sdl"};
+// Whether that emulator opens the file: Debian's fuse reads its tapes,
+// snapshots, microdrive cartridges, screens, and the disk images of the +3,
+// the Beta 128 (TR-DOS) and the +D/DISCiPLE interfaces.
+bool DefaultEmulatorOpens(std::string_view fileName);
+
+// What to do when no program is set for the file's extension:
+// "No program is set to run .tap files. Choose one in Options > Applications."
+std::string NoProgramMessage(std::string_view fileName);
 
 // The handler of the Run file action. True when the program was started.
+// Without a program for the file, the message says where to choose one;
+// with showApplications it also offers to open that page, and calls it on Yes.
 bool RunCurrentFile(TDocument& document, const TApplicationsTable& table, TRunServices& services,
-                    TPrompt& prompt);
+                    TPrompt& prompt, const std::function<void()>& showApplications = {});
 
 // The program a desktop entry's Exec line starts: its first word, with the
 // field codes (%f, %U, ...) of the line dropped; empty when there is none.

@@ -1,8 +1,17 @@
 #include "importselection.h"
 
+#include "model/blocktypes.h"
 #include "model/selectionops.h"
 
 #include <algorithm>
+
+namespace {
+
+bool IsFileInformation(const TSpectrumFile& file, int row) {
+    return FileInformationTypes().Contains(file.GetBlockType(row));
+}
+
+} // namespace
 
 TImportSelection::TImportSelection(int blockCount)
     : ticks_(static_cast<std::size_t>(std::max(blockCount, 0)), true) {}
@@ -50,9 +59,24 @@ bool TImportSelection::KeepTicked(TSpectrumFile& imported) const {
     return imported.Count() > 0;
 }
 
+void RemoveFileInformation(TSpectrumFile& imported) {
+    TUpdateGuard guard(imported);
+    for (int row = imported.Count() - 1; row >= 0; --row)
+        if (IsFileInformation(imported, row)) imported.DeleteBlock(row);
+}
+
 void InsertImportedBlocks(TSpectrumFile& file, TBlockSelection& selection,
                           const TSpectrumFile& imported) {
-    if (imported.Count() == 0) return;
+    TBlockSelection blocks;
+    for (int row = 0; row < imported.Count(); ++row)
+        if (!IsFileInformation(imported, row)) blocks.Select(row);
+    if (blocks.Empty()) return;
     int position = selection.Empty() ? -1 : selection.First();
-    InsertBlocks(file, selection, imported, position, false, true, true);
+    if (blocks.Count() == imported.Count()) {
+        InsertBlocks(file, selection, imported, position, false, true, true);
+        return;
+    }
+    TSpectrumFile taken;
+    CopySelection(imported, blocks, taken, true, false);
+    InsertBlocks(file, selection, taken, position, false, true, true);
 }

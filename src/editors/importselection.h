@@ -32,8 +32,13 @@ class TImportSelection {
     std::vector<bool> ticks_;
 };
 
-// Inserts imported's blocks in front of the selected row's group, or appends
-// them when nothing is selected; the inserted rows end up selected when they
-// were inserted in front of a row.
+// Removes the file information items ("FILE TYPE", "FILE INFO", "  Version")
+// from a file loaded for import: they describe that file, they are no blocks
+// to take over.
+void RemoveFileInformation(TSpectrumFile& imported);
+
+// Inserts imported's blocks (never its file information items) in front of
+// the selected row's group, or appends them when nothing is selected; the
+// inserted rows end up selected when they were inserted in front of a row.
 void InsertImportedBlocks(TSpectrumFile& file, TBlockSelection& selection,
                           const TSpectrumFile& imported);

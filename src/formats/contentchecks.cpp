@@ -14,6 +14,7 @@
 #include "tape/tzxblocks.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 
 namespace {
@@ -65,7 +66,23 @@ bool LooksLikeWarajevoTape(std::span<const std::uint8_t> bytes) {
 }
 
 bool LooksLikeMicrodriveCartridge(std::span<const std::uint8_t> bytes) {
-    return bytes.size() == kMdrImageSize;
+    int sectors = MdrSectorCount(bytes.size());
+    if (sectors == 0) return false;
+    if (bytes.size() == kMdrImageSize) return true;
+    // Shorter sizes fit too many other files: every sector's header and
+    // record descriptor must carry its checksum, as on a formatted (or a
+    // blank) cartridge.
+    constexpr std::size_t kHeaderLength = 14;
+    constexpr std::size_t kDescriptorStart = 15;
+    constexpr std::size_t kDescriptorLength = 14;
+    for (int i = 0; i < sectors; ++i) {
+        auto sector = bytes.subspan(static_cast<std::size_t>(i) * kMdrSectorSize, kMdrSectorSize);
+        if (MdrChecksum(sector.first(kHeaderLength)) != sector[kHeaderLength] ||
+            MdrChecksum(sector.subspan(kDescriptorStart, kDescriptorLength)) !=
+                sector[kDescriptorStart + kDescriptorLength])
+            return false;
+    }
+    return true;
 }
 
 bool LooksLikeDskImage(std::span<const std::uint8_t> bytes) {
@@ -79,24 +96,44 @@ bool LooksLikeTrdImage(std::span<const std::uint8_t> bytes) {
 }
 
 bool LooksLikeSclArchive(std::span<const std::uint8_t> bytes) {
-    return StartsWithText(bytes, "SINCLAIR");
+    return StartsWithText(bytes, kSclSignature);
 }
 
 namespace {
 
-bool LooksLikeHobeta(std::span<const std::uint8_t> bytes, char letter) {
-    constexpr std::size_t kHeaderSize = 17;
-    if (bytes.size() < kHeaderSize || bytes[troType] != letter || bytes[13] != 0) return false;
-    auto stored = static_cast<std::uint16_t>(bytes[15] | (bytes[16] << 8));
-    return HobetaChecksum(bytes.first(15)) == stored &&
-           bytes.size() == kHeaderSize + static_cast<std::size_t>(bytes[14]) * kTrDosSectorSize;
+constexpr std::size_t kHobetaHeaderSize = 17;
+constexpr std::size_t kHobetaZeroOffset = 13;
+constexpr std::size_t kHobetaSectorsOffset = 14;
+constexpr std::size_t kHobetaChecksumOffset = 15;
+
+// The header's checksum holds, its byte 13 is 0 and the file is exactly the
+// header and the sectors it announces; the type letter is what a hobeta
+// name's "$" is followed by, so it is a printable character.
+std::optional<char> HobetaTypeLetter(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kHobetaHeaderSize || bytes[kHobetaZeroOffset] != 0) return std::nullopt;
+    auto stored = static_cast<std::uint16_t>(bytes[kHobetaChecksumOffset] |
+                                             (bytes[kHobetaChecksumOffset + 1] << 8));
+    std::size_t sectors = bytes[kHobetaSectorsOffset];
+    if (HobetaChecksum(bytes.first(kHobetaChecksumOffset)) != stored ||
+        bytes.size() != kHobetaHeaderSize + sectors * kTrDosSectorSize)
+        return std::nullopt;
+    auto letter = static_cast<char>(bytes[troType]);
+    if (letter <= ' ' || letter > '~') return std::nullopt;
+    return letter;
 }
 
 } // namespace
 
-bool LooksLikeHobetaBasic(std::span<const std::uint8_t> bytes) { return LooksLikeHobeta(bytes, 'B'); }
-bool LooksLikeHobetaCode(std::span<const std::uint8_t> bytes) { return LooksLikeHobeta(bytes, 'C'); }
-bool LooksLikeHobetaData(std::span<const std::uint8_t> bytes) { return LooksLikeHobeta(bytes, 'D'); }
+bool LooksLikeHobetaBasic(std::span<const std::uint8_t> bytes) {
+    return HobetaTypeLetter(bytes) == 'B';
+}
+bool LooksLikeHobetaCode(std::span<const std::uint8_t> bytes) {
+    std::optional<char> letter = HobetaTypeLetter(bytes);
+    return letter && *letter != 'B' && *letter != 'D';
+}
+bool LooksLikeHobetaData(std::span<const std::uint8_t> bytes) {
+    return HobetaTypeLetter(bytes) == 'D';
+}
 
 bool LooksLikeMetaFile(std::span<const std::uint8_t> bytes) {
     return StartsWithText(bytes, kMetaFileSignature);

@@ -12,6 +12,7 @@ inline constexpr std::string_view kPzxSignature = "PZXT";
 inline constexpr std::string_view kSzxSignature = "ZXST";
 inline constexpr std::string_view kMetaFileSignature = "Loom-Works Meta File\x1A";
 inline constexpr std::string_view kSemSignature = "\x05SPEC1";
+inline constexpr std::string_view kSclSignature = "SINCLAIR";
 
 bool LooksLikeTapTape(std::span<const std::uint8_t> bytes);
 bool LooksLikeTzxTape(std::span<const std::uint8_t> bytes);
@@ -19,14 +20,18 @@ bool LooksLikePzxTape(std::span<const std::uint8_t> bytes);
 bool LooksLikeCswRecording(std::span<const std::uint8_t> bytes);
 // The first three 32-bit words are two offsets inside the file and -1.
 bool LooksLikeWarajevoTape(std::span<const std::uint8_t> bytes);
+// A full cartridge by its size; a shorter one by its size and the checksums
+// of its sector headers.
 bool LooksLikeMicrodriveCartridge(std::span<const std::uint8_t> bytes);
 // A standard ("MV - CPC") or extended ("EXTENDED CPC DSK File") disk container.
 bool LooksLikeDskImage(std::span<const std::uint8_t> bytes);
 // A TR-DOS disk: a known disk type and the identification byte in the system sector.
 bool LooksLikeTrdImage(std::span<const std::uint8_t> bytes);
 bool LooksLikeSclArchive(std::span<const std::uint8_t> bytes);
-// A hobeta file of a BASIC, code or data file: its header checksum holds and
-// the file is exactly the header and the sectors it announces.
+// A hobeta file of a BASIC, code or data file: its header checksum holds, its
+// byte 13 is 0 and the file is exactly the header and the sectors it
+// announces. Files of every other type letter ("$m", "$#") are read as the
+// code type, whose reader takes any letter.
 bool LooksLikeHobetaBasic(std::span<const std::uint8_t> bytes);
 bool LooksLikeHobetaCode(std::span<const std::uint8_t> bytes);
 bool LooksLikeHobetaData(std::span<const std::uint8_t> bytes);

@@ -1,6 +1,7 @@
 #include "formattable.h"
 
 #include "contentchecks.h"
+#include "builders/headerconversion.h"
 #include "disk/dskimage.h"
 #include "tape/tzxblocks.h"
 #include "basic/basformat.h"
@@ -53,9 +54,9 @@ const std::vector<TFormatDescriptor>& FormatTable() {
     // One line per format: file type, reader, writer, content check. Content
     // checks are tried in this order when a name leads to the wrong reader.
     static const std::vector<TFormatDescriptor> table = {
-        {ftTzx, ReadTzxFile, WriteTzxFile, LooksLikeTzxTape, {kTzxSignature}},
-        {ftPzx, ReadPzxFile, WritePzxFile, LooksLikePzxTape, {kPzxSignature}},
-        {ftCsw, ReadCswFile, WriteCswFile, LooksLikeCswRecording, {kCswSignature}},
+        {ftTzx, ReadTzxFile, WriteTzxFile, LooksLikeTzxTape, {kTzxSignature}, hfTape},
+        {ftPzx, ReadPzxFile, WritePzxFile, LooksLikePzxTape, {kPzxSignature}, hfTape},
+        {ftCsw, ReadCswFile, WriteCswFile, LooksLikeCswRecording, {kCswSignature}, hfTape},
         {ftLmf, ReadLmfFile, WriteLmfFile, LooksLikeMetaFile, {kMetaFileSignature}},
         {ftPng, ReadPictureFileRequest, nullptr, LooksLikePngPicture},
         {ftGif, ReadPictureFileRequest, nullptr, LooksLikeGifPicture},
@@ -69,19 +70,19 @@ const std::vector<TFormatDescriptor>& FormatTable() {
         {ftZ80, ReadZ80File, nullptr, LooksLikeZ80Snapshot},
         {ftSem, ReadSemFile, nullptr, LooksLikeSemSnapshot, {kSemSignature}},
         {ftSp, ReadSpFile, nullptr, LooksLikeSpSnapshot},
-        {ftWarajevo, ReadWarajevoFile, nullptr, LooksLikeWarajevoTape},
-        {ftTap, ReadTapFile, WriteTapFile, LooksLikeTapTape},
+        {ftWarajevo, ReadWarajevoFile, nullptr, LooksLikeWarajevoTape, {}, hfTape},
+        {ftTap, ReadTapFile, WriteTapFile, LooksLikeTapTape, {}, hfTape},
         {ftDsk, ReadDskFile, WriteDskFile, LooksLikeDskImage,
-         {kStandardDskSignature, kExtendedDskSignature}},
-        {ftTrd, ReadTrdFile, WriteTrdFile, LooksLikeTrdImage},
-        {ftScl, ReadSclFile, WriteSclFile, LooksLikeSclArchive},
-        {ftHobetaBasic, ReadHobetaFile, WriteHobetaFile, LooksLikeHobetaBasic},
-        {ftHobetaCode, ReadHobetaFile, WriteHobetaFile, LooksLikeHobetaCode},
-        {ftHobetaData, ReadHobetaFile, WriteHobetaFile, LooksLikeHobetaData},
-        {ftMgt, ReadMgtFile, WriteMgtFile, nullptr},
-        {ftImg, ReadImgFile, WriteImgFile, nullptr},
+         {kStandardDskSignature, kExtendedDskSignature}, hfDsk},
+        {ftTrd, ReadTrdFile, WriteTrdFile, LooksLikeTrdImage, {}, hfTrd},
+        {ftScl, ReadSclFile, WriteSclFile, LooksLikeSclArchive, {kSclSignature}, hfTrd},
+        {ftHobetaBasic, ReadHobetaFile, WriteHobetaFile, LooksLikeHobetaBasic, {}, hfTrd},
+        {ftHobetaCode, ReadHobetaFile, WriteHobetaFile, LooksLikeHobetaCode, {}, hfTrd},
+        {ftHobetaData, ReadHobetaFile, WriteHobetaFile, LooksLikeHobetaData, {}, hfTrd},
+        {ftMgt, ReadMgtFile, WriteMgtFile, nullptr, {}, hfMgt},
+        {ftImg, ReadImgFile, WriteImgFile, nullptr, {}, hfMgt},
         {ftSna, ReadSnaFile, WriteSnaFile, LooksLikeSnaSnapshot},
-        {ftMdr, ReadMdrFile, nullptr, LooksLikeMicrodriveCartridge},
+        {ftMdr, ReadMdrFile, nullptr, LooksLikeMicrodriveCartridge, {}, hfMicrodrive},
         {ftSlt, ReadSltFile, nullptr, nullptr},
         {ftAch, ReadAchFile, nullptr, nullptr},
         {ftSit, ReadSitFile, nullptr, nullptr},
@@ -107,7 +108,7 @@ const std::vector<TFormatDescriptor>& FormatTable() {
         {ftCtile, ReadCtileFile, nullptr, nullptr},
         {ftBtile, ReadBtileFile, nullptr, nullptr},
         {ftWtile, ReadWtileFile, nullptr, nullptr},
-        {ftWav, ReadTapeAudioFile, WriteTapeAudioFile, LooksLikeTapeAudio},
+        {ftWav, ReadTapeAudioFile, WriteTapeAudioFile, LooksLikeTapeAudio, {}, hfTape},
     };
     return table;
 }
@@ -121,6 +122,11 @@ const TFormatDescriptor* FindFormat(TFileTypeId fileType) {
 TFileReader ReaderOf(TFileTypeId fileType) {
     const TFormatDescriptor* format = FindFormat(fileType);
     return format ? format->reader : nullptr;
+}
+
+int HeaderFamilyOfFileType(TFileTypeId fileType) {
+    const TFormatDescriptor* format = FindFormat(fileType);
+    return format ? format->headerFamily : hfNone;
 }
 
 TFileWriter WriterOf(TFileTypeId fileType) {
@@ -142,12 +148,22 @@ const TFileTypeSet& SaveAsFileTypes() {
     return types;
 }
 
+TFileTypeId DispatchTypeOfName(std::string_view fileName) {
+    TFileTypeId type = FileTypeOfName(fileName);
+    if (type != ftNone) return type;
+    std::string extension = ExtensionOfName(fileName);
+    constexpr std::size_t kHobetaExtensionLength = 2; // "$" and the type letter
+    return extension.size() == kHobetaExtensionLength && extension[0] == '$' ? ftHobetaCode
+                                                                             : ftNone;
+}
+
 TFileTypeId ResolveLoadType(TFileTypeId typeFromName, std::span<const std::uint8_t> bytes) {
     switch (typeFromName) {
     case ftTap:
         return LooksLikeWarajevoTape(bytes) ? ftWarajevo : ftTap;
     case ftMdr:
-        return LooksLikeMicrodriveCartridge(bytes) ? ftMdr : ftNone;
+        // By size alone: a damaged sector header does not stop the reader.
+        return MdrSectorCount(bytes.size()) != 0 ? ftMdr : ftNone;
     case ftDsk:
         return bytes.size() == kPlusDImageSize ? ftImg : ftDsk;
     default:

@@ -21,16 +21,27 @@ struct TFormatDescriptor {
     // Texts a file of the type starts with, for the desktop's type detection;
     // empty where the format has no signature of its own.
     std::array<std::string_view, 2> signatures{};
+    // The medium whose headers the format's files carry (THeaderFamily);
+    // a list saved as the type gets its headers converted to them.
+    int headerFamily = 0;
 };
 
 const std::vector<TFormatDescriptor>& FormatTable();
 // The type's descriptor, or nullptr when no format handles it.
 const TFormatDescriptor* FindFormat(TFileTypeId fileType);
 TFileReader ReaderOf(TFileTypeId fileType);
+// The header family of a file type; hfNone for types of no storage medium.
+int HeaderFamilyOfFileType(TFileTypeId fileType);
 TFileWriter WriterOf(TFileTypeId fileType);
 bool IsWritableFileType(TFileTypeId fileType);
 // The types the Save as dialog offers: every type with a writer.
 const TFileTypeSet& SaveAsFileTypes();
+
+// The type a name stands for in the load and save dispatch: the type of its
+// extension, or for a hobeta name of another type letter than the table's
+// ("$" and one character, such as "x.$m"), the hobeta code type, whose reader
+// and writer keep any letter.
+TFileTypeId DispatchTypeOfName(std::string_view fileName);
 
 // The type a file of the type found from its name is read as, after the
 // content and size rules; ftNone when such a file cannot be read.

@@ -230,6 +230,12 @@ TFileDialogSetup PrepareFileDialog(const TSpectrumFileName& name, const TFileTyp
     }
     std::vector<std::string> items = SplitAt(setup.filter, '|');
     for (std::size_t i = 1; i < items.size(); i += 2) {
+        // The type's own entry wins: a +3 .dsk is no Disciple/PlusD image
+        // because that type lists .dsk too.
+        if (current.description && items[i - 1] == current.description) {
+            setup.filterIndex = static_cast<int>(i / 2) + 1;
+            break;
+        }
         for (const std::string& pattern : SplitAt(items[i], ';')) {
             std::string extension = AsciiLowerCase(pattern.size() > 2 ? pattern.substr(2) : "");
             if (HasExtension(current, extension)) setup.filterIndex = static_cast<int>(i / 2) + 1;

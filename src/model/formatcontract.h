@@ -82,6 +82,10 @@ struct TFormatResult {
     std::string message; // the format's message for the code, empty when it has none
     std::string detail;  // more about a failure, such as the system's error text
     bool notConvertible = false; // writers: some blocks could not be represented
+    // Writers: what else the file cannot keep (machine state the format has
+    // no place for), told with the not-convertible question; empty when only
+    // blocks are left out.
+    std::string notConvertibleReason;
     // Disk writers: the image as written, which the list keeps once the file
     // is safely on disk (the list itself is read-only while it is written).
     std::unique_ptr<TDiskImage> writtenImage;

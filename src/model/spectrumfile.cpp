@@ -3,9 +3,11 @@
 #include "blocklistview.h"
 #include "crc32.h"
 #include "diskimage.h"
+#include "loadbudget.h"
 #include "textnumbers.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 std::string_view RecordField(std::string_view record, int field) {
     if (field < 1) return {};
@@ -35,20 +37,95 @@ std::span<const std::uint8_t> TDeferredBytes::Kept() const {
 }
 
 TByteBuffer TBlockBytes::Copy() const {
-    if (deferred_) return deferred_->Make();
-    return {view_.begin(), view_.end()};
+    if (const TDeferredBytes* deferred = Deferred()) return deferred->Make();
+    std::span<const std::uint8_t> bytes = Span();
+    return {bytes.begin(), bytes.end()};
 }
 
 std::uint32_t TBlockBytes::Crc32() const {
-    if (crc_) return *crc_;
-    return deferred_ ? deferred_->Crc32() : ::Crc32(view_);
+    if (flags_ & kCrcKnown) return crc_;
+    if (const TDeferredBytes* deferred = Deferred()) return deferred->Crc32();
+    return ::Crc32(Span());
 }
 
 TBlockBytes::TBlockBytes(TByteBuffer bytes) {
     if (bytes.empty()) return;
     auto store = std::make_shared<const TByteBuffer>(std::move(bytes));
-    view_ = *store;
-    store_ = std::move(store);
+    std::span<const std::uint8_t> view = *store;
+    *this = TBlockBytes(std::move(store), view);
+}
+
+namespace {
+constexpr std::uint64_t kMaxPackedNumber = UINT32_MAX;
+} // namespace
+
+TBlockBytes::TBlockBytes(std::shared_ptr<const void> owner, std::span<const std::uint8_t> view) {
+    if (!owner && view.empty()) return;
+    store_ = new TStore;
+    store_->owner = std::move(owner);
+    store_->base = view.data();
+    store_->size = view.size();
+    if (view.size() > kMaxPackedNumber) flags_ = kWhole;
+    else size_ = static_cast<std::uint32_t>(view.size());
+}
+
+TBlockBytes::TBlockBytes(std::shared_ptr<const TDeferredBytes> deferred) {
+    if (!deferred) return;
+    store_ = new TStore;
+    store_->owner = std::move(deferred);
+    flags_ = kDeferred;
+}
+
+TBlockBytes TBlockBytes::SharedPart(TStore* store, std::span<const std::uint8_t> view) {
+    if (!store) return TBlockBytes(std::shared_ptr<const void>(), view);
+    auto base = reinterpret_cast<std::uintptr_t>(store->base);
+    auto at = reinterpret_cast<std::uintptr_t>(view.data());
+    bool within = store->base && at >= base && at - base <= store->size &&
+                  view.size() <= store->size - (at - base);
+    if (!within || at - base > kMaxPackedNumber || view.size() > kMaxPackedNumber)
+        return TBlockBytes(store->owner, view);
+    TBlockBytes part;
+    store->refs.fetch_add(1, std::memory_order_relaxed);
+    part.store_ = store;
+    part.offset_ = static_cast<std::uint32_t>(at - base);
+    part.size_ = static_cast<std::uint32_t>(view.size());
+    return part;
+}
+
+TBlockBytes TBlockBytes::Part(std::span<const std::uint8_t> part) const {
+    // Made bytes are kept by what made them, which the part then holds.
+    if (Deferred()) return TBlockBytes(store_->owner, part);
+    return SharedPart(store_, part);
+}
+
+void TBlockBytes::Release() noexcept {
+    if (store_ && store_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete store_;
+    store_ = nullptr;
+}
+
+static_assert(kMaxBlockType < (1 << 15), "a block's type is kept in 16 bits");
+
+void TSharedText::Assign(std::string_view text) {
+    TText* made = nullptr;
+    if (!text.empty()) {
+        if (text.size() > kMaxPackedNumber) throw std::length_error("block text too long");
+        // The characters follow the header in the same allocation.
+        void* room = ::operator new(sizeof(TText) + text.size());
+        made = new (room) TText;
+        made->size = static_cast<std::uint32_t>(text.size());
+        std::copy(text.begin(), text.end(), reinterpret_cast<char*>(made + 1));
+    }
+    Release();
+    text_ = made;
+}
+
+void TSharedText::Release() noexcept {
+    if (!text_) return;
+    if (text_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        text_->~TText();
+        ::operator delete(text_);
+    }
+    text_ = nullptr;
 }
 
 void TSpectrumBlockList::MoveGapTo(std::size_t index) {
@@ -145,6 +222,7 @@ void TSpectrumFile::Clear() {
         TUpdateGuard guard(*this);
         diskImage_.reset();
         blocks_.Clear();
+        lastFields_ = {};
         validNumbers_ = 0;
         source_ = {};
         sourceCrc_.reset();
@@ -578,10 +656,12 @@ int TSpectrumFile::AddSharedBlock(int index, TBlockTypeId type, bool appendToPre
     }
     fields += kFieldSeparator;
     if (pause >= 0) AppendDecimalText(fields, pause);
-    block.fields.Assign(std::move(fields));
+    if (lastFields_.View() != fields) lastFields_.Assign(fields);
+    block.fields = lastFields_;
     block.length = std::max(length, 0);
     block.pause = pause < 0 ? -1 : pause;
     block.data = std::move(data);
+    ChargeLoadedBlock(block.data, source_); // past a load's budget: stops before the list changes
     auto [at, number] = PlaceNewBlock(index, appendToPrevious);
     blocks_[at].type = block.type;
     blocks_[at].valuesReadable = 0;
@@ -697,6 +777,7 @@ int TSpectrumFile::InsertBlockRecord(int index, std::string_view record, bool ap
     TSpectrumBlock block;
     SetRecord(block, record);
     block.data = FitToLength(TBlockBytes(std::move(data)), block.length);
+    ChargeLoadedBlock(block.data, source_);
     auto [at, number] = PlaceNewBlock(index, appendToPrevious);
     int step = blocks_[at].numberStep;
     block.numberStep = step;

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <utility>
@@ -76,32 +77,76 @@ class TBlockBytes {
 public:
     TBlockBytes() = default;
     explicit TBlockBytes(TByteBuffer bytes);
-    TBlockBytes(std::shared_ptr<const void> owner, std::span<const std::uint8_t> view)
-        : store_(std::move(owner)), view_(view) {}
-    explicit TBlockBytes(std::shared_ptr<const TDeferredBytes> deferred)
-        : deferred_(std::move(deferred)) {}
-    std::span<const std::uint8_t> Span() const { return deferred_ ? deferred_->Kept() : view_; }
+    TBlockBytes(std::shared_ptr<const void> owner, std::span<const std::uint8_t> view);
+    explicit TBlockBytes(std::shared_ptr<const TDeferredBytes> deferred);
+    TBlockBytes(const TBlockBytes& other) noexcept
+        : store_(other.store_), offset_(other.offset_), size_(other.size_), crc_(other.crc_),
+          xor_(other.xor_), flags_(other.flags_) {
+        if (store_) store_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    TBlockBytes(TBlockBytes&& other) noexcept
+        : store_(std::exchange(other.store_, nullptr)), offset_(other.offset_),
+          size_(std::exchange(other.size_, 0)), crc_(other.crc_), xor_(other.xor_),
+          flags_(std::exchange(other.flags_, 0)) {}
+    TBlockBytes& operator=(TBlockBytes other) noexcept {
+        std::swap(store_, other.store_);
+        offset_ = other.offset_;
+        size_ = other.size_;
+        crc_ = other.crc_;
+        xor_ = other.xor_;
+        flags_ = other.flags_;
+        return *this;
+    }
+    ~TBlockBytes() { Release(); }
+
+    std::span<const std::uint8_t> Span() const {
+        if (const TDeferredBytes* deferred = Deferred()) return deferred->Kept();
+        if (!store_) return {};
+        if (flags_ & kWhole) return {store_->base, store_->size};
+        return {store_->base + offset_, size_};
+    }
     bool Empty() const { return Size() == 0; }
-    std::size_t Size() const { return deferred_ ? deferred_->Size() : view_.size(); }
+    std::size_t Size() const {
+        if (const TDeferredBytes* deferred = Deferred()) return deferred->Size();
+        if (flags_ & kWhole) return store_->size;
+        return size_;
+    }
     TByteBuffer Copy() const;
     std::uint32_t Crc32() const;
     // The XOR of all the bytes (a tape block's checksum without its flag),
     // when whoever made them worked it out and remembered it: a tape's
     // checksums are checked on loading and would otherwise be made again
     // from the bytes on saving.
-    std::optional<std::uint8_t> KnownXor() const { return xor_; }
-    void RememberXor(std::uint8_t value) { xor_ = value; }
+    std::optional<std::uint8_t> KnownXor() const {
+        if (!(flags_ & kXorKnown)) return std::nullopt;
+        return xor_;
+    }
+    void RememberXor(std::uint8_t value) {
+        xor_ = value;
+        flags_ |= kXorKnown;
+    }
     // The same for the CRC-32, which loading works out for the list's column:
     // Crc32() then gives it without reading the bytes again.
-    void RememberCrc32(std::uint32_t crc) { crc_ = crc; }
+    void RememberCrc32(std::uint32_t crc) {
+        crc_ = crc;
+        flags_ |= kCrcKnown;
+    }
     // What makes the bytes when they are made only when asked for, else nullptr.
-    const TDeferredBytes* Deferred() const { return deferred_.get(); }
+    const TDeferredBytes* Deferred() const {
+        // The owner was made from this very pointer, so the cast gives it back.
+        return (flags_ & kDeferred) ? static_cast<const TDeferredBytes*>(store_->owner.get())
+                                    : nullptr;
+    }
     // The blocks made bytes are the serialized form of (see TDeferredBytes::Blocks).
     const std::vector<struct TSpectrumBlock>* DeferredBlocks() const {
-        return deferred_ ? deferred_->Blocks() : nullptr;
+        const TDeferredBytes* deferred = Deferred();
+        return deferred ? deferred->Blocks() : nullptr;
     }
     // Made bytes as bytes of their own that go when the result goes; others as they are.
-    TBlockBytes Materialized() const { return deferred_ ? TBlockBytes(deferred_->Make()) : *this; }
+    TBlockBytes Materialized() const {
+        const TDeferredBytes* deferred = Deferred();
+        return deferred ? TBlockBytes(deferred->Make()) : *this;
+    }
     // The first size bytes (size below the length).
     TBlockBytes First(std::size_t size) const {
         return size >= Size() ? *this : Part(Span().first(size));
@@ -112,11 +157,9 @@ public:
         return std::less_equal<>()(bytes.data(), part.data()) &&
                std::less_equal<>()(part.data() + part.size(), bytes.data() + bytes.size());
     }
-    // part (which lies within these bytes) sharing their store.
-    TBlockBytes Part(std::span<const std::uint8_t> part) const {
-        if (deferred_) return {std::shared_ptr<const void>(deferred_), part};
-        return {store_, part};
-    }
+    // part (which lies within these bytes) sharing their store (for made
+    // bytes, what made them, which keeps them).
+    TBlockBytes Part(std::span<const std::uint8_t> part) const;
     // part shared from these bytes where it lies within them, else a copy of its own.
     TBlockBytes PartOrCopy(std::span<const std::uint8_t> part) const {
         if (part.empty()) return {};
@@ -125,39 +168,81 @@ public:
     }
 
 private:
-    std::shared_ptr<const void> store_;
-    std::span<const std::uint8_t> view_;
-    std::shared_ptr<const TDeferredBytes> deferred_;
+    // What keeps the bytes alive, with where they lie: one for a loaded file
+    // however many blocks share its bytes, so that a block's bytes cost a
+    // pointer and two 32-bit numbers (every block holds one of these).
+    struct TStore {
+        std::atomic<std::uint32_t> refs{1};
+        std::shared_ptr<const void> owner; // the TDeferredBytes itself with kDeferred
+        const std::uint8_t* base = nullptr;
+        std::size_t size = 0;
+    };
+    enum : std::uint8_t {
+        kDeferred = 1,
+        kXorKnown = 2,
+        kCrcKnown = 4,
+        kWhole = 8, // the store's whole stretch, which may not fit in 32 bits
+    };
+    // view sharing store when it lies within the store's stretch, else with a store of its own.
+    static TBlockBytes SharedPart(TStore* store, std::span<const std::uint8_t> view);
+    void Release() noexcept;
+
+    TStore* store_ = nullptr;
+    std::uint32_t offset_ = 0; // from the store's base
+    std::uint32_t size_ = 0;
     // Known checksums: set only before the bytes are shared, never carried to a part.
-    std::optional<std::uint8_t> xor_;
-    std::optional<std::uint32_t> crc_;
+    std::uint32_t crc_ = 0;
+    std::uint8_t xor_ = 0;
+    std::uint8_t flags_ = 0;
 };
 
 // A text that never changes once made, so that copies of a block (undo
-// states) share it; changing it makes a new one.
+// states) share it; changing it makes a new one. One allocation holding a
+// count and the characters, behind one pointer: every block has one.
 class TSharedText {
 public:
-    std::string_view View() const { return text_ ? std::string_view(*text_) : std::string_view(); }
-    void Assign(std::string text) { text_ = std::make_shared<const std::string>(std::move(text)); }
+    TSharedText() = default;
+    TSharedText(const TSharedText& other) noexcept : text_(other.text_) {
+        if (text_) text_->refs.fetch_add(1, std::memory_order_relaxed);
+    }
+    TSharedText(TSharedText&& other) noexcept : text_(std::exchange(other.text_, nullptr)) {}
+    TSharedText& operator=(TSharedText other) noexcept {
+        std::swap(text_, other.text_);
+        return *this;
+    }
+    ~TSharedText() { Release(); }
+    std::string_view View() const {
+        return text_ ? std::string_view(text_->Chars(), text_->size) : std::string_view();
+    }
+    void Assign(std::string_view text);
 
 private:
-    std::shared_ptr<const std::string> text_;
+    struct TText {
+        std::atomic<std::uint32_t> refs{1};
+        std::uint32_t size = 0; // a record's fields text, never near 4 GiB
+        const char* Chars() const { return reinterpret_cast<const char*>(this + 1); }
+    };
+    void Release() noexcept;
+
+    TText* text_ = nullptr;
 };
 
 struct TSpectrumBlock {
-    TBlockTypeId type = btNone;
+    // A list holds millions of these: the members are ordered and sized so
+    // that none leaves a gap (294 types fit in 16 bits).
+    TBlockTypeId type : 16 = btNone;
+    // Whether the values read back from name and info fit the type's format:
+    // 0 not yet known, 1 yes, 2 no. Cleared whenever type, name or info change.
+    mutable std::int8_t valuesReadable = 0;
     int numberStep = 0;         // the block's number minus the number of the block before it
     mutable int number = 0;     // worked out from the steps when asked for
-    TSharedText fields;         // record fields 3..10, separated by character 0
     // Fields 5..8 and 10 as read back, kept beside their texts.
     int length = 0;
     int address = -1;
     int skip = 0;
     int expand = -1;
     int pause = -1;
-    // Whether the values read back from name and info fit the type's format:
-    // 0 not yet known, 1 yes, 2 no. Cleared whenever type, name or info change.
-    mutable std::int8_t valuesReadable = 0;
+    TSharedText fields;         // record fields 3..10, separated by character 0
     TBlockBytes data; // empty: no data
 };
 
@@ -401,6 +486,9 @@ private:
     void NotifyView(bool outermostBegin, bool outermostEnd);
 
     TSpectrumBlockList blocks_;
+    // The fields text of the block added last: a reader adding blocks alike
+    // gives them this one text instead of a copy each.
+    TSharedText lastFields_;
     mutable int validNumbers_ = 0;
     TBlockBytes source_;
     std::optional<std::uint32_t> sourceCrc_;

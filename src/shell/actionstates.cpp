@@ -3,6 +3,7 @@
 #include "actiontable.h"
 #include "exportrules.h"
 #include "formats/audio/tapeplayback.h"
+#include "formats/picture/ulapalette.h"
 #include "model/groupops.h"
 #include "model/selectionops.h"
 #include "model/textnumbers.h"
@@ -120,5 +121,6 @@ std::map<std::string, TActionState> ComputeActionStates(const TActionContext& co
     enable("CompareAction", hasBlocks);
     enable("ImportFileAction", true);
     enable("HeaderChangerAction", selection.IsContiguous());
+    enable("EditPaletteAction", type == btUlaPlusPalette && length == kUlaPlusPaletteBlockSize);
     return states;
 }

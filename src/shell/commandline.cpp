@@ -10,6 +10,10 @@ TCommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             line.inHubdeck = upper.substr(11) == "YES";
             continue;
         }
+        if (upper.rfind("/RECOVER=", 0) == 0) {
+            line.recoverJournal = argument.substr(9);
+            continue;
+        }
         if (line.fileName.empty() && !argument.empty()) line.fileName = argument;
     }
     return line;

@@ -1,6 +1,7 @@
 #pragma once
-// The program's command line: an optional file to open and the switch that
-// selects the launcher-hosted settings.
+// The program's command line: an optional file to open, the switch that
+// selects the launcher-hosted settings, and the journal a window started to
+// recover it takes over.
 
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 struct TCommandLine {
     bool inHubdeck = false; // "/INHUBDECK=YES" in any case
     std::string fileName;   // the first other argument
+    std::string recoverJournal; // "/RECOVER=<id>": the left journal this window recovers
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);

@@ -3,10 +3,15 @@
 #include "openfile.h"
 
 #include "formats/formattable.h"
+#include "formats/loadsave.h"
 #include "model/blocktypes.h"
 #include "model/crc32.h"
 #include "model/filetypes.h"
+#include "model/loadbudget.h"
 #include "model/textnumbers.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -21,15 +26,12 @@ int CountBlocks(const TSpectrumFile& file) {
     return count;
 }
 
-} // namespace
-
-TRecoveredTape RecoverBlocksBeforeError(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
-                                        const std::string& fileName, const TOptions& options) {
+// Reads bytes as type into file (cleared first), keeping whatever the reader
+// appended before it stopped; the blocks read, information items not counted.
+int ReadBlocksBeforeError(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                          const std::string& fileName, TFileTypeId type, const TOptions& options) {
     file.Clear();
-    TFileTypeId type = ResolveLoadType(FileTypeOfName(fileName), bytes);
-    if (!IsTapeType(type)) type = FileTypeOfName(fileName);
-    TFileReader reader = IsTapeType(type) ? ReaderOf(type) : nullptr;
-    if (!reader) return {};
+    TFileReader reader = ReaderOf(type);
     TReadRequest request;
     request.bytes = bytes;
     request.fileName = fileName;
@@ -40,16 +42,36 @@ TRecoveredTape RecoverBlocksBeforeError(TSpectrumFile& file, std::span<const std
     request.options.showMessages = false;
     {
         TUpdateGuard guard(file);
-        // The reader's own failure is expected here; what it appended stays.
-        reader(file, request);
+        // The reader's own failure is expected here; what it appended stays,
+        // as it does when the load runs out of its memory budget.
+        TLoadScope budget;
+        try {
+            reader(file, request);
+        } catch (const TLoadBudgetExceeded&) {
+        }
     }
-    int count = CountBlocks(file);
-    if (count == 0) {
-        file.Clear();
-        return {};
+    return CountBlocks(file);
+}
+
+} // namespace
+
+TRecoveredTape RecoverBlocksBeforeError(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                                        const std::string& fileName, const TOptions& options) {
+    // The types a load tries, in its order, so that a misnamed tape is read
+    // as what the load took it for; a cartridge cut short no longer has the
+    // size of its type, but is one by its name.
+    std::vector<TFileTypeId> types = LoadTypeCandidates(fileName, bytes);
+    TFileTypeId named = FileTypeOfName(fileName);
+    if (std::find(types.begin(), types.end(), named) == types.end()) types.push_back(named);
+    for (TFileTypeId type : types) {
+        if (!IsTapeType(type) || !ReaderOf(type)) continue;
+        int count = ReadBlocksBeforeError(file, bytes, fileName, type, options);
+        if (count == 0) continue;
+        ApplyPostLoadSteps(file, options);
+        return {type, count};
     }
-    ApplyPostLoadSteps(file, options);
-    return {type, count};
+    file.Clear();
+    return {};
 }
 
 std::string KeepRecoveredBlocksQuestion(int blockCount) {

@@ -1,7 +1,6 @@
 #include "shell/desktopfiles.h"
 
 #include "formats/formattable.h"
-#include "model/filetypes.h"
 #include "shell/markup.h"
 
 #include <algorithm>
@@ -11,48 +10,107 @@
 
 namespace {
 
-constexpr const char* kMimePrefix = "application/x-zx-";
-constexpr std::string_view kMimeTypesPlaceholder = "@MIME_TYPES@";
+// A type of ours is named application/x-spectrum- and its file type's
+// identifier, as Debian's emulator names those it knows; the naming table
+// holds the exceptions.
+constexpr const char* kMimeFamilyPrefix = "application/x-spectrum-";
 
-// Archives and pictures are opened too, but the desktop already has a type
-// for each of them.
-constexpr const char* kStandardOpenedTypes[] = {
-    "application/zip",
-    "application/x-java-archive",
-    "application/vnd.rar",
-    "application/x-rar",
-    "application/x-lha",
-    "application/x-lzh-compressed",
-    "application/x-7z-compressed",
-    "application/vnd.ms-cab-compressed",
-    "application/x-tar",
-    "application/x-compressed-tar",
-    "application/x-bzip-compressed-tar",
-    "application/x-xz-compressed-tar",
-    "application/x-cpio",
-    "application/gzip",
-    "application/x-bzip2",
-    "application/x-xz",
-    "application/x-lzma",
-    "application/x-compress",
-    "text/x-uuencode",
-    "image/png",
-    "image/gif",
-    "image/jpeg",
-    "image/bmp",
+enum class TMimeSource {
+    Ours,     // defined by our package
+    Desktop,  // shared-mime-info's own type
+    Emulator, // defined by Debian's emulator alone
 };
 
-bool HasStandardType(TFileTypeId type) {
-    const TFileTypeEntry& entry = FileTypeEntry(type);
-    if (entry.mask & fcArchive) return true;
-    // Bitmaps and plain text are the desktop's own; we only read them.
-    return type == ftBmp || type == ftGif || type == ftJpg || type == ftPng || type == ftText;
+struct TMimeNaming {
+    TFileTypeId fileType; // ftNone: an archive kind the program knows by its content
+    const char* name;     // nullptr: the desktop's own type, not offered for
+    TMimeSource source;
+};
+
+// The one naming table: our types that the family's rule does not name, and
+// the desktop's and the emulator's types that files the program opens are
+// given. A file type with rows of the desktop and none of ours has no type of
+// ours.
+constexpr TMimeNaming kMimeNamings[] = {
+    // The emulator counts recordings as audio.
+    {ftCsw, "audio/x-spectrum-csw", TMimeSource::Ours},
+    {ftHobetaBasic, "application/x-spectrum-hobeta-basic", TMimeSource::Ours},
+    {ftHobetaCode, "application/x-spectrum-hobeta-code", TMimeSource::Ours},
+    {ftHobetaData, "application/x-spectrum-hobeta-data", TMimeSource::Ours},
+    // *.img is every raw disk image's too, and a Plus D image has no
+    // signature to tell it apart: the desktop may give it either type.
+    {ftImg, "application/x-spectrum-img", TMimeSource::Ours},
+    {ftImg, "application/x-raw-disk-image", TMimeSource::Desktop},
+    // Tape audio is any recording. The emulator claims *.wav as well, with a
+    // weaker magic than the desktop's.
+    {ftWav, "audio/x-wav", TMimeSource::Desktop},
+    {ftWav, "audio/flac", TMimeSource::Desktop},
+    {ftWav, "audio/x-spectrum-wav", TMimeSource::Emulator},
+    // Plain text is too general a type to offer the program for.
+    {ftText, nullptr, TMimeSource::Desktop},
+    {ftPng, "image/png", TMimeSource::Desktop},
+    {ftGif, "image/gif", TMimeSource::Desktop},
+    {ftJpg, "image/jpeg", TMimeSource::Desktop},
+    {ftBmp, "image/bmp", TMimeSource::Desktop},
+    {ftZip, "application/zip", TMimeSource::Desktop},
+    {ftJar, "application/x-java-archive", TMimeSource::Desktop},
+    {ftRar, "application/vnd.rar", TMimeSource::Desktop},
+    {ftRar, "application/x-rar", TMimeSource::Desktop},
+    {ftLha, "application/x-lha", TMimeSource::Desktop},
+    {ftLzh, "application/x-lzh-compressed", TMimeSource::Desktop},
+    {ftCab, "application/vnd.ms-cab-compressed", TMimeSource::Desktop},
+    {ftTar, "application/x-tar", TMimeSource::Desktop},
+    {ftTgz, "application/x-compressed-tar", TMimeSource::Desktop},
+    {ftTbz, "application/x-bzip-compressed-tar", TMimeSource::Desktop},
+    {ftGz, "application/gzip", TMimeSource::Desktop},
+    {ftBz2, "application/x-bzip2", TMimeSource::Desktop},
+    {ftZ, "application/x-compress", TMimeSource::Desktop},
+    {ftUue, "text/x-uuencode", TMimeSource::Desktop},
+    // The emulator's types of compressed Spectrum files (*.tzx.gz, ...).
+    {ftGz, "application/x-spectrum-compressed", TMimeSource::Emulator},
+    {ftBz2, "application/x-spectrum-compressed-bz2", TMimeSource::Emulator},
+    // Archive kinds the file type table has no type for.
+    {ftNone, "application/x-7z-compressed", TMimeSource::Desktop},
+    {ftNone, "application/x-xz-compressed-tar", TMimeSource::Desktop},
+    {ftNone, "application/x-cpio", TMimeSource::Desktop},
+    {ftNone, "application/x-xz", TMimeSource::Desktop},
+    {ftNone, "application/x-lzma", TMimeSource::Desktop},
+};
+
+// Extensions the desktop gives to another format too, one with a signature
+// of its own (StuffIt archives, Panasonic raw pictures): our glob weighs more,
+// so the rest of these files are ours, and those files keep their type by
+// their magic.
+constexpr std::string_view kSharedExtensions[] = {"sit", "raw"};
+constexpr int kSharedExtensionWeight = 60;
+
+// Above the desktop's default, so that a signature of ours decides over a
+// weaker match elsewhere (the emulator gives TR-DOS disks the SCL signature).
+constexpr int kMagicPriority = 60;
+
+bool HasNamingRows(TFileTypeId type, TMimeSource source) {
+    return std::any_of(
+        std::begin(kMimeNamings), std::end(kMimeNamings),
+        [&](const TMimeNaming& row) { return row.fileType == type && row.source == source; });
 }
 
-std::string LowerCase(std::string text) {
-    for (char& c : text)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return text;
+bool IsReadableSpectrumType(TFileTypeId type) {
+    const TFormatDescriptor* format = FindFormat(type);
+    return (FileTypeEntry(type).mask & fcSpectrum) && format && format->reader;
+}
+
+// The name of our type for a file type; empty when the desktop's own types
+// are the file type's.
+std::string OurMimeName(TFileTypeId type) {
+    const TFileTypeEntry& entry = FileTypeEntry(type);
+    if (!IsReadableSpectrumType(type) || (entry.mask & fcArchive)) return {};
+    for (const TMimeNaming& row : kMimeNamings)
+        if (row.fileType == type && row.source == TMimeSource::Ours) return row.name;
+    if (HasNamingRows(type, TMimeSource::Desktop)) return {};
+    std::string name = kMimeFamilyPrefix;
+    for (const char* c = entry.identifier; *c; ++c)
+        name += static_cast<char>(std::tolower(static_cast<unsigned char>(*c)));
+    return name;
 }
 
 // "Complex tape files (*.tzx;*.tsx)" -> "Complex tape files".
@@ -61,6 +119,13 @@ std::string CommentOf(const TFileTypeEntry& entry) {
     std::size_t open = text.rfind(" (");
     if (open != std::string::npos) text.erase(open);
     return text;
+}
+
+int GlobWeightOf(std::string_view extension) {
+    return std::find(std::begin(kSharedExtensions), std::end(kSharedExtensions), extension) !=
+                   std::end(kSharedExtensions)
+               ? kSharedExtensionWeight
+               : kDefaultGlobWeight;
 }
 
 // A magic string value: printable ASCII as it is, everything else (and the
@@ -80,21 +145,40 @@ std::string MagicValue(std::string_view bytes) {
     return MarkupEscaped(value);
 }
 
+void AddOnce(std::vector<std::string>& names, const std::string& name) {
+    if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+}
+
+std::string JoinedWithSemicolons(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names)
+        list += name + ";";
+    return list;
+}
+
+void ReplaceAll(std::string& text, std::string_view placeholder, const std::string& replacement) {
+    for (std::size_t at = text.find(placeholder); at != std::string::npos;
+         at = text.find(placeholder, at + replacement.size()))
+        text.replace(at, placeholder.size(), replacement);
+}
+
 } // namespace
 
 std::vector<TDesktopMimeType> SpectrumMimeTypes() {
     std::vector<TDesktopMimeType> types;
     std::set<std::string> claimedGlobs;
     for (TFileTypeId type : AllFileTypes()) {
+        std::string name = OurMimeName(type);
+        if (name.empty()) continue;
         const TFileTypeEntry& entry = FileTypeEntry(type);
-        const TFormatDescriptor* format = FindFormat(type);
-        if (!(entry.mask & fcSpectrum) || !format || !format->reader || HasStandardType(type)) continue;
         TDesktopMimeType mime;
-        mime.name = kMimePrefix + LowerCase(entry.identifier);
+        mime.fileType = type;
+        mime.name = name;
         mime.comment = CommentOf(entry);
         for (const std::string& extension : entry.extensions)
-            if (claimedGlobs.insert(extension).second) mime.globs.push_back("*." + extension);
-        for (std::string_view signature : format->signatures)
+            if (claimedGlobs.insert(extension).second)
+                mime.globs.push_back({"*." + extension, GlobWeightOf(extension)});
+        for (std::string_view signature : FindFormat(type)->signatures)
             if (!signature.empty()) mime.signatures.emplace_back(signature);
         if (mime.globs.empty() && mime.signatures.empty()) continue;
         types.push_back(std::move(mime));
@@ -103,18 +187,24 @@ std::vector<TDesktopMimeType> SpectrumMimeTypes() {
 }
 
 std::string MimePackageXml() {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
+    std::string xml =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+        "<mime-info xmlns=\"http://www.freedesktop.org/standards/shared-mime-info\">\n";
     for (const TDesktopMimeType& type : SpectrumMimeTypes()) {
         xml += "  <mime-type type=\"" + type.name + "\">\n";
         xml += "    <comment>" + MarkupEscaped(type.comment) + "</comment>\n";
         xml += "    <generic-icon name=\"application-x-generic\"/>\n";
-        for (const std::string& glob : type.globs)
-            xml += "    <glob pattern=\"" + MarkupEscaped(glob) + "\"/>\n";
+        for (const TMimeGlob& glob : type.globs) {
+            xml += "    <glob pattern=\"" + MarkupEscaped(glob.pattern) + "\"";
+            if (glob.weight != kDefaultGlobWeight)
+                xml += " weight=\"" + std::to_string(glob.weight) + "\"";
+            xml += "/>\n";
+        }
         if (!type.signatures.empty()) {
-            xml += "    <magic priority=\"60\">\n";
+            xml += "    <magic priority=\"" + std::to_string(kMagicPriority) + "\">\n";
             for (const std::string& signature : type.signatures)
-                xml += "      <match type=\"string\" offset=\"0\" value=\"" + MagicValue(signature) + "\"/>\n";
+                xml += "      <match type=\"string\" offset=\"0\" value=\"" +
+                       MagicValue(signature) + "\"/>\n";
             xml += "    </magic>\n";
         }
         xml += "  </mime-type>\n";
@@ -123,19 +213,38 @@ std::string MimePackageXml() {
     return xml;
 }
 
+std::vector<std::string> MimeTypesOfFileType(TFileTypeId type) {
+    std::vector<std::string> names;
+    for (const TDesktopMimeType& ours : SpectrumMimeTypes())
+        if (ours.fileType == type) names.push_back(ours.name);
+    if (!IsReadableSpectrumType(type) && !(FileTypeEntry(type).mask & fcArchive)) return names;
+    for (const TMimeNaming& row : kMimeNamings)
+        if (row.fileType == type && row.source != TMimeSource::Ours && row.name)
+            AddOnce(names, row.name);
+    return names;
+}
+
 std::vector<std::string> OpenedMimeTypes() {
     std::vector<std::string> names;
     for (const TDesktopMimeType& type : SpectrumMimeTypes())
         names.push_back(type.name);
-    names.insert(names.end(), std::begin(kStandardOpenedTypes), std::end(kStandardOpenedTypes));
+    for (TFileTypeId type : AllFileTypes())
+        for (const std::string& name : MimeTypesOfFileType(type))
+            AddOnce(names, name);
+    for (const TMimeNaming& row : kMimeNamings)
+        if (row.fileType == ftNone) AddOnce(names, row.name);
     return names;
 }
 
-std::string FillDesktopEntry(std::string templateText) {
-    std::string list;
-    for (const std::string& name : OpenedMimeTypes())
-        list += name + ";";
-    std::size_t at = templateText.find(kMimeTypesPlaceholder);
-    if (at != std::string::npos) templateText.replace(at, kMimeTypesPlaceholder.size(), list);
+std::string FillDesktopTemplate(std::string templateText) {
+    std::vector<std::string> ours;
+    std::string mediaTypes;
+    for (const TDesktopMimeType& type : SpectrumMimeTypes()) {
+        ours.push_back(type.name);
+        mediaTypes += "    <mediatype>" + type.name + "</mediatype>\n";
+    }
+    ReplaceAll(templateText, kOpenedMimeTypesPlaceholder, JoinedWithSemicolons(OpenedMimeTypes()));
+    ReplaceAll(templateText, kSpectrumMimeTypesPlaceholder, JoinedWithSemicolons(ours));
+    ReplaceAll(templateText, kMediaTypesPlaceholder, mediaTypes);
     return templateText;
 }

@@ -79,8 +79,12 @@ TDocument::TDocument(TSettings& settings, TFlowHost& host) : settings_(settings)
 
 bool TDocument::ConfirmSaveChanges(int purpose) {
     TPrompt& prompt = host_.Prompt();
-    if (name_.HasName() && !HasFolder(name_.FileName())) {
-        std::string question = purpose == 0
+    // A file that is not on disk (an archive's member, blocks from another
+    // program) must be saved before a program can run it; before it is
+    // discarded, only when there are changes to lose.
+    bool running = purpose == 0;
+    if (name_.HasName() && !HasFolder(name_.FileName()) && (running || file_.Modified())) {
+        std::string question = running
                                    ? "The file must be saved to disk before it can be executed."
                                    : "The file must be saved to disk, otherwise the changes are lost.";
         question += "\r\nDo you want to save the file (it will be stored in the temp file folder)?";
@@ -147,12 +151,22 @@ bool TDocument::Open(const std::string& path, bool recordUndoPoint, TBlockSelect
         }
         return false;
     }
-    selection.Clear();
+    // An entry's name is a base name only, so that it never steers a later save path.
+    selection = ShowLoaded(loaded, opened.loadedName, opened.fromArchive, opened.type);
+    if (recordUndoPoint && onBaseUndoPoint) onBaseUndoPoint();
+    AddLastUsedFile(path);
+    return true;
+}
+
+TBlockSelection TDocument::ShowLoaded(TSpectrumFile& loaded, const std::string& name,
+                                     bool fromArchive, TFileTypeId type) {
+    const TOptions& options = settings_.Options;
     file_.ReplaceContent(loaded);
     file_.SetModified(false);
-    // An entry's name is a base name only, so that it never steers a later save path.
-    name_.Assign(opened.loadedName, opened.fromArchive, opened.type);
-    int row = SelectsFirstRow(opened.type) && file_.Count() > 0 ? 0 : -1;
+    name_.Assign(name, fromArchive, type);
+    saved_.Mark(file_);
+    TBlockSelection selection;
+    int row = SelectsFirstRow(type) && file_.Count() > 0 ? 0 : -1;
     if (options.AutoSelectFirstScreen) {
         int screen = FindFirstScreen(file_, options.See6912BytesBlocksAsScreen);
         if (screen >= 0) row = screen;
@@ -161,10 +175,7 @@ bool TDocument::Open(const std::string& path, bool recordUndoPoint, TBlockSelect
         selection.Select(row);
         selection.focused = row;
     }
-    saved_.Mark(file_);
-    if (recordUndoPoint && onBaseUndoPoint) onBaseUndoPoint();
-    AddLastUsedFile(path);
-    return true;
+    return selection;
 }
 
 bool TDocument::OfferRecovery(const std::string& path, const std::string& message) {
@@ -195,15 +206,32 @@ bool TDocument::OfferRecovery(const std::string& path, const std::string& messag
 bool TDocument::Save() {
     if (name_.NeedsSaveAs()) return SaveAs();
     if (!SaveToFile(name_.FileName(), name_.FileType())) return false;
-    Saved(name_.FileName());
+    // Headers converted for the medium (tape files added to a disk): the
+    // list shows the file as written.
+    if (!writtenConverted_ || !ReloadWritten(name_.FileName())) Saved(name_.FileName());
+    else if (onBaseUndoPoint) onBaseUndoPoint();
     return true;
 }
 
 void TDocument::Saved(const std::string& path) {
-    if (writtenType_ != ftNone) RefreshFileInformation(file_, writtenBytes_, path, writtenType_);
-    writtenBytes_ = TByteBuffer();
+    if (writtenType_ != ftNone)
+        RefreshFileInformation(file_, writtenBytes_.Span(), path, writtenType_);
+    writtenBytes_ = TBlockBytes();
     file_.SetModified(false);
     saved_.Mark(file_);
+}
+
+bool TDocument::ReloadWritten(const std::string& path) {
+    TSpectrumFile loaded;
+    std::unique_ptr<TProgress> progress = host_.LoadProgress(path);
+    TOpenResult opened = OpenBytesIntoList(loaded, writtenBytes_, path, settings_.Options,
+                                           &host_.Prompt(), progress.get());
+    progress.reset();
+    if (opened.type == ftNone) return false;
+    writtenBytes_ = TBlockBytes();
+    TBlockSelection selection = ShowLoaded(loaded, path, false, opened.type);
+    if (onReloaded) onReloaded(selection);
+    return true;
 }
 
 TFileTypeId TDocument::ProposedSaveType() const {
@@ -230,9 +258,15 @@ bool TDocument::SaveAs() {
     std::optional<std::pair<std::string, TFileTypeId>> chosen = RunSaveDialog();
     if (!chosen) return false;
     const auto& [path, typeHint] = *chosen;
+    TFileTypeId before = name_.FileType();
     if (!SaveToFile(path, typeHint)) return false;
-    name_.Assign(path, false, SaveTypeOf(path, typeHint));
-    Saved(path);
+    // Into another type the file may hold other blocks than the list (headers
+    // made for a disk, blocks the type cannot hold left out): the list shows
+    // what was written. Into the same type it holds the list's blocks.
+    if ((writtenType_ == before && !writtenConverted_) || !ReloadWritten(path)) {
+        name_.Assign(path, false, SaveTypeOf(path, typeHint));
+        Saved(path);
+    }
     AddLastUsedFile(path);
     if (onBaseUndoPoint) onBaseUndoPoint();
     return true;
@@ -243,14 +277,15 @@ bool TDocument::SaveACopy() {
     if (!chosen) return false;
     // A copy elsewhere leaves the list's disk layout that of its own file.
     bool written = SaveToFile(chosen->first, chosen->second, false);
-    writtenBytes_ = TByteBuffer();
+    writtenBytes_ = TBlockBytes();
     return written;
 }
 
 bool TDocument::SaveToFile(const std::string& path, TFileTypeId typeHint, bool keepWrittenImage) {
     TPrompt& prompt = host_.Prompt();
     writtenType_ = ftNone;
-    writtenBytes_ = TByteBuffer();
+    writtenBytes_ = TBlockBytes();
+    if (beforeSave && !beforeSave(path)) return false;
     TDroppedBlocksPrompt naming(prompt, file_, SaveTypeOf(path, typeHint), path);
     const TAudioOutput audio{settings_.Options.AudioSampleRate, settings_.Options.AudioBitsPerSample};
     TSaveOutcome saved = SaveToStream(file_, path, typeHint, naming, nullptr, audio);
@@ -292,11 +327,13 @@ bool TDocument::SaveToFile(const std::string& path, TFileTypeId typeHint, bool k
         prompt.ShowMessage(std::string(kDiskWritingError) + "\r\n" + error);
         return false;
     }
+    if (afterWrite) afterWrite(path);
     // The list keeps a disk layout only once it is safely on disk, so that
     // the next save places new files around the units of the kept ones.
     if (saved.writtenImage && keepWrittenImage) file_.SetDiskImage(std::move(saved.writtenImage));
     writtenType_ = saved.type;
-    writtenBytes_ = std::move(saved.bytes);
+    writtenConverted_ = saved.listConverted;
+    writtenBytes_ = TBlockBytes(std::move(saved.bytes));
     return true;
 }
 

@@ -72,6 +72,13 @@ public:
 
     // Called when the undo list must start again from the current state.
     std::function<void()> onBaseUndoPoint;
+    // Called after Save as replaced the list by the file it wrote, with the
+    // rows to select as after opening that file.
+    std::function<void(const TBlockSelection&)> onReloaded;
+    // Called before a save writes path (false: not saved), and once it has
+    // written path.
+    std::function<bool(const std::string& path)> beforeSave;
+    std::function<void(const std::string& path)> afterWrite;
 
     // purpose 0: before running the file; 1: before discarding it. True when
     // the flow may go on.
@@ -84,6 +91,9 @@ public:
     bool Open(const std::string& path, bool recordUndoPoint, TBlockSelection& selection,
               const std::string& member = {});
     bool Save();
+    // Save as into another type than the document's reads the file written
+    // back as the document, as opening it would; into the same type the list
+    // stays as it is (its rows, selection and exploded blocks).
     bool SaveAs();
     bool SaveACopy();
     // Builds the file's bytes and writes them to path with the backup and
@@ -106,6 +116,14 @@ private:
     bool OfferRecovery(const std::string& path, const std::string& message);
     // After a save: the information items describe the file written.
     void Saved(const std::string& path);
+    // After Save as into another type: the bytes written become the document,
+    // as opening path would load them. False (the list as it was) when they
+    // cannot be read back.
+    bool ReloadWritten(const std::string& path);
+    // A list just loaded from path becomes the document; the rows to select
+    // after loading a file of that type, as the options ask.
+    TBlockSelection ShowLoaded(TSpectrumFile& loaded, const std::string& name, bool fromArchive,
+                               TFileTypeId type);
 
     TSettings& settings_;
     TFlowHost& host_;
@@ -114,7 +132,8 @@ private:
     TSavedState saved_;
     // What the last SaveToFile wrote, for the information items.
     TFileTypeId writtenType_ = ftNone;
-    TByteBuffer writtenBytes_;
+    bool writtenConverted_ = false; // its headers were converted for the medium
+    TBlockBytes writtenBytes_;
 };
 
 // The backup name of a file: its extension replaced by ".bak".

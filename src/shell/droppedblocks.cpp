@@ -1,5 +1,7 @@
 #include "droppedblocks.h"
 
+#include "formats/builders/headerconversion.h"
+#include "formats/disk/diskwriter.h"
 #include "formats/formattable.h"
 #include "formats/loadsave.h"
 #include "model/blocktypes.h"
@@ -20,19 +22,29 @@ bool OnlyFileInformation(const TSpectrumFile& file, const TBlockGroup& group) {
 std::vector<int> DroppedBlocks(const TSpectrumFile& file, TFileTypeId fileType,
                                const std::string& fileName) {
     std::vector<int> dropped;
-    TFileWriter writer = WriterOf(fileType);
-    if (!writer) return dropped;
+    if (!WriterOf(fileType)) return dropped;
+    // A snapshot is one machine state, not written group by group (a group
+    // alone lacks the registers): what it loses is the writer's reason.
+    if (FileTypeEntry(fileType).mask & fcSnapshot) return dropped;
     // Without a prompt a writer decides alone and asks nothing while probing.
     TWriteRequest request{fileName, fileType, nullptr, nullptr};
     int row = 0;
     while (row < file.Count()) {
         TBlockGroup group = file.GetBlockGroup(row);
         if (group.first < row || group.last < row) group = {false, row, row};
+        // A file header goes with the data after it, as a writer of another
+        // medium takes the two together.
+        const int after = group.last + 1;
+        if (after < file.Count() && HeaderFamilyOf(file.GetBlockType(group.last)) &&
+            IsDiskBodyType(file.GetBlockType(after))) {
+            TBlockGroup data = file.GetBlockGroup(after);
+            group.last = std::max(after, data.last);
+        }
         if (!OnlyFileInformation(file, group)) {
             TSpectrumFile alone;
             AppendBlocks(alone, file, group.first, group.last);
             TByteBuffer bytes;
-            TFormatResult written = writer(alone, bytes, request);
+            TFormatResult written = WriteAsFileType(alone, fileType, bytes, request);
             if (!written.ok || written.notConvertible)
                 for (int member = group.first; member <= group.last; ++member)
                     if (!FileInformationTypes().Contains(file.GetBlockType(member)))

@@ -42,11 +42,26 @@ void ReadInformationItems(TSpectrumFile& items, std::span<const std::uint8_t> by
 
 } // namespace
 
+int FileInformationRows(const TSpectrumFile& file) {
+    int rows = 0;
+    while (rows < file.Count() && IsInformation(file, rows))
+        ++rows;
+    return rows;
+}
+
 void RefreshFileInformation(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
                             const std::string& fileName, TFileTypeId fileType) {
     if (!IsValidFileType(fileType)) return;
     TSpectrumFile items;
     ReadInformationItems(items, bytes, fileName, fileType);
+    if (items.Count() == FileInformationRows(file)) {
+        // As many rows as before: each is rewritten in its place, outside an
+        // update bracket, so that the rows of the list stay the rows they were
+        // (a view keeps its selection and its place).
+        for (int row = 0; row < items.Count(); ++row)
+            file.ReplaceBlock(row, items.GetBlockRecord(row), items.GetBlockDataCopy(row));
+        return;
+    }
     TUpdateGuard guard(file);
     while (file.Count() > 0 && IsInformation(file, 0))
         file.DeleteBlock(0);

@@ -10,6 +10,9 @@
 #include <span>
 #include <string>
 
+// How many file information items the list starts with.
+int FileInformationRows(const TSpectrumFile& file);
+
 // Replaces the list's leading file information items by those a read of bytes
 // as fileType makes (format, size, CRC, version). The blocks themselves stay.
 void RefreshFileInformation(TSpectrumFile& file, std::span<const std::uint8_t> bytes,

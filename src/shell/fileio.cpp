@@ -187,8 +187,25 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     return WriteFileAtomically(path, std::span<const std::span<const std::uint8_t>>(whole), error);
 }
 
-bool WriteFileAtomically(const std::string& path,
-                         std::span<const std::span<const std::uint8_t>> pieces, std::string& error) {
+namespace {
+
+// Puts the finished temporary file at path without replacing anything there:
+// renameat2 where the file system has it, else a second link and the
+// temporary's name removed. False with errno set when it did not go there.
+bool MoveIntoPlaceExclusively(const std::string& temporary, const std::string& path) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+#endif
+    if (::link(temporary.c_str(), path.c_str()) != 0) return false;
+    ::unlink(temporary.c_str());
+    return true;
+}
+
+bool WriteThroughTemporary(const std::string& path,
+                           std::span<const std::span<const std::uint8_t>> pieces, std::string& error,
+                           bool* existed) {
     std::string pattern = path + ".XXXXXX";
     std::vector<char> name(pattern.begin(), pattern.end());
     name.push_back('\0');
@@ -222,7 +239,19 @@ bool WriteFileAtomically(const std::string& path,
         ::unlink(temporary.c_str());
         return false;
     }
-    if (std::rename(temporary.c_str(), path.c_str()) != 0) {
+    if (existed) {
+        if (!MoveIntoPlaceExclusively(temporary, path)) {
+            int failure = errno;
+            *existed = failure == EEXIST;
+            error = "\"" + path + "\" already exists.";
+            if (!*existed) {
+                errno = failure;
+                error = SystemError("Cannot create", path);
+            }
+            ::unlink(temporary.c_str());
+            return false;
+        }
+    } else if (std::rename(temporary.c_str(), path.c_str()) != 0) {
         error = SystemError("Cannot replace", path);
         ::unlink(temporary.c_str());
         return false;
@@ -236,6 +265,20 @@ bool WriteFileAtomically(const std::string& path,
         ::close(folder);
     }
     return true;
+}
+
+} // namespace
+
+bool WriteFileAtomically(const std::string& path,
+                         std::span<const std::span<const std::uint8_t>> pieces, std::string& error) {
+    return WriteThroughTemporary(path, pieces, error, nullptr);
+}
+
+bool WriteFileExclusively(const std::string& path,
+                          std::span<const std::span<const std::uint8_t>> pieces, std::string& error,
+                          bool& existed) {
+    existed = false;
+    return WriteThroughTemporary(path, pieces, error, &existed);
 }
 
 bool IsPrivateFolder(const std::string& path) {

@@ -34,6 +34,13 @@ bool WriteFileAtomically(const std::string& path, std::span<const std::uint8_t> 
 // The same for a file given as pieces written one after the other.
 bool WriteFileAtomically(const std::string& path,
                          std::span<const std::span<const std::uint8_t>> pieces, std::string& error);
+// Writes a new file at path, as whole as WriteFileAtomically, but never in
+// place of one that is there: then it fails with existed set and the file
+// there is untouched (so that writers running at once cannot overwrite each
+// other's files).
+bool WriteFileExclusively(const std::string& path,
+                          std::span<const std::span<const std::uint8_t>> pieces, std::string& error,
+                          bool& existed);
 
 // A folder of this process's own for temporary files: made with a random name
 // under $XDG_RUNTIME_DIR (or the system temp folder), 0700, owned by the user.

@@ -26,10 +26,70 @@ constexpr std::pair<std::string_view, const char*> kWindowPages[] = {
     {"Tdiskimagecontentform", "disks.html"},
     {"TDiskPropertiesForm", "disks.html"},
     {"Tselectblockform", "pictures.html"},
+    {"TPicturesForm", "pictures.html"},
     {"TOpenZipFileForm", "archives.html"},
     {"Tcomparefileform", "archives.html"},
     {"Timportfileform", "archives.html"},
     {"TExternalApplicationForm", "otherprograms.html"},
+};
+
+// Actions and the pages that describe them; an action not listed is told
+// about on the page of its window.
+constexpr std::pair<std::string_view, const char*> kActionPages[] = {
+    {"FileNewAction", "files.html"},
+    {"FileOpenAction", "files.html"},
+    {"FileSaveAction", "files.html"},
+    {"FileSaveAsAction", "files.html"},
+    {"FileExportAsAction", "files.html"},
+    {"RunFileAction", "running.html"},
+    {"EditUndoAction", "editing.html"},
+    {"EditRedoAction", "editing.html"},
+    {"EditCopyAction", "editing.html"},
+    {"EditCutAction", "editing.html"},
+    {"EditPasteAction", "editing.html"},
+    {"EditDeleteAction", "editing.html"},
+    {"EditMoveUpAction", "editing.html"},
+    {"EditMoveDownAction", "editing.html"},
+    {"EditExplodeAction", "editing.html"},
+    {"EditImplodeAction", "editing.html"},
+    {"SeparateBlockAction", "editing.html"},
+    {"AppendBlockAction", "editing.html"},
+    {"EditComposeAction", "composer.html"},
+    {"EditAddTurboAction", "composer.html"},
+    {"EditModifyAction", "composer.html"},
+    {"DeleteTurboAction", "composer.html"},
+    {"CopyTurboAction", "composer.html"},
+    {"CutTurboAction", "composer.html"},
+    {"PasteTurboAction", "composer.html"},
+    {"EditSkipExpandAction", "skipexpand.html"},
+    {"EditQuillpadAction", "otherprograms.html"},
+    {"EditKoloristAction", "otherprograms.html"},
+    {"EditOpforgeAction", "otherprograms.html"},
+    {"SendBlockToKoloristAction", "otherprograms.html"},
+    {"SendBlockToQuillpadAction", "otherprograms.html"},
+    {"SendBlockToGlancerAction", "otherprograms.html"},
+    {"SendBlockToOpforgeAction", "otherprograms.html"},
+    {"InsertBlockInAnotherTapeloomAction", "otherprograms.html"},
+    {"AppendBlockToAnotherTapeloomAction", "otherprograms.html"},
+    {"OptionsAction", "options.html"},
+    {"ExportAsBinAction", "pictures.html"},
+    {"ExportAsScrAction", "pictures.html"},
+    {"ExportAsJPGAction", "pictures.html"},
+    {"ExportAsGIFAction", "pictures.html"},
+    {"ExportAsPNGAction", "pictures.html"},
+    {"ExportAsBMPAction", "pictures.html"},
+    {"ExportAsKOLAction", "pictures.html"},
+    {"ExportAsKOTAction", "pictures.html"},
+    {"ShowPicturesAction", "pictures.html"},
+    {"CompareAction", "archives.html"},
+    {"ImportFileAction", "archives.html"},
+    {"HeaderChangerAction", "headerchanger.html"},
+    {"EditPaletteAction", "palette.html"},
+    {"ShowDiskImageAction", "disks.html"},
+    {"ShowDiskProperties", "disks.html"},
+    {"SendDiskImageToGlancer", "disks.html"},
+    {"HelpContextAction", kHelpIndexPage},
+    {"AboutAction", kHelpIndexPage},
 };
 
 // "&Open" -> "Open", "Save &as ..." -> "Save as".
@@ -58,12 +118,21 @@ std::string FileTypesTable() {
     return html + "</table>";
 }
 
+std::string ShortcutRow(const std::vector<std::string>& keys, std::string_view command) {
+    std::string cell;
+    for (const std::string& key : keys)
+        cell += (cell.empty() ? "" : "<br>") + MarkupEscaped(key);
+    return "<tr><td>" + cell + "</td><td>" + MarkupEscaped(command) + "</td></tr>\n";
+}
+
+// Every key of the main window once, with the command it runs.
 std::string ShortcutsTable() {
     std::string html = "<table border=\"1\" cellpadding=\"3\">\n<tr><th>Keys</th><th>Command</th></tr>\n";
     for (const TActionDefinition& action : MainActions())
         if (*action.shortcut)
-            html += "<tr><td>" + MarkupEscaped(action.shortcut) + "</td><td>" +
-                    MarkupEscaped(MenuCaption(action.caption)) + "</td></tr>\n";
+            html += ShortcutRow(ShortcutKeys(action), MenuCaption(action.caption));
+    html += ShortcutRow({kPreviewShortcut}, "Preview");
+    html += ShortcutRow({kHelpShortcut}, "Help on the window in front");
     return html + "</table>";
 }
 
@@ -102,6 +171,12 @@ std::string HelpPageOfWindowClass(std::string_view className) {
     for (const auto& [windowClass, page] : kWindowPages)
         if (windowClass == className) return page;
     return kHelpIndexPage;
+}
+
+std::string HelpPageOfAction(std::string_view actionName) {
+    for (const auto& [action, page] : kActionPages)
+        if (action == actionName) return page;
+    return {};
 }
 
 std::string FillHelpPlaceholders(std::string html) {

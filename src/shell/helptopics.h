@@ -21,6 +21,10 @@ const std::vector<THelpPage>& HelpPages();
 // window the table does not know.
 std::string HelpPageOfWindowClass(std::string_view className);
 
+// The page that describes a main window action (by its name); empty for an
+// action told about on its window's page.
+std::string HelpPageOfAction(std::string_view actionName);
+
 // Placeholders a page may hold, filled from the program's own tables so the
 // help cannot fall behind them.
 inline constexpr std::string_view kHelpFormatsPlaceholder = "<!--FILE-TYPES-->";

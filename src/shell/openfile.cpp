@@ -2,6 +2,7 @@
 
 #include "mappedfile.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "fileio.h"
@@ -10,6 +11,7 @@
 #include "model/crc32.h"
 #include "model/explode.h"
 #include "model/filetypes.h"
+#include "model/loadbudget.h"
 #include "model/textnumbers.h"
 
 TLoadOptions LoadOptionsOf(const TOptions& options) {
@@ -35,10 +37,29 @@ namespace {
 bool LoadEntry(TSpectrumFile& file, std::span<const std::uint8_t> archive,
                const TArchiveEntry& entry, const TLoadOptions& load, TPrompt* prompt,
                TOpenResult& result, TFileCrc fileCrc, TProgress* progress = nullptr) {
-    TExtractedEntry extracted = ExtractArchiveEntry(archive, entry.index, true);
+    // The member's unpacked bytes count against the load's budget with its blocks.
+    TLoadScope budget;
+    // Nor is more unpacked than the budget could hold.
+    TArchiveLimits limits;
+    limits.entrySize = std::min(limits.entrySize, LoadBudgetBytes());
+    if (entry.size > 0 && static_cast<std::uint64_t>(entry.size) > LoadBudgetBytes()) {
+        result.message = LoadBudgetMessage(LoadBudgetBytes(), 0);
+        result.failure = TOpenFailure::Load;
+        result.overBudget = true;
+        return false;
+    }
+    TExtractedEntry extracted = ExtractArchiveEntry(archive, entry.index, true, limits);
     if (extracted.code != aeOk) {
         result.message = extracted.code == aePassword ? kArchivePasswordMessage : kArchiveUnreadableMessage;
         result.failure = TOpenFailure::Archive;
+        return false;
+    }
+    try {
+        ChargeLoad(extracted.data.size(), false);
+    } catch (const TLoadBudgetExceeded& exceeded) {
+        result.message = LoadBudgetMessage(exceeded.capacity, exceeded.blocks);
+        result.failure = TOpenFailure::Load;
+        result.overBudget = true;
         return false;
     }
     file.Clear();
@@ -48,6 +69,7 @@ bool LoadEntry(TSpectrumFile& file, std::span<const std::uint8_t> archive,
     result.type = loaded.type;
     result.message = loaded.message;
     result.failure = loaded.type != 0 ? TOpenFailure::None : TOpenFailure::Load;
+    result.overBudget = loaded.overBudget;
     return loaded.type != 0;
 }
 
@@ -150,7 +172,7 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
             for (const TArchiveEntry& entry : listing.entries) {
                 if ((loaded = LoadEntry(file, read.bytes.Span(), entry, load, prompt, result, fileCrc, progress)))
                     break;
-                if (progress && progress->Stopped()) break;
+                if ((progress && progress->Stopped()) || result.overBudget) break;
             }
             if (!loaded) {
                 file.Clear();
@@ -166,6 +188,7 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
         TLoadOutcome loaded = LoadFile(file, bytes, path, load, progress, withCrc, prompt);
         result.type = loaded.type;
         result.message = loaded.message;
+        result.overBudget = loaded.overBudget;
         if (MappedFileChangedSince(changes)) {
             // What was read is partly zeros: nothing of it is to be trusted.
             file.Clear();
@@ -176,6 +199,20 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
         }
     }
     return FinishOpen(file, path, options, postLoadSteps, result, progress);
+}
+
+TOpenResult OpenBytesIntoList(TSpectrumFile& file, TBlockBytes bytes, const std::string& path,
+                              const TOptions& options, TPrompt* prompt, TProgress* progress) {
+    TOpenResult result;
+    file.Clear();
+    result.loadedName = path;
+    std::span<const std::uint8_t> adopted = file.AdoptSource(std::move(bytes));
+    TLoadOutcome loaded =
+        LoadFile(file, adopted, path, LoadOptionsOf(options), progress, true, prompt);
+    result.type = loaded.type;
+    result.message = loaded.message;
+    if (loaded.type == ftNone) file.Clear();
+    return FinishOpen(file, path, options, true, result, progress);
 }
 
 TOpenResult OpenArchiveEntryIntoList(TSpectrumFile& file, std::span<const std::uint8_t> archive,

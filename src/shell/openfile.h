@@ -27,6 +27,7 @@ struct TOpenResult {
     bool fromArchive = false;
     bool cancelled = false;  // no archive entry was chosen
     TOpenFailure failure = TOpenFailure::None;
+    bool overBudget = false; // the load stopped at its memory budget
 };
 
 // Whether the FILE INFO item shows the whole file's CRC. A conversion writes
@@ -52,6 +53,13 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
                              bool postLoadSteps = true, const TArchiveEntryChooser& chooser = {},
                              TPrompt* prompt = nullptr, bool showMessages = true,
                              TProgress* progress = nullptr, TFileCrc fileCrc = TFileCrc::Shown);
+
+// Reads bytes already in memory (a file just written to path) into the
+// (cleared) file exactly as opening path would read them, post-load steps
+// included; the blocks refer to bytes, which the list keeps.
+TOpenResult OpenBytesIntoList(TSpectrumFile& file, TBlockBytes bytes, const std::string& path,
+                              const TOptions& options, TPrompt* prompt = nullptr,
+                              TProgress* progress = nullptr);
 
 // The entry named wanted: by its full name, else by its base name; of equal
 // names the first in the archive. Nothing when no entry has the name.

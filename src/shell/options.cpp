@@ -50,6 +50,7 @@ constexpr TIntValue kIntValues[] = {
     {"UndoRange", &TOptions::UndoRange, 2, 100},
     {"AudioSampleRate", &TOptions::AudioSampleRate, 1, kIntMax},
     {"AudioBitsPerSample", &TOptions::AudioBitsPerSample, 8, 16},
+    {"LoadBudgetMiB", &TOptions::LoadBudgetMiB, 0, kIntMax},
 };
 
 // The audio writer takes only the rates and sample sizes it offers.
@@ -135,6 +136,7 @@ void LoadOptions(const TBranchReader& reader, TOptions& options) {
                 options.*value.field = *number;
     if (auto text = reader.Setting("AutoExpandValues")) options.AutoExpandValues = *text;
     if (auto text = reader.Setting("IconScaling")) options.IconScaling = IconScalingFromText(*text);
+    if (auto text = reader.Setting("IconTheme")) options.IconTheme = *text;
     if (!AudioOutputIsValid(options)) {
         options.AudioSampleRate = before.AudioSampleRate;
         options.AudioBitsPerSample = before.AudioBitsPerSample;
@@ -148,6 +150,7 @@ void SaveOptions(TBranchWriter& writer, const TOptions& options) {
         writer.Setting(value.name, DecimalText(options.*value.field));
     writer.Setting("AutoExpandValues", options.AutoExpandValues);
     writer.Setting("IconScaling", IconScalingText(options.IconScaling));
+    writer.Setting("IconTheme", options.IconTheme);
 }
 
 void LoadLastUsedFiles(const TBranchReader& reader, std::vector<std::string>& files) {

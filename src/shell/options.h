@@ -42,10 +42,16 @@ struct TOptions {
     int ConfirmOverwritingBackupFiles = raNo;
     bool CreateBackupFiles = true;
     TIconScaling IconScaling = ics_small;
+    // The icon theme: empty follows the desktop's, "-" shows the program's
+    // own pictures, any other text names an installed theme.
+    std::string IconTheme;
     int UndoRange = 20;
     // How tapes are written as audio: samples per second and bits per sample.
     int AudioSampleRate = 44100;
     int AudioBitsPerSample = 16;
+    // The most memory one load may build, in MiB; 0: the machine's default
+    // (see loadlimit.h).
+    int LoadBudgetMiB = 0;
 
     bool operator==(const TOptions&) const = default;
 };

@@ -1,6 +1,9 @@
 #include "visualblocks.h"
 
+#include "formats/picture/blockpicture.h"
 #include "model/spectrummemory.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -27,6 +30,13 @@ std::vector<int> VisualBlockIndices(const TSpectrumFile& file, const TBlockTypeS
     return indices;
 }
 
+std::vector<int> PictureBlockIndices(const TSpectrumFile& file) {
+    std::vector<int> indices;
+    for (int i = 0; i < file.Count(); ++i)
+        if (IsPictureBlockType(file.GetBlockType(i)) && BlockPicture(file, i)) indices.push_back(i);
+    return indices;
+}
+
 std::string VisualItemCaption(const TSpectrumFile& file, int index) {
     return file.GetBlockNumberText(index) + " " + file.GetBlockName(index);
 }
@@ -47,6 +57,16 @@ TCellOffset CentredOffset(int cellWidth, int cellHeight, int pictureWidth, int p
     int x = (cellWidth - pictureWidth) / 2;
     int y = (cellHeight - pictureHeight) / 2;
     return {x < 0 ? 0 : x, y < 0 ? 0 : y};
+}
+
+TShownSize FittedPictureSize(int roomWidth, int roomHeight, int pictureWidth, int pictureHeight) {
+    if (roomWidth <= 0 || roomHeight <= 0 || pictureWidth <= 0 || pictureHeight <= 0)
+        return {std::max(pictureWidth, 0), std::max(pictureHeight, 0)};
+    const double fit = std::min(static_cast<double>(roomWidth) / pictureWidth,
+                                static_cast<double>(roomHeight) / pictureHeight);
+    const double scale = fit >= 1.0 ? std::floor(fit) : fit;
+    return {std::max(1, static_cast<int>(pictureWidth * scale)),
+            std::max(1, static_cast<int>(pictureHeight * scale))};
 }
 
 void TProgressState::Start(std::int64_t maximum, bool allowStop) {

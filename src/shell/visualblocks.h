@@ -24,6 +24,9 @@ inline constexpr int kSelectDialogSpacingHeight = 20;
 bool IsVisualBlock(const TSpectrumFile& file, int index, const TBlockTypeSet& visualTypes);
 // The indices of the visual blocks in list order.
 std::vector<int> VisualBlockIndices(const TSpectrumFile& file, const TBlockTypeSet& visualTypes);
+// The blocks the preview draws as pictures (screens of every drawn kind,
+// picture files, character maps, tiles), in list order: the picture gallery.
+std::vector<int> PictureBlockIndices(const TSpectrumFile& file);
 // "0001 name": the block's four-digit number, a blank and its name text.
 std::string VisualItemCaption(const TSpectrumFile& file, int index);
 // Whether a row may be picked: any row when typeSet is empty, else a row of
@@ -45,6 +48,15 @@ struct TCellOffset {
     int y;
 };
 TCellOffset CentredOffset(int cellWidth, int cellHeight, int pictureWidth, int pictureHeight);
+
+// The size a picture is shown at in a room, as the preview shows it: enlarged
+// by a whole factor (so pixels stay square and sharp) or reduced to fit, never
+// below one pixel.
+struct TShownSize {
+    int width;
+    int height;
+};
+TShownSize FittedPictureSize(int roomWidth, int roomHeight, int pictureWidth, int pictureHeight);
 
 // The progress window's arithmetic and stop flag, without the window.
 class TProgressState {

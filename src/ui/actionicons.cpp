@@ -1,117 +1,193 @@
 #include "actionicons.h"
 
-#include <QColor>
-#include <QFont>
+#include "pictograms.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QIconEngine>
 #include <QPainter>
 #include <QPixmap>
+#include <QSettings>
 #include <QStyle>
+#include <QStyleOption>
+#include <QWidget>
 
 #include <map>
+#include <vector>
 
 namespace {
 
 struct TIconSource {
-    const char* themeName;           // freedesktop icon name, or empty
-    QStyle::StandardPixmap standard; // SP_CustomBase: none
-    const char* badge;               // drawn text when neither is there
-    QRgb colour;
+    std::vector<const char*> themeNames; // freedesktop names, tried in order
+    const char* pictogram;               // drawn when the theme has none
 };
-
-constexpr QRgb kFileColour = 0xff2f6db5;
-constexpr QRgb kEditColour = 0xff3c8d3c;
-constexpr QRgb kBlockColour = 0xffb5642f;
-constexpr QRgb kTurboColour = 0xff9b3cb5;
-constexpr QRgb kToolColour = 0xff5a5a5a;
-constexpr QRgb kSendColour = 0xff2f9b9b;
 
 const std::map<std::string, TIconSource>& Sources() {
     static const std::map<std::string, TIconSource> sources = {
-        {"FileNewAction", {"document-new", QStyle::SP_FileIcon, "N", kFileColour}},
-        {"FileOpenAction", {"document-open", QStyle::SP_DialogOpenButton, "O", kFileColour}},
-        {"FileSaveAction", {"document-save", QStyle::SP_DialogSaveButton, "S", kFileColour}},
-        {"FileSaveAsAction", {"document-save-as", QStyle::SP_CustomBase, "As", kFileColour}},
-        {"RunFileAction", {"media-playback-start", QStyle::SP_MediaPlay, "R", kFileColour}},
-        {"PlayTapeAction", {"audio-volume-high", QStyle::SP_MediaVolume, "♪", kFileColour}},
-        {"StopTapeAction", {"media-playback-stop", QStyle::SP_MediaStop, "■", kFileColour}},
-        {"EditUndoAction", {"edit-undo", QStyle::SP_ArrowBack, "U", kEditColour}},
-        {"EditRedoAction", {"edit-redo", QStyle::SP_ArrowForward, "R", kEditColour}},
-        {"EditDeleteAction", {"edit-delete", QStyle::SP_TrashIcon, "D", kEditColour}},
-        {"EditCopyAction", {"edit-copy", QStyle::SP_CustomBase, "C", kEditColour}},
-        {"EditCutAction", {"edit-cut", QStyle::SP_CustomBase, "X", kEditColour}},
-        {"EditPasteAction", {"edit-paste", QStyle::SP_CustomBase, "P", kEditColour}},
-        {"EditMoveUpAction", {"go-up", QStyle::SP_ArrowUp, "Up", kEditColour}},
-        {"EditMoveDownAction", {"go-down", QStyle::SP_ArrowDown, "Dn", kEditColour}},
-        {"EditExplodeAction", {"", QStyle::SP_CustomBase, "<>", kBlockColour}},
-        {"EditImplodeAction", {"", QStyle::SP_CustomBase, "><", kBlockColour}},
-        {"EditSkipExpandAction", {"", QStyle::SP_CustomBase, "A", kBlockColour}},
-        {"EditComposeAction", {"", QStyle::SP_CustomBase, "+", kBlockColour}},
-        {"EditAddTurboAction", {"", QStyle::SP_CustomBase, "T+", kBlockColour}},
-        {"EditModifyAction", {"", QStyle::SP_CustomBase, "M", kBlockColour}},
-        {"EditQuillpadAction", {"", QStyle::SP_CustomBase, "Q", kBlockColour}},
-        {"EditKoloristAction", {"", QStyle::SP_CustomBase, "K", kBlockColour}},
-        {"EditOpforgeAction", {"", QStyle::SP_CustomBase, "Op", kBlockColour}},
-        {"DeleteTurboAction", {"", QStyle::SP_CustomBase, "TD", kTurboColour}},
-        {"CopyTurboAction", {"", QStyle::SP_CustomBase, "TC", kTurboColour}},
-        {"CutTurboAction", {"", QStyle::SP_CustomBase, "TX", kTurboColour}},
-        {"PasteTurboAction", {"", QStyle::SP_CustomBase, "TP", kTurboColour}},
-        {"AdjustColumnsAction", {"", QStyle::SP_FileDialogDetailedView, "||", kToolColour}},
-        {"OptionsAction", {"preferences-system", QStyle::SP_CustomBase, "Op", kToolColour}},
-        {"HelpContextAction", {"help-contextual", QStyle::SP_DialogHelpButton, "?", kToolColour}},
-        {"ImportFileAction", {"document-import", QStyle::SP_CustomBase, "Im", kToolColour}},
-        {"CompareAction", {"", QStyle::SP_CustomBase, "=", kToolColour}},
-        {"HeaderChangerAction", {"", QStyle::SP_CustomBase, "H", kToolColour}},
-        {"AddRecordAction", {"list-add", QStyle::SP_CustomBase, "+", kEditColour}},
-        {"CopyRecordAction", {"edit-copy", QStyle::SP_CustomBase, "C", kEditColour}},
-        {"DeleteAction", {"list-remove", QStyle::SP_CustomBase, "-", kEditColour}},
-        {"AppendBlockAction", {"", QStyle::SP_CustomBase, "Ap", kToolColour}},
-        {"SeparateBlockAction", {"", QStyle::SP_CustomBase, "Se", kToolColour}},
-        {"InsertBlockInAnotherTapeloomAction", {"", QStyle::SP_CustomBase, "→I", kSendColour}},
-        {"AppendBlockToAnotherTapeloomAction", {"", QStyle::SP_CustomBase, "→A", kSendColour}},
+        {"FileNewAction", {{"document-new"}, "document-new"}},
+        {"FileOpenAction", {{"document-open"}, "document-open"}},
+        {"FileSaveAction", {{"document-save"}, "document-save"}},
+        {"FileSaveAsAction", {{"document-save-as"}, "document-save-as"}},
+        {"RunFileAction", {{"system-run", "media-playback-start"}, "run-file"}},
+        {"PlayTapeAction", {{}, "tape-play"}},
+        {"StopTapeAction", {{"media-playback-stop"}, "media-playback-stop"}},
+        {"EditUndoAction", {{"edit-undo"}, "edit-undo"}},
+        {"EditRedoAction", {{"edit-redo"}, "edit-redo"}},
+        {"EditDeleteAction", {{"edit-delete"}, "edit-delete"}},
+        {"EditCopyAction", {{"edit-copy"}, "edit-copy"}},
+        {"EditCutAction", {{"edit-cut"}, "edit-cut"}},
+        {"EditPasteAction", {{"edit-paste"}, "edit-paste"}},
+        {"EditMoveUpAction", {{"go-up"}, "go-up"}},
+        {"EditMoveDownAction", {{"go-down"}, "go-down"}},
+        {"EditExplodeAction", {{}, "block-explode"}},
+        {"EditImplodeAction", {{}, "block-implode"}},
+        {"EditSkipExpandAction", {{}, "block-skip-expand"}},
+        {"EditComposeAction", {{}, "block-compose"}},
+        {"EditAddTurboAction", {{}, "block-add-turbo"}},
+        {"EditModifyAction", {{}, "block-modify"}},
+        {"EditQuillpadAction", {{}, "edit-with-quillpad"}},
+        {"EditKoloristAction", {{}, "edit-with-kolorist"}},
+        {"EditOpforgeAction", {{}, "edit-with-opforge"}},
+        {"DeleteTurboAction", {{}, "turbo-delete"}},
+        {"CopyTurboAction", {{}, "turbo-copy"}},
+        {"CutTurboAction", {{}, "turbo-cut"}},
+        {"PasteTurboAction", {{}, "turbo-paste"}},
+        {"AdjustColumnsAction", {{}, "adjust-columns"}},
+        {"OptionsAction", {{"configure", "preferences-system"}, "preferences-system"}},
+        {"HelpContextAction", {{"help-contextual", "help-contents", "help-browser"}, "help-contextual"}},
+        {"ImportFileAction", {{"document-import"}, "document-import"}},
+        {"CompareAction", {{}, "compare-files"}},
+        {"HeaderChangerAction", {{}, "header-changer"}},
+        {"AddRecordAction", {{"list-add"}, "list-add"}},
+        {"CopyRecordAction", {{"edit-copy"}, "edit-copy"}},
+        {"DeleteAction", {{"list-remove"}, "list-remove"}},
+        {"AppendBlockAction", {{}, "block-append"}},
+        {"SeparateBlockAction", {{}, "block-separate"}},
+        {"InsertBlockInAnotherTapeloomAction", {{}, "send-insert"}},
+        {"AppendBlockToAnotherTapeloomAction", {{}, "send-append"}},
         // The composer's memory editor.
-        {"ComposerReadFileAction", {"document-open", QStyle::SP_DialogOpenButton, "R", kFileColour}},
-        {"ComposerInsertFileAction", {"", QStyle::SP_CustomBase, "IF", kFileColour}},
-        {"ComposerAddFileAction", {"", QStyle::SP_CustomBase, "AF", kFileColour}},
-        {"ComposerInsertBufferAction", {"", QStyle::SP_CustomBase, "IB", kEditColour}},
-        {"ComposerAddBufferAction", {"", QStyle::SP_CustomBase, "AB", kEditColour}},
-        {"ComposerDeleteSelectionAction", {"edit-delete", QStyle::SP_TrashIcon, "D", kEditColour}},
-        {"ComposerSaveSelectionAction", {"document-save", QStyle::SP_DialogSaveButton, "S", kFileColour}},
-        {"ComposerFindBytesAction", {"edit-find", QStyle::SP_FileDialogContentsView, "F", kToolColour}},
-        {"ComposerFindNextAction", {"go-next", QStyle::SP_ArrowRight, "F+", kToolColour}},
+        {"ComposerReadFileAction", {{"document-open"}, "document-open"}},
+        {"ComposerInsertFileAction", {{}, "bytes-insert-file"}},
+        {"ComposerAddFileAction", {{}, "bytes-add-file"}},
+        {"ComposerInsertBufferAction", {{}, "bytes-insert-buffer"}},
+        {"ComposerAddBufferAction", {{}, "bytes-add-buffer"}},
+        {"ComposerDeleteSelectionAction", {{}, "bytes-delete"}},
+        {"ComposerSaveSelectionAction", {{"document-save"}, "document-save"}},
+        {"ComposerFindBytesAction", {{"edit-find"}, "edit-find"}},
+        {"ComposerFindNextAction", {{"go-next"}, "edit-find-next"}},
     };
     return sources;
 }
 
-constexpr int kBadgeSize = 32;
+bool ownIconsOnly = false;
 
-QIcon Badge(const QString& text, QColor colour) {
-    QPixmap pixmap(kBadgeSize, kBadgeSize);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(colour.darker(130));
-    painter.setBrush(colour);
-    painter.drawRoundedRect(QRectF(2.5, 2.5, kBadgeSize - 5, kBadgeSize - 5), 6, 6);
-    QFont font = painter.font();
-    font.setBold(true);
-    font.setPixelSize(text.size() > 1 ? 13 : 18);
-    painter.setFont(font);
-    painter.setPen(Qt::white);
-    painter.drawText(pixmap.rect(), Qt::AlignCenter, text);
-    painter.end();
-    return QIcon(pixmap);
+// The theme's icon of the first name it has, or a null icon.
+QIcon ThemeIcon(const std::vector<const char*>& names) {
+    if (ownIconsOnly || QIcon::themeName().isEmpty()) return {};
+    for (const char* name : names) {
+        QString themeName = QString::fromLatin1(name);
+        if (QIcon::hasThemeIcon(themeName)) return QIcon::fromTheme(themeName);
+    }
+    return {};
+}
+
+// Decides between theme and pictogram each time it draws.
+class TActionIconEngine : public QIconEngine {
+  public:
+    explicit TActionIconEngine(const TIconSource& source) : source_(source) {}
+
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override {
+        QIcon themed = ThemeIcon(source_.themeNames);
+        if (!themed.isNull()) return themed.pixmap(size, mode, state);
+        QPixmap drawn(size);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            DrawPictogram(painter, QString::fromLatin1(source_.pictogram), QRectF(drawn.rect()));
+        }
+        if (mode == QIcon::Disabled || mode == QIcon::Selected) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            if (const QStyle* style = QApplication::style())
+                return style->generatedIconPixmap(mode, drawn, &option);
+        }
+        return drawn;
+    }
+
+    QPixmap scaledPixmap(const QSize& size, QIcon::Mode mode, QIcon::State state,
+                         qreal scale) override {
+        QPixmap result = pixmap(size * scale, mode, state);
+        result.setDevicePixelRatio(scale);
+        return result;
+    }
+
+    QSize actualSize(const QSize& size, QIcon::Mode, QIcon::State) override { return size; }
+    QIconEngine* clone() const override { return new TActionIconEngine(source_); }
+    QString key() const override { return QStringLiteral("TActionIconEngine"); }
+
+  private:
+    TIconSource source_;
+};
+
+QString& DesktopThemeAtStart() {
+    static QString theme = QIcon::themeName();
+    return theme;
 }
 
 } // namespace
 
-QIcon ActionIcon(const std::string& actionName, const QStyle* style) {
+QIcon ActionIcon(const std::string& actionName, const QStyle*) {
     auto found = Sources().find(actionName);
     if (found == Sources().end()) return {};
-    const TIconSource& source = found->second;
-    if (*source.themeName && QIcon::hasThemeIcon(QString::fromLatin1(source.themeName)))
-        return QIcon::fromTheme(QString::fromLatin1(source.themeName));
-    if (source.standard != QStyle::SP_CustomBase && style) {
-        QIcon standard = style->standardIcon(source.standard);
-        if (!standard.isNull()) return standard;
+    return QIcon(new TActionIconEngine(found->second));
+}
+
+QString DesktopIconTheme() {
+    const QString& theme = DesktopThemeAtStart();
+    // The fallback every theme falls back to is no theme of the desktop's.
+    return theme == QStringLiteral("hicolor") ? QString() : theme;
+}
+
+QString ActiveIconTheme() {
+    if (ownIconsOnly) return {};
+    QString theme = QIcon::themeName();
+    return theme == QStringLiteral("hicolor") ? QString() : theme;
+}
+
+void UseIconTheme(const QString& choice) {
+    QString desktop = DesktopIconTheme(); // noted before the first change
+    ownIconsOnly = choice == QLatin1String(kOwnIconsChoice);
+    QIcon::setThemeName(choice.isEmpty() || ownIconsOnly ? desktop : choice);
+    // Icons look the theme up when drawn: drawing again is enough.
+    if (qApp)
+        for (QWidget* widget : QApplication::allWidgets())
+            widget->update();
+}
+
+QStringList InstalledIconThemes() {
+    QStringList themes;
+    for (const QString& path : QIcon::themeSearchPaths()) {
+        for (const QFileInfo& folder : QDir(path).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            QString index = QDir(folder.filePath()).filePath(QStringLiteral("index.theme"));
+            if (!QFileInfo::exists(index)) continue;
+            QSettings theme(index, QSettings::IniFormat);
+            // Cursor themes have an index too, but no icon folders.
+            if (theme.value(QStringLiteral("Icon Theme/Directories")).toString().isEmpty() &&
+                theme.value(QStringLiteral("Icon Theme/Directories")).toStringList().isEmpty())
+                continue;
+            if (theme.value(QStringLiteral("Icon Theme/Hidden")).toString() == QLatin1String("true"))
+                continue;
+            QString name = folder.fileName();
+            if (name == QLatin1String("hicolor") || name == QLatin1String("default")) continue;
+            if (!themes.contains(name)) themes << name;
+        }
     }
-    return Badge(QString::fromUtf8(source.badge), QColor::fromRgba(source.colour));
+    themes.sort(Qt::CaseInsensitive);
+    return themes;
 }

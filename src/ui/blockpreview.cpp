@@ -9,6 +9,9 @@
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
+#include <QStyleOptionDockWidget>
+#include <QStyleOptionFrame>
+#include <QStylePainter>
 #include <QTimer>
 
 namespace {
@@ -64,6 +67,22 @@ TBlockPreview::TBlockPreview(QWidget* parent) : QDockWidget(QStringLiteral("Prev
     connect(this, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible && stale_) ScheduleRefresh();
     });
+}
+
+void TBlockPreview::paintEvent(QPaintEvent*) {
+    QStyleOptionDockWidget title;
+    initStyleOption(&title);
+    // No title area: the window system draws the title of a floating panel.
+    if (title.rect.isEmpty()) return;
+    QStylePainter painter(this);
+    if (isFloating()) {
+        QStyleOptionFrame frame;
+        frame.initFrom(this);
+        painter.drawPrimitive(QStyle::PE_FrameDockWidget, frame);
+    }
+    painter.setFont(font());
+    title.fontMetrics = QFontMetrics(font());
+    painter.drawControl(QStyle::CE_DockWidgetTitle, title);
 }
 
 void TBlockPreview::ShowBlock(const TSpectrumFile* file, int row) {

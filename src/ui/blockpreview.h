@@ -40,6 +40,11 @@ class TBlockPreview : public QDockWidget {
     // How many times the panel drew a block (benchmarks and tests).
     long Refreshes() const { return refreshes_; }
 
+  protected:
+    // The title in the window's font: QDockWidget keeps the font of the moment
+    // it was made, before the display size is applied.
+    void paintEvent(QPaintEvent* event) override;
+
   private:
     void ScheduleRefresh();
 

@@ -6,6 +6,7 @@
 #include "qtprompt.h"
 
 #include <QAbstractTableModel>
+#include <QAction>
 #include <QApplication>
 #include <QFile>
 #include <QFileDialog>
@@ -229,6 +230,21 @@ TByteEditor::TByteEditor(QWidget* parent)
         emit SelectionChanged();
         RefreshStatus();
     };
+
+    loadAddressAction_ = new QAction(QStringLiteral("Addresses from the &load address"), this);
+    loadAddressAction_->setObjectName(QStringLiteral("LoadAddressAction"));
+    loadAddressAction_->setIconText(QStringLiteral("Load addr."));
+    loadAddressAction_->setToolTip(
+        QStringLiteral("shows the addresses from the block's load address instead of from 0"));
+    loadAddressAction_->setCheckable(true);
+    loadAddressAction_->setEnabled(false);
+    connect(loadAddressAction_, &QAction::toggled, this, [this](bool on) {
+        core_.SetAddressesFromLoadAddress(on);
+        RefreshCells();
+        RefreshStatus();
+    });
+    addAction(loadAddressAction_);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     RefreshStatus();
 }
 
@@ -240,6 +256,13 @@ TByteEditor::~TByteEditor() {
 
 void TByteEditor::SetStartAddress(std::int64_t address) {
     core_.SetStartAddress(address);
+    RefreshCells();
+    RefreshStatus();
+}
+
+void TByteEditor::SetLoadAddress(std::optional<std::int64_t> address) {
+    core_.SetLoadAddress(address);
+    loadAddressAction_->setEnabled(address.has_value());
     RefreshCells();
     RefreshStatus();
 }

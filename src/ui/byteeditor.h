@@ -12,7 +12,9 @@
 #include <QTableView>
 
 #include <memory>
+#include <optional>
 
+class QAction;
 class QStatusBar;
 class TBufferForm;
 class TByteEditorTableModel;
@@ -47,6 +49,12 @@ class TByteEditor : public QTableView {
     std::int64_t DataSize() const { return core_.DataSize(); }
     void SetDataSize(std::int64_t size) { core_.SetDataSize(size); }
     void SetStartAddress(std::int64_t address);
+    // The load address of the block shown (none: the toggle below is off and
+    // disabled).
+    void SetLoadAddress(std::optional<std::int64_t> address);
+    // The toggle between addresses from 0 (the default) and from the block's
+    // load address; in the editor's context menu, for toolbars to show too.
+    QAction* LoadAddressAction() const { return loadAddressAction_; }
     TByteDisplayMode DisplayMode() const { return core_.DisplayMode(); }
     void SetDisplayMode(TByteDisplayMode mode);
     void SetSelection(std::int64_t start, std::int64_t stop) { core_.SetSelection(start, stop); }
@@ -134,4 +142,5 @@ class TByteEditor : public QTableView {
     TBufferForm* bufferForm_ = nullptr;
     TByteSequenceForm* sequenceForm_ = nullptr;
     int hoverRow_ = -1;
+    QAction* loadAddressAction_ = nullptr;
 };

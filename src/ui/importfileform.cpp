@@ -100,11 +100,12 @@ Timportfileform::Timportfileform(QWidget* parent) : QDialog(parent) {
 
 Timportfileform::~Timportfileform() = default;
 
-void Timportfileform::Prepare(const QTableView* mainList, const TSpectrumFile& imported,
+void Timportfileform::Prepare(const QTableView* mainList, TSpectrumFile& imported,
                               const QString& title, const TSpectrumBlockImages* images) {
     sourceFileText_->setText(title);
     sourceListView_->setModel(nullptr);
     delete model_;
+    RemoveFileInformation(imported);
     selection_ = std::make_unique<TImportSelection>(imported.Count());
     model_ = new TImportListModel(imported, *selection_, images, this);
     model_->onTicksChanged = [this] { UpdateStatus(); };

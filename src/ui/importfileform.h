@@ -21,8 +21,9 @@ class Timportfileform : public QDialog {
     explicit Timportfileform(QWidget* parent = nullptr);
     ~Timportfileform() override;
 
-    // Fills the list (columns as on mainList), every block ticked.
-    void Prepare(const QTableView* mainList, const TSpectrumFile& imported, const QString& title,
+    // Fills the list (columns as on mainList), every block ticked; the file
+    // information items are removed from imported first, as no block to take over.
+    void Prepare(const QTableView* mainList, TSpectrumFile& imported, const QString& title,
                  const TSpectrumBlockImages* images);
     // Prepare and show the dialog; on OK the unticked blocks are deleted from
     // imported. Whether OK was pressed and any block is left.

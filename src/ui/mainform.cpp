@@ -7,12 +7,16 @@
 #include "model/filetypes.h"
 #include "model/listcolumns.h"
 #include "progressbarform.h"
+#include "recoverykeeper.h"
 #include "qsettingsstore.h"
 #include "qtpicturedecoder.h"
+#include "ui/help/helpcontext.h"
 #include "shell/actionstates.h"
 #include "shell/actiontable.h"
 #include "shell/commandline.h"
 #include "shell/displayscaling.h"
+#include "shell/helptopics.h"
+#include "shell/loadlimit.h"
 #include "shell/statustexts.h"
 
 #include <QApplication>
@@ -62,18 +66,6 @@ const std::vector<TToolBarDefinition>& ToolBars() {
          {"InsertBlockInAnotherTapeloomAction", "AppendBlockToAnotherTapeloomAction"}},
     };
     return bars;
-}
-
-// The desktop's keys beside the ones of the program's own table, which stay
-// first (and shown) where the table has one. The Delete key belongs to the
-// list alone (see eventFilter), so that it never deletes blocks from a text
-// field of the window.
-const std::map<std::string, std::vector<QKeySequence>>& PlatformKeys() {
-    static const std::map<std::string, std::vector<QKeySequence>> keys = {
-        {"EditUndoAction", {QKeySequence(Qt::CTRL | Qt::Key_Z)}},
-        {"EditRedoAction", {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z)}},
-    };
-    return keys;
 }
 
 // Of the screen, the share a first start's window takes in each direction.
@@ -127,6 +119,7 @@ Tmainform::Tmainform(SettingsStore* store, TFlowHost* host, QWidget* parent)
         blocksListView_->setColumnWidth(static_cast<int>(column), kListColumns[column].initialWidth);
     caption->setBuddy(blocksListView_);
     layout->addWidget(blocksListView_);
+    SetUpColumnFitting();
     setCentralWidget(central);
 
     preview_ = new TBlockPreview(this);
@@ -153,6 +146,8 @@ Tmainform::Tmainform(SettingsStore* store, TFlowHost* host, QWidget* parent)
         StopTape();
         undo_.RecordUndoPoint(ucRestart, CurrentSelection());
     };
+    // Save as into another type shows the file written, as Open would.
+    document_.onReloaded = [this](const TBlockSelection& selection) { ApplySelection(selection); };
     undo_.OnStateChanged = [this] {
         // An edit is about to change the list: what plays would no longer
         // match the rows it highlights, so the tape stops, as a deck would.
@@ -166,6 +161,7 @@ Tmainform::Tmainform(SettingsStore* store, TFlowHost* host, QWidget* parent)
         RequestStateRefresh();
     });
 
+    SetUpRecovery();
     undo_.RecordUndoPoint(ucRestart, {});
     resize(980, 620);
     setbuttonstates();
@@ -198,11 +194,10 @@ void Tmainform::CreateActions() {
         auto* action = new QAction(QString::fromLatin1(definition.caption), this);
         action->setObjectName(QString::fromLatin1(definition.name));
         QList<QKeySequence> keys;
-        if (*definition.shortcut) keys << QKeySequence(QString::fromLatin1(definition.shortcut));
-        auto platform = PlatformKeys().find(definition.name);
-        if (platform != PlatformKeys().end())
-            for (const QKeySequence& key : platform->second) keys << key;
+        for (const std::string& key : ShortcutKeys(definition))
+            keys << QKeySequence(QString::fromStdString(key), QKeySequence::PortableText);
         action->setShortcuts(keys);
+        SetHelpPage(action, QString::fromLatin1(HelpPageOfAction(definition.name).c_str()));
         QString hint = QString::fromLatin1(TipText(definition.hint).c_str());
         action->setToolTip(hint);
         action->setStatusTip(hint);
@@ -210,8 +205,9 @@ void Tmainform::CreateActions() {
         actions_[definition.name] = action;
     }
     Action("HelpContextAction")->setCheckable(true);
-    // Two actions share Ctrl+V; the turbo one stays disabled, so the shortcut is never ambiguous.
-    Action("PasteTurboAction")->setShortcutContext(Qt::WidgetShortcut);
+    // The menus show the Delete key, but only the list acts on it (see
+    // eventFilter): in a text field of the window it keeps editing the text.
+    Action("EditDeleteAction")->setShortcutContext(Qt::WidgetShortcut);
 }
 
 void Tmainform::CreateMenus() {
@@ -243,15 +239,17 @@ void Tmainform::CreateMenus() {
     view->addSeparator();
     QAction* showPreview = preview_->toggleViewAction();
     showPreview->setText(QStringLiteral("&Preview"));
-    showPreview->setShortcut(QKeySequence(Qt::Key_F3));
+    showPreview->setShortcut(
+        QKeySequence(QString::fromLatin1(kPreviewShortcut), QKeySequence::PortableText));
     showPreview->setStatusTip(QStringLiteral("Shows the selected block's content"));
     view->addAction(showPreview);
+    add(view, {"ShowPicturesAction"});
 
     QMenu* disk = menuBar()->addMenu(QStringLiteral("&Disk"));
     add(disk, {"ShowDiskImageAction", "ShowDiskProperties", "SendDiskImageToGlancer"});
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    add(tools, {"CompareAction", "ImportFileAction", "HeaderChangerAction"});
+    add(tools, {"CompareAction", "ImportFileAction", "HeaderChangerAction", "EditPaletteAction"});
     QMenu* exportMenu = tools->addMenu(QStringLiteral("&Export as ..."));
     add(exportMenu, {"ExportAsBinAction", "ExportAsScrAction", "ExportAsJPGAction", "ExportAsGIFAction",
                      "ExportAsPNGAction", "ExportAsBMPAction", "ExportAsKOLAction", "ExportAsKOTAction"});
@@ -306,6 +304,7 @@ void Tmainform::CreateStatusBar() {
     disk->setContextMenuPolicy(Qt::ActionsContextMenu);
     disk->addAction(Action("ShowDiskImageAction"));
     disk->addAction(Action("ShowDiskProperties"));
+    SetHelpPage(disk, QStringLiteral("disks.html"));
     fileinfo_ProgressBar = new QProgressBar(this);
     fileinfo_ProgressBar->setObjectName(QStringLiteral("fileinfo_ProgressBar"));
     fileinfo_ProgressBar->setVisible(false);
@@ -400,15 +399,18 @@ void Tmainform::Start(const QStringList& arguments) {
     ReadSettings();
     if (line.inHubdeck)
         for (QToolBar* bar : findChildren<QToolBar*>()) bar->setFloatable(true);
+    OfferLeftJournals(line.recoverJournal, line.fileName.empty());
     if (!line.fileName.empty()) OpenFile(QString::fromStdString(line.fileName), false);
     setbuttonstates();
 }
 
 void Tmainform::ReadSettings() {
     LoadSettings(*store_, branch_, settings_);
+    ApplyLoadBudget(settings_.Options);
     undo_.SetRange(settings_.Options.UndoRange);
     blockImages_.SetIconScaling(settings_.Options.IconScaling);
     resizer_.SetIconScaling(this, settings_.Options.IconScaling);
+    UseIconTheme(QString::fromStdString(settings_.Options.IconTheme));
     SetListRowHeight(blocksListView_);
     recentComposerTypes_ = TRecentComposerTypes();
     const std::vector<int>& recent = settings_.DatablockComposerRecentTypes;
@@ -438,6 +440,9 @@ void Tmainform::ReadSettings() {
     if (placement.State == 2) setWindowState(Qt::WindowMaximized);
     if (auto bars = store_->Read(SettingsBaseKey(branch_) + "Settings/Bars"))
         restoreState(QByteArray::fromBase64(QByteArray::fromStdString(*bars)));
+    if (auto folder = store_->Read(SettingsBaseKey(branch_) + "Settings/LastFolder"))
+        qtPrompt_.SetLastFolder(QString::fromStdString(*folder));
+    FitColumns();
     UpdateLastUsedMenu();
 }
 
@@ -454,6 +459,7 @@ void Tmainform::WriteSettings() {
     settings_.Path = QCoreApplication::applicationFilePath().toStdString();
     SaveSettings(*store_, branch_, settings_);
     store_->Write(SettingsBaseKey(branch_) + "Settings/Bars", saveState().toBase64().toStdString());
+    store_->Write(SettingsBaseKey(branch_) + "Settings/LastFolder", qtPrompt_.LastFolder().toStdString());
 }
 
 void Tmainform::PlaceForFirstStart() {

@@ -8,6 +8,7 @@
 #include "channel/familychannel.h"
 #include "qtprompt.h"
 #include "shell/documentflows.h"
+#include "shell/fileidentity.h"
 #include "editors/executing.h"
 #include "qtrunservices.h"
 #include "shell/options.h"
@@ -30,9 +31,15 @@ class QTableView;
 class TBlockListModel;
 class TBlockPreview;
 class TDiskPropertiesForm;
+class TPicturesForm;
 class TProgressbarForm;
 class TTapePlayer;
 class Tdiskimagecontentform;
+class TFileChangeWatch;
+class TFileChangedBar;
+class TLeftJournals;
+class TRecoveryKeeper;
+struct TLeftJournal;
 
 class Tmainform : public QMainWindow {
     Q_OBJECT
@@ -94,6 +101,14 @@ private:
     // The first start: about three quarters of the screen, centred.
     void PlaceForFirstStart();
     void ArrangeToolBarRows(int windowWidth);
+    // The list's columns follow the list's width and contents (see FitColumns).
+    void SetUpColumnFitting();
+    void RequestColumnFit();
+  public:
+    // Every column as wide as its caption and values; the name and info
+    // columns share the rest of the list's width.
+    void FitColumns();
+  private:
     void ShowAbout();
     // After undo or redo: back at the saved blocks, the file is unmodified again.
     void FollowSavedState();
@@ -119,7 +134,8 @@ private:
     TDiskPropertiesForm& DiskPropertiesForm();
     Tdiskimagecontentform& DiskImageContentForm();
   private:
-    void EditOptions();
+    // applicationsPage: opens the Options on the page of the programs files run in.
+    void EditOptions(bool applicationsPage = false);
     // Compare and Import: another file loaded beside the current one.
     void CompareWithFile();
     void ImportFile();
@@ -137,6 +153,12 @@ private:
     void EditSkipExpand();
     // Converts the headers of the selection to another storage medium.
     void RunHeaderChanger();
+    // View > Pictures: every screen and picture of the list in a gallery;
+    // a double click there selects the block here.
+    void ShowPictures();
+    // Tools > Edit palette: the selected palette block in the palette editor,
+    // a change as one undo step.
+    void EditPaletteBlock();
     // Playing the tape: several selected blocks alone, else from the current
     // block to the end; the list follows the block that sounds.
     void CreateTapePlayer();
@@ -146,6 +168,8 @@ private:
   public:
     // The progress window of long operations, made on first use and kept.
     TProgressbarForm& ProgressbarForm();
+    // The picture gallery, made on first use and kept.
+    TPicturesForm& PicturesForm();
   private:
 
     TSettings settings_;
@@ -175,6 +199,7 @@ private:
     TFamilyChannel* channel_ = nullptr;
     bool refreshPending_ = false;
     bool started_ = false;
+    bool columnFitPending_ = false;
     TApplicationsTable applications_ = InitialApplicationsTable();
     TQtRunServices qtRunServices_;
     TRunServices* runServices_ = &qtRunServices_;
@@ -182,7 +207,33 @@ private:
     Tdiskimagecontentform* diskImageContentForm_ = nullptr;
     TRecentComposerTypes recentComposerTypes_;
     TProgressbarForm* progressbarForm_ = nullptr;
+    TPicturesForm* picturesForm_ = nullptr;
     std::vector<TTransferMessage> deferredMessages_;
     TTapePlayer* tapePlayer_ = nullptr;
     bool playingSelection_ = false;
+
+    // Unsaved changes kept across a crash, the file watched for changes by
+    // other programs, the file open in another window (mainform_recovery.cpp).
+  public:
+    TRecoveryKeeper& Recovery() { return *recovery_; }
+    TFileChangeWatch& DiskWatch() { return *diskWatch_; }
+    TFileChangedBar& FileChangedBar() { return *changedBar_; }
+  private:
+    void SetUpRecovery();
+    void FollowDocumentOnDisk();
+    void DocumentFileOpened();
+    // At the start: the journals a program that did not close properly left.
+    void OfferLeftJournals(const std::string& onlyId, bool intoThisWindow);
+    bool RecoverLeftJournal(TLeftJournals& left, const TLeftJournal& journal);
+    void ShowChangedOnDisk(TFileChange change);
+    void ReloadFromDisk();
+    bool ConfirmSaveOver(const std::string& path);
+    bool ConfirmOpenHere(const QString& path);
+    bool HandleWindowRequest(const TTransferMessage& message);
+    // The index of the choice made, -1 for none.
+    int AskChoice(const std::string& question, const std::vector<QString>& choices);
+    TFileChangeWatch* diskWatch_ = nullptr;
+    TFileChangedBar* changedBar_ = nullptr;
+    // Last, so that it goes first and can still write what the list holds.
+    std::unique_ptr<TRecoveryKeeper> recovery_;
 };

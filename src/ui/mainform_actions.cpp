@@ -1,6 +1,7 @@
 // The main window's action handlers and its reactions to the list, keys,
 // dropped files and messages from other programs.
 
+#include "actionicons.h"
 #include "blocklistmodel.h"
 #include "diskimagecontentform.h"
 #include "diskpropertiesform.h"
@@ -14,6 +15,7 @@
 #include "optionsform.h"
 #include "progressbarform.h"
 #include "qtfilter.h"
+#include "recoverykeeper.h"
 #include "shell/aboutinfo.h"
 #include "shell/actiontable.h"
 #include "shell/exportrules.h"
@@ -65,11 +67,15 @@ void Tmainform::ConnectActions() {
 
     on("FileNewAction", [this] { document_.New(); setbuttonstates(); });
     on("FileOpenAction", [this] {
-        std::string filter = BuildFilter({}, kOpenDialogFlags, true);
-        QString name = QFileDialog::getOpenFileName(this, QString(), QString(), ToQtFilter(filter));
-        if (!name.isEmpty()) OpenFile(name, true);
+        // Through the host, as Compare and Import: it starts in the folder last used.
+        std::optional<std::string> name = host_->ChooseOpenName(BuildFilter({}, kOpenDialogFlags, true));
+        if (name && !name->empty()) OpenFile(QString::fromStdString(*name), true);
     });
-    on("FileSaveAction", [this] { document_.Save(); setbuttonstates(); });
+    on("FileSaveAction", [this] {
+        // A file without a name of its own is saved through Save as.
+        if (document_.Save()) UpdateLastUsedMenu();
+        setbuttonstates();
+    });
     on("FileSaveAsAction", [this] {
         if (document_.SaveAs()) UpdateLastUsedMenu();
         setbuttonstates();
@@ -170,6 +176,8 @@ void Tmainform::ConnectActions() {
     on("EditModifyAction", [this] { ModifyDatablock(); });
     on("EditSkipExpandAction", [this] { EditSkipExpand(); });
     on("HeaderChangerAction", [this] { RunHeaderChanger(); });
+    on("EditPaletteAction", [this] { EditPaletteBlock(); });
+    on("ShowPicturesAction", [this] { ShowPictures(); });
     for (const TExportKind& kind : ExportKinds()) {
         TFileTypeId fileType = kind.fileType;
         on(kind.action, [this, fileType] { ExportSelectedBlock(fileType); });
@@ -207,12 +215,18 @@ void Tmainform::RunEdit(const char* action, const std::function<void(TBlockSelec
 }
 
 bool Tmainform::OpenFile(const QString& path, bool recordUndoPoint, const QString& member) {
+    if (!ConfirmOpenHere(path)) return false;
     TBlockSelection selection;
     StopTape();
     bool opened = document_.Open(path.toStdString(), recordUndoPoint, selection, member.toStdString());
     if (opened) {
         UpdateLastUsedMenu();
         ApplySelection(selection);
+        DocumentFileOpened();
+        // A file opened from the recent list, a drop or the command line
+        // makes its folder the one the next Open starts in.
+        qtPrompt_.SetLastFolder(QFileInfo(path).absolutePath());
+        RequestColumnFit();
     }
     setbuttonstates();
     return opened;
@@ -255,9 +269,14 @@ void Tmainform::ExportSelectedBlock(TFileTypeId fileType) {
     if (!choice || choice->fileName.empty()) return;
     // The dialog offers one type: a name typed without an extension gets its extension.
     std::optional<std::string> chosen = SaveTargetOf(choice->fileName, setup.filter, 1).fileName;
+    // The block's stored bytes, or for a screen block its drawn picture.
+    TExportOutput output = ExportBlockBytes(document_.File(), row, fileType);
+    if (!output.bytes) {
+        host_->Prompt().ShowMessage(output.message);
+        return;
+    }
     std::string error;
-    // Exactly the block's bytes: no skip, expand or conversion.
-    if (!WriteFileAtomically(*chosen, document_.File().GetBlockDataCopy(row), error))
+    if (!WriteFileAtomically(*chosen, *output.bytes, error))
         host_->Prompt().ShowMessage("Disk writing error! File not saved.");
 }
 
@@ -316,7 +335,8 @@ bool Tmainform::eventFilter(QObject* watched, QEvent* event) {
                 ShowInPreview(true);
             return true;
         }
-        // In the list, the Delete key deletes the selected blocks like Ctrl+Y.
+        // The Delete key deletes blocks when it reaches the list itself (the
+        // action's own shortcut is only shown): elsewhere it edits text.
         if (key->key() == Qt::Key_Delete && key->modifiers() == Qt::NoModifier) {
             if (Action("EditDeleteAction")->isEnabled()) Action("EditDeleteAction")->trigger();
             return true;
@@ -359,6 +379,7 @@ void Tmainform::ShowColumnMenu() {
         connect(entry, &QAction::triggered, this, [this, index](bool shown) {
             blocksListView_->setColumnHidden(index, !shown);
             blocksListView_->setColumnWidth(index, shown ? 100 : 0);
+            FitColumns();
         });
     }
     menu.exec(QCursor::pos());
@@ -402,11 +423,14 @@ void Tmainform::ShowDiskImage() {
     DiskImageContentForm().Execute(*image);
 }
 
-void Tmainform::EditOptions() {
+void Tmainform::EditOptions(bool applicationsPage) {
     TOptions options = settings_.Options;
-    if (!Toptionsform::Edit(this, options, {&applications_, runServices_, applicationsStore_}))
+    if (!Toptionsform::Edit(this, options, {&applications_, runServices_, applicationsStore_},
+                            applicationsPage))
         return;
     bool sizeChanged = options.IconScaling != settings_.Options.IconScaling;
+    if (options.IconTheme != settings_.Options.IconTheme)
+        UseIconTheme(QString::fromStdString(options.IconTheme));
     settings_.Options = options;
     if (sizeChanged)
         host_->Prompt().ShowMessage("You changed the display size. Change will be done\rafter restart of program!");
@@ -415,6 +439,7 @@ void Tmainform::EditOptions() {
 }
 
 void Tmainform::HandleMessage(const TTransferMessage& message) {
+    if (HandleWindowRequest(message)) return;
     // A long operation lets events through for its stop button; a message
     // must not open a file or insert blocks under it: it waits for the end.
     if (progressbarForm_ && progressbarForm_->Running()) {
@@ -449,6 +474,8 @@ void Tmainform::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // Saved, or not saved by the user's choice: nothing is left to recover.
+    recovery_->Discard();
     setAcceptDrops(false);
     StopTape();
     WriteSettings();

@@ -8,6 +8,7 @@
 #include "mainform.h"
 #include "progressbarform.h"
 #include "shell/actiontable.h"
+#include "shell/fileinformation.h"
 #include "shell/otherfile.h"
 #include "skipexpandform.h"
 
@@ -32,10 +33,26 @@ QString FromFileName(const std::string& name) {
     return QString::fromUtf8(name.c_str());
 }
 
+// A selection made before the list's information rows at the top went from
+// before to after rows: the blocks below them stay selected in their new rows.
+TBlockSelection WithInformationRowsMoved(const TBlockSelection& selection, int before, int after) {
+    if (before == after) return selection;
+    auto moved = [before, after](int row) {
+        if (row >= before) return row + after - before;
+        return row < after ? row : -1;
+    };
+    TBlockSelection result;
+    for (int row : selection.Rows())
+        result.Select(moved(row));
+    result.focused = selection.focused < 0 ? -1 : moved(selection.focused);
+    return result;
+}
+
 } // namespace
 
 void Tmainform::RunFile() {
-    RunCurrentFile(document_, applications_, *runServices_, host_->Prompt());
+    RunCurrentFile(document_, applications_, *runServices_, host_->Prompt(),
+                   [this] { EditOptions(true); });
     setbuttonstates();
 }
 
@@ -88,15 +105,26 @@ void Tmainform::EditSkipExpand() {
 }
 
 void Tmainform::RunHeaderChanger() {
+    // The blocks selected when the changer starts are the ones converted,
+    // also after the save it may ask for first.
+    TSpectrumFile& file = document_.File();
+    TBlockSelection selection = CurrentSelection();
+    const int informationRows = FileInformationRows(file);
     if (!document_.ConfirmSaveChanges(1)) return;
+    selection = WithInformationRowsMoved(selection, informationRows, FileInformationRows(file));
+    ApplySelection(selection);
     int family = HeaderFamilyOfFileType(document_.Name().FileType());
     THeaderChangerForm form(this);
     // Cancel ends here, before there is anything to undo.
     if (!form.SelectHeaderFamily(family)) return;
-    RunEdit("HeaderChangerAction", [this, family](TBlockSelection& selection) {
-        TProgressbarMonitor monitor(ProgressbarForm());
-        ChangeHeaders(document_.File(), selection, family, host_->Prompt(), &monitor);
+    const TActionDefinition* action = FindMainAction("HeaderChangerAction");
+    TProgressbarMonitor monitor(ProgressbarForm());
+    // The undo point is taken once a header is about to change: a run that
+    // changes nothing leaves nothing to undo.
+    ChangeHeaders(file, selection, family, host_->Prompt(), &monitor, [this, action, &selection] {
+        undo_.RecordUndoPoint(action->undoCode, selection);
     });
+    ApplySelection(selection);
 }
 
 TProgressbarForm& Tmainform::ProgressbarForm() {

@@ -1,5 +1,6 @@
 #include "optionsform.h"
 
+#include "actionicons.h"
 #include "executionoptionsform.h"
 #include "formats/audio/tapeaudioformat.h"
 
@@ -294,12 +295,29 @@ void Toptionsform::MakeLayoutPage(QTreeWidgetItem* root) {
         iconScalingGroup_->addButton(button, choice.scaling);
         layout->addWidget(button);
     }
+    // Where the desktop names no icon theme (a bare X server), one can be named here.
+    iconThemeComboBox_ = new QComboBox(page);
+    iconThemeComboBox_->setObjectName(QStringLiteral("iconThemeComboBox"));
+    QString desktop = DesktopIconTheme();
+    iconThemeComboBox_->addItem(desktop.isEmpty()
+                                    ? QStringLiteral("The desktop's (none: Tapeloom's own)")
+                                    : QStringLiteral("The desktop's (%1)").arg(desktop),
+                                QString());
+    iconThemeComboBox_->addItem(QStringLiteral("Tapeloom's own"),
+                                QString::fromLatin1(kOwnIconsChoice));
+    for (const QString& theme : InstalledIconThemes()) iconThemeComboBox_->addItem(theme, theme);
+    auto* themeRow = new QHBoxLayout;
+    themeRow->addWidget(MakeLabel("Icon theme:", iconThemeComboBox_, page));
+    themeRow->addWidget(iconThemeComboBox_, 1);
+    layout->addSpacing(8);
+    layout->addLayout(themeRow);
     layout->addStretch(1);
 }
 
 void Toptionsform::MakeApplicationsPage(const TApplicationsPageSetup& setup) {
     QWidget* page = AddPage(QStringLiteral("Applications"), nullptr);
     page->setObjectName(QStringLiteral("applicationsPage"));
+    applicationsItem_ = optionsTree_->topLevelItem(optionsTree_->topLevelItemCount() - 1);
     TApplicationsTable& table = setup.applications ? *setup.applications : ownApplications_;
     TRunServices& services = setup.services ? *setup.services : ownRunServices_;
     executionOptionsForm_ = new TExecutionOptionsForm(table, services, setup.store, page);
@@ -346,6 +364,10 @@ void Toptionsform::SetOptions(const TOptions& options) {
 
     if (QAbstractButton* button = iconScalingGroup_->button(options.IconScaling))
         button->setChecked(true);
+    QString theme = QString::fromStdString(options.IconTheme);
+    // A theme no longer installed stays chosen until another is.
+    if (iconThemeComboBox_->findData(theme) < 0) iconThemeComboBox_->addItem(theme, theme);
+    iconThemeComboBox_->setCurrentIndex(iconThemeComboBox_->findData(theme));
     UpdateEnabling();
 }
 
@@ -381,13 +403,19 @@ TOptions Toptionsform::Options() const {
     int scaling = iconScalingGroup_->checkedId();
     if (scaling >= ics_small && scaling <= ics_large)
         options.IconScaling = static_cast<TIconScaling>(scaling);
+    options.IconTheme = iconThemeComboBox_->currentData().toString().toStdString();
     return options;
 }
 
+void Toptionsform::ShowApplicationsPage() {
+    optionsTree_->setCurrentItem(applicationsItem_);
+}
+
 bool Toptionsform::Edit(QWidget* parent, TOptions& options,
-                        const TApplicationsPageSetup& applications) {
+                        const TApplicationsPageSetup& applications, bool applicationsPage) {
     Toptionsform form(parent, applications);
     form.SetOptions(options);
+    if (applicationsPage) form.ShowApplicationsPage();
     if (form.exec() != QDialog::Accepted) return false;
     options = form.Options();
     return true;

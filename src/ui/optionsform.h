@@ -45,8 +45,11 @@ class Toptionsform : public QDialog {
     // options and returns true, otherwise leaves options alone.
     // The Applications page changes its table at once, whichever button ends
     // the dialog.
+    // applicationsPage: opens on the Applications page.
     static bool Edit(QWidget* parent, TOptions& options,
-                     const TApplicationsPageSetup& applications = {});
+                     const TApplicationsPageSetup& applications = {},
+                     bool applicationsPage = false);
+    void ShowApplicationsPage();
 
     TExecutionOptionsForm* ExecutionOptionsForm() const { return executionOptionsForm_; }
 
@@ -67,6 +70,7 @@ class Toptionsform : public QDialog {
 
     QTreeWidget* optionsTree_ = nullptr;
     QStackedWidget* pages_ = nullptr;
+    QTreeWidgetItem* applicationsItem_ = nullptr;
 
     QSpinBox* undoRangeEdit_ = nullptr;
 
@@ -93,6 +97,7 @@ class Toptionsform : public QDialog {
     QCheckBox* explodeMetablocksDblClickCheckBox_ = nullptr;
 
     QButtonGroup* iconScalingGroup_ = nullptr;
+    QComboBox* iconThemeComboBox_ = nullptr;
 
     // The page's own table and services when the caller gives none.
     TApplicationsTable ownApplications_ = InitialApplicationsTable();

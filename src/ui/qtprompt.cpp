@@ -1,5 +1,6 @@
 #include "qtprompt.h"
 
+#include "filedialogs.h"
 #include "loadprogress.h"
 #include "openzipfileform.h"
 #include "qtfilter.h"
@@ -69,14 +70,19 @@ std::optional<TFlowHost::TSaveChoice> TQtPrompt::ChooseSaveTarget(const TFileDia
     QFileDialog dialog(parent_);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilters(filters);
+    FitFileDialog(dialog);
     if (setup.filterIndex >= 1 && setup.filterIndex <= filters.size())
         dialog.selectNameFilter(filters[setup.filterIndex - 1]);
     // No default suffix: a name typed without an extension gets the one of
     // the type chosen in the dialog, which the flow adds.
+    // A name without a folder (a new list) is proposed in the folder last used.
+    if (setup.proposedName.find('/') == std::string::npos && !lastFolder_.isEmpty())
+        dialog.setDirectory(lastFolder_);
     dialog.selectFile(QString::fromUtf8(setup.proposedName.c_str()));
     // The flows ask about overwriting themselves.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
+    lastFolder_ = QFileInfo(dialog.selectedFiles().front()).absolutePath();
     int chosenFilter = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
     return TSaveChoice{dialog.selectedFiles().front().toStdString(), chosenFilter};
 }
@@ -92,7 +98,7 @@ std::unique_ptr<TProgress> TQtPrompt::LoadProgress(const std::string& path) {
 }
 
 std::optional<std::string> TQtPrompt::ChooseOpenName(const std::string& filter) {
-    QString name = QFileDialog::getOpenFileName(parent_, QString(), QString(), ToQtFilter(filter));
+    QString name = ChooseFileToOpen(parent_, filter, lastFolder_);
     if (name.isEmpty()) return std::nullopt;
     return name.toStdString();
 }

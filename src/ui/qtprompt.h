@@ -31,8 +31,14 @@ public:
     // Where long reads show their progress; none: reads run without one.
     std::function<TProgressbarForm&()> progressForm;
 
+    // Where the next Open dialog starts: the folder of the file last chosen
+    // in a file dialog (or noted by the window).
+    const QString& LastFolder() const { return lastFolder_; }
+    void SetLastFolder(const QString& folder) { lastFolder_ = folder; }
+
   private:
     QWidget* parent_;
+    QString lastFolder_;
 };
 
 // Core texts are single-byte; file names are UTF-8.

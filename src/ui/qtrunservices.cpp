@@ -1,7 +1,5 @@
 #include "qtrunservices.h"
 
-#include "model/filetypes.h"
-
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,8 +47,10 @@ std::string TQtRunServices::AssociatedApplication(const std::string& file) {
     QString path = QString::fromStdString(file);
     QMimeDatabase mimeTypes;
     QString program = DefaultApplicationOfMimeType(mimeTypes.mimeTypeForFile(path).name());
-    if (program.isEmpty() && (CategoriesOfName(file) & (fcTape | fcSnapshot)) != 0)
-        program = QStandardPaths::findExecutable(QString::fromLatin1(kDefaultEmulatorProgram));
+    // Looked for on every run, so that an emulator installed meanwhile is found.
+    if (program.isEmpty() && DefaultEmulatorOpens(file))
+        for (const char* name : kDefaultEmulatorPrograms)
+            if (program.isEmpty()) program = QStandardPaths::findExecutable(QString::fromLatin1(name));
     return program.toStdString();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The desktop's side of running a file in another program: the program the
 // desktop opens a file's MIME type with (its .desktop entry's Exec line,
-// resolved on PATH), symbolic links in place of shortcuts, and a start with
+// resolved on PATH), else the emulator on PATH for the files it opens,
+// symbolic links in place of shortcuts, and a start with
 // QProcess from an argument list, never through a shell.
 
 #include "editors/executing.h"
@@ -11,8 +12,6 @@
 #include <cstdint>
 
 inline constexpr const char* kApplicationsSettingsName = "Applications";
-// The emulator tapes and snapshots go to when the desktop names none.
-inline constexpr const char* kDefaultEmulatorProgram = "fuse";
 
 class TQtRunServices : public TRunServices {
   public:

@@ -267,6 +267,163 @@ TEST(CliBatch, BrokenInputsAreReportedAndTheRestGoOn) {
     EXPECT_EQ(RunCommand({"check", in.string(), "--jobs", "0"}).code, 2);
 }
 
+// A TZX of one standard data block holding bytes.
+TByteBuffer TzxOf(const TByteBuffer& bytes) {
+    TByteBuffer tzx = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
+    std::uint8_t x = 0xFF;
+    for (std::uint8_t b : bytes)
+        x ^= b;
+    std::size_t length = bytes.size() + 2;
+    tzx.insert(tzx.end(), {0x10, 0xE8, 0x03, static_cast<std::uint8_t>(length & 0xFF),
+                           static_cast<std::uint8_t>(length >> 8), 0xFF});
+    tzx.insert(tzx.end(), bytes.begin(), bytes.end());
+    tzx.push_back(x);
+    return tzx;
+}
+
+// A TAP of one headerless data block holding bytes.
+TByteBuffer TapOf(const TByteBuffer& bytes) {
+    std::size_t length = bytes.size() + 2;
+    TByteBuffer tap = {static_cast<std::uint8_t>(length & 0xFF), static_cast<std::uint8_t>(length >> 8), 0xFF};
+    std::uint8_t x = 0xFF;
+    for (std::uint8_t b : bytes)
+        x ^= b;
+    tap.insert(tap.end(), bytes.begin(), bytes.end());
+    tap.push_back(x);
+    return tap;
+}
+
+// The report's lines, each split at its tabs.
+std::vector<std::vector<std::string>> ReportLines(const std::string& report) {
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(report);
+    for (std::string line; std::getline(in, line);) {
+        std::vector<std::string> cells;
+        std::size_t start = 0;
+        for (std::size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1)
+            cells.push_back(line.substr(start, tab - start));
+        cells.push_back(line.substr(start));
+        lines.push_back(cells);
+    }
+    return lines;
+}
+
+// What the single convert makes of input, for comparing with a batch's output.
+TByteBuffer ConvertedAlone(const fs::path& input, const fs::path& scratch, const std::string& extension) {
+    fs::path alone = scratch / ("alone." + extension);
+    fs::remove(alone);
+    TRun run = RunCommand({"convert", input.string(), alone.string()});
+    EXPECT_EQ(run.code, 0) << run.err;
+    return ReadBytes(alone);
+}
+
+TEST(CliBatch, ArchiveMembersKeepTheirFolders) {
+    TScratchFolder scratch;
+    fs::path zip = scratch / "games.zip";
+    archive* writer = archive_write_new();
+    archive_write_set_format_zip(writer);
+    ASSERT_EQ(archive_write_open_filename(writer, zip.c_str()), ARCHIVE_OK);
+    const std::pair<const char*, TByteBuffer> members[] = {{"a/x.tap", TapOf({1, 2, 3})},
+                                                           {"b/x.tap", TapOf({4, 5, 6, 7})},
+                                                           {"../../up.tap", TapOf({8})}};
+    for (const auto& [name, bytes] : members) {
+        archive_entry* entry = archive_entry_new();
+        archive_entry_set_pathname(entry, name);
+        archive_entry_set_size(entry, static_cast<la_int64_t>(bytes.size()));
+        archive_entry_set_filetype(entry, AE_IFREG);
+        archive_entry_set_perm(entry, 0644);
+        archive_write_header(writer, entry);
+        archive_write_data(writer, bytes.data(), bytes.size());
+        archive_entry_free(entry);
+    }
+    archive_write_close(writer);
+    archive_write_free(writer);
+    fs::path out = scratch / "out";
+    TRun run = RunCommand({"convert", "-t", "tzx", "-o", out.string(), "--quiet", zip.string()});
+    EXPECT_EQ(run.code, 0) << run.out;
+    std::vector<std::vector<std::string>> report = ReportLines(run.out);
+    ASSERT_EQ(report.size(), 3u) << run.out;
+    const fs::path expected[] = {out / "games.zip" / "a" / "x.tzx", out / "games.zip" / "b" / "x.tzx",
+                                 out / "games.zip" / "up.tzx"};
+    for (std::size_t i = 0; i < report.size(); ++i) {
+        EXPECT_EQ(report[i][0], "OK");
+        EXPECT_EQ(report[i][1], zip.string() + "|" + members[i].first);
+        EXPECT_EQ(report[i].back(), expected[i].string());
+        // Each member's own blocks, as converting that member alone gives them.
+        fs::path alone = scratch / "alone.tzx";
+        fs::remove(alone);
+        TRun single = RunCommand({"convert", zip.string(), alone.string(), "--member", members[i].first});
+        ASSERT_EQ(single.code, 0) << single.err;
+        EXPECT_EQ(ReadBytes(expected[i]), ReadBytes(alone)) << expected[i];
+    }
+}
+
+// game.tap and game.tzx both become game.pzx: named by sorted input name
+// before any job runs, the same whatever the number of jobs, and written so
+// that no job replaces another's output.
+TEST(CliBatch, InputsSharingAnOutputGetNumberedNames) {
+    TScratchFolder scratch;
+    fs::path in = scratch / "in";
+    fs::create_directories(in);
+    WriteBytes(in / "game.tzx", TzxOf({1, 2, 3}));
+    WriteBytes(in / "game.tap", TapOf({4, 5, 6}));
+    WriteBytes(in / "game (2).tap", TapOf({7, 8}));
+    // Sorted: "game (2).tap", "game.tap", "game.tzx"; "game (2).pzx" is the
+    // first one's own, so game.tzx goes on to "game (3).pzx".
+    const std::pair<const char*, const char*> expected[] = {
+        {"game (2).tap", "game (2).pzx"}, {"game.tap", "game.pzx"}, {"game.tzx", "game (3).pzx"}};
+    fs::path out = scratch / "out";
+    for (const char* jobs : {"1", "2", "3"}) {
+        SCOPED_TRACE(std::string("--jobs ") + jobs);
+        fs::remove_all(out);
+        TRun run = RunCommand({"convert", "-t", "pzx", "-o", out.string(), "--jobs", jobs, "--quiet", in.string()});
+        EXPECT_EQ(run.code, 0) << run.out;
+        std::vector<std::vector<std::string>> report = ReportLines(run.out);
+        ASSERT_EQ(report.size(), 3u) << run.out;
+        for (std::size_t i = 0; i < report.size(); ++i) {
+            EXPECT_EQ(report[i][0], "OK") << run.out;
+            EXPECT_EQ(report[i][1], (in / expected[i].first).string());
+            EXPECT_EQ(report[i].back(), (out / expected[i].second).string());
+            EXPECT_EQ(ReadBytes(out / expected[i].second), ConvertedAlone(in / expected[i].first, scratch.Path(), "pzx"))
+                << expected[i].first;
+        }
+        int files = 0;
+        for ([[maybe_unused]] const auto& item : fs::directory_iterator(out))
+            ++files;
+        EXPECT_EQ(files, 3); // no temporary file left beside them
+    }
+}
+
+// "exists" is said only of a file that was there before the run, and --force
+// replaces only such files.
+TEST(CliBatch, OnlyFilesFromBeforeTheRunExist) {
+    TScratchFolder scratch;
+    fs::path in = scratch / "in";
+    fs::create_directories(in);
+    WriteBytes(in / "game.tzx", TzxOf({1, 2, 3}));
+    WriteBytes(in / "game.tap", TapOf({4, 5, 6}));
+    fs::path out = scratch / "out";
+    fs::create_directories(out);
+    const TByteBuffer old = {'o', 'l', 'd'};
+    WriteBytes(out / "game.pzx", old);
+    TRun kept = RunCommand({"convert", "-t", "pzx", "-o", out.string(), "--jobs", "1", "--quiet", in.string()});
+    EXPECT_EQ(kept.code, 1);
+    std::vector<std::vector<std::string>> report = ReportLines(kept.out);
+    ASSERT_EQ(report.size(), 2u) << kept.out;
+    EXPECT_EQ(report[0][0], "FAIL");
+    EXPECT_EQ(report[0][1], (in / "game.tap").string());
+    EXPECT_EQ(report[0][2], "exists: " + (out / "game.pzx").string() + " (--force overwrites)");
+    EXPECT_EQ(report[1][0], "OK");
+    EXPECT_EQ(report[1][2], (out / "game (2).pzx").string());
+    EXPECT_EQ(ReadBytes(out / "game.pzx"), old);
+
+    TRun forced =
+        RunCommand({"convert", "-t", "pzx", "-o", out.string(), "--jobs", "2", "--quiet", "--force", in.string()});
+    EXPECT_EQ(forced.code, 0) << forced.out;
+    EXPECT_EQ(ReadBytes(out / "game.pzx"), ConvertedAlone(in / "game.tap", scratch.Path(), "pzx"));
+    EXPECT_EQ(ReadBytes(out / "game (2).pzx"), ConvertedAlone(in / "game.tzx", scratch.Path(), "pzx"));
+}
+
 // The list report's columns, row by row.
 std::vector<std::vector<std::string>> ListRows(const std::string& report) {
     std::vector<std::vector<std::string>> rows;
@@ -337,3 +494,35 @@ TEST(CliBatch, InfoHoldsTheValuesOfTheListAsTypedFields) {
 }
 
 } // namespace
+
+// A disk image cut short loads, and says what it lost: check fails it,
+// naming the damage, while the whole image is sound.
+TEST(CliBatch, CheckFailsDiskImagesCutShort) {
+    const fs::path dsk = kCorpus / "dsk" / "peer_libdsk_plus3.dsk";
+    const fs::path trd = kCorpus / "trd" / "zxtune_chimoran.trd";
+    REQUIRE_SAMPLES(fs::exists(dsk) && fs::exists(trd), dsk.string() + ", " + trd.string());
+    TScratchFolder scratch;
+    struct TCut {
+        fs::path whole;
+        std::size_t kept; // bytes
+    };
+    for (const TCut& cut : {TCut{dsk, 256 + 4864 + 256 + 7 * 512}, TCut{trd, 200000}}) {
+        SCOPED_TRACE(cut.whole.filename().string());
+        TRun sound = RunCommand({"check", cut.whole.string(), "--quiet"});
+        EXPECT_EQ(sound.code, 0) << sound.out;
+        TByteBuffer bytes = ReadBytes(cut.whole);
+        bytes.resize(cut.kept);
+        fs::path damaged = scratch / ("cut" + cut.whole.extension().string());
+        WriteBytes(damaged, bytes);
+        TRun text = RunCommand({"check", damaged.string(), "--quiet"});
+        EXPECT_EQ(text.code, 1);
+        EXPECT_EQ(text.out.rfind("FAIL\t" + damaged.string() + "\t", 0), 0u) << text.out;
+        EXPECT_NE(text.out.find("\tImage is corrupt! "), std::string::npos) << text.out;
+        TRun json = RunCommand({"check", damaged.string(), "--json", "--quiet"});
+        EXPECT_EQ(json.code, 1);
+        QJsonObject record = ParseArray(json.out).at(0).toObject();
+        EXPECT_FALSE(record["sound"].toBool());
+        EXPECT_TRUE(record["error"].toString().startsWith("Image is corrupt!\r\n")) << json.out;
+        EXPECT_GT(record["blocks"].toInt(), 0);
+    }
+}

@@ -1,6 +1,6 @@
 // tapeloom-cli render and export: screens drawn as PNG pictures compared with
-// ImageMagick against pictures this test draws on its own, and blocks
-// written out as their stored bytes.
+// ImageMagick against pictures this test draws on its own, blocks written out
+// as their stored bytes, and screens exported as pictures equal to render's.
 
 #include "cli/clicommands.h"
 #include "support/peertools.h"
@@ -153,10 +153,10 @@ TEST_F(CliPicture, ExportWritesStoredBytesOfOfferedKinds) {
         ASSERT_EQ(Run({"export", input.string(), kScreenRow, target.string()}), 0) << err.str();
         EXPECT_EQ(ReadBytes(target), screen) << name;
     }
-    EXPECT_EQ(Run({"export", input.string(), kScreenRow, (scratch / "out.png").string()}), 2);
-    EXPECT_NE(err.str().find("cannot be exported as PNG image files"), std::string::npos)
-        << err.str();
-    EXPECT_FALSE(fs::exists(scratch / "out.png"));
+    // A screen is no map: the one picture kind not offered for it.
+    EXPECT_EQ(Run({"export", input.string(), kScreenRow, (scratch / "out.kot").string()}), 2);
+    EXPECT_NE(err.str().find("cannot be exported as"), std::string::npos) << err.str();
+    EXPECT_FALSE(fs::exists(scratch / "out.kot"));
     EXPECT_EQ(Run({"export", input.string(), kScreenRow, (scratch / "out.tap").string()}), 2);
 
     // A PNG file is a picture block: exported as PNG unchanged, not as SCR.
@@ -167,6 +167,59 @@ TEST_F(CliPicture, ExportWritesStoredBytesOfOfferedKinds) {
         << err.str();
     EXPECT_EQ(ReadBytes(scratch / "copy.png"), png);
     EXPECT_EQ(Run({"export", picture.string(), kScreenRow, (scratch / "copy.scr").string()}), 2);
+}
+
+TEST_F(CliPicture, ExportedScreenPicturesAreTheRenderedScreen) {
+    REQUIRE_PEER("compare");
+    // Every screen kind the renderer draws, exported as each picture kind,
+    // read back by ImageMagick and compared with render's PNG of the row.
+    struct Case {
+        std::string name;
+        TBytes bytes;
+    };
+    const Case cases[] = {
+        {"noise.scr", Noise(6912, 21)},
+        {"ulaplus.scr", Noise(6976, 22)},
+        {"hicolour.scr", Noise(12288, 23)},
+        {"timex.mlt", Noise(12352, 24)},
+        {"pixels.scr", Noise(6144, 25)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path input = scratch / c.name;
+        WriteBytes(input, c.bytes);
+        fs::path rendered = scratch / "rendered.png";
+        ASSERT_EQ(Run({"render", input.string(), kScreenRow, rendered.string()}), 0) << err.str();
+        for (const char* kind : {"png", "gif", "bmp"}) {
+            fs::path exported = scratch / (std::string("exported.") + kind);
+            ASSERT_EQ(Run({"export", input.string(), kScreenRow, exported.string()}), 0)
+                << kind << ": " << err.str();
+            TPeerRun compared = RunPeer("compare -metric AE " + Quoted(exported) + " " +
+                                        Quoted(rendered) + " null: 2>&1");
+            EXPECT_EQ(compared.output, "0") << kind;
+        }
+        // JPEG loses a little, and only a little.
+        fs::path jpeg = scratch / "exported.jpg";
+        ASSERT_EQ(Run({"export", input.string(), kScreenRow, jpeg.string()}), 0) << err.str();
+        TPeerRun psnr =
+            RunPeer("compare -metric PSNR " + Quoted(jpeg) + " " + Quoted(rendered) + " null: 2>&1");
+        EXPECT_GT(psnr.output == "inf" ? 1000 : std::stod(psnr.output), 28) << psnr.output;
+        // The KOL text of the screen, opened and drawn again, is the same picture.
+        fs::path kol = scratch / "exported.kol";
+        ASSERT_EQ(Run({"export", input.string(), kScreenRow, kol.string()}), 0) << err.str();
+        if (c.name != "pixels.scr") { // a KOL picture without colours is not drawn
+            fs::path again = scratch / "again.png";
+            ASSERT_EQ(Run({"render", kol.string(), kScreenRow, again.string()}), 0) << err.str();
+            TPeerRun compared = RunPeer("compare -metric AE " + Quoted(again) + " " +
+                                        Quoted(rendered) + " null: 2>&1");
+            EXPECT_EQ(compared.output, "0");
+        }
+    }
+    // The export of a PNG is the bytes render writes, byte for byte.
+    fs::path input = scratch / "noise.scr";
+    ASSERT_EQ(Run({"render", input.string(), kScreenRow, (scratch / "r.png").string()}), 0);
+    ASSERT_EQ(Run({"export", input.string(), kScreenRow, (scratch / "e.png").string()}), 0);
+    EXPECT_EQ(ReadBytes(scratch / "e.png"), ReadBytes(scratch / "r.png"));
 }
 
 TEST_F(CliPicture, KolPicturesFromScreensRenderAsTheScreen) {

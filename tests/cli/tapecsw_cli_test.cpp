@@ -110,7 +110,9 @@ TEST_F(TapCswCli, CswRecordingsDoNotGoToTap) {
               0);
     EXPECT_EQ(Run({"convert", Path("in.csw").string(), Path("out.tap").string()}),
               cliNotConvertible);
-    EXPECT_EQ(err_.str(), "One or more blocks cannot be converted. Saving anyway?\n");
+    // The report names what a forced save leaves out, and asks nothing.
+    EXPECT_EQ(err_.str(), "lossy: 3 blocks cannot be saved as TAP (--force saves without them): "
+                          "0003 \"Description\", 0004 \"Set signal level\", 0005 \"CSW recording\"\n");
     EXPECT_FALSE(fs::exists(Path("out.tap")));
     EXPECT_EQ(Run({"convert", Path("in.csw").string(), Path("out.tap").string(), "--force"}),
               cliSuccess);

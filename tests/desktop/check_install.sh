@@ -1,16 +1,32 @@
 #!/bin/sh
 # Installs the build into a scratch prefix and checks what the desktop reads
-# from it: the MIME package (by name and by signature), the desktop entry,
+# from it: the MIME package in the desktop's database beside shared-mime-info's
+# own and Debian's emulator's (by name and by signature), the desktop entry,
 # the AppStream metainfo and the application icons.
-#   check_install.sh BUILD_DIR MIMECHECK
+#   check_install.sh BUILD_DIR MIMECHECK EMULATOR_STAND_IN
 set -eu
-build=$1 mimecheck=$2
+build=$1 mimecheck=$2 standin=$3
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 share=$prefix/share
-XDG_DATA_DIRS=$share update-mime-database "$share/mime"
+packages=$share/mime/packages
+# The emulator defines types for the same files: ours must merge with them.
+# Without it, a stand-in with the same definitions (under CI it must be there).
+emulator=/usr/share/mime/packages/fuse.xml
+if [ -f "$emulator" ]; then
+    cp "$emulator" "$packages/fuse.xml"
+elif [ "${CI:-}" = true ]; then
+    echo "$emulator is missing: install fuse-emulator-common"
+    exit 1
+else
+    echo "note: $emulator is missing, using the stand-in"
+    cp "$standin" "$packages/fuse.xml"
+fi
+cp /usr/share/mime/packages/freedesktop.org.xml "$packages/"
+warnings=$(XDG_DATA_DIRS=$share update-mime-database "$share/mime" 2>&1)
+[ -z "$warnings" ] || { echo "update-mime-database: $warnings"; exit 1; }
 desktop-file-validate "$share/applications/org.loomworks.Tapeloom.desktop"
 appstreamcli validate --no-net --pedantic "$share/metainfo/org.loomworks.Tapeloom.metainfo.xml"
 for size in 16 24 32 48 64 128 256; do
@@ -19,5 +35,5 @@ for size in 16 24 32 48 64 128 256; do
 done
 [ -x "$prefix/bin/tapeloom" ] && [ -x "$prefix/bin/tapeloom-cli" ]
 
-mkdir "$prefix/files" "$prefix/empty"
-XDG_DATA_DIRS=$share XDG_DATA_HOME=$prefix/empty "$mimecheck" "$prefix/files"
+mkdir "$prefix/files"
+"$mimecheck" "$share" "$prefix/files"

@@ -106,6 +106,27 @@ TEST(ByteEditorModel, StatusTexts) {
     EXPECT_EQ(model.StatusText(), "9 bytes");
 }
 
+// Addresses count from 0 (the start address) unless the toggle asks for the
+// block's load address; without a load address the toggle changes nothing.
+TEST(ByteEditorModel, AddressesFromTheLoadAddressOnRequest) {
+    TByteEditorModel model = ModelWith(TByteBuffer(17, 0));
+    model.SetSelection(9, 9);
+    auto shown = [&] {
+        return model.CellText(1, TByteEditorModel::kAddressColumn) + " | " +
+               model.StatusText() + " | " + model.ValuePrompt()->prompt;
+    };
+    EXPECT_EQ(shown(), "8 | 17 bytes;  selected byte(s): 9 | new value for address 9:");
+    model.SetAddressesFromLoadAddress(true); // no load address yet
+    EXPECT_EQ(model.ShownStartAddress(), 0);
+    model.SetLoadAddress(32768);
+    EXPECT_EQ(shown(), "32776 | 17 bytes;  selected byte(s): 32777 | new value for address 32777:");
+    model.SetDisplayMode(bd_hexadecimal);
+    EXPECT_EQ(model.CellText(2, TByteEditorModel::kAddressColumn), "8010");
+    model.SetAddressesFromLoadAddress(false);
+    EXPECT_EQ(model.CellText(2, TByteEditorModel::kAddressColumn), "10");
+    EXPECT_EQ(model.StartAddress(), 0);
+}
+
 TEST(ByteEditorModel, FindAndFindNext) {
     TByteEditorModel model = ModelWith(Bytes("ABCABCAB"));
     EXPECT_EQ(model.FindNext(), TFindResult::nothingToFind);

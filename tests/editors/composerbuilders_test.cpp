@@ -201,9 +201,10 @@ TEST(ComposerBuilders, EveryTypeComposesReadsBackAndEditsUnchanged) {
         const TTypeCase c = found == Cases().end() ? TTypeCase{} : found->second;
         TSpectrumFile composed;
         TComposed result = ComposeCase(type, c, composed);
-        if (IsHiddenComposerType(type.blockType)) {
+        if (!UnbuildableTypeMessage(type.blockType).empty()) {
+            // Listed, and saying why it cannot be built.
             EXPECT_FALSE(result.ok);
-            EXPECT_EQ(result.messages, std::string(kNotComposableMessage) + "\n");
+            EXPECT_EQ(result.messages, std::string(kBetaBasicLoaderMessage) + "\n");
             continue;
         }
         if (type.blockType == btMgtSnp48Header || type.blockType == btMgtSp128Header) {
@@ -277,7 +278,7 @@ TEST(ComposerBuilders, EveryTypeComposesReadsBackAndEditsUnchanged) {
         EXPECT_EQ(Blocks(again), Blocks(composed));
         ++editedTypes;
     }
-    EXPECT_EQ(composedTypes, 131); // all but the hidden Beta BASIC loader and the MGT snapshots
+    EXPECT_EQ(composedTypes, 131); // all but the Beta BASIC loader and the MGT snapshots
     EXPECT_GE(readBackTypes, 30);
     std::string left;
     for (TBlockTypeId type : notEditable)

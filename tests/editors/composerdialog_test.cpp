@@ -101,12 +101,11 @@ TEST(ComposerDialog, EveryBuilderMessage) {
         {btPilotSyncSymbol, {}, 0, "There must be at least one pilot/sync symbol!"},
         {btDataSymbol, {{"pulses #1", "855, 855"}}, 0, "There must be at least two data symbols!"},
         {btUnused152, {}, 0, "Please select an image format!"},
-        {btTrDosProgramLineHeader, {}, 0, "Autostart line must be greater than 0!"},
         {btProgramHeader,
          {{"program length", "40000"}, {"variables length", "30000"}},
          0,
          "Program + variables length exceeds 65535 bytes!"},
-        {btUnused80, {}, 0, kNotComposableMessage},
+        {btUnused80, {}, 0, kBetaBasicLoaderMessage},
     };
     for (const TMessageCase& c : cases) {
         SCOPED_TRACE(std::string(c.message) + " " + std::to_string(static_cast<int>(c.type)));
@@ -144,6 +143,24 @@ TEST(ComposerDialog, EveryBuilderMessage) {
         EXPECT_FALSE(builder->compose(out, {type, TRowValues(texts), data, prompt}));
         EXPECT_EQ(prompt.messages, std::string(message) + "\n");
     }
+}
+
+// A TR-DOS program that starts at line 0 is composed like one at any other
+// line; the marker after it, not the line, tells that it starts itself.
+TEST(ComposerDialog, TrDosProgramStartingAtLineZero) {
+    TComposerModel model;
+    ASSERT_TRUE(model.SelectType(btTrDosProgramLineHeader));
+    ASSERT_TRUE(model.SetValue(model.FindRow("program name"), "boot"));
+    ASSERT_TRUE(model.SetValue(model.FindRow("program length"), "20"));
+    ASSERT_TRUE(model.SetValue(model.FindRow("autostart line"), "0"));
+    model.SetData(Pattern(20));
+    TSpectrumFile composed;
+    TFixedPrompt prompt(TPromptAnswer::Yes);
+    ASSERT_TRUE(model.Compose(composed, prompt)) << prompt.messages;
+    EXPECT_EQ(prompt.messages, "");
+    int header = composed.FindBlockOfType(0, btTrDosProgramLineHeader);
+    ASSERT_GE(header, 0);
+    EXPECT_EQ(composed.GetBlockName(header), "PROGR \"boot\" LINE 0");
 }
 
 // A snapshot of the other machine than the block type is refused, naming both.

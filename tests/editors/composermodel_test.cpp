@@ -8,6 +8,8 @@
 #include "formats/disk/dsktestutil.h"
 #include "formats/disk/trdostestutil.h"
 #include "formats/loadsave.h"
+#include "formats/picture/rgbaimage.h"
+#include "formats/picture/ulapalette.h"
 #include "model/blocktypes.h"
 #include "model/filetypes.h"
 
@@ -239,6 +241,36 @@ TEST(ComposerModel, RowsDefaultsRepeatGroupAndDataLength) {
     EXPECT_EQ(model.OfferedButtons(), kPlaceAdd | kPlaceInsert);
     model.SetEditMode(true);
     EXPECT_EQ(model.OfferedButtons(), 0);
+}
+
+TEST(ComposerModel, PaletteBytesLiveInTheMemoryEditor) {
+    TULAColorPalette& shared = SharedPalette();
+    shared.ResetToDefault();
+    shared.SetColor(true, true, false, 3, PackRgb(96, 224, 128)); // entry 51
+    const TUlaPlusBytes current = shared.ExportUlaPlusBytes();
+    TComposerModel model;
+    ASSERT_TRUE(model.SelectType(btUlaPlusPalette));
+    EXPECT_TRUE(model.HasMemoryEditor());
+    EXPECT_TRUE(model.CanReadFile());
+    // A new palette starts as the palette in use, not as 64 black entries.
+    EXPECT_EQ(model.Data(), TByteBuffer(current.begin(), current.end()));
+    // Too few bytes are filled from it, too many cut; the size is never asked about.
+    EXPECT_EQ(model.DataSizeQuestion(3), "");
+    model.SetData(TByteBuffer{1, 2, 3});
+    ASSERT_EQ(model.Data().size(), 64u);
+    EXPECT_EQ(model.Data()[2], 3);
+    EXPECT_EQ(model.Data()[3], current[3]);
+    EXPECT_EQ(model.Data()[51], current[51]);
+    model.SetData(TByteBuffer(65, 9));
+    EXPECT_EQ(model.Data(), TByteBuffer(64, 9));
+    TSpectrumFile composed;
+    TFixedPrompt prompt(TPromptAnswer::Yes);
+    ASSERT_TRUE(model.Compose(composed, prompt)) << prompt.messages;
+    EXPECT_EQ(composed.GetBlockDataCopy(0), TByteBuffer(64, 9));
+    shared.ResetToDefault();
+    // Types without a data source or palette keep the editor off.
+    ASSERT_TRUE(model.SelectType(btCodeHeader));
+    EXPECT_FALSE(model.HasMemoryEditor());
 }
 
 TEST(ComposerModel, CodeInRemLineAndItsRefusal) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <limits>
@@ -186,6 +187,94 @@ TEST(DiskContent, SharedMgtSampleKeepsAllDirectoryAreas) {
         yellow += area.CellColor.red == 0xFF && area.CellColor.green == 0xFF;
     EXPECT_EQ(yellow, image.DirectorySections().size());
     EXPECT_GE(yellow, 1u);
+}
+
+// The status line's used size and blocks are the selected file's, and count
+// exactly the units the grid marks for it: every row of real disks, and
+// entries that name a unit twice or units past the disk's end.
+int MarkedUnits(const TDiskContentModel& model) {
+    int marked = 0;
+    for (int n = 0; n < model.BlockCount(); ++n)
+        marked += model.Appearance(n).selected;
+    return marked;
+}
+
+std::string UsedText(const TDiskContentModel& model, const std::string& caption, int units) {
+    return "Selected file: \"" + caption + "\",  Used size: " +
+           std::to_string(static_cast<std::int64_t>(units) * model.UnitSize()) +
+           ",  Used blocks: " + std::to_string(units);
+}
+
+TEST(DiskContent, StatusLineCountsTheUnitsTheGridMarks) {
+    const std::pair<const char*, TFileTypeId> samples[] = {
+        {"trd/zxtune_chimoran.trd", ftTrd},
+        {"trd/sjasmplus_trd_savetrd3.trd", ftTrd},
+        {"dsk/peer_libdsk_plus3.dsk", ftDsk},
+        {"mgt/fuse_success.mgt", ftMgt},
+    };
+    for (const auto& [name, type] : samples) {
+        fs::path path = fs::path(TAPELOOM_SHARED_TESTDATA) / name;
+        REQUIRE_SAMPLES(fs::exists(path), name);
+        TSpectrumFile file;
+        trdostest::Read(file, type, ReadBytes(path));
+        TDiskContentModel model;
+        ASSERT_TRUE(model.Fill(ImageOf(file))) << name;
+        int files = 0;
+        for (std::size_t row = 0; row < model.Rows().size(); ++row) {
+            const TDiskContentRow& entry = model.Rows()[row];
+            if (entry.units.empty()) continue;
+            TRowUnits shown = model.SelectRow(static_cast<int>(row));
+            int marked = MarkedUnits(model);
+            EXPECT_EQ(shown.status, UsedText(model, entry.caption, marked)) << name << " " << row;
+            EXPECT_EQ(shown.areas.size(), static_cast<std::size_t>(marked)) << name << " " << row;
+            files += marked > 0;
+        }
+        EXPECT_GT(files, 0) << name;
+    }
+}
+
+TEST(DiskContent, UnitsPastTheEndOrGivenTwiceAreNotCounted) {
+    // A TRD entry of 4 sectors from the disk's last sector on: only the
+    // first of them is on the disk.
+    TSpectrumFile file;
+    ThreeSectorTrd(file);
+    TByteBuffer trd = trdostest::Write(file, ftTrd);
+    const int lastSector = static_cast<int>(trd.size() / kTrdSectorSize) - 1;
+    trd[13] = 4;
+    trd[14] = static_cast<std::uint8_t>(lastSector % 16);
+    trd[15] = static_cast<std::uint8_t>(lastSector / 16);
+    TSpectrumFile loaded;
+    trdostest::Read(loaded, ftTrd, trd);
+    TDiskContentModel trdModel;
+    ASSERT_TRUE(trdModel.Fill(ImageOf(loaded)));
+    ASSERT_EQ(trdModel.Rows()[0].units.size(), 4u);
+    TRowUnits past = trdModel.SelectRow(0);
+    EXPECT_EQ(MarkedUnits(trdModel), 1);
+    EXPECT_EQ(past.status, UsedText(trdModel, trdModel.Rows()[0].caption, 1));
+
+    // A +3 entry naming its block twice takes the block's room once; a free
+    // slot's filler bytes (E5h, past the disk's last block) take none.
+    TSpectrumFile disk;
+    dsktest::NewDiskList(disk);
+    dsktest::AddHeaderless(disk, "TWICE.BIN", dsktest::Pattern(600, 3));
+    TByteBuffer dsk = dsktest::SaveDsk(disk);
+    const std::string name = "TWICE   BIN";
+    auto entry = std::search(dsk.begin(), dsk.end(), name.begin(), name.end());
+    ASSERT_NE(entry, dsk.end());
+    constexpr std::ptrdiff_t kFirstAllocation = 15; // bytes 16.. of the entry, name at 1
+    entry[kFirstAllocation + 1] = entry[kFirstAllocation];
+    TSpectrumFile reread;
+    dsktest::LoadDsk(reread, dsk);
+    TDiskContentModel dskModel;
+    ASSERT_TRUE(dskModel.Fill(ImageOf(reread)));
+    int row = RowNamed(dskModel, "TWICE.BIN");
+    ASSERT_GE(row, 0);
+    TRowUnits twice = dskModel.SelectRow(row);
+    EXPECT_EQ(twice.status, UsedText(dskModel, "TWICE.BIN", 1));
+    EXPECT_EQ(twice.areas.size(), 1u);
+    int empty = RowNamed(dskModel, "<empty>");
+    ASSERT_GE(empty, 0);
+    EXPECT_EQ(dskModel.SelectRow(empty).status, UsedText(dskModel, "<empty>", 0));
 }
 
 TEST(DiskContent, EmptyModelShowsNothing) {

@@ -281,14 +281,52 @@ TEST_F(RunFlow, StartsTheResolvedCommand) {
     EXPECT_TRUE(host.messages.empty());
 }
 
-TEST_F(RunFlow, ReportsNoApplicationAndStartFailures) {
+TEST_F(RunFlow, ReportsStartFailures) {
     document.Name().Assign("/games/game.tap", false, ftTap);
-    TApplicationsTable empty = TableWith({{"1", "TAP", "", "", ""}});
-    EXPECT_FALSE(RunCurrentFile(document, empty, services, host));
-    EXPECT_TRUE(services.started.empty());
+    services.association = "/usr/bin/fuse";
     services.startSucceeds = false;
     EXPECT_FALSE(RunCurrentFile(document, InitialApplicationsTable(), services, host));
-    EXPECT_EQ(host.messages, (std::vector<std::string>{kNoValidApplication, kErrorRunningFile}));
+    EXPECT_EQ(host.messages, std::vector<std::string>{kErrorRunningFile});
+}
+
+// Without a program (an empty row, or no association for the standard row)
+// nothing is started: the message says where to choose one and, where the
+// window can show it, offers the Applications page.
+TEST_F(RunFlow, NoProgramSaysWhereToChooseOne) {
+    const std::string noProgram =
+        "No program is set to run .tap files. Choose one in Options > Applications.";
+    document.Name().Assign("/games/game.TAP", false, ftTap);
+    TApplicationsTable empty = TableWith({{"1", "TAP", "", "", ""}});
+    for (const TApplicationsTable& table : {empty, InitialApplicationsTable()}) {
+        host.messages.clear();
+        EXPECT_FALSE(RunCurrentFile(document, table, services, host));
+        EXPECT_TRUE(services.started.empty());
+        EXPECT_EQ(host.messages, std::vector<std::string>{noProgram});
+    }
+    int shown = 0;
+    host.messages.clear();
+    host.answers = {TPromptAnswer::No, TPromptAnswer::Yes};
+    for (int run = 0; run < 2; ++run)
+        EXPECT_FALSE(RunCurrentFile(document, InitialApplicationsTable(), services, host,
+                                    [&shown] { ++shown; }));
+    EXPECT_EQ(shown, 1);
+    ASSERT_EQ(host.questions.size(), 2u);
+    EXPECT_EQ(host.questions[0], noProgram + "\r\n" + kOpenApplicationsQuestion);
+    EXPECT_TRUE(host.messages.empty());
+    EXPECT_TRUE(services.started.empty());
+    EXPECT_EQ(NoProgramMessage("/games/README"),
+              "No program is set to run files without an extension. Choose one in Options > "
+              "Applications.");
+}
+
+TEST(DefaultEmulator, OpensTapesSnapshotsAndItsDiskImages) {
+    for (const char* name : {"a.tap", "a.TZX", "a.pzx", "a.csw", "a.z80", "a.sna", "a.szx",
+                             "a.slt", "a.mdr", "a.dsk", "a.trd", "a.scl", "a.mgt", "a.img",
+                             "/x.y/a.Trd"})
+        EXPECT_TRUE(DefaultEmulatorOpens(name)) << name;
+    for (const char* name : {"a.bas", "a.$c", "a.ach", "a.flac", "a.zip", "a.txt", "trd", "a",
+                             "/games.trd/a"})
+        EXPECT_FALSE(DefaultEmulatorOpens(name)) << name;
 }
 
 TEST_F(RunFlow, NoFileNameStopsQuietly) {
@@ -310,6 +348,7 @@ TEST_F(RunFlow, UnsavedListRunsFromThePrivateTemporaryFolder) {
     // A member of an archive carries only its base name.
     document.Name().Assign("game.tap", true, ftTap);
     document.File().AddDataBlock(btStandardData, false, TByteBuffer{1, 2, 3}, -1);
+    services.association = "/usr/bin/fuse";
     host.answers = {TPromptAnswer::Yes};
     ASSERT_TRUE(RunCurrentFile(document, InitialApplicationsTable(), services, host));
     ASSERT_EQ(services.started.size(), 1u);

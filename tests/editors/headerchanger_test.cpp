@@ -366,19 +366,46 @@ TEST(HeaderChanger, OnlyTheSelectedRangeAndStoppingKeepsWhatWasDone) {
     EXPECT_EQ(ChangeHeaders(file, TBlockSelection{}, hfMgt, prompt).changed, 0);
 }
 
-TEST(HeaderChanger, RefusedHeadersStayAndAreReportedOnce) {
-    // TR-DOS cannot keep a program that starts at line 0.
+TEST(HeaderChanger, RefusedHeadersStayAndAreReportedOnceNamingEachBlock) {
+    // A damaged tape header whose program is longer than the whole file:
+    // no variables length a disk header could hold.
     TSpectrumFile file;
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(AddTapeProgramLineHeader(file, 100, 0, -1, "RUN", 0));
+        file.AddDataBlock(btProgramLineHeader, false, TByteBuffer(17, 0), -1,
+                          {"RUN", 10, 100, -5});
     const std::string before = file.GetBlockRecord(0);
     TFixedPrompt prompt(TPromptAnswer::No);
     THeaderChangeResult result = ChangeHeaders(file, AllRows(file), hfTrd, prompt);
     EXPECT_EQ(result.changed, 0);
     EXPECT_EQ(result.failed, 3);
     EXPECT_EQ(file.GetBlockRecord(0), before);
-    EXPECT_FALSE(prompt.messages.empty());
-    EXPECT_EQ(prompt.messages.find('\n'), prompt.messages.size() - 1); // one message
+    // One message that names every refused block and the reason.
+    EXPECT_EQ(prompt.messages.find("These headers could not be changed:"), 0u);
+    EXPECT_EQ(prompt.messages.rfind("These headers"), 0u);
+    for (const char* number : {"0001", "0002", "0003"})
+        EXPECT_NE(prompt.messages.find(std::string(number) + "  PROGR \"RUN\" LINE 10: " +
+                                       "Bad Basic program parameters!"),
+                  std::string::npos)
+            << prompt.messages;
+}
+
+// LINE 0 is a line like any other: every family keeps it.
+TEST(HeaderChanger, AutostartLineZeroConvertsToEveryFamily) {
+    for (int family = hfDsk; family <= hfMgt; ++family) {
+        SCOPED_TRACE(family);
+        TSpectrumFile file;
+        ASSERT_TRUE(AddTapeProgramLineHeader(file, 100, 0, -1, "RUN", 0));
+        file.AddDataBlock(btStandardData, false, TByteBuffer(100, 0x0D), 1000);
+        TFixedPrompt prompt(TPromptAnswer::No);
+        THeaderChangeResult result = ChangeHeaders(file, AllRows(file), family, prompt);
+        EXPECT_EQ(result.changed, 1);
+        EXPECT_EQ(prompt.messages, "");
+        EXPECT_EQ(file.GetBlockType(0), TranslateHeaderType(btProgramLineHeader, family));
+        EXPECT_NE(file.GetBlockName(0).find("LINE 0"), std::string::npos) << file.GetBlockName(0);
+        // And back to tape, still LINE 0.
+        ASSERT_EQ(ChangeHeaders(file, AllRows(file), hfTape, prompt).changed, 1);
+        EXPECT_EQ(file.GetBlockName(0), "PROGR \"RUN\" LINE 0");
+    }
 }
 
 TEST(HeaderChanger, FactsOfAnMgtHeaderInAFolderAndItsMemoryAddress) {

@@ -1,4 +1,5 @@
 #include "editors/importselection.h"
+#include "model/filetypes.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,35 @@ TEST(ImportSelection, InsertedInFrontOfTheSelectedRowOrAppended) {
     unchanged.SetModified(false);
     TBlockSelection first{0};
     InsertImportedBlocks(unchanged, first, TSpectrumFile{});
+    EXPECT_EQ(unchanged.Count(), 1);
+    EXPECT_FALSE(unchanged.Modified());
+}
+
+// The information items a load puts at the top describe the other file:
+// the dialog never offers them and the insert never takes them.
+TEST(ImportSelection, FileInformationIsNeverTakenOver) {
+    TSpectrumFile imported;
+    AddFileInfoItems(imported, ftTzx, "12345678", true, 100);
+    const int information = imported.Count();
+    ASSERT_GE(information, 2);
+    Fill(imported, {1, 3});
+    TSpectrumFile file;
+    Fill(file, {10, 20});
+    TBlockSelection selection{1};
+    InsertImportedBlocks(file, selection, imported);
+    EXPECT_EQ(FirstBytes(file), (std::vector<int>{10, 1, 3, 20}));
+    EXPECT_EQ(selection.Rows(), (std::vector<int>{1, 2}));
+
+    RemoveFileInformation(imported);
+    EXPECT_EQ(FirstBytes(imported), (std::vector<int>{1, 3}));
+    // Nothing but information: nothing to insert.
+    TSpectrumFile onlyInformation;
+    AddFileInfoItems(onlyInformation, ftTap, "12345678", true, 100);
+    TSpectrumFile unchanged;
+    Fill(unchanged, {10});
+    unchanged.SetModified(false);
+    TBlockSelection none;
+    InsertImportedBlocks(unchanged, none, onlyInformation);
     EXPECT_EQ(unchanged.Count(), 1);
     EXPECT_FALSE(unchanged.Modified());
 }

@@ -103,6 +103,34 @@ TEST(LoadFile, RecognisesWronglyNamedFilesByContent) {
     }
 }
 
+// The signature says what a file is before the name does; a damaged file
+// that carries one gets the message of the reader it names.
+TEST(LoadFile, ASignatureComesBeforeTheNameAndNamesTheFault) {
+    REQUIRE_SAMPLES(fs::exists(Shared("tzx/lsp_complete-tzx.tzx")), "tzx/lsp_complete-tzx.tzx");
+    TByteBuffer tzx = ReadBytes(Shared("tzx/lsp_complete-tzx.tzx"));
+    std::vector<TFileTypeId> types = LoadTypeCandidates("game.tap", tzx);
+    ASSERT_GE(types.size(), 2u);
+    EXPECT_EQ(types[0], ftTzx);
+    EXPECT_EQ(types[1], ftTap);
+    EXPECT_EQ(std::count(types.begin(), types.end(), ftTzx), 1);
+    // Without a signature the name comes first.
+    TByteBuffer tap{3, 0, 0xFF, 1, 0xFE};
+    EXPECT_EQ(LoadTypeCandidates("game.tap", tap).front(), ftTap);
+    EXPECT_TRUE(LoadTypeCandidates("game.xyz", TByteBuffer{1, 2, 3}).empty());
+
+    TByteBuffer cut(tzx.begin(), tzx.end() - 3);
+    TSpectrumFile asTzx, asTap;
+    TLoadOutcome named = LoadFile(asTzx, cut, "game.tzx", TLoadOptions{});
+    ASSERT_EQ(named.type, ftNone);
+    TLoadOutcome misnamed = LoadFile(asTap, cut, "game.tap", TLoadOptions{});
+    EXPECT_EQ(misnamed.type, ftNone);
+    EXPECT_EQ(misnamed.message, named.message);
+    // A TAP cut short keeps its own reader's message.
+    TByteBuffer cutTap{3, 0, 0xFF, 1, 0xFE, 9, 0, 0xFF, 1};
+    TSpectrumFile file;
+    EXPECT_EQ(LoadFile(file, cutTap, "cut.tap", TLoadOptions{}).message, "Invalid block length!");
+}
+
 TEST(LoadFile, AFailedLoadLeavesTheListAsItWas) {
     TSpectrumFile file;
     file.AddDataBlock(btStandardData, false, TByteBuffer{1, 2, 3}, -1);

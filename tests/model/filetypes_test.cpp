@@ -92,6 +92,18 @@ TEST(FileTypes, DialogPreparation) {
     EXPECT_EQ(items[static_cast<std::size_t>(save.filterIndex * 2 - 2)],
               "Complex tape files (*.tzx;*.tsx)");
 
+    // A .dsk is a +3 disk or a Disciple/PlusD image: the entry of the list's
+    // own type is chosen, though both entries hold .dsk.
+    for (TFileTypeId type : {ftDsk, ftImg}) {
+        TSpectrumFileName disk;
+        disk.Assign("/home/u/disk.dsk", false, type);
+        TFileDialogSetup setup = PrepareFileDialog(disk, TFileTypeSet{ftTap, ftDsk, ftTrd, ftImg}, 0);
+        std::vector<std::string> entries = FilterItems(setup.filter);
+        ASSERT_GE(entries.size(), static_cast<std::size_t>(setup.filterIndex * 2));
+        EXPECT_EQ(entries[static_cast<std::size_t>(setup.filterIndex * 2 - 2)],
+                  FileTypeEntry(type).description);
+    }
+
     TSpectrumFileName archived;
     archived.Assign("games/jetpac.tap", true, ftNone);
     TFileDialogSetup open = PrepareFileDialog(archived, {}, kOpenDialogFlags);

@@ -7,7 +7,7 @@
 namespace {
 
 // Lists of a few blocks, each row one of these kinds.
-enum TRowKind { Header, Data, Turbo, Section, GroupStart, GroupEnd, Item, Meta, Screen };
+enum TRowKind { Header, Data, Turbo, Section, GroupStart, GroupEnd, Item, Meta, Screen, Palette, ShortPalette };
 
 void Add(TSpectrumFile& file, TRowKind kind) {
     switch (kind) {
@@ -26,6 +26,8 @@ void Add(TSpectrumFile& file, TRowKind kind) {
         break;
     case Meta: file.AddDataBlock(btMetaBlock, false, TByteBuffer(41), -1, {"m"}); break;
     case Screen: file.AddDataBlock(btStandardData, false, TByteBuffer(6912), -1); break;
+    case Palette: file.AddDataBlock(btUlaPlusPalette, false, TByteBuffer(64), -1); break;
+    case ShortPalette: file.AddDataBlock(btUlaPlusPalette, false, TByteBuffer(63), -1); break;
     }
 }
 
@@ -62,7 +64,13 @@ TEST(ActionStates, RulesOnSmallLists) {
         {"contiguous two groups", {Data, Data, Data}, {1, 2},
          {{"EditMoveUpAction", true}, {"EditModifyAction", false}, {"HeaderChangerAction", true}}},
         {"screen", {Screen}, {0},
-         {{"ExportAsScrAction", true}, {"SendBlockToKoloristAction", true}, {"SendBlockToGlancerAction", true}}},
+         {{"ExportAsScrAction", true}, {"SendBlockToKoloristAction", true}, {"SendBlockToGlancerAction", true},
+          {"ExportAsPNGAction", true}, {"ExportAsKOLAction", true}, {"ExportAsKOTAction", false},
+          {"EditPaletteAction", false}}},
+        {"palette block", {Screen, Palette}, {1},
+         {{"EditPaletteAction", true}, {"ExportAsPNGAction", false}, {"ExportAsBinAction", true}}},
+        {"palette block of the wrong size", {ShortPalette}, {0}, {{"EditPaletteAction", false}}},
+        {"palette block not selected", {Palette, Data}, {1}, {{"EditPaletteAction", false}}},
         {"appendable section", {Section, Data}, {1}, {{"AppendBlockAction", true}}},
     };
     for (const StateCase& c : cases) {

@@ -119,3 +119,39 @@ TEST_F(AtomicWrite, SavingOverTheMappedFileItCameFrom) {
 }
 
 } // namespace
+
+namespace {
+
+// A new file is made whole or not at all, and never in place of anything
+// already there (a file, a link, even one that leads nowhere); nothing is
+// left beside it either way.
+TEST_F(AtomicWrite, ExclusiveWritesNeverReplace) {
+    TByteBuffer fresh = Pattern(kLarge + 7, 3);
+    std::span<const std::uint8_t> whole[] = {fresh};
+    std::string error;
+    bool existed = true;
+    fs::path made = folder / "new.tap";
+    ASSERT_TRUE(WriteFileExclusively(made.string(), whole, error, existed)) << error;
+    EXPECT_FALSE(existed);
+    EXPECT_EQ(Read(made), fresh);
+
+    TByteBuffer other = Pattern(100, 4);
+    std::span<const std::uint8_t> small[] = {other};
+    EXPECT_FALSE(WriteFileExclusively(made.string(), small, error, existed));
+    EXPECT_TRUE(existed);
+    EXPECT_EQ(Read(made), fresh);
+
+    fs::path dangling = folder / "dangling.tap";
+    fs::create_symlink(folder / "nowhere", dangling);
+    EXPECT_FALSE(WriteFileExclusively(dangling.string(), small, error, existed));
+    EXPECT_TRUE(existed);
+    EXPECT_TRUE(fs::is_symlink(dangling));
+    EXPECT_FALSE(fs::exists(folder / "nowhere"));
+
+    int files = 0;
+    for ([[maybe_unused]] const auto& item : fs::directory_iterator(folder))
+        ++files;
+    EXPECT_EQ(files, 2);
+}
+
+} // namespace

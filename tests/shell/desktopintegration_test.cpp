@@ -1,6 +1,7 @@
 // The display size tables, the help's pages and filled placeholders, and the
 // desktop's MIME types made from the file type and format tables.
 
+#include "formats/formattable.h"
 #include "shell/desktopfiles.h"
 #include "shell/displayscaling.h"
 #include "shell/helptopics.h"
@@ -85,36 +86,77 @@ TEST(HelpTopics, PlaceholdersAreFilledFromTheProgramsTables) {
 TEST(DesktopFiles, MimeTypesComeFromTheTables) {
     std::vector<TDesktopMimeType> types = SpectrumMimeTypes();
     std::set<std::string> names, globs;
-    const TDesktopMimeType* tzx = nullptr;
-    const TDesktopMimeType* tap = nullptr;
-    const TDesktopMimeType* dsk = nullptr;
+    auto find = [&](const std::string& name) -> const TDesktopMimeType* {
+        for (const TDesktopMimeType& type : types)
+            if (type.name == name) return &type;
+        return nullptr;
+    };
     for (const TDesktopMimeType& type : types) {
         EXPECT_TRUE(names.insert(type.name).second) << type.name;
-        for (const std::string& glob : type.globs)
-            EXPECT_TRUE(globs.insert(glob).second) << glob << " claimed twice";
+        for (const TMimeGlob& glob : type.globs)
+            EXPECT_TRUE(globs.insert(glob.pattern).second) << glob.pattern << " claimed twice";
+        // The names Debian's emulator gives Spectrum files, and new ones in its family.
+        EXPECT_TRUE(type.name.rfind("application/x-spectrum-", 0) == 0 || type.name.rfind("audio/x-spectrum-", 0) == 0)
+            << type.name;
         EXPECT_EQ(type.name.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789-/."), std::string::npos)
             << type.name;
-        if (type.name == "application/x-zx-tzx") tzx = &type;
-        if (type.name == "application/x-zx-tap") tap = &type;
-        if (type.name == "application/x-zx-dsk") dsk = &type;
     }
-    ASSERT_TRUE(tzx && tap && dsk);
-    EXPECT_EQ(tzx->globs, (std::vector<std::string>{"*.tzx", "*.tsx"}));
+    const TDesktopMimeType* tzx = find("application/x-spectrum-tzx");
+    const TDesktopMimeType* tap = find("application/x-spectrum-tap");
+    const TDesktopMimeType* dsk = find("application/x-spectrum-dsk");
+    const TDesktopMimeType* scl = find("application/x-spectrum-scl");
+    const TDesktopMimeType* csw = find("audio/x-spectrum-csw");
+    const TDesktopMimeType* sit = find("application/x-spectrum-sit");
+    ASSERT_TRUE(tzx && tap && dsk && scl && csw && sit);
+    EXPECT_EQ(tzx->fileType, ftTzx);
+    EXPECT_EQ(tzx->globs, (std::vector<TMimeGlob>{{"*.tzx"}, {"*.tsx"}}));
     EXPECT_EQ(tzx->signatures, (std::vector<std::string>{"ZXTape!"}));
     EXPECT_EQ(tzx->comment, "Complex tape files");
-    EXPECT_EQ(tap->globs, (std::vector<std::string>{"*.tap", "*.blk"}));
+    EXPECT_EQ(tap->globs, (std::vector<TMimeGlob>{{"*.tap"}, {"*.blk"}}));
     EXPECT_EQ(dsk->signatures.size(), 2u);
-    // Archives and bitmaps keep the desktop's own types; nothing writes-only appears.
-    EXPECT_FALSE(names.count("application/x-zx-zip"));
-    EXPECT_FALSE(names.count("application/x-zx-png"));
-    EXPECT_FALSE(names.count("application/x-zx-bin"));
+    EXPECT_EQ(scl->signatures, (std::vector<std::string>{"SINCLAIR"}));
+    EXPECT_EQ(csw->globs, (std::vector<TMimeGlob>{{"*.csw"}}));
+    // StuffIt archives are *.sit too, and keep their type by their signature.
+    EXPECT_EQ(sit->globs, (std::vector<TMimeGlob>{{"*.sit", 60}}));
+    // Archives, bitmaps, text and audio keep the desktop's own types; nothing write-only appears.
+    for (const char* name : {"zip", "png", "bin", "text", "wav", "hex"})
+        EXPECT_FALSE(names.count(std::string("application/x-spectrum-") + name)) << name;
+
+    // Every readable Spectrum type is opened under some type but plain text.
+    for (TFileTypeId type : AllFileTypes()) {
+        const TFormatDescriptor* format = FindFormat(type);
+        if (!(FileTypeEntry(type).mask & fcSpectrum) || !format || !format->reader || type == ftText) continue;
+        EXPECT_FALSE(MimeTypesOfFileType(type).empty()) << FileTypeEntry(type).identifier;
+    }
+    EXPECT_TRUE(MimeTypesOfFileType(ftText).empty());
+    EXPECT_TRUE(MimeTypesOfFileType(ftBin).empty());
+    EXPECT_EQ(MimeTypesOfFileType(ftImg),
+              (std::vector<std::string>{"application/x-spectrum-img", "application/x-raw-disk-image"}));
+    EXPECT_EQ(MimeTypesOfFileType(ftPng), (std::vector<std::string>{"image/png"}));
+    std::vector<std::string> opened = OpenedMimeTypes();
+    EXPECT_EQ(std::set<std::string>(opened.begin(), opened.end()).size(), opened.size());
 
     std::string xml = MimePackageXml();
-    EXPECT_NE(xml.find("<mime-type type=\"application/x-zx-lmf\">"), std::string::npos);
+    EXPECT_NE(xml.find("<mime-type type=\"application/x-spectrum-lmf\">"), std::string::npos);
     // A control character of a signature is written as an escape.
     EXPECT_NE(xml.find("value=\"Loom-Works Meta File\\x1a\""), std::string::npos);
-    std::string entry = FillDesktopEntry("MimeType=@MIME_TYPES@\n");
-    EXPECT_EQ(entry.rfind("MimeType=application/x-zx-", 0), 0u);
-    EXPECT_NE(entry.find(";application/zip;"), std::string::npos);
+    EXPECT_NE(xml.find("<glob pattern=\"*.sit\" weight=\"60\"/>"), std::string::npos);
+    EXPECT_NE(xml.find("<glob pattern=\"*.tzx\"/>"), std::string::npos);
+
+    std::string filled = FillDesktopTemplate("MimeType=@MIME_TYPES@\nThumbnails=@SPECTRUM_MIME_TYPES@\n"
+                                             "<provides>\n@MEDIA_TYPES@</provides>\n");
+    std::string entry = filled.substr(0, filled.find('\n') + 1);
+    std::string thumbnails = filled.substr(entry.size(), filled.find('\n', entry.size()) + 1 - entry.size());
+    EXPECT_EQ(entry.rfind("MimeType=application/x-spectrum-tap;application/x-spectrum-tzx;", 0), 0u);
+    for (const char* name : {";application/zip;", ";image/png;", ";audio/x-wav;", ";application/x-raw-disk-image;"})
+        EXPECT_NE(entry.find(name), std::string::npos) << name;
     EXPECT_EQ(entry.substr(entry.size() - 2), ";\n");
+    // The thumbnailer is asked for our types only.
+    EXPECT_EQ(thumbnails.rfind("Thumbnails=application/x-spectrum-tap;", 0), 0u);
+    EXPECT_NE(thumbnails.find(";audio/x-spectrum-csw;"), std::string::npos);
+    EXPECT_EQ(thumbnails.find("image/"), std::string::npos);
+    EXPECT_EQ(thumbnails.find("application/zip"), std::string::npos);
+    EXPECT_NE(filled.find("<provides>\n    <mediatype>application/x-spectrum-tap</mediatype>\n"), std::string::npos);
+    EXPECT_EQ(filled.find("<mediatype>image/png"), std::string::npos);
+    EXPECT_EQ(filled.find('@'), std::string::npos);
 }

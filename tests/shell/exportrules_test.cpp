@@ -1,6 +1,10 @@
 #include "shell/exportrules.h"
 #include "shell/visualblocks.h"
 
+#include "formats/picture/blockpicture.h"
+#include "formats/picture/kolformat.h"
+#include "formats/picture/pngwriter.h"
+#include "formats/picture/ulapalette.h"
 #include "model/filetypes.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +28,8 @@ TEST(ExportRules, WhatTheMenuOffers) {
     file.AddItem(btFileType, false, {"x"});
     file.AddDataBlock(btCustomData, false, TByteBuffer(10, 0), -1, {"PNG"});
 
-    EXPECT_EQ(Offered(file, 0), (std::vector<int>{ftBin, ftScr}));
+    // A screen: its bytes, and its drawn picture as every picture kind but a map.
+    EXPECT_EQ(Offered(file, 0), (std::vector<int>{ftBin, ftScr, ftJpg, ftGif, ftPng, ftBmp, ftKol}));
     EXPECT_EQ(Offered(file, 1), (std::vector<int>{ftBin}));
     EXPECT_EQ(Offered(file, 2), (std::vector<int>{ftBin, ftPng}));
     EXPECT_EQ(Offered(file, 3), (std::vector<int>{ftBin, ftKot}));
@@ -34,6 +39,69 @@ TEST(ExportRules, WhatTheMenuOffers) {
     EXPECT_EQ(Offered(file, -1), std::vector<int>{});
     EXPECT_EQ(ExportKindOfFileType(ftGif)->action, std::string("ExportAsGIFAction"));
     EXPECT_EQ(ExportKindOfFileType(ftTap), nullptr);
+}
+
+TEST(ExportRules, ScreensOfEveryDrawnKindAndWhatIsNotOne) {
+    TSpectrumFile file;
+    file.AddDataBlock(btTimexHiColourScreen, false, TByteBuffer(12288, 0x0A), -1);
+    file.AddDataBlock(btTimexHiColourScreenMlt, false, TByteBuffer(12288, 0x0A), -1);
+    file.AddDataBlock(btPixelsData, false, TByteBuffer(6144, 0x55), -1);
+    file.AddDataBlock(btIfliScreen, false, TByteBuffer(9216, 0), -1);       // not drawn
+    file.AddDataBlock(btTimexHiResScreen, false, TByteBuffer(12289, 0), -1); // not drawn
+    file.AddDataBlock(btFragmentData, false, TByteBuffer(6912, 0), -1);      // no screen type
+    file.AddDataBlock(btStandardData, false, TByteBuffer(100, 0), -1);
+    file.SetBlockExpand(6, 6912); // drawn as the preview draws it: expanded
+    const std::vector<int> drawn = {ftBin, ftJpg, ftGif, ftPng, ftBmp, ftKol};
+    EXPECT_EQ(Offered(file, 0), drawn);
+    EXPECT_EQ(Offered(file, 1), drawn);
+    EXPECT_EQ(Offered(file, 2), drawn);
+    EXPECT_EQ(Offered(file, 3), (std::vector<int>{ftBin}));
+    EXPECT_EQ(Offered(file, 4), (std::vector<int>{ftBin}));
+    EXPECT_EQ(Offered(file, 5), (std::vector<int>{ftBin, ftScr}));
+    EXPECT_EQ(Offered(file, 6), drawn);
+    for (int row = 0; row < file.Count(); ++row)
+        EXPECT_EQ(ExportsDrawnScreen(file, row, ftPng), row <= 2 || row == 6) << row;
+}
+
+TEST(ExportRules, WhatAnExportWrites) {
+    SharedPalette().ResetToDefault();
+    TByteBuffer screen(6912);
+    for (std::size_t i = 0; i < screen.size(); ++i)
+        screen[i] = static_cast<std::uint8_t>(i * 31 + i / 7);
+    TByteBuffer palette(64);
+    for (std::size_t i = 0; i < palette.size(); ++i)
+        palette[i] = static_cast<std::uint8_t>(255 - i * 3);
+    TSpectrumFile file;
+    file.AddDataBlock(btScreenSection, false, screen, -1);
+    file.AddDataBlock(btUlaPlusPalette, false, palette, -1);
+    const TByteBuffer png = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 1, 2, 3};
+    file.AddDataBlock(btPictureData, false, png, -1, {"PNG-picture", "PNG"});
+
+    // Stored bytes unchanged.
+    EXPECT_EQ(ExportBlockBytes(file, 0, ftScr).bytes, screen);
+    EXPECT_EQ(ExportBlockBytes(file, 0, ftBin).bytes, screen);
+    EXPECT_EQ(ExportBlockBytes(file, 2, ftPng).bytes, png);
+    // The drawn screen, coloured by the palette block after it as the preview shows it.
+    std::optional<TRgbaImage> drawn = BlockPicture(file, 0);
+    ASSERT_TRUE(drawn);
+    std::optional<std::vector<std::uint8_t>> encoded = EncodePng(*drawn);
+    ASSERT_TRUE(encoded);
+    EXPECT_EQ(ExportBlockBytes(file, 0, ftPng).bytes, TByteBuffer(encoded->begin(), encoded->end()));
+    for (TFileTypeId type : {ftGif, ftBmp, ftJpg})
+        EXPECT_TRUE(ExportBlockBytes(file, 0, type).bytes) << type;
+    // KOL text of the screen and its palette: drawn again it is the same picture.
+    std::optional<TByteBuffer> kol = ExportBlockBytes(file, 0, ftKol).bytes;
+    ASSERT_TRUE(kol);
+    TRgbaImage kolPicture;
+    ASSERT_EQ(DrawKolPicture(*kol, SharedPalette().Colors(), kolPicture), kolOk);
+    EXPECT_EQ(kolPicture.pixels, drawn->pixels);
+
+    // Kinds not offered write nothing and say so.
+    TExportOutput refused = ExportBlockBytes(file, 2, ftGif);
+    EXPECT_FALSE(refused.bytes);
+    EXPECT_FALSE(refused.message.empty());
+    EXPECT_FALSE(ExportBlockBytes(file, 1, ftPng).bytes);
+    EXPECT_FALSE(ExportBlockBytes(file, 7, ftBin).bytes);
 }
 
 TEST(VisualBlocks, WhichBlocksArePictures) {

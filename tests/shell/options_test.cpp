@@ -39,6 +39,7 @@ TSettings Unusual() {
     o.ConfirmOverwritingBackupFiles = 3;
     o.CreateBackupFiles = false;
     o.IconScaling = ics_large;
+    o.IconTheme = "breeze";
     o.UndoRange = 77;
     o.AudioSampleRate = 96000;
     o.AudioBitsPerSample = 8;
@@ -122,6 +123,7 @@ TEST(Options, StoredTextsAreThePersistedForm) {
     EXPECT_EQ(store.Read("Settings/AutoExplodeFiles"), "false");
     EXPECT_EQ(store.Read("Settings/ConfirmOverwritingBackupFiles"), "3");
     EXPECT_EQ(store.Read("Settings/IconScaling"), "Large");
+    EXPECT_EQ(store.Read("Settings/IconTheme"), "breeze");
     EXPECT_EQ(store.Read("Settings/BlockColumnWidths"), "11|0|33|44|55|0|77|88|99");
     EXPECT_EQ(store.Read("Settings/MainWindowLeftPos"), "-40");
     EXPECT_EQ(store.Read("Settings/LastUsedFiles"), "2");

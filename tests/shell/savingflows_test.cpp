@@ -1,6 +1,7 @@
 // Save as into another format, the not-convertible question, and keeping
 // the blocks of a damaged tape, through the document flows.
 
+#include "formats/builders/tapeheaderbuilders.h"
 #include "formats/loadsave.h"
 #include "model/blocktypes.h"
 #include "model/crc32.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <filesystem>
 #include <tuple>
 
@@ -63,6 +65,23 @@ std::vector<TBlockContent> Blocks(const TSpectrumFile& file) {
             blocks.emplace_back(file.GetBlockType(row), file.GetBlockName(row),
                                 file.GetBlockInfo(row), file.GetBlockDataCopy(row));
     return blocks;
+}
+
+// Every row as the list shows it: its record and its data.
+using TRow = std::pair<std::string, TByteBuffer>;
+std::vector<TRow> Rows(const TSpectrumFile& file) {
+    std::vector<TRow> rows;
+    for (int row = 0; row < file.Count(); ++row)
+        rows.emplace_back(file.GetBlockRecord(row), file.GetBlockDataCopy(row));
+    return rows;
+}
+
+bool HasDiskFormatRows(const TSpectrumFile& file) {
+    for (int row = 0; row < file.Count(); ++row)
+        if (file.GetBlockType(row) >= btDiskFormatType &&
+            file.GetBlockType(row) <= btDiskSpecificationFat)
+            return true;
+    return false;
 }
 
 class SavingFlows : public ::testing::Test {
@@ -263,4 +282,171 @@ TEST_F(SavingFlows, TheSavedStateIsKnownAgainAfterChanges) {
     EXPECT_FALSE(document.AtSavedState());
 }
 
+// Save as into another type shows the file written exactly as opening it
+// shows it (rows, name, type, disk image, selection), unmodified, with the
+// undo list starting again: what the new type cannot hold is gone from the
+// list, and a disk saved as a tape leaves its disk rows behind.
+TEST_F(SavingFlows, SaveAsAnotherTypeShowsTheWrittenFileAsOpeningItWould) {
+    int reloads = 0;
+    int basePoints = 0;
+    TBlockSelection reloadedSelection;
+    document.onReloaded = [&](const TBlockSelection& rows) {
+        ++reloads;
+        reloadedSelection = rows;
+    };
+    document.onBaseUndoPoint = [&] { ++basePoints; };
+
+    TSpectrumFile tape;
+    AddTapeBlocks(tape, 2);
+    // A screen-sized block, which opening the file selects.
+    AddStandardTapeBlock(tape, Record(255, TByteBuffer(6912, 0x38)), -1);
+    TSpectrumFile toned;
+    AddTapeBlocks(toned, 1);
+    toned.AddItem(btPureTone, false, {100, 2168});
+    AddTapeBlocks(toned, 1);
+    std::string disk =
+        (fs::path(TAPELOOM_SHARED_TESTDATA) / "dsk" / "peer_libdsk_plus3.dsk").string();
+    ASSERT_TRUE(fs::exists(disk)) << disk;
+
+    struct TCase {
+        std::string source;
+        const char* target;
+        TFileTypeId type;
+        std::deque<TPromptAnswer> answers; // Yes: save what can be converted
+    };
+    const TCase cases[] = {
+        {Write("screen.tap", Written(tape, ftTap)), "screen.tzx", ftTzx, {}},
+        {Write("toned.tzx", Written(toned, ftTzx)), "toned.tap", ftTap, {TPromptAnswer::Yes}},
+        {disk, "disk.tap", ftTap, {TPromptAnswer::Yes}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.target);
+        ASSERT_TRUE(document.Open(c.source, true, selection));
+        host.saveName = Path(c.target);
+        host.answers = c.answers;
+        reloads = basePoints = 0;
+        ASSERT_TRUE(document.SaveAs());
+        EXPECT_EQ(reloads, 1);
+        EXPECT_EQ(basePoints, 1);
+
+        TSettings sameSettings = settings;
+        TScriptedHost otherHost;
+        TDocument opened(sameSettings, otherHost);
+        TBlockSelection openedSelection;
+        ASSERT_TRUE(opened.Open(Path(c.target), false, openedSelection));
+        EXPECT_EQ(Rows(document.File()), Rows(opened.File()));
+        EXPECT_EQ(document.Name().FileName(), Path(c.target));
+        EXPECT_EQ(document.Name().FileType(), c.type);
+        EXPECT_EQ(opened.Name().FileType(), c.type);
+        EXPECT_EQ(reloadedSelection.Rows(), openedSelection.Rows());
+        EXPECT_EQ(reloadedSelection.focused, openedSelection.focused);
+        EXPECT_EQ(document.File().DiskImage() != nullptr, opened.File().DiskImage() != nullptr);
+        EXPECT_FALSE(document.File().Modified());
+        EXPECT_TRUE(document.AtSavedState());
+        EXPECT_EQ(settings.LastUsedFiles.front(), Path(c.target));
+    }
+    // The checks above compared something: the screen was selected, the tone
+    // and the disk's own rows are gone.
+    ASSERT_TRUE(document.Open(Path("screen.tzx"), false, selection));
+    EXPECT_EQ(selection.Count(), 1);
+    ASSERT_TRUE(document.Open(Path("toned.tap"), false, selection));
+    for (int type : NonInformationTypes(document.File()))
+        EXPECT_NE(type, btPureTone);
+    ASSERT_TRUE(document.Open(Path("disk.tap"), false, selection));
+    EXPECT_FALSE(HasDiskFormatRows(document.File()));
+    EXPECT_EQ(document.File().DiskImage(), nullptr);
+}
+
+// A disk saved as another disk and then as a tape ends as that tape: no disk
+// rows and no disk image are left from the types before.
+TEST_F(SavingFlows, ADiskSavedAsAnotherDiskThenAsATapeEndsAsTheTape) {
+    std::string disk =
+        (fs::path(TAPELOOM_SHARED_TESTDATA) / "dsk" / "peer_libdsk_plus3.dsk").string();
+    ASSERT_TRUE(document.Open(disk, true, selection));
+    ASSERT_NE(document.File().DiskImage(), nullptr);
+    std::vector<TByteBuffer> bodies;
+    for (int row = 0; row < document.File().Count(); ++row)
+        if (DataBodyTypes().Contains(document.File().GetBlockType(row)))
+            bodies.push_back(document.File().GetBlockDataCopy(row));
+    ASSERT_FALSE(bodies.empty());
+
+    host.saveName = Path("disk.trd");
+    ASSERT_TRUE(document.SaveAs()) << (host.messages.empty() ? "" : host.messages.back());
+    EXPECT_EQ(document.Name().FileType(), ftTrd);
+    ASSERT_NE(document.File().DiskImage(), nullptr);
+    EXPECT_EQ(document.File().DiskImage()->LoadedText().rfind("TRD", 0), 0u)
+        << document.File().DiskImage()->LoadedText();
+
+    host.saveName = Path("disk.tap");
+    ASSERT_TRUE(document.SaveAs()) << (host.messages.empty() ? "" : host.messages.back());
+    EXPECT_EQ(document.Name().FileType(), ftTap);
+    EXPECT_EQ(document.File().DiskImage(), nullptr);
+    EXPECT_FALSE(HasDiskFormatRows(document.File()));
+    // Every file went along, each data body behind a header of its own.
+    std::vector<TByteBuffer> taped;
+    for (int row = 0; row < document.File().Count(); ++row)
+        if (DataBodyTypes().Contains(document.File().GetBlockType(row))) {
+            taped.push_back(document.File().GetBlockDataCopy(row));
+            EXPECT_TRUE(row > 0 &&
+                        FileHeaderTypes().Contains(document.File().GetBlockType(row - 1)))
+                << row;
+        }
+    EXPECT_EQ(taped, bodies);
+}
+
+// Save as into the same type keeps the list as the user left it (here an
+// expand value the file does not hold); Save a copy changes nothing at all.
+TEST_F(SavingFlows, SaveAsTheSameTypeAndSaveACopyKeepTheList) {
+    int reloads = 0;
+    document.onReloaded = [&](const TBlockSelection&) { ++reloads; };
+    TSpectrumFile tape;
+    AddTapeBlocks(tape, 3);
+    std::string source = Write("a.tap", Written(tape, ftTap));
+    ASSERT_TRUE(document.Open(source, true, selection));
+    TSpectrumFile& file = document.File();
+    int data = file.FindBlockOfType(0, btStandardData);
+    ASSERT_GE(data, 0);
+    file.SetBlockExpand(data, 1234);
+    ASSERT_TRUE(file.Modified());
+
+    // A copy into another type: the list, its name and its modified state stay.
+    std::vector<TRow> before = Rows(file);
+    host.saveName = Path("copy.tzx");
+    ASSERT_TRUE(document.SaveACopy());
+    EXPECT_TRUE(fs::exists(Path("copy.tzx")));
+    EXPECT_EQ(Rows(file), before);
+    EXPECT_EQ(document.Name().FileName(), source);
+    EXPECT_EQ(document.Name().FileType(), ftTap);
+    EXPECT_TRUE(file.Modified());
+    EXPECT_EQ(file.DiskImage(), nullptr);
+
+    host.saveName = Path("b.tap");
+    ASSERT_TRUE(document.SaveAs());
+    EXPECT_EQ(reloads, 0);
+    EXPECT_EQ(file.GetBlockExpand(data), 1234);
+    EXPECT_EQ(Blocks(file), Blocks(tape));
+    EXPECT_EQ(document.Name().FileName(), Path("b.tap"));
+    EXPECT_FALSE(file.Modified());
+}
+
 } // namespace
+
+// Tape files added to a disk: Save writes them with disk headers, and the
+// list then shows the disk as written.
+TEST_F(SavingFlows, SaveOfADiskWithTapeFilesShowsTheirDiskHeaders) {
+    fs::path source = fs::path(TAPELOOM_SHARED_TESTDATA) / "dsk" / "peer_libdsk_plus3.dsk";
+    fs::copy_file(source, Path("disk.dsk"));
+    ASSERT_TRUE(document.Open(Path("disk.dsk"), true, selection));
+    ASSERT_TRUE(AddTapeCodeHeader(document.File(), 40000, 3, 1000, "tape code"));
+    document.File().AddDataBlock(btStandardData, false, TByteBuffer{1, 2, 3}, 1000);
+    document.File().SetModified(true);
+    ASSERT_TRUE(document.Save()) << (host.messages.empty() ? "" : host.messages.back());
+    EXPECT_TRUE(host.questions.empty());
+    EXPECT_FALSE(document.File().Modified());
+    int header = document.File().FindBlockOfType(0, btPlus3CodeHeader);
+    bool found = false;
+    for (; header >= 0; header = document.File().FindBlockOfType(header + 1, btPlus3CodeHeader))
+        found = found || document.File().GetBlockName(header) == "BYTES \"TAPECODE\" CODE 40000,3";
+    EXPECT_TRUE(found);
+    EXPECT_EQ(document.File().FindBlockOfType(0, btCodeHeader), -1);
+}

@@ -3,6 +3,8 @@
 // the nested composers and the file attributes dialog.
 
 #include "editors/composerrowkinds.h"
+#include "formats/picture/ulapalette.h"
+#include "formats/formattable.h"
 #include "support/scriptedhost.h"
 #include "ui/byteeditor.h"
 #include "ui/composer/datablockcomposerform.h"
@@ -14,11 +16,16 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -62,17 +69,18 @@ TEST_F(ComposerForm, TabsTypeListsAndRecentlyUsed) {
     for (int tab = 1; tab < kComposerTabCount; ++tab)
         EXPECT_TRUE(form.Tabs()->isTabVisible(tab)) << tab;
     EXPECT_EQ(form.Tabs()->currentIndex(), ctBasic);
-    // The BASIC tab, in table order, without the BASIC-extension loader.
+    // The BASIC tab, in table order, with the BASIC-extension loader that says why it cannot be built.
     EXPECT_EQ(TypeTitles(form),
               (QStringList{"Standard loader", "Std. SCREEN$ loader", "Turbo loader",
-                           "Turbo SCREEN$ loader", "Code in REM line", "Code in DATA lines"}));
+                           "Turbo SCREEN$ loader", "Beta Basic loader", "Code in REM line",
+                           "Code in DATA lines"}));
     EXPECT_TRUE(form.TypeList()->isEnabled());
 
     form.ChooseTab(ComposerTab("TZX"));
     QStringList tzx = TypeTitles(form);
     EXPECT_EQ(tzx.front(), QStringLiteral("program header"));
     EXPECT_TRUE(tzx.contains("call block (TZX)"));
-    EXPECT_FALSE(tzx.contains("Beta Basic loader"));
+    EXPECT_TRUE(tzx.contains("Beta Basic loader"));
     EXPECT_EQ(form.Model().Type()->blockType, btProgramHeader);
 
     // Composed types come first on the recently used tab, newest first.
@@ -240,6 +248,69 @@ TEST_F(ComposerForm, BuilderMessagesKeepTheDialogOpen) {
     EXPECT_EQ(form.Composed().Count(), 2); // header and program
 }
 
+TEST_F(ComposerForm, BetaBasicLoaderSaysWhyItCannotBeBuilt) {
+    ASSERT_TRUE(form.PrepareCompose(&userFile, nullptr, {}, btProgramHeader, "x"));
+    EXPECT_FALSE(form.TypeNote()->isVisibleTo(&form));
+    form.ChooseTab(ComposerTab("BASIC"));
+    const int entry = static_cast<int>(TypeTitles(form).indexOf("Beta Basic loader"));
+    ASSERT_GE(entry, 0);
+    form.ChooseTypeEntry(entry);
+    ASSERT_EQ(form.Model().Type()->blockType, btUnused80);
+    // Said as soon as the type is chosen ...
+    EXPECT_TRUE(form.TypeNote()->isVisibleTo(&form));
+    EXPECT_EQ(form.TypeNote()->text().toStdString(), kBetaBasicLoaderMessage);
+    // ... and again when it is composed; nothing is placed.
+    host.messages.clear();
+    form.Place(TComposerResult::Add);
+    EXPECT_EQ(form.Result(), TComposerResult::Cancel);
+    EXPECT_EQ(form.Composed().Count(), 0);
+    ASSERT_EQ(host.messages.size(), 1u);
+    EXPECT_EQ(host.messages.front(), kBetaBasicLoaderMessage);
+    EXPECT_EQ(host.messages.front().find("cannot be composed yet"), std::string::npos);
+    // Another type hides the note again.
+    form.ChooseTypeEntry(0);
+    EXPECT_FALSE(form.TypeNote()->isVisibleTo(&form));
+}
+
+TEST_F(ComposerForm, PaletteBytesAreEditedInTheMemoryEditor) {
+    SharedPalette().ResetToDefault();
+    ASSERT_TRUE(form.PrepareCompose(&userFile, nullptr, {}, btUlaPlusPalette, "x"));
+    ASSERT_EQ(form.Model().Type()->blockType, btUlaPlusPalette);
+    // Not greyed and not empty: the 64 bytes of the palette in use.
+    EXPECT_TRUE(form.MemoryEditor()->isEnabled());
+    ASSERT_EQ(form.MemoryEditor()->DataSize(), 64);
+    const TUlaPlusBytes current = SharedPalette().ExportUlaPlusBytes();
+    EXPECT_EQ(form.MemoryEditor()->DataBlock(), TByteBuffer(current.begin(), current.end()));
+    EXPECT_TRUE(form.MemoryAction("ReadFile")->isEnabled());
+    // Typed bytes are the block's bytes.
+    TByteBuffer typed = form.MemoryEditor()->DataBlock();
+    typed[0] = 0xE3;
+    typed[63] = 0x1C;
+    form.MemoryEditor()->SetDataBlock(typed);
+    EXPECT_EQ(form.Model().Data(), typed);
+    // A shorter block is filled from the palette in use, a longer one cut: always 64.
+    form.MemoryEditor()->SetDataBlock(TByteBuffer(10, 0xFF));
+    ASSERT_EQ(form.Model().Data().size(), 64u);
+    EXPECT_EQ(form.Model().Data()[9], 0xFF);
+    EXPECT_EQ(form.Model().Data()[10], current[10]);
+    EXPECT_EQ(form.MemoryEditor()->DataSize(), 64);
+    form.MemoryEditor()->SetDataBlock(TByteBuffer(70, 0x03));
+    EXPECT_EQ(form.Model().Data(), TByteBuffer(64, 0x03));
+    form.MemoryEditor()->SetDataBlock(typed);
+    form.Place(TComposerResult::Add);
+    ASSERT_EQ(form.Result(), TComposerResult::Add);
+    ASSERT_EQ(form.Composed().Count(), 1);
+    EXPECT_EQ(form.Composed().GetBlockType(0), btUlaPlusPalette);
+    EXPECT_EQ(form.Composed().GetBlockDataCopy(0), typed);
+
+    // Modifying a palette block shows its bytes there too.
+    TSpectrumFile file;
+    file.AddDataBlock(btUlaPlusPalette, false, TByteBuffer(64, 0x55), -1);
+    ASSERT_TRUE(form.PrepareEdit(file, nullptr, 0));
+    EXPECT_TRUE(form.MemoryEditor()->isEnabled());
+    EXPECT_EQ(form.MemoryEditor()->DataBlock(), TByteBuffer(64, 0x55));
+}
+
 TEST_F(ComposerForm, NestedPokeComposerWritesItsLinesBack) {
     ASSERT_TRUE(form.PrepareCompose(&userFile, nullptr, {}, btPokeTrainerList, "x"));
     const int pokesRow = form.Model().FindRow("pokes list #1");
@@ -274,6 +345,43 @@ TEST_F(ComposerForm, NestedPokeComposerWritesItsLinesBack) {
     EXPECT_FALSE(outer.EditNested(TNestedComposer::dataSymbols, "", &userFile));
     ASSERT_EQ(host.messages.size(), 1u);
     EXPECT_EQ(host.messages.front(), "There must be at least two data symbols!");
+}
+
+// Editing a block, the memory editor's toggle counts addresses from where the
+// block loads; composing a new one there is no load address to count from.
+TEST_F(ComposerForm, MemoryEditorAddressesFromTheEditedBlocksLoadAddress) {
+    std::filesystem::path tape = std::filesystem::path(TAPELOOM_TEST_DATA) / "tape" / "synth_edge.tap";
+    std::ifstream in(tape, std::ios::binary);
+    TByteBuffer bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    TReadRequest request;
+    request.bytes = bytes;
+    request.fileType = ftTap;
+    request.fileSize = static_cast<std::int64_t>(bytes.size());
+    ASSERT_TRUE(ReaderOf(ftTap)(userFile, request).ok);
+    int data = -1;
+    for (int row = 1; row < userFile.Count() && data < 0; ++row)
+        if (userFile.GetBlockType(row - 1) == btCodeHeader) data = row;
+    ASSERT_GE(data, 0);
+    // The window's load gives a code block its header's start address.
+    const int load = 32768;
+    userFile.SetBlockAddress(data, load);
+
+    ASSERT_TRUE(form.PrepareEdit(userFile, nullptr, data));
+    TByteEditor* editor = form.MemoryEditor();
+    QAction* toggle = editor->LoadAddressAction();
+    ASSERT_TRUE(toggle->isEnabled());
+    EXPECT_FALSE(toggle->isChecked());
+    auto firstAddress = [editor] {
+        return editor->model()->index(0, TByteEditorModel::kAddressColumn).data().toString();
+    };
+    EXPECT_EQ(firstAddress(), QStringLiteral("0"));
+    toggle->trigger();
+    EXPECT_EQ(firstAddress(), QString::number(load));
+    toggle->trigger();
+    EXPECT_EQ(firstAddress(), QStringLiteral("0"));
+
+    ASSERT_TRUE(form.PrepareCompose(&userFile, nullptr, {}, btCustomData, "x"));
+    EXPECT_FALSE(toggle->isEnabled());
 }
 
 TEST(EditFileAttributesForm, TicksEnablesAndRebuilds) {

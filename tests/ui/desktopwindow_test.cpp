@@ -14,9 +14,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMessageBox>
 #include <QPlainTextEdit>
+#include <QStatusBar>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,15 +131,13 @@ TEST_F(DesktopWindow, PreviewShowsListingPictureBytesAndValues) {
 }
 
 TEST_F(DesktopWindow, PlatformKeysUndoRedoAndDelete) {
-    EXPECT_TRUE(window->Action("EditUndoAction")
-                    ->shortcuts()
-                    .contains(QKeySequence(QStringLiteral("Ctrl+Z"))));
-    EXPECT_TRUE(window->Action("EditRedoAction")
-                    ->shortcuts()
-                    .contains(QKeySequence(QStringLiteral("Ctrl+Shift+Z"))));
-    // The table's Ctrl+Y stays the Delete action's key; the Delete key works in the list.
+    EXPECT_EQ(window->Action("EditUndoAction")->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Z"))}));
+    EXPECT_EQ(window->Action("EditRedoAction")->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Shift+Z")),
+                                   QKeySequence(QStringLiteral("Ctrl+Y"))}));
     EXPECT_EQ(window->Action("EditDeleteAction")->shortcuts(),
-              (QList<QKeySequence>{QKeySequence(QStringLiteral("Ctrl+Y"))}));
+              (QList<QKeySequence>{QKeySequence(Qt::Key_Delete)}));
 
     ShowActive();
     ASSERT_TRUE(window->OpenFile(
@@ -150,16 +150,35 @@ TEST_F(DesktopWindow, PlatformKeysUndoRedoAndDelete) {
     EXPECT_EQ(window->SpectrumFile().Count(), count);
     Press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(window->SpectrumFile().Count(), count - 1);
+    Press(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(window->SpectrumFile().Count(), count);
+    // Ctrl+Y redoes, as on the desktop; with nothing to redo it deletes nothing.
     Select(RowOfName("title"));
     Press(Qt::Key_Y, Qt::ControlModifier);
-    EXPECT_EQ(window->SpectrumFile().Count(), count - 2);
+    EXPECT_EQ(window->SpectrumFile().Count(), count - 1);
+    Press(Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(window->SpectrumFile().Count(), count - 1);
+    EXPECT_GE(RowOfName("title"), 0);
     // Delete in the preview's text deletes nothing.
     window->Preview()->show();
     Settle();
     Select(RowOfName("hello"));
     QTest::keyClick(window->Preview()->TextView(), Qt::Key_Delete);
     Settle();
-    EXPECT_EQ(window->SpectrumFile().Count(), count - 2);
+    EXPECT_EQ(window->SpectrumFile().Count(), count - 1);
+    // In a text field of the window Delete edits the text.
+    auto* field = new QLineEdit(QStringLiteral("abc"), window->statusBar());
+    window->statusBar()->addWidget(field);
+    field->show();
+    field->setFocus();
+    field->setCursorPosition(0);
+    Settle();
+    ASSERT_EQ(QApplication::focusWidget(), field);
+    QTest::keyClick(field, Qt::Key_Delete);
+    Settle();
+    EXPECT_EQ(field->text(), QStringLiteral("bc"));
+    EXPECT_EQ(window->SpectrumFile().Count(), count - 1);
+    delete field;
 }
 
 TEST_F(DesktopWindow, CaptionMarkFollowsUndoBackToTheSavedState) {

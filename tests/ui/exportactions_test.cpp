@@ -1,7 +1,12 @@
 // The main window's export actions: enabled by the block, the save dialog set
-// up with the kind's filter, and the block's stored bytes written unchanged.
+// up with the kind's filter, and the block's stored bytes written unchanged,
+// or for a screen block its drawn picture.
 
+#include "formats/picture/blockpicture.h"
+#include "formats/picture/kolformat.h"
+#include "formats/picture/ulapalette.h"
 #include "model/filetypes.h"
+#include "ui/qtpicturedecoder.h"
 #include "shell/fileio.h"
 #include "shell/settingsstore.h"
 #include "support/scriptedhost.h"
@@ -16,6 +21,9 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -47,9 +55,11 @@ TEST_F(ExportActions, ScreenBlockAsScrAndBin) {
     window->setbuttonstates();
     EXPECT_TRUE(Enabled("ExportAsScrAction"));
     EXPECT_TRUE(Enabled("ExportAsBinAction"));
+    // The drawn screen as every picture kind but a map.
     for (const char* action : {"ExportAsPNGAction", "ExportAsGIFAction", "ExportAsJPGAction",
-                               "ExportAsBMPAction", "ExportAsKOLAction", "ExportAsKOTAction"})
-        EXPECT_FALSE(Enabled(action)) << action;
+                               "ExportAsBMPAction", "ExportAsKOLAction"})
+        EXPECT_TRUE(Enabled(action)) << action;
+    EXPECT_FALSE(Enabled("ExportAsKOTAction"));
 
     QString target = folder.path() + "/out.scr";
     host.saveName = target.toStdString();
@@ -65,6 +75,71 @@ TEST_F(ExportActions, ScreenBlockAsScrAndBin) {
     window->setbuttonstates();
     EXPECT_FALSE(Enabled("ExportAsBinAction"));
     EXPECT_FALSE(Enabled("ExportAsScrAction"));
+}
+
+TEST_F(ExportActions, ScreenBlocksAsPicturesOfTheDrawnScreen) {
+    // A ULAplus screen: the palette block after it colours the picture, as in the preview.
+    TByteBuffer screen(6976);
+    for (std::size_t i = 0; i < screen.size(); ++i)
+        screen[i] = static_cast<std::uint8_t>(i * 37 + i / 11);
+    ASSERT_TRUE(window->OpenFile(Write("in.scr", screen), false));
+    window->ApplySelection(TBlockSelection{2});
+    window->setbuttonstates();
+    TRgbaImage drawn;
+    ASSERT_TRUE(RenderBlockPicture(drawn, File(), 2, true));
+    const QImage expected = ToQImage(drawn).convertToFormat(QImage::Format_RGB32);
+
+    struct Case {
+        const char* action;
+        const char* name;
+        const char* filter;
+        bool lossy;
+    };
+    const Case cases[] = {
+        {"ExportAsPNGAction", "out.png", "PNG image files (*.png)", false},
+        {"ExportAsGIFAction", "out.gif", "(*.gif)", false},
+        {"ExportAsBMPAction", "out.bmp", "(*.bmp)", false},
+        {"ExportAsJPGAction", "out.jpg", "(*.jpg", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.action);
+        host.dialogs.clear();
+        QString target = folder.path() + "/" + c.name;
+        host.saveName = target.toStdString();
+        ASSERT_TRUE(Enabled(c.action));
+        window->Action(c.action)->trigger();
+        ASSERT_EQ(host.dialogs.size(), 1u);
+        EXPECT_NE(host.dialogs[0].filter.find(c.filter), std::string::npos) << host.dialogs[0].filter;
+        // Read back by the platform's own image readers.
+        QImage written(target);
+        ASSERT_FALSE(written.isNull());
+        written = written.convertToFormat(QImage::Format_RGB32);
+        ASSERT_EQ(written.size(), expected.size());
+        int worst = 0;
+        for (int y = 0; y < expected.height(); ++y)
+            for (int x = 0; x < expected.width(); ++x) {
+                const QRgb a = expected.pixel(x, y), b = written.pixel(x, y);
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                  std::abs(qBlue(a) - qBlue(b))});
+            }
+        if (c.lossy)
+            EXPECT_LT(worst, 128) << "JPEG keeps every pixel near its colour";
+        else
+            EXPECT_EQ(worst, 0) << "pixel for pixel";
+    }
+    // KOL: the screen's text, which draws as the same picture.
+    QString kol = folder.path() + "/out.kol";
+    host.saveName = kol.toStdString();
+    window->Action("ExportAsKOLAction")->trigger();
+    TRgbaImage kolPicture;
+    ASSERT_EQ(DrawKolPicture(ReadAll(kol), SharedPalette().Colors(), kolPicture), kolOk);
+    EXPECT_EQ(kolPicture.pixels, drawn.pixels);
+    // As a screen file it is its stored 6912 bytes, without the palette.
+    QString scr = folder.path() + "/out.scr";
+    host.saveName = scr.toStdString();
+    window->Action("ExportAsScrAction")->trigger();
+    EXPECT_EQ(ReadAll(scr), TByteBuffer(screen.begin(), screen.begin() + 6912));
+    EXPECT_TRUE(host.messages.empty());
 }
 
 TEST_F(ExportActions, PictureBlockAsItsOwnKind) {

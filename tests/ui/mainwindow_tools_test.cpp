@@ -1,6 +1,7 @@
 // Compare and Import from the main window: the other file comes from the
 // host's open dialog, the dialogs are answered while they are shown.
 
+#include "model/blocktypes.h"
 #include "shell/fileio.h"
 #include "support/archivewriter.h"
 #include "ui/comparefileform.h"
@@ -54,7 +55,7 @@ TEST_F(MainWindowTools, ImportInsertsTheTickedBlocksBeforeTheSelection) {
         [](Timportfileform& form) {
             QAbstractItemModel* model = form.sourceListView()->model();
             // Only the two blocks of the code file: its header and data.
-            for (int row = 0; row < 4; ++row)
+            for (int row = 0; row < 2; ++row)
                 model->setData(model->index(row, 0), Qt::Unchecked, Qt::CheckStateRole);
             form.OkButton()->click();
         },
@@ -76,16 +77,32 @@ TEST_F(MainWindowTools, ImportWithoutSelectionAppendsAndUntickedInsertsNothing) 
     ASSERT_TRUE(window->OpenFile(QString::fromStdString(some), true));
     window->ApplySelection(TBlockSelection{});
     host.openName = some;
-    WhenShown<Timportfileform>([](Timportfileform& form) { form.OkButton()->click(); });
+    // The other file's information items (FILE TYPE, FILE INFO) describe that
+    // file: they are neither offered nor inserted, only its four blocks.
+    QStringList offered;
+    WhenShown<Timportfileform>([&offered](Timportfileform& form) {
+        QAbstractItemModel* model = form.sourceListView()->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            offered << model->data(model->index(row, 1)).toString();
+        form.OkButton()->click();
+    });
     window->Action("ImportFileAction")->trigger();
-    EXPECT_EQ(window->SpectrumFile().Count(), 12);
+    EXPECT_EQ(offered, (QStringList{QStringLiteral("PROGR \"loader\" LINE 10"),
+                                    QStringLiteral("  Program data"),
+                                    QStringLiteral("BYTES \"code\" CODE 32768,300"),
+                                    QStringLiteral("  Standard data")}));
+    ASSERT_EQ(window->SpectrumFile().Count(), 10);
+    int information = 0;
+    for (int row = 0; row < window->SpectrumFile().Count(); ++row)
+        information += FileInformationTypes().Contains(window->SpectrumFile().GetBlockType(row));
+    EXPECT_EQ(information, 2); // the list's own
 
     WhenShown<Timportfileform>([](Timportfileform& form) {
         form.UnSelectAllAction()->trigger();
         form.OkButton()->click();
     });
     window->Action("ImportFileAction")->trigger();
-    EXPECT_EQ(window->SpectrumFile().Count(), 12);
+    EXPECT_EQ(window->SpectrumFile().Count(), 10);
 }
 
 TEST_F(MainWindowTools, AnUnreadableImportSaysSoAndChangesNothing) {

@@ -23,6 +23,8 @@ class MainWindowFixture : public ::testing::Test {
     void SetUp() override {
         ASSERT_TRUE(folder.isValid());
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(folder.path()));
+        // Recovery files of the test's own, never the user's.
+        qputenv("XDG_STATE_HOME", QFile::encodeName(folder.path() + QStringLiteral("/state")));
         window = std::make_unique<Tmainform>(&store, &host);
     }
     void TearDown() override {

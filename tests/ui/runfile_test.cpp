@@ -2,10 +2,15 @@
 // association table of the test's settings, receives the file as exactly the
 // arguments the row asks for, whatever characters the file name holds.
 
+#include "model/filetypes.h"
 #include "support/scriptedhost.h"
 #include "ui/mainform.h"
+#include "ui/optionsform.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QStackedWidget>
+#include <QTimer>
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -109,6 +114,95 @@ TEST_F(RunFileAction, MissingProgramIsReported) {
     ASSERT_TRUE(window->OpenFile(QString::fromStdString(path), false));
     window->Action("RunFileAction")->trigger();
     EXPECT_EQ(host.messages, std::vector<std::string>{kErrorRunningFile});
+}
+
+// With no program in the table and none from the desktop, tapes, snapshots
+// and the disk images fuse opens go to fuse, looked for on PATH when Run file
+// is used: installed after the window started, it is found. Without it the
+// message says where to choose a program and offers the Applications page.
+class RunFileFallback : public RunFileAction {
+  protected:
+    void SetUp() override {
+        RunFileAction::SetUp();
+        savedPath = qgetenv("PATH");
+        bin = folder.filePath(QStringLiteral("bin")).toStdString();
+        std::filesystem::create_directory(bin);
+        // Only our folder: no desktop association tool, no real emulator.
+        qputenv("PATH", QFile::encodeName(QString::fromStdString(bin)));
+    }
+    void TearDown() override {
+        qputenv("PATH", savedPath);
+        RunFileAction::TearDown();
+    }
+    // The stand-in emulator, as the stub of the fixture, with absolute paths
+    // since PATH holds nothing else.
+    void InstallFuse() {
+        std::string fuse = bin + "/fuse";
+        std::ofstream(fuse) << "#!/bin/sh\n"
+                            << "for a in \"$@\"; do printf '%s\\0' \"$a\"; done > '"
+                            << argumentsFile << ".part'\n"
+                            << "echo $$ > '" << pidFile << "'\n"
+                            << "/bin/mv '" << argumentsFile << ".part' '" << argumentsFile
+                            << "'\n";
+        std::filesystem::permissions(fuse, std::filesystem::perms::owner_all);
+    }
+    void Run(const std::string& path) {
+        window->Document().Name().Assign(path, false, FileTypeOfName(path));
+        window->setbuttonstates();
+        QAction* run = window->Action("RunFileAction");
+        ASSERT_TRUE(run->isEnabled());
+        run->trigger();
+    }
+    QByteArray savedPath;
+    std::string bin;
+};
+
+TEST_F(RunFileFallback, EmulatorInstalledLaterRunsItsDiskImages) {
+    MakeWindow();
+    std::string trd = folder.filePath(QStringLiteral("game.trd")).toStdString();
+    std::ofstream(trd) << "disk";
+    Run(trd);
+    const std::string noProgram =
+        "No program is set to run .trd files. Choose one in Options > Applications.";
+    ASSERT_EQ(host.questions.size(), 1u);
+    EXPECT_EQ(host.questions[0], noProgram + "\r\n" + kOpenApplicationsQuestion);
+    EXPECT_TRUE(host.messages.empty()); // never "Error running destination file!"
+
+    InstallFuse();
+    for (const char* name : {"game.trd", "game.scl", "game.dsk", "game.mgt", "game.img",
+                             "game.tzx", "game.z80"}) {
+        std::filesystem::remove(argumentsFile);
+        std::string path = folder.filePath(QString::fromLatin1(name)).toStdString();
+        std::ofstream(path) << "data";
+        Run(path);
+        EXPECT_EQ(ReceivedArguments(), std::vector<std::string>{path}) << name;
+    }
+    EXPECT_EQ(host.questions.size(), 1u);
+    EXPECT_TRUE(host.messages.empty());
+
+    // A kind fuse does not open still has no program.
+    std::string basic = folder.filePath(QStringLiteral("prog.bas")).toStdString();
+    std::ofstream(basic) << "10 REM";
+    Run(basic);
+    ASSERT_EQ(host.questions.size(), 2u);
+    EXPECT_EQ(host.questions[1].substr(0, 35), "No program is set to run .bas files");
+}
+
+TEST_F(RunFileFallback, YesOpensTheApplicationsPage) {
+    MakeWindow();
+    std::string trd = folder.filePath(QStringLiteral("game.trd")).toStdString();
+    std::ofstream(trd) << "disk";
+    host.answers = {TPromptAnswer::Yes};
+    QString page;
+    QTimer::singleShot(0, [&page] {
+        if (auto* options = qobject_cast<Toptionsform*>(QApplication::activeModalWidget())) {
+            auto* pages = options->findChild<QStackedWidget*>(QStringLiteral("optionsPages"));
+            if (pages && pages->currentWidget()) page = pages->currentWidget()->objectName();
+            options->reject();
+        }
+    });
+    Run(trd);
+    EXPECT_EQ(page, QStringLiteral("applicationsPage"));
 }
 
 } // namespace

@@ -8,6 +8,8 @@ shot="$3"
 export QT_QPA_PLATFORM=xcb
 export XDG_RUNTIME_DIR="$(mktemp -d)"
 export XDG_CONFIG_HOME="$XDG_RUNTIME_DIR/config"
+# Recovery files of its own: no question about another run's unsaved changes.
+export XDG_STATE_HOME="$XDG_RUNTIME_DIR/state"
 chmod 700 "$XDG_RUNTIME_DIR"
 "$program" "$tape" &
 pid=$!

@@ -136,8 +136,6 @@ bool ComposeTrdosHeader(TSpectrumFile& out, const TComposeInput& in) {
     case btTrDosProgramHeader:
         return AddTrdosProgramHeader(out, v.Number(1), v.Number(2), name, &in.prompt);
     case btTrDosProgramLineHeader:
-        // TR-DOS keeps no autostart for line 0.
-        if (v.Number(3) <= 0) return Refuse(in.prompt, "Autostart line must be greater than 0!");
         return AddTrdosProgramLineHeader(out, v.Number(1), v.Number(2), v.Number(3), name,
                                          &in.prompt);
     case btTrDosNumberArrayHeader:

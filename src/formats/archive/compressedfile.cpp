@@ -2,6 +2,7 @@
 
 #include "archivekinds.h"
 #include "model/crc32.h"
+#include "model/filetypes.h"
 
 #include "archivelibrary.h"
 
@@ -200,9 +201,12 @@ TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_vie
     TReader reader = OpenReader(bytes, password);
     if (!reader.handle) {
         listing.kindName = UnsupportedArchiveKind(bytes, archiveName);
-        listing.code = password.asked              ? alPassword
-                       : !listing.kindName.empty() ? alUnsupported
-                                                   : alNoMatch;
+        // Bytes that start as a kind the library reads but do not open are a
+        // damaged (most often truncated) archive, not something else.
+        listing.code = password.asked                   ? alPassword
+                       : !listing.kindName.empty()      ? alUnsupported
+                       : LooksLikeReadableArchive(bytes) ? alUnreadable
+                                                         : alNoMatch;
         return listing;
     }
     archive* handle = reader.handle.get();
@@ -249,6 +253,13 @@ TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_vie
     }
     if (failed && listing.entries.empty()) {
         listing.code = MetEncryption(handle, password) ? alPassword : alUnreadable;
+        return listing;
+    }
+    // Read as one compressed file, what should have been a TAR (whose
+    // headers did not arrive) is one packed archive: a damaged one.
+    if (listing.entries.empty() && reader.kind == TReaderKind::SingleFile &&
+        IsArchiveName(SingleEntryName(archiveName))) {
+        listing.code = alUnreadable;
         return listing;
     }
     if (listing.entries.empty()) {

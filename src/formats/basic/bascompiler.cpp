@@ -10,7 +10,10 @@
 
 namespace {
 
-constexpr int kMaxLineNumber = 9999;
+// Labels number lines as BASin does; a line numbered in the text may carry
+// any number a program line can hold, as tapes do.
+constexpr int kMaxLabelLineNumber = 9999;
+constexpr long kMaxLineNumber = 65535;
 constexpr char kEscape = 15;
 
 bool IsBlank(char c) {
@@ -85,7 +88,6 @@ class TBasCompiler {
             for (pass_ = 1; pass_ <= 2; ++pass_) {
                 result_ = TBasCompileResult{};
                 current_ = 0;
-                lastNumber_ = -1;
                 labelsUsed_ = false;
                 for (const std::string& line : logical) {
                     std::string_view text = Trimmed(line);
@@ -133,11 +135,9 @@ class TBasCompiler {
             ++p;
         }
         if (number > kMaxLineNumber) throw TCompileError{"Invalid line number (-1)!"};
-        // Line 0 is a line like any other, so the first line may be 0.
-        if (number <= lastNumber_)
-            throw TCompileError{"Line number must be greater than " + std::to_string(lastNumber_) +
-                                " (" + std::to_string(number) + ")!"};
-        current_ = lastNumber_ = static_cast<int>(number);
+        // Lines stay in the order of the text: protected loaders repeat line
+        // numbers, count down or use line 0, and their programs run that way.
+        current_ = static_cast<int>(number);
         NewProgramLine(text.substr(p));
     }
 
@@ -153,7 +153,7 @@ class TBasCompiler {
             if (labels_.count(name))
                 throw TCompileError{"Duplicate label (" +
                                     std::string(text.substr(0, 1 + name.size())) + ")!"};
-            if (value > kMaxLineNumber)
+            if (value > kMaxLabelLineNumber)
                 throw TCompileError{"Line number too big (" + std::to_string(value) + ")!"};
             labels_[name] = value;
         }
@@ -164,7 +164,7 @@ class TBasCompiler {
     void Continuation(std::string_view text) {
         std::string resolved = Resolved(text);
         if (result_.programLines.empty()) {
-            current_ = lastNumber_ = 0;
+            current_ = 0;
             result_.programLines.push_back("0" + resolved);
         } else {
             result_.programLines.back() += ":" + resolved;
@@ -220,7 +220,6 @@ class TBasCompiler {
     int labelStep_;
     int pass_ = 1;
     int current_ = 0;
-    int lastNumber_ = -1;
     bool labelsUsed_ = false;
     TBasLabels labels_;
     TBasCompileResult result_;

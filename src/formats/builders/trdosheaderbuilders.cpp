@@ -96,7 +96,7 @@ bool AddTrdosProgramHeader(TSpectrumFile& file, int programLength, int variables
 bool AddTrdosProgramLineHeader(TSpectrumFile& file, int programLength, int variablesLength,
                                int line, std::string_view name, TPrompt* prompt) {
     if (!ProgramFits(programLength, variablesLength, prompt)) return false;
-    if (line <= 0 || line > kMaxWord) return false;
+    if (!IsWord(line)) return false;
     return AddProgram(file, btTrDosProgramLineHeader, programLength, variablesLength, line, name);
 }
 
@@ -131,7 +131,7 @@ bool AddTrdosScreenHeader(TSpectrumFile& file, std::string_view name) {
 bool AddTrdosCustomHeader(TSpectrumFile& file, char typeLetter, int length, int param1,
                           int autostart, std::string_view name) {
     if (!IsWord(length) || !IsWord(param1)) return false;
-    if (autostart != kTrdosNoAutostart && (autostart <= 0 || autostart > kMaxWord)) return false;
+    if (autostart != kTrdosNoAutostart && !IsWord(autostart)) return false;
     TRecord record = NewRecord(name, typeLetter);
     PutWord(record.bytes, troParam1, param1);
     PutWord(record.bytes, troParam2, length);

@@ -15,7 +15,8 @@ inline constexpr int kTrdosNoAutostart = -1;
 // Each returns true when the block was appended; name is cut or padded to 8.
 bool AddTrdosProgramHeader(TSpectrumFile& file, int programLength, int variablesLength,
                            std::string_view name, TPrompt* prompt = nullptr);
-// A line of 0 reads back as a program without one: it is refused.
+// Any line 0-65535, 0 included: the marker after the program, not the
+// line's value, tells that the program starts itself.
 bool AddTrdosProgramLineHeader(TSpectrumFile& file, int programLength, int variablesLength,
                                int line, std::string_view name, TPrompt* prompt = nullptr);
 bool AddTrdosNumberArrayHeader(TSpectrumFile& file, std::string_view variableName, int length,
@@ -24,7 +25,8 @@ bool AddTrdosCharArrayHeader(TSpectrumFile& file, std::string_view variableName,
                              std::string_view name);
 bool AddTrdosCodeHeader(TSpectrumFile& file, int start, int length, std::string_view name);
 bool AddTrdosScreenHeader(TSpectrumFile& file, std::string_view name);
-// typeLetter is the record's extension letter; autostart kTrdosNoAutostart for none.
+// typeLetter is the record's extension letter; autostart 0-65535, or
+// kTrdosNoAutostart for none.
 bool AddTrdosCustomHeader(TSpectrumFile& file, char typeLetter, int length, int param1,
                           int autostart, std::string_view name);
 // One part (extent) of a "#" print file.

@@ -74,4 +74,8 @@ class Tcommondiskimage : public Tcommondiskdirectory, public TDiskImage {
 
     // The format text of the geometry block (type 145).
     virtual std::string FormatText() const = 0;
+    // Whether the image file was cut short or broken so that files lack data:
+    // such an image is no template for a save, which takes a blank disk of
+    // its shape instead.
+    virtual bool Damaged() const { return false; }
 };

@@ -63,3 +63,13 @@ std::string DiskMessage(int code, long long first, long long second) {
     }
     return text;
 }
+
+std::string DoesNotFitMessage(const std::string& largestDisk, int code, long long free,
+                              long long needed) {
+    const bool entries = code == dcNoFreeSlots;
+    return "The files do not fit on a standard disk of this type: the largest, a " + largestDisk +
+           ", lacks " + std::to_string(needed > free ? needed - free : 0) +
+           (entries ? " directory entries" : " bytes") + " (" + std::to_string(free) +
+           (entries ? " free, " : " bytes free, ") + std::to_string(needed) +
+           " needed). Nothing was written.";
+}

@@ -51,3 +51,8 @@ inline constexpr int kLastDiskCode = 39;
 // The message of a code; empty for 0, 1 and unknown codes. Codes 22 and 23
 // take two numbers (free and needed).
 std::string DiskMessage(int code, long long first = 0, long long second = 0);
+
+// Files that fit on no standard disk of a format: the largest such disk and
+// what it lacks (code 22: free and needed bytes; 23: free and needed entries).
+std::string DoesNotFitMessage(const std::string& largestDisk, int code, long long free,
+                              long long needed);

@@ -24,8 +24,14 @@ std::unique_ptr<Tcommondiskimage> ImageToWrite(const TSpectrumFile& file,
                                                const TDiskGeometry& geometry, TPrompt* prompt,
                                                int& code) {
     const auto* kept = dynamic_cast<const Tcommondiskimage*>(file.DiskImage());
-    if (kept && format.IsOwnImage(*kept) && SameGeometry(GeometryOf(*kept), geometry))
-        return kept->Clone();
+    // A damaged image is no template: its readable files go on a fresh disk
+    // of its geometry, where the user can rescue them.
+    if (kept && format.IsOwnImage(*kept) && SameGeometry(GeometryOf(*kept), geometry)) {
+        if (!kept->Damaged()) return kept->Clone();
+        auto fresh = format.NewBlankImage(geometry, file);
+        if (!fresh) code = dcMissingGeometry;
+        return fresh;
+    }
     if (kept && prompt &&
         prompt->Ask(kReplaceImageQuestion, TPromptButtons::YesNoCancel) != TPromptAnswer::Yes) {
         code = dcCancelled;
@@ -34,16 +40,6 @@ std::unique_ptr<Tcommondiskimage> ImageToWrite(const TSpectrumFile& file,
     auto blank = format.NewBlankImage(geometry, file);
     if (!blank) code = dcMissingGeometry;
     return blank;
-}
-
-// Nothing but file information: saving such a list makes a blank disk.
-bool HoldsNoDiskBlocks(const TSpectrumFile& file) {
-    for (int i = 0; i < file.Count(); ++i) {
-        TBlockTypeId type = file.GetBlockType(i);
-        if (!IsSkippedType(type) || (type >= btDiskFormatType && type <= btDiskSpecificationFat))
-            return false;
-    }
-    return true;
 }
 
 bool ImageIsUsable(const Tcommondiskimage& image) {
@@ -110,32 +106,63 @@ int CollectDiskFiles(const TSpectrumFile& file, const TDiskWriterFormat& format,
 
 namespace {
 
-TDiskWriteOutcome WriteImage(const TSpectrumFile& file, const TDiskWriterFormat& format,
-                             TPrompt* prompt) {
-    auto geometry = ReadGeometryBlocks(file);
-    if (!geometry && !file.DiskImage() && HoldsNoDiskBlocks(file))
-        geometry = format.BlankGeometry();
-    if (!geometry || !format.AcceptsGeometry(*geometry)) return Failed(dcMissingGeometry);
-
-    int code = dcOk;
-    std::unique_ptr<Tcommondiskimage> image = ImageToWrite(file, format, *geometry, prompt, code);
-    if (!image) return Failed(code);
-    if (!ImageIsUsable(*image)) return Failed(dcWriteError);
-
-    Tcollectedfilelist files;
-    bool notConvertible = false;
-    code = CollectDiskFiles(file, format, files, notConvertible);
-    if (code != dcOk) return Failed(code);
-
-    TLayoutResult layout = format.LayOut(*image, files);
-    if (layout.code != dcOk) return Failed(layout.code, layout.first, layout.second);
-
+TDiskWriteOutcome Written(std::unique_ptr<Tcommondiskimage> image, bool notConvertible) {
     TDiskWriteOutcome outcome;
     outcome.code = image->SaveImage(outcome.bytes);
     if (outcome.code != dcOk) return Failed(outcome.code);
     outcome.notConvertible = notConvertible;
     outcome.image = std::move(image);
     return outcome;
+}
+
+bool IsShortOfRoom(int code) {
+    return code == dcNoFreeSpace || code == dcNoFreeSlots;
+}
+
+// Files of a list that holds no disk of the format go on its smallest
+// standard blank disk that holds them all.
+TDiskWriteOutcome WriteOnBlankDisk(const TSpectrumFile& file, const TDiskWriterFormat& format,
+                                   const Tcollectedfilelist& files, bool notConvertible) {
+    std::vector<TBlankDisk> disks = format.BlankDisks();
+    if (disks.empty()) return Failed(dcMissingGeometry);
+    TLayoutResult layout;
+    for (const TBlankDisk& disk : disks) {
+        std::unique_ptr<Tcommondiskimage> image = format.NewBlankImage(disk.geometry, file);
+        if (!image || !ImageIsUsable(*image)) return Failed(dcInternalError);
+        layout = format.LayOut(*image, files);
+        if (layout.code == dcOk) return Written(std::move(image), notConvertible);
+        if (!IsShortOfRoom(layout.code)) return Failed(layout.code, layout.first, layout.second);
+    }
+    TDiskWriteOutcome outcome = Failed(layout.code);
+    outcome.message = DoesNotFitMessage(disks.back().name, layout.code, layout.first,
+                                        layout.second);
+    return outcome;
+}
+
+TDiskWriteOutcome WriteImage(const TSpectrumFile& file, const TDiskWriterFormat& format,
+                             TPrompt* prompt) {
+    Tcollectedfilelist files;
+    bool notConvertible = false;
+    int code = CollectDiskFiles(file, format, files, notConvertible);
+    if (code != dcOk) return Failed(code);
+
+    std::optional<TDiskGeometry> geometry = ReadGeometryBlocks(file);
+    if (!geometry || !format.AcceptsGeometry(*geometry)) {
+        // No disk of this format in the list: the kept image when it is one
+        // of the format, else a standard blank disk.
+        const auto* kept = dynamic_cast<const Tcommondiskimage*>(file.DiskImage());
+        if (!kept || !format.IsOwnImage(*kept))
+            return WriteOnBlankDisk(file, format, files, notConvertible);
+        geometry = GeometryOf(*kept);
+    }
+
+    std::unique_ptr<Tcommondiskimage> image = ImageToWrite(file, format, *geometry, prompt, code);
+    if (!image) return Failed(code);
+    if (!ImageIsUsable(*image)) return Failed(dcWriteError);
+
+    TLayoutResult layout = format.LayOut(*image, files);
+    if (layout.code != dcOk) return Failed(layout.code, layout.first, layout.second);
+    return Written(std::move(image), notConvertible);
 }
 
 } // namespace

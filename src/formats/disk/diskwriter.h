@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 inline constexpr std::string_view kReplaceImageQuestion =
     "There is already an image loaded that does not match to the\r\nnew disk parameters in the "
@@ -26,12 +27,19 @@ struct TLayoutResult {
     long long second = 0;
 };
 
+// A standard disk of a format and how the user knows it.
+struct TBlankDisk {
+    TDiskGeometry geometry;
+    std::string name; // "+3 disk (180K, single-sided)"
+};
+
 // What a disk format plugs into the shared walk.
 class TDiskWriterFormat {
   public:
     virtual ~TDiskWriterFormat() = default;
-    // The disk an empty list is saved as; nothing when the format has none.
-    virtual std::optional<TDiskGeometry> BlankGeometry() const { return std::nullopt; }
+    // The standard blank disks of the format, smallest first: files from a
+    // list without a disk of this format go on the first that holds them.
+    virtual std::vector<TBlankDisk> BlankDisks() const { return {}; }
     // Format-specific checks of geometry read from the blocks (the format text among them).
     virtual bool AcceptsGeometry(const TDiskGeometry& geometry) const = 0;
     // Whether a kept image belongs to this format.

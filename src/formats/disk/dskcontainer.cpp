@@ -31,6 +31,14 @@ constexpr std::size_t kTrackTableSize = kInfoBlockSize - kTrackTableOffset; // 2
 constexpr int kMaxTracks = 204;
 constexpr int kMaxSides = 2;
 constexpr std::size_t kMaxTrackBlock = 33024; // information block and 32 KB of sectors
+constexpr std::size_t kCylinderOffset = 16;
+constexpr std::size_t kSideOffset = 17;
+constexpr std::size_t kDataRateOffset = 18;
+constexpr std::size_t kRecordingModeOffset = 19;
+constexpr std::size_t kSizeCodeOffset = 20;
+constexpr std::size_t kSectorCountOffset = 21;
+constexpr std::size_t kGap3Offset = 22;
+constexpr std::size_t kFillerOffset = 23;
 constexpr std::size_t kSectorInfoOffset = 24;
 constexpr std::size_t kSectorInfoSize = 8;
 constexpr int kMaxSectorsPerTrack = (kInfoBlockSize - kSectorInfoOffset) / kSectorInfoSize;
@@ -51,12 +59,14 @@ std::string CreatorOf(std::span<const std::uint8_t> info) {
 // One track from its block (information block and sector data).
 TDSKTrack ReadTrack(std::span<const std::uint8_t> block, bool extended, bool& corrupt) {
     TDSKTrack track;
-    track.cylinder = ByteAt(block, 16);
-    track.side = ByteAt(block, 17);
-    track.sizeCode = ByteAt(block, 20);
-    track.gap3 = ByteAt(block, 22);
-    track.filler = ByteAt(block, 23);
-    int count = ByteAt(block, 21);
+    track.cylinder = ByteAt(block, kCylinderOffset);
+    track.side = ByteAt(block, kSideOffset);
+    track.dataRate = ByteAt(block, kDataRateOffset);
+    track.recordingMode = ByteAt(block, kRecordingModeOffset);
+    track.sizeCode = ByteAt(block, kSizeCodeOffset);
+    track.gap3 = ByteAt(block, kGap3Offset);
+    track.filler = ByteAt(block, kFillerOffset);
+    int count = ByteAt(block, kSectorCountOffset);
     if (count > kMaxSectorsPerTrack) {
         count = kMaxSectorsPerTrack;
         corrupt = true;
@@ -133,8 +143,11 @@ int TDSKImage::LoadImage(std::span<const std::uint8_t> bytes) {
                 if (taken < size) corrupt = true;
                 auto block = bytes.subspan(std::min(position, bytes.size()), taken);
                 position += std::min(size, present);
-                if (!StartsWithText(block, kTrackSignature)) return dcBadImageSize;
-                track = ReadTrack(block, variant == dvExtended, corrupt);
+                // A file cut inside a track's signature has lost that track,
+                // like the ones after it; any other block must be a track.
+                bool cutSignature = taken < size && block.size() < kTrackSignature.size();
+                if (!cutSignature && !StartsWithText(block, kTrackSignature)) return dcBadImageSize;
+                if (!cutSignature) track = ReadTrack(block, variant == dvExtended, corrupt);
             }
             if (s < kMaxSides) {
                 track.logical = t * std::min(sides, kMaxSides) + s;
@@ -176,12 +189,14 @@ void PutText(std::vector<std::uint8_t>& buffer, std::size_t offset, std::string_
 std::vector<std::uint8_t> TrackBlock(const TDSKTrack& track, bool extended, std::size_t size) {
     std::vector<std::uint8_t> block(size, 0);
     PutText(block, 0, kTrackSignature);
-    block[16] = static_cast<std::uint8_t>(track.cylinder);
-    block[17] = static_cast<std::uint8_t>(track.side);
-    block[20] = static_cast<std::uint8_t>(SectorSizeCodeOf(track.SectorSize()));
-    block[21] = static_cast<std::uint8_t>(track.sectors.size());
-    block[22] = track.gap3;
-    block[23] = track.filler;
+    block[kCylinderOffset] = static_cast<std::uint8_t>(track.cylinder);
+    block[kSideOffset] = static_cast<std::uint8_t>(track.side);
+    block[kDataRateOffset] = track.dataRate;
+    block[kRecordingModeOffset] = track.recordingMode;
+    block[kSizeCodeOffset] = static_cast<std::uint8_t>(SectorSizeCodeOf(track.SectorSize()));
+    block[kSectorCountOffset] = static_cast<std::uint8_t>(track.sectors.size());
+    block[kGap3Offset] = track.gap3;
+    block[kFillerOffset] = track.filler;
     std::size_t info = kSectorInfoOffset;
     std::size_t data = kInfoBlockSize;
     for (const TDSKSector& sector : track.sectors) {

@@ -1,6 +1,9 @@
 #include "dskdirectory.h"
 
+#include "plus3dosheader.h"
+
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace {
@@ -58,7 +61,7 @@ int EntriesNeeded(int blockCount, const TDSKDirectoryLayout& layout) {
 }
 
 std::vector<TDirectoryEntry> EncodeFileEntries(const TDSKFile& file, const std::vector<int>& blocks,
-                                               std::size_t length,
+                                               std::size_t length, bool exactLength,
                                                const TDSKDirectoryLayout& layout) {
     std::vector<TDirectoryEntry> entries;
     int count = EntriesNeeded(static_cast<int>(blocks.size()), layout);
@@ -81,7 +84,8 @@ std::vector<TDirectoryEntry> EncodeFileEntries(const TDSKFile& file, const std::
         e[kExtentLow] = static_cast<std::uint8_t>(extent % kExtentLowLimit);
         e[kExtentHigh] = static_cast<std::uint8_t>(extent / kExtentLowLimit);
         e[kRecordCount] = static_cast<std::uint8_t>(records - lastExtent * kRecordsPerExtent);
-        if (k == count - 1) e[kLastRecordBytes] = static_cast<std::uint8_t>(length % kRecordBytes);
+        if (exactLength && k == count - 1)
+            e[kLastRecordBytes] = static_cast<std::uint8_t>(length % kRecordBytes);
         std::size_t at = kBlocksOffset;
         for (int b = 0; b < layout.blocksPerEntry; ++b) {
             auto index = static_cast<std::size_t>(k * layout.blocksPerEntry + b);
@@ -97,6 +101,7 @@ std::vector<TDirectoryEntry> EncodeFileEntries(const TDSKFile& file, const std::
 void TDSKImage::ReadDirectory() {
     ClearFiles();
     volumeLabel.clear();
+    filesWithMissingUnits = 0;
     std::vector<std::uint8_t> directory = GetDirectoryData();
     int slots = static_cast<int>(directory.size() / kDirectoryEntrySize);
     SetSlotCount(slots, dssNotUsed);
@@ -147,8 +152,13 @@ void TDSKImage::ReadDirectory() {
         file->readOnly = first.readOnly;
         file->system = first.system;
         file->archive = first.archive;
+        for (const auto& [slot, entry] : group.entries)
+            file->slots.push_back(slot);
         std::map<int, const TDecodedEntry*> byIndex; // entry index -> its first entry
         bool complete = true;
+        bool missingUnits = false;
+        std::size_t readEnd = 0; // the content up to the last unit that could be read
+        std::size_t firstMissing = std::numeric_limits<std::size_t>::max();
         for (const auto& [slot, entry] : group.entries) {
             int index = entry.extent / (layout.extentMask + 1);
             if (!byIndex.emplace(index, &entry).second) complete = false;
@@ -161,6 +171,8 @@ void TDSKImage::ReadDirectory() {
             }
             ++expected;
         }
+        // Whether the entries themselves make a whole file, whatever its units hold.
+        const bool entriesComplete = complete;
         for (int index = 0; index < expected; ++index) {
             const TDecodedEntry& entry = *byIndex[index];
             int records = (entry.extent & layout.extentMask) * kRecordsPerExtent + entry.records;
@@ -170,25 +182,33 @@ void TDSKImage::ReadDirectory() {
             if (length > budget) {
                 length = budget;
                 complete = false;
+                missingUnits = true;
+                firstMissing =
+                    std::min(firstMissing, file->content.size() + static_cast<std::size_t>(length));
             }
             budget -= length;
             std::size_t target = file->content.size() + static_cast<std::size_t>(length);
             for (int block : entry.blocks) {
                 if (file->content.size() >= target) break;
                 std::int64_t start = dataStart + static_cast<std::int64_t>(block) * BlockSize();
-                if (block >= layout.dataBlocks ||
-                    start + BlockSize() > static_cast<std::int64_t>(data.size())) {
-                    complete = false;
-                    file->content.resize(
-                        std::min(target,
-                                 file->content.size() + static_cast<std::size_t>(BlockSize())),
-                        0);
-                    continue;
-                }
                 std::size_t take =
                     std::min(target - file->content.size(), static_cast<std::size_t>(BlockSize()));
-                file->content.insert(file->content.end(), data.begin() + start,
-                                     data.begin() + start + static_cast<std::ptrdiff_t>(take));
+                // A unit past the end of the image data, or cut by it, lacks its bytes.
+                std::size_t present = 0;
+                if (start < static_cast<std::int64_t>(data.size()))
+                    present = std::min(take, data.size() - static_cast<std::size_t>(start));
+                if (present > 0) {
+                    file->content.insert(file->content.end(), data.begin() + start,
+                                         data.begin() + start +
+                                             static_cast<std::ptrdiff_t>(present));
+                    readEnd = file->content.size();
+                }
+                if (present < take) {
+                    complete = false;
+                    missingUnits = true;
+                    firstMissing = std::min(firstMissing, file->content.size());
+                    file->content.resize(file->content.size() + (take - present), 0);
+                }
             }
             file->content.resize(target, 0);
             int position = file->BlockCount();
@@ -196,8 +216,25 @@ void TDSKImage::ReadDirectory() {
             for (int block : entry.blocks)
                 file->SetBlock(position++, block);
         }
+        // Units missing inside a file read as zeros, so that the rest keeps
+        // its place; missing ones at its end (an image cut short) are left
+        // out instead of being made up, and what they took of the budget is
+        // given back.
+        if (missingUnits) {
+            budget += static_cast<std::int64_t>(file->content.size() - readEnd);
+            file->content.resize(readEnd);
+            // Lost units that held no more than the rest of the last record
+            // after what the file's +3DOS header says it holds cost nothing.
+            if (!complete && entriesComplete && HasPlus3dosHeader(file->content) &&
+                Plus3dosChecksum(file->content) == file->content[kPlus3dosHeaderSize - 1] &&
+                Plus3dosFileLength(file->content) <= firstMissing) {
+                complete = true;
+                missingUnits = false;
+            }
+        }
         file->state = complete ? dfsComplete : dfsFragment;
         if (!complete) specification.incomplete = true;
+        if (missingUnits) ++filesWithMissingUnits;
         for (const auto& [slot, entry] : group.entries)
             SetSlotState(slot, complete ? dssComplete : dssFragment);
         Add(std::move(file));

@@ -38,9 +38,11 @@ TDecodedEntry DecodeEntry(std::span<const std::uint8_t> entry, const TDSKDirecto
 bool IsFileEntry(std::span<const std::uint8_t> entry);
 // The first slot when it carries the disk format record rather than an entry.
 bool IsSpecificationSlot(std::span<const std::uint8_t> directory, int slot);
-// The entries of a file of length bytes kept in the given blocks, in extent order.
+// The entries of a file of length bytes kept in the given blocks, in extent
+// order. Byte 13 holds the bytes of the last record only when exactLength
+// asks for it; +3DOS leaves it 0 and keeps the length in the file's header.
 std::vector<TDirectoryEntry> EncodeFileEntries(const TDSKFile& file, const std::vector<int>& blocks,
-                                               std::size_t length,
+                                               std::size_t length, bool exactLength,
                                                const TDSKDirectoryLayout& layout);
 // Directory entries a file of that many blocks needs (at least one).
 int EntriesNeeded(int blockCount, const TDSKDirectoryLayout& layout);

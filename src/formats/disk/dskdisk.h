@@ -25,6 +25,10 @@ struct TDSKTrack {
     std::uint8_t gap3 = 0x4E;
     std::uint8_t filler = 0xE5;
     std::uint8_t sizeCode = 2; // the track's default sector size code
+    // Bytes 18-19 of the track information block, which emulators use to
+    // pick the controller's data rate and FM/MFM; 0 is "unknown".
+    std::uint8_t dataRate = 0;
+    std::uint8_t recordingMode = 0;
     std::vector<TDSKSector> sectors;
 
     // A sector's byte; beyond its data the track's filler byte.

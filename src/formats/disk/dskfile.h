@@ -7,6 +7,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 inline constexpr std::size_t kDSKNameSize = 11; // 8 name + 3 extension characters
 
@@ -21,6 +22,9 @@ class TDSKFile : public Tcommondiskfile {
     bool system = false;
     bool archive = false;
     int user = 0;
+    // The directory slots of the file's entries as read, so that a file
+    // saved unchanged keeps its entries where and as they were.
+    std::vector<int> slots;
 
     // The 8 name characters trimmed, then "." and the trimmed extension when there is one.
     std::string DisplayName() const;

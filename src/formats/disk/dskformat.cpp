@@ -1,5 +1,6 @@
 #include "dskformat.h"
 
+#include "damagedimage.h"
 #include "diskgeometry.h"
 #include "diskmessages.h"
 #include "dskfile.h"
@@ -44,6 +45,7 @@ TFormatResult ReadDskFile(TSpectrumFile& file, const TReadRequest& request) {
             AddDSKFileBlocks(file, static_cast<const TDSKFile&>(*image->Item(i)));
         }
     }
+    if (image->Damaged()) ReportDamagedImage(result, request, image->filesWithMissingUnits);
     file.SetDiskImage(std::move(image));
     result.ok = true;
     return result;

@@ -39,8 +39,10 @@ class TDSKImage : public Tcommondiskimage {
     TDSKSpecification specification;
     std::string creator = kDSKCreator;
     int variant = dvExtended;
-    bool corrupt = false;
+    bool corrupt = false; // the container is cut short or breaks its own limits
     bool changed = false;
+    // Files of the directory with units that lie outside the image data.
+    int filesWithMissingUnits = 0;
 
     std::string LoadedText() const override { return "DSK-image loaded"; }
     std::unique_ptr<Tcommondiskimage> Clone() const override {
@@ -79,6 +81,8 @@ class TDSKImage : public Tcommondiskimage {
     TDSKDirectoryLayout DirectoryLayout() const;
     // Re-reads the disk format record from the first sector.
     void UpdateSpecification() { specification = ReadSpecification(disk); }
+    // Whether opening the image must warn that files are missing data.
+    bool Damaged() const override { return corrupt || filesWithMissingUnits > 0; }
 };
 
 std::string DSKVariantText(int variant); // "Standard DSK", "Extended DSK", "Invalid"

@@ -1,6 +1,7 @@
 #include "dskwriter.h"
 
 #include "binaryarray.h"
+#include "diskgeometry.h"
 #include "diskmessages.h"
 #include "dskdirectory.h"
 #include "dskfile.h"
@@ -53,22 +54,64 @@ bool CanTakeOver(const Tcommondiskfile& onDisk, const Tcommondiskfile& collected
            static_cast<std::size_t>(onDisk.BlockCount()) == BlocksFor(wanted.size(), blockSize);
 }
 
+// A blank disk of a geometry in a container variant; nullptr when the
+// geometry is none a +3 format record can state.
+std::unique_ptr<TDSKImage> BlankImage(const TDiskGeometry& g, int variant) {
+    TDSKFormatSpecification format = FormatSpecificationFor(FormatTypeOfText(g.formatText));
+    if (g.sides < 1 || g.sides > 2 || g.tracksPerSide < 1 ||
+        g.tracksPerSide > kMaxTrackTable / g.sides || g.sectorsPerTrack < 1 ||
+        g.sectorsPerTrack > kMaxSectorsPerTrack ||
+        !IsPowerOfTwoIn(g.sectorSize, kMinSectorSize, kMaxSectorSize) ||
+        !IsPowerOfTwoIn(g.blockSize, kMinBlockSize, kMaxBlockSize) ||
+        g.directorySize % g.blockSize != 0 || g.directorySize / g.blockSize > kMaxDirectoryBlocks ||
+        g.reservedTracks >= g.tracksPerSide * g.sides ||
+        format.firstSectorId + g.sectorsPerTrack > kSectorIdLimit)
+        return nullptr;
+    format.sidedness = g.sides == 2 ? dsdAlternate : dsdSingle;
+    format.tracksPerSide = g.tracksPerSide;
+    format.sectorsPerTrack = g.sectorsPerTrack;
+    format.sectorSize = g.sectorSize;
+    format.blockSize = g.blockSize;
+    format.reservedTracks = g.reservedTracks;
+    format.directoryBlocks = g.directorySize / g.blockSize;
+    auto image = std::make_unique<TDSKImage>();
+    image->disk = FormatDisk(format);
+    image->specification = SpecificationOf(format);
+    image->variant = variant;
+    image->changed = true;
+    image->ReadDirectory();
+    return image;
+}
+
+// Whether an entry may stay as it is: the file kept its units, name,
+// user area and attributes.
+bool SameEntryOwner(const TDSKFile& onDisk, const TDSKFile& collected) {
+    return onDisk.user == collected.user && onDisk.name == collected.name &&
+           onDisk.readOnly == collected.readOnly && onDisk.system == collected.system &&
+           onDisk.archive == collected.archive && !onDisk.slots.empty();
+}
+
+TDiskGeometry BlankGeometryOf(int formatType) {
+    TDSKFormatSpecification format = FormatSpecificationFor(formatType);
+    TDiskGeometry g;
+    g.formatText = FormatTypeText(formatType);
+    g.sides = format.Sides();
+    g.tracksPerSide = format.tracksPerSide;
+    g.sectorsPerTrack = format.sectorsPerTrack;
+    g.sectorSize = format.sectorSize;
+    g.blockSize = format.blockSize;
+    g.reservedTracks = format.reservedTracks;
+    g.directorySize = format.directoryBlocks * format.blockSize;
+    return g;
+}
+
 class TDSKWriterFormat : public TDiskWriterFormat {
   public:
     explicit TDSKWriterFormat(int variant) : variant_(variant) {}
 
-    std::optional<TDiskGeometry> BlankGeometry() const override {
-        TDSKFormatSpecification format = FormatSpecificationFor(dftPlus3Single);
-        TDiskGeometry g;
-        g.formatText = FormatTypeText(dftPlus3Single);
-        g.sides = format.Sides();
-        g.tracksPerSide = format.tracksPerSide;
-        g.sectorsPerTrack = format.sectorsPerTrack;
-        g.sectorSize = format.sectorSize;
-        g.blockSize = format.blockSize;
-        g.reservedTracks = format.reservedTracks;
-        g.directorySize = format.directoryBlocks * format.blockSize;
-        return g;
+    std::vector<TBlankDisk> BlankDisks() const override {
+        return {{BlankGeometryOf(dftPlus3Single), "+3 disk (180K, single-sided)"},
+                {BlankGeometryOf(dftPlus3Double), "+3 disk (720K, double-sided)"}};
     }
 
     bool AcceptsGeometry(const TDiskGeometry& g) const override {
@@ -83,31 +126,7 @@ class TDSKWriterFormat : public TDiskWriterFormat {
 
     std::unique_ptr<Tcommondiskimage> NewBlankImage(const TDiskGeometry& g,
                                                     const TSpectrumFile&) const override {
-        TDSKFormatSpecification format = FormatSpecificationFor(FormatTypeOfText(g.formatText));
-        if (g.sides < 1 || g.sides > 2 || g.tracksPerSide < 1 ||
-            g.tracksPerSide > kMaxTrackTable / g.sides || g.sectorsPerTrack < 1 ||
-            g.sectorsPerTrack > kMaxSectorsPerTrack ||
-            !IsPowerOfTwoIn(g.sectorSize, kMinSectorSize, kMaxSectorSize) ||
-            !IsPowerOfTwoIn(g.blockSize, kMinBlockSize, kMaxBlockSize) ||
-            g.directorySize % g.blockSize != 0 ||
-            g.directorySize / g.blockSize > kMaxDirectoryBlocks ||
-            g.reservedTracks >= g.tracksPerSide * g.sides ||
-            format.firstSectorId + g.sectorsPerTrack > kSectorIdLimit)
-            return nullptr;
-        format.sidedness = g.sides == 2 ? dsdAlternate : dsdSingle;
-        format.tracksPerSide = g.tracksPerSide;
-        format.sectorsPerTrack = g.sectorsPerTrack;
-        format.sectorSize = g.sectorSize;
-        format.blockSize = g.blockSize;
-        format.reservedTracks = g.reservedTracks;
-        format.directoryBlocks = g.directorySize / g.blockSize;
-        auto image = std::make_unique<TDSKImage>();
-        image->disk = FormatDisk(format);
-        image->specification = SpecificationOf(format);
-        image->variant = variant_;
-        image->changed = true;
-        image->ReadDirectory();
-        return image;
+        return BlankImage(g, variant_);
     }
 
     bool IsHeaderType(int type) const override { return IsPlus3dosHeaderType(type); }
@@ -131,9 +150,27 @@ class TDSKWriterFormat : public TDiskWriterFormat {
     int variant_;
 };
 
+// A damaged image is no template: the files go on a blank disk of its shape,
+// so that a save rescues what could be read instead of refusing the image.
+bool ReplaceDamagedImage(TDSKImage& image, int variant) {
+    if (!image.Damaged()) return true;
+    std::unique_ptr<TDSKImage> blank = BlankImage(GeometryOf(image), variant);
+    // No blank disk has that shape: a container that holds together is
+    // still written, around the files that lost units.
+    if (!blank) return !image.corrupt;
+    image.disk = std::move(blank->disk);
+    image.specification = blank->specification;
+    image.creator = blank->creator;
+    image.corrupt = false;
+    image.changed = true;
+    image.ReadDirectory();
+    return true;
+}
+
 TLayoutResult TDSKWriterFormat::LayOut(Tcommondiskimage& base,
                                        const Tcollectedfilelist& files) const {
     auto& image = static_cast<TDSKImage&>(base);
+    if (!ReplaceDamagedImage(image, variant_)) return {dcCorruptImage};
     image.variant = variant_;
     TDSKDirectoryLayout layout = image.DirectoryLayout();
     std::vector<std::uint8_t> data = image.GetImageData();
@@ -163,15 +200,19 @@ TLayoutResult TDSKWriterFormat::LayOut(Tcommondiskimage& base,
     }
 
     // Unchanged files first, each file on the image taken over at most once,
-    // so that new files never land in their units.
+    // so that new files never land in their units. One that also kept its
+    // name, user area and attributes keeps its directory entries as they are.
     std::vector<std::vector<int>> placement(static_cast<std::size_t>(files.Count()));
     std::vector<bool> placed(placement.size(), false);
+    // The slots of the file on the image whose entries a file keeps, if any.
+    std::vector<const std::vector<int>*> keptSlots(placement.size(), nullptr);
     std::vector<bool> taken(static_cast<std::size_t>(image.Count()), false);
     for (int i = 0; i < files.Count(); ++i) {
+        const auto& collected = static_cast<const TDSKFile&>(*files.Item(i));
         for (int j = 0; j < image.Count(); ++j) {
-            const Tcommondiskfile& onDisk = *image.Item(j);
+            const auto& onDisk = static_cast<const TDSKFile&>(*image.Item(j));
             if (taken[static_cast<std::size_t>(j)] ||
-                !CanTakeOver(onDisk, *files.Item(i), layout.blockSize))
+                !CanTakeOver(onDisk, collected, layout.blockSize))
                 continue;
             const std::vector<int>& blocks = onDisk.Blocks();
             bool free = std::all_of(blocks.begin(), blocks.end(), [&](int block) {
@@ -184,6 +225,10 @@ TLayoutResult TDSKWriterFormat::LayOut(Tcommondiskimage& base,
             taken[static_cast<std::size_t>(j)] = true;
             placed[static_cast<std::size_t>(i)] = true;
             placement[static_cast<std::size_t>(i)] = blocks;
+            bool keep = SameEntryOwner(onDisk, collected) &&
+                        std::all_of(onDisk.slots.begin(), onDisk.slots.end(),
+                                    [&](int slot) { return slot >= 0 && slot < slots; });
+            if (keep) keptSlots[static_cast<std::size_t>(i)] = &onDisk.slots;
             break;
         }
     }
@@ -209,29 +254,65 @@ TLayoutResult TDSKWriterFormat::LayOut(Tcommondiskimage& base,
         }
     }
 
+    // Every file's entries: those read, byte for byte, for a file that kept
+    // them; new ones for the others.
+    const std::vector<std::uint8_t> original(directory.begin(), directory.end());
+    std::vector<std::vector<TDirectoryEntry>> entries(placement.size());
+    for (std::size_t i = 0; i < placement.size(); ++i) {
+        const auto& file = static_cast<const TDSKFile&>(*files.Item(static_cast<int>(i)));
+        if (keptSlots[i]) {
+            for (int at : *keptSlots[i]) {
+                TDirectoryEntry entry;
+                std::copy_n(original.begin() + static_cast<std::ptrdiff_t>(at) *
+                                                   static_cast<std::ptrdiff_t>(kDirectoryEntrySize),
+                            kDirectoryEntrySize, entry.begin());
+                entries[i].push_back(entry);
+            }
+        } else {
+            entries[i] = EncodeFileEntries(file, placement[i], file.content.size(),
+                                           !Plus3dosHeaderGivesLength(file.content), layout);
+        }
+    }
+
     int available = 0;
     for (int slot = 0; slot < slots; ++slot)
         if (image.SlotState(slot) != dssNotUsed) ++available;
     int needed = 0;
-    for (const auto& blocks : placement)
-        needed += EntriesNeeded(static_cast<int>(blocks.size()), layout);
+    for (const auto& fileEntries : entries)
+        needed += static_cast<int>(fileEntries.size());
     if (available < needed) return {dcNoFreeSlots, available, needed};
 
-    for (int slot = 0; slot < slots; ++slot)
-        if (image.SlotState(slot) == dssComplete || image.SlotState(slot) == dssFragment)
-            entryAt(slot)[0] = kFreeUser;
-    int slot = 0;
-    for (int i = 0; i < files.Count(); ++i) {
-        const auto& file = static_cast<const TDSKFile&>(*files.Item(i));
-        for (const TDirectoryEntry& entry : EncodeFileEntries(
-                 file, placement[static_cast<std::size_t>(i)], file.content.size(), layout)) {
-            while (slot < slots && image.SlotState(slot) == dssNotUsed)
-                ++slot;
-            if (slot >= slots) return {dcInternalError};
-            std::copy(entry.begin(), entry.end(), entryAt(slot).begin());
-            ++slot;
+    // The entries go into the slots in list order, so that the disk lists
+    // the files as the list does. A file that kept its entries keeps their
+    // slots too where that order allows, so that a disk saved unchanged has
+    // the directory it had; when that leaves too few slots, all are packed.
+    auto place = [&](bool inPlace) {
+        std::vector<bool> filled(static_cast<std::size_t>(slots), false);
+        for (int slot = 0; slot < slots; ++slot)
+            if (image.SlotState(slot) == dssComplete || image.SlotState(slot) == dssFragment)
+                entryAt(slot)[0] = kFreeUser;
+        auto open = [&](int slot) {
+            return image.SlotState(slot) != dssNotUsed && !filled[static_cast<std::size_t>(slot)];
+        };
+        int cursor = 0;
+        for (std::size_t i = 0; i < entries.size(); ++i) {
+            const std::vector<int>* own = keptSlots[i];
+            bool stays = inPlace && own && std::all_of(own->begin(), own->end(), [&](int at) {
+                             return at >= cursor && open(at);
+                         });
+            for (std::size_t e = 0; e < entries[i].size(); ++e) {
+                int at = stays ? (*own)[e] : cursor;
+                while (!stays && at < slots && !open(at))
+                    ++at;
+                if (at >= slots) return false;
+                std::copy(entries[i][e].begin(), entries[i][e].end(), entryAt(at).begin());
+                filled[static_cast<std::size_t>(at)] = true;
+                cursor = std::max(cursor, at + 1);
+            }
         }
-    }
+        return true;
+    };
+    if (!place(true) && !place(false)) return {dcInternalError};
     if (!image.SetImageData(data)) return {dcInternalError};
     image.ReadDirectory();
     return {};

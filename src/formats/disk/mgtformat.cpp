@@ -35,6 +35,10 @@ TFormatResult ReadPlusDImage(TSpectrumFile& file, const TReadRequest& request, T
         ReportProgress(request.progress, i);
         AddMgtFileBlocks(file, static_cast<const TMGTFile&>(*image->Item(i)));
     }
+    // What was left out is told, and the rest of the disk loads.
+    result.message = image->readMessage;
+    if (!result.message.empty() && request.options.showMessages && request.prompt)
+        request.prompt->ShowMessage(result.message);
     file.SetDiskImage(std::move(image));
     result.ok = true;
     return result;

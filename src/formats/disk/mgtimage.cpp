@@ -24,23 +24,53 @@ constexpr std::size_t kSnapshot48kSize = 49152;
 constexpr std::size_t kSnapshot128kSize = 131073;
 constexpr std::size_t kExecuteSize = 510;
 
+constexpr int kNoOwner = -1;
+constexpr std::size_t kNamedLeftOut = 10; // sub-directories the message names one by one
+
+// What one directory read may still take. Every sector goes into one file
+// at most, so that entries repeating each other (or a sub-directory holding
+// itself) cannot multiply the image, and the zeros that stand for the
+// missing sectors of broken chains are limited to one image's worth.
 struct TReadBudget {
     int filesLeft = kMaxFilesRead;
+    std::size_t paddingLeft = kMgtImageSize;
+    int nextOwner = 0;
+    std::vector<int> owners = std::vector<int>(kMgtTotalSectors, kNoOwner);
+    std::vector<int> enclosing; // the owners of the sub-directories being read
+    std::vector<std::string> leftOut;
+    std::size_t leftOutCount = 0;
 };
 
-// Follows the chain of a file from its first sector.
+// The owner of the sector a chain starts at; none for an address no disk has.
+int FirstSectorOwner(std::span<const std::uint8_t> entry, const TReadBudget& budget) {
+    std::optional<int> logical =
+        MgtLogicalSector(entry[kFirstTrackOffset], entry[kFirstSectorOffset]);
+    return logical ? budget.owners[static_cast<std::size_t>(*logical)] : kNoOwner;
+}
+
+void NoteLeftOut(TReadBudget& budget, const std::string& path, bool intoItself) {
+    if (budget.leftOutCount++ >= kNamedLeftOut) return;
+    budget.leftOut.push_back("The sub-directory \"" + path + "\" " +
+                             (intoItself ? "leads back into itself" : "repeats an entry read before") +
+                             " and was left out.");
+}
+
+// Follows the chain of a file from its first sector, taking only sectors no
+// file took before.
 void ReadChain(const TMGTimage& image, std::span<const std::uint8_t> entry, TMGTFile& file,
-               bool subdirectory) {
+               bool subdirectory, int owner, TReadBudget& budget) {
     int wanted = subdirectory ? (entry[kCapacityOffset] * 256 + kMgtSectorSize - 1) / kMgtSectorSize
                               : file.sectorCount;
     wanted = std::min(wanted, kMgtTotalSectors);
     int perSector = subdirectory ? kMgtSectorSize : kMgtSectorData;
-    std::set<int> visited;
     std::optional<int> logical =
         MgtLogicalSector(entry[kFirstTrackOffset], entry[kFirstSectorOffset]);
     int read = 0;
     while (read < wanted && read < kMaxChainSectors) {
-        if (!logical || *logical < kMgtDirectorySectors || !visited.insert(*logical).second) break;
+        if (!logical || *logical < kMgtDirectorySectors) break;
+        int& sectorOwner = budget.owners[static_cast<std::size_t>(*logical)];
+        if (sectorOwner != kNoOwner) break;
+        sectorOwner = owner;
         int unit = image.UnitOfLogical(*logical);
         std::int64_t offset = image.BlockOffset(unit);
         if (offset + kMgtSectorSize > image.Capacity()) break;
@@ -62,8 +92,10 @@ void ReadChain(const TMGTimage& image, std::span<const std::uint8_t> entry, TMGT
     }
     if (read < wanted) {
         file.state = dfsFragment;
-        file.content.resize(static_cast<std::size_t>(wanted) * static_cast<std::size_t>(perSector),
-                            0);
+        std::size_t missing = static_cast<std::size_t>(wanted - read) * static_cast<std::size_t>(perSector);
+        missing = std::min(missing, budget.paddingLeft);
+        budget.paddingLeft -= missing;
+        file.content.resize(file.content.size() + missing, 0);
     }
 }
 
@@ -136,13 +168,27 @@ void ReadEntries(const TMGTimage& image, std::span<const std::uint8_t> directory
         file->SetFromEntry(entry);
         file->pathPrefix = prefix;
         bool subdirectory = file->FileType() == mftSubdirectory;
-        ReadChain(image, entry, *file, subdirectory);
+        std::string path = prefix.empty() ? file->DisplayName() : prefix + "/" + file->DisplayName();
+        if (subdirectory) {
+            // Its sectors are those of a directory around it, or of an entry read before.
+            int taken = FirstSectorOwner(entry, budget);
+            if (taken != kNoOwner) {
+                bool intoItself = std::find(budget.enclosing.begin(), budget.enclosing.end(), taken) !=
+                                  budget.enclosing.end();
+                NoteLeftOut(budget, path, intoItself);
+                into.SetSlotState(slot, dssFragment);
+                continue;
+            }
+        }
+        int owner = budget.nextOwner++;
+        ReadChain(image, entry, *file, subdirectory, owner, budget);
         CutContent(*file);
+        file->content.shrink_to_fit();
         if (subdirectory && depth < kMaxSubdirectoryDepth) {
             file->subdirectory = std::make_unique<TMGTdirectory>();
-            std::string path =
-                prefix.empty() ? file->DisplayName() : prefix + "/" + file->DisplayName();
+            budget.enclosing.push_back(owner);
             ReadEntries(image, file->content, *file->subdirectory, path, depth + 1, budget);
+            budget.enclosing.pop_back();
         }
         into.SetSlotState(slot, file->state == dfsComplete ? dssComplete : dssFragment);
         into.Add(std::move(file));
@@ -246,6 +292,12 @@ void TMGTimage::ReadDirectory() {
     std::vector<std::uint8_t> directory = DirectoryBytes();
     TReadBudget budget;
     ReadEntries(*this, directory, *this, "", 0, budget);
+    readMessage.clear();
+    for (const std::string& line : budget.leftOut)
+        readMessage += (readMessage.empty() ? "" : "\r\n") + line;
+    if (budget.leftOutCount > budget.leftOut.size())
+        readMessage += "\r\n... and " + std::to_string(budget.leftOutCount - budget.leftOut.size()) +
+                       " more sub-directories left out.";
 }
 
 std::int64_t TMGTimage::FilesSize(int) const {

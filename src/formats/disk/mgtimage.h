@@ -38,6 +38,9 @@ class TMGTimage : public Tcommondiskimage {
   public:
     std::vector<std::uint8_t> data;
     int layout = mlMgt;
+    // What the last directory read left out (sub-directories that loop or
+    // repeat an entry), one line each; empty when it read everything.
+    std::string readMessage;
 
     std::string LoadedText() const override {
         return layout == mlImg ? "IMG-image loaded" : "MGT-image loaded";

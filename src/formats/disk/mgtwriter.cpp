@@ -35,11 +35,11 @@ class TMgtWriterFormat : public TDiskWriterFormat {
   public:
     explicit TMgtWriterFormat(int layout) : layout_(layout) {}
 
-    std::optional<TDiskGeometry> BlankGeometry() const override {
+    std::vector<TBlankDisk> BlankDisks() const override {
         TMGTimage image;
         image.layout = layout_;
         image.data.assign(kMgtImageSize, 0);
-        return GeometryOf(image);
+        return {{GeometryOf(image), "+D/DISCiPLE disk (800K)"}};
     }
 
     bool AcceptsGeometry(const TDiskGeometry& g) const override {

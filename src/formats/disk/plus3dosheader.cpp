@@ -229,6 +229,11 @@ std::uint32_t Plus3dosFileLength(std::span<const std::uint8_t> h) {
            (static_cast<std::uint32_t>(h[kFileLengthOffset + 3]) << 24);
 }
 
+bool Plus3dosHeaderGivesLength(std::span<const std::uint8_t> content) {
+    return HasPlus3dosHeader(content) && Plus3dosChecksum(content) == content[kChecksumOffset] &&
+           Plus3dosFileLength(content) == content.size();
+}
+
 void AddDSKFileBlocks(TSpectrumFile& file, const TDSKFile& diskFile) {
     std::span<const std::uint8_t> content = diskFile.content;
     std::uint8_t state = diskFile.state;
@@ -294,6 +299,11 @@ int CollectPlus3dosFile(const TSpectrumFile& file, int headerIndex, TDSKFile& co
         if (type != btPlus3BrokenHeader) {
             std::uint32_t fileLength =
                 static_cast<std::uint32_t>(kPlus3dosHeaderSize + body.size());
+            // A fragment keeps the length it stands for, so that read again
+            // it is still seen to lack bytes.
+            if (fragment)
+                fileLength = std::max({fileLength, Plus3dosFileLength(header),
+                                       static_cast<std::uint32_t>(kPlus3dosHeaderSize + *length)});
             for (std::size_t i = 0; i < 4; ++i)
                 header[kFileLengthOffset + i] = static_cast<std::uint8_t>(fileLength >> (8 * i));
             header[kChecksumOffset] = Plus3dosChecksum(header);

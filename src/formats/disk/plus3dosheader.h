@@ -24,6 +24,9 @@ bool HasPlus3dosHeader(std::span<const std::uint8_t> content);
 std::uint8_t Plus3dosChecksum(std::span<const std::uint8_t> header);
 // The file length of bytes 11-14.
 std::uint32_t Plus3dosFileLength(std::span<const std::uint8_t> header);
+// Whether a file's content begins with a sound +3DOS header (checksum right)
+// whose file length is the content's: the header alone then tells its length.
+bool Plus3dosHeaderGivesLength(std::span<const std::uint8_t> content);
 
 // Appends the header block (or the HEADERLESS block) of a disk file and then
 // its data block, as the DSK reader lists files.

@@ -52,10 +52,11 @@ void TTRDFile::TrimContent(std::span<const std::uint8_t> data) {
     int sectors = TrDosSectorsFor(data.size());
     record[troAutostart] = 0;
     record[troArrayName] = 0;
-    if (HasMarker()) {
-        bool marked = data.size() >= length + kMarkerSize && data[length] == kMarker0 &&
-                      data[length + 1] == kMarker1;
-        if (marked) {
+    marker = false;
+    if (TakesMarker()) {
+        marker = data.size() >= length + kMarkerSize && data[length] == kMarker0 &&
+                 data[length + 1] == kMarker1;
+        if (marker) {
             record[troAutostart] = data[length + 2];
             record[troArrayName] = data[length + 3];
             if (TrDosSectorsFor(length + kMarkerSize) != sectors && state == dfsComplete)
@@ -75,6 +76,9 @@ void TTRDFile::TrimContent(std::span<const std::uint8_t> data) {
         } else {
             content.assign(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(length));
         }
+    } else if (state == dfsFragment) {
+        content.assign(data.begin(),
+                       data.begin() + static_cast<std::ptrdiff_t>(std::min(length, data.size())));
     } else {
         content.assign(data.begin(), data.end());
     }
@@ -82,7 +86,7 @@ void TTRDFile::TrimContent(std::span<const std::uint8_t> data) {
 
 std::vector<std::uint8_t> TTRDFile::BuildContent(bool padded) const {
     std::vector<std::uint8_t> bytes = content;
-    if ((HasMarker() || customMarker) && state != dfsFragment) {
+    if (marker && state != dfsFragment) {
         bytes.insert(bytes.end(), {kMarker0, kMarker1, record[troAutostart], record[troArrayName]});
     }
     if (padded)

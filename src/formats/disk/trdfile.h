@@ -46,8 +46,10 @@ class TTRDFile : public Tcommondiskfile {
 
     TTrDosRecord record{};
     int sectorCount = 0; // as the catalogue gives it
-    // A file of another type that also carries the marker and its word.
-    bool customMarker = false;
+    // Whether 80h AAh and the record's word follow the content on the disk;
+    // kept apart from the word, since a program may start at line 0 and one
+    // without the marker must not gain it.
+    bool marker = false;
 
     char TypeLetter() const { return static_cast<char>(record[troType]); }
     int Param1() const;
@@ -55,17 +57,19 @@ class TTRDFile : public Tcommondiskfile {
     int Autostart() const;              // the word after the marker
     std::uint32_t JoinedLength() const; // bytes 11-14
     bool IsDeleted() const { return record[0] == kTrDosDeletedMark; }
-    bool HasMarker() const { return TypeLetter() == 'B' || TypeLetter() == 'D'; }
+    // BASIC and data files: the types whose marker TR-DOS looks for.
+    bool TakesMarker() const { return TypeLetter() == 'B' || TypeLetter() == 'D'; }
     // A "#" file whose parts were joined: bytes 9-10 are 0 and the length exceeds one part.
     bool IsJoined() const;
     // The name with trailing spaces removed.
     std::string DisplayName() const;
 
     // Cuts the sector bytes of the file to its length and takes the autostart
-    // word that follows the marker; never reads past data.
+    // word that follows the marker; never reads past data. A fragment (state
+    // set before) keeps what data holds of its length.
     void TrimContent(std::span<const std::uint8_t> data);
-    // The content as the disk holds it: with the marker and its word for a
-    // complete BASIC or data file; padded to whole sectors when asked.
+    // The content as the disk holds it: with the marker and its word when the
+    // file has one and is complete; padded to whole sectors when asked.
     std::vector<std::uint8_t> BuildContent(bool padded) const;
 
     // The catalogue entries (14 bytes: record bytes 0-12 and the sector

@@ -1,5 +1,6 @@
 #include "trdformat.h"
 
+#include "damagedimage.h"
 #include "diskgeometry.h"
 #include "diskmessages.h"
 #include "model/filetypes.h"
@@ -39,13 +40,20 @@ std::unique_ptr<TTRDFile> FileOf(std::span<const std::uint8_t> entry,
     return file;
 }
 
-std::string UpperExtension(const TReadRequest& request) {
+// The format a hobeta file's information shows: its "$" extension, or for a
+// file found by its content under another name, "$" and its type letter.
+std::string HobetaFormatText(const TReadRequest& request, std::span<const std::uint8_t> bytes) {
     auto dot = request.fileName.find_last_of('.');
     std::string extension;
     if (dot != std::string::npos && request.fileName.find('/', dot) == std::string::npos)
         extension = request.fileName.substr(dot + 1);
-    else if (!FileTypeEntry(request.fileType).extensions.empty())
-        extension = FileTypeEntry(request.fileType).extensions.front();
+    if (extension.empty() || extension.front() != '$') {
+        char letter = bytes.size() > troType ? static_cast<char>(bytes[troType]) : '\0';
+        if (letter > ' ' && letter <= '~')
+            extension = std::string("$") + letter;
+        else if (extension.empty() && !FileTypeEntry(request.fileType).extensions.empty())
+            extension = FileTypeEntry(request.fileType).extensions.front();
+    }
     for (char& c : extension)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return extension;
@@ -73,8 +81,10 @@ TFormatResult ReadTrdFile(TSpectrumFile& file, const TReadRequest& request) {
         ReportProgress(request.progress, i);
         AddTrDosFileBlocks(file, static_cast<const TTRDFile&>(*image->Item(i)));
     }
+    TFormatResult result = Outcome(dcOk);
+    if (image->Damaged()) ReportDamagedImage(result, request, image->filesWithMissingSectors);
     file.SetDiskImage(std::move(image));
-    return Outcome(dcOk);
+    return result;
 }
 
 TFormatResult ReadSclFile(TSpectrumFile& file, const TReadRequest& request) {
@@ -110,7 +120,7 @@ TFormatResult ReadSclFile(TSpectrumFile& file, const TReadRequest& request) {
 TFormatResult ReadHobetaFile(TSpectrumFile& file, const TReadRequest& request) {
     std::span<const std::uint8_t> bytes = request.bytes;
     TUpdateGuard guard(file);
-    file.AddFileInfoItems(kHobetaCaption, {UpperExtension(request)}, request.crcText, true,
+    file.AddFileInfoItems(kHobetaCaption, {HobetaFormatText(request, bytes)}, request.crcText, true,
                           request.fileSize);
     if (bytes.size() < kHobetaHeaderSize) return Outcome(dcUnexpectedEnd);
     auto header = bytes.first(kHobetaHeaderSize);

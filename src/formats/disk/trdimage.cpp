@@ -71,6 +71,7 @@ int TTRDimage::LoadImage(std::span<const std::uint8_t> bytes) {
     data.assign(bytes.begin(),
                 bytes.begin() + static_cast<std::ptrdiff_t>(std::min(size, bytes.size())));
     data.resize(size, 0);
+    storedBytes = std::min(size, bytes.size());
     std::copy_n(data.begin() + kTrdSystemSectorOffset, kTrDosSectorSize, systemSector.begin());
     volumeLabel = Label();
     changed = false;
@@ -87,6 +88,7 @@ int TTRDimage::SaveImage(std::vector<std::uint8_t>& out) const {
 bool TTRDimage::SetImageData(std::span<const std::uint8_t> bytes) {
     if (bytes.size() < kTrdMinimumSize) return false;
     data.assign(bytes.begin(), bytes.end());
+    storedBytes = data.size();
     std::copy_n(data.begin() + kTrdSystemSectorOffset, kTrDosSectorSize, systemSector.begin());
     volumeLabel = Label();
     changed = true;
@@ -105,6 +107,7 @@ std::string TTRDimage::Label() const {
 void TTRDimage::ReadDirectory() {
     ClearFiles();
     SetSlotCount(kTrdCatalogueEntries, dssFree);
+    filesWithMissingSectors = 0;
     std::vector<std::unique_ptr<TTRDFile>> files;
     std::vector<int> slotOfFile;
     for (int slot = 0; slot < kTrdCatalogueEntries; ++slot) {
@@ -117,18 +120,27 @@ void TTRDimage::ReadDirectory() {
         int first = entry[15] * kTrdSectorsPerTrack + entry[14];
         std::vector<std::uint8_t> bytes;
         bytes.reserve(static_cast<std::size_t>(file->sectorCount) * kTrDosSectorSize);
-        // The file's sectors are its units, so that its size on disk counts them.
+        // The file's sectors are its units, so that its size on disk counts
+        // them. A file whose sectors are missing keeps the bytes that are
+        // there, as a fragment, instead of zeros in their place.
         file->SetBlockCount(file->sectorCount);
+        auto present = static_cast<std::int64_t>(std::min(storedBytes, data.size()));
+        bool missing = false;
         for (int n = 0; n < file->sectorCount; ++n) {
             std::int64_t offset = BlockOffset(first + n);
             if (offset + kTrDosSectorSize > Capacity()) {
-                bytes.resize(bytes.size() + kTrDosSectorSize, 0);
-                file->state = dfsFragment;
+                missing = true;
                 continue;
             }
             file->SetBlock(n, first + n);
-            bytes.insert(bytes.end(), data.begin() + offset,
-                         data.begin() + offset + kTrDosSectorSize);
+            if (missing) continue;
+            std::int64_t end = std::min<std::int64_t>(offset + kTrDosSectorSize, present);
+            if (end > offset) bytes.insert(bytes.end(), data.begin() + offset, data.begin() + end);
+            missing = end < offset + kTrDosSectorSize;
+        }
+        if (missing) {
+            file->state = dfsFragment;
+            if (!file->IsDeleted()) ++filesWithMissingSectors;
         }
         file->TrimContent(bytes);
         SetSlotState(slot, file->state == dfsComplete ? dssComplete : dssFragment);

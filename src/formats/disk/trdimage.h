@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,12 @@ class TTRDimage : public Tcommondiskimage {
     std::vector<std::uint8_t> data;
     std::array<std::uint8_t, kTrDosSectorSize> systemSector{};
     bool changed = false;
+    // How many bytes of data the image file held: a file shorter than its
+    // disk is read padded with zeros, and sectors past its end are missing.
+    std::size_t storedBytes = std::numeric_limits<std::size_t>::max();
+    // Catalogue entries whose sectors lie (partly) past the image file's end
+    // or outside the disk.
+    int filesWithMissingSectors = 0;
 
     std::string LoadedText() const override { return "TRD-image loaded"; }
     std::unique_ptr<Tcommondiskimage> Clone() const override {
@@ -90,4 +97,6 @@ class TTRDimage : public Tcommondiskimage {
 
     // The label from the system sector, trailing spaces removed.
     std::string Label() const;
+    // Whether opening the image must warn that files are missing data.
+    bool Damaged() const override { return filesWithMissingSectors > 0; }
 };

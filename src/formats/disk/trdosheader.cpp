@@ -111,10 +111,13 @@ bool SetArrayName(TTrDosRecord& record, const std::string& text, bool characters
 }
 
 // Writes the block's values into the record; the body length the header
-// announces, or nothing when a value is bad.
+// announces, or nothing when a value is bad. marker tells whether the file
+// is followed by 80h AAh and the record's word: a program with an autostart
+// line (0 included), an array (the word holds its name) and a custom header
+// with an autostart value.
 std::optional<std::int64_t> ApplyValues(int type, const TBlockValues& v, TTrDosRecord& record,
-                                        bool& customMarker, std::int64_t maxJoinedLength) {
-    customMarker = false;
+                                        bool& marker, std::int64_t maxJoinedLength) {
+    marker = false;
     switch (type) {
     case btTrDosProgramHeader:
     case btTrDosProgramLineHeader: {
@@ -129,6 +132,7 @@ std::optional<std::int64_t> ApplyValues(int type, const TBlockValues& v, TTrDosR
         PutWord(record, troParam1, static_cast<int>(*program + *variables));
         PutWord(record, troParam2, static_cast<int>(*program));
         PutWord(record, troAutostart, static_cast<int>(*line));
+        marker = type == btTrDosProgramLineHeader;
         return *program + *variables;
     }
     case btTrDosNumberArrayHeader:
@@ -138,6 +142,7 @@ std::optional<std::int64_t> ApplyValues(int type, const TBlockValues& v, TTrDosR
             return std::nullopt;
         record[troType] = 'D';
         PutWord(record, troParam2, static_cast<int>(*length));
+        marker = true;
         return *length;
     }
     case btTrDosCodeHeader: {
@@ -168,7 +173,7 @@ std::optional<std::int64_t> ApplyValues(int type, const TBlockValues& v, TTrDosR
         PutWord(record, troParam1, static_cast<int>(*param1));
         PutWord(record, troParam2, static_cast<int>(*length));
         PutWord(record, troAutostart, static_cast<int>(*autostart));
-        customMarker = v[4] != kNoAutostart;
+        marker = v[4] != kNoAutostart;
         return *length;
     }
     case btTrDosPrintHeader: {
@@ -219,7 +224,7 @@ void AddTrDosFileBlocks(TSpectrumFile& file, const TTRDFile& trdFile) {
     std::uint8_t arrayName = trdFile.record[troArrayName];
     switch (trdFile.TypeLetter()) {
     case 'B':
-        if (trdFile.Autostart() != 0)
+        if (trdFile.marker)
             file.AddDataBlock(btTrDosProgramLineHeader, false, std::move(record), -1,
                               {name, trdFile.Autostart(), param2, std::max(0, param1 - param2)});
         else
@@ -253,7 +258,7 @@ void AddTrDosFileBlocks(TSpectrumFile& file, const TTRDFile& trdFile) {
             file.AddDataBlock(
                 btTrDosCustomHeader, false, std::move(record), -1,
                 {name, TypeText(trdFile.TypeLetter()), param2, param1,
-                 autostart != 0 ? std::to_string(autostart) : std::string(kNoAutostart)});
+                 trdFile.marker ? std::to_string(autostart) : std::string(kNoAutostart)});
         }
     }
     file.AddDataBlock(
@@ -278,7 +283,7 @@ int CollectTrDosFile(const TSpectrumFile& file, int headerIndex, TTRDFile& colle
     if (collected.record[0] != kTrDosDeletedMark)
         std::copy(name.begin(), name.end(), collected.record.begin());
     auto length =
-        ApplyValues(type, values.values, collected.record, collected.customMarker, maxJoinedLength);
+        ApplyValues(type, values.values, collected.record, collected.marker, maxJoinedLength);
     if (!length) return badCode;
 
     int bodyIndex = headerIndex + 1;

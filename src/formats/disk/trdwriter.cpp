@@ -14,14 +14,15 @@ constexpr std::string_view kSclSignature = "SINCLAIR";
 constexpr std::int64_t kArchiveJoinedLimit = 651264; // the file area of the largest disk
 constexpr int kSclMaxEntries = 255;
 constexpr const char* kBlankLabel = "LOOMWRKS";
+constexpr int kDoubleSided80Tracks = 0x16; // the disk type byte of the system sector
 
 class TTrDosWriterFormat : public TDiskWriterFormat {
   public:
     explicit TTrDosWriterFormat(std::int64_t maxJoinedLength) : maxJoined_(maxJoinedLength) {}
 
-    std::optional<TDiskGeometry> BlankGeometry() const override {
-        auto image = TTRDimage::Blank(TrdKindOfType(0x16), kBlankLabel);
-        return GeometryOf(*image);
+    std::vector<TBlankDisk> BlankDisks() const override {
+        auto image = TTRDimage::Blank(TrdKindOfType(kDoubleSided80Tracks), kBlankLabel);
+        return {{GeometryOf(*image), "TR-DOS disk (640K, 80 tracks, double-sided)"}};
     }
 
     bool AcceptsGeometry(const TDiskGeometry& g) const override {
@@ -79,6 +80,13 @@ int PartsOf(const Tcollectedfilelist& files, std::vector<std::vector<TTRDFile::T
 TLayoutResult TTrDosWriterFormat::LayOut(Tcommondiskimage& base,
                                          const Tcollectedfilelist& files) const {
     auto& image = static_cast<TTRDimage&>(base);
+    // A damaged image is no template: the files go on a blank disk of its
+    // kind, so that a save rescues what could be read.
+    if (image.Damaged()) {
+        std::string label = image.Label();
+        auto blank = TTRDimage::Blank(image.Kind(), label.empty() ? kBlankLabel : label);
+        if (!image.SetImageData(blank->data)) return {dcInternalError};
+    }
     std::vector<std::uint8_t> data = image.GetImageData();
     int total = static_cast<int>(data.size() / kTrDosSectorSize);
     std::vector<std::vector<TTRDFile::TPart>> parts;

@@ -11,7 +11,25 @@
 #include "shrinkimage.h"
 #include "ulapalette.h"
 
+#include <algorithm>
+
 namespace {
+
+// Longer than any screen kind.
+constexpr std::int64_t kMaxScreenLength = 1 << 16;
+
+// The length ApplySkipExpand gives the data, without copying it.
+std::int64_t EffectiveDataLength(std::size_t size, int skip, int expand) {
+    if (size == 0) return 0;
+    skip = std::max(skip, -kMaxViewFiller);
+    std::int64_t length = static_cast<std::int64_t>(size);
+    if (skip > 0) length -= std::min<std::int64_t>(skip, length);
+    const std::int64_t filler = skip < 0 ? -static_cast<std::int64_t>(skip) : 0;
+    if (expand == -1) return filler + length;
+    const std::int64_t limit =
+        std::min<std::int64_t>(expand, static_cast<std::int64_t>(size) + kMaxViewFiller);
+    return filler + length > limit ? std::max(filler, limit) : limit;
+}
 
 TPictureDecoder& Decoder() {
     static TPictureDecoder decoder;
@@ -62,31 +80,83 @@ bool IsDrawablePictureSize(std::int64_t width, std::int64_t height) {
            width * height <= kMaxPicturePixels;
 }
 
-std::optional<TRgbaImage> BlockPicture(const TSpectrumFile& file, int index) {
-    if (index < 0 || index >= file.Count()) return std::nullopt;
-    TBlockTypeId type = file.GetBlockType(index);
-    TByteBuffer bytes = ApplySkipExpand(file.GetBlockData(index), file.GetBlockSkip(index),
-                                        file.GetBlockExpand(index));
+bool IsPictureBlockType(TBlockTypeId type) {
     switch (type) {
     case btScreenSection:
     case btScreenWithBorder:
     case btTimexHiColourScreen:
-    case btTimexHiColourScreenMlt: {
-        // A following ULAplus palette colours the screen; only a whole one
-        // counts. The border of a bordered screen is not drawn.
-        std::span<const std::uint8_t> palette = file.GetBlockData(index + 1);
-        if (file.GetBlockType(index + 1) == btUlaPlusPalette &&
-            palette.size() == static_cast<std::size_t>(kUlaPlusPaletteBlockSize))
-            bytes.insert(bytes.end(), palette.begin(), palette.end());
-        return ScreenPicture(bytes, type == btTimexHiColourScreenMlt);
-    }
+    case btTimexHiColourScreenMlt:
     case btStandardData:
     case btCustomData:
     case btBrokenStandardData:
     case btBrokenCustomData:
     case btExtendedData:
     case btPixelsData:
-        return ScreenPicture(bytes, false);
+    case btPictureData:
+    case btColorCharMap:
+    case btTransparentCharMap:
+    case btBifrostCtile:
+    case btNirvanaBtile:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::optional<TBlockScreen> BlockScreen(const TSpectrumFile& file, int index) {
+    if (index < 0 || index >= file.Count()) return std::nullopt;
+    const TBlockTypeId type = file.GetBlockType(index);
+    bool takesPalette = false;
+    switch (type) {
+    case btScreenSection:
+    case btScreenWithBorder:
+    case btTimexHiColourScreen:
+    case btTimexHiColourScreenMlt:
+        takesPalette = true;
+        break;
+    case btStandardData:
+    case btCustomData:
+    case btBrokenStandardData:
+    case btBrokenCustomData:
+    case btExtendedData:
+    case btPixelsData:
+        break;
+    default:
+        return std::nullopt;
+    }
+    // A following ULAplus palette colours the screen; only a whole one
+    // counts. The border of a bordered screen is not drawn.
+    std::span<const std::uint8_t> palette;
+    if (takesPalette && file.GetBlockType(index + 1) == btUlaPlusPalette &&
+        file.GetBlockData(index + 1).size() == static_cast<std::size_t>(kUlaPlusPaletteBlockSize))
+        palette = file.GetBlockData(index + 1);
+    const bool isMlt = type == btTimexHiColourScreenMlt;
+    // The length is known before anything is copied: most blocks are no screen.
+    const std::span<const std::uint8_t> data = file.GetBlockData(index);
+    const std::int64_t length =
+        EffectiveDataLength(data.size(), file.GetBlockSkip(index), file.GetBlockExpand(index)) +
+        static_cast<std::int64_t>(palette.size());
+    if (length > kMaxScreenLength) return std::nullopt;
+    std::optional<TScreenKindInfo> info = FindScreenKind(static_cast<int>(length), isMlt);
+    if (!info || !IsDrawnScreenKind(info->kind)) return std::nullopt;
+    TBlockScreen screen;
+    screen.bytes = ApplySkipExpand(data, file.GetBlockSkip(index), file.GetBlockExpand(index));
+    screen.bytes.insert(screen.bytes.end(), palette.begin(), palette.end());
+    screen.isMlt = isMlt;
+    return screen;
+}
+
+std::optional<TRgbaImage> BlockPicture(const TSpectrumFile& file, int index) {
+    if (index < 0 || index >= file.Count()) return std::nullopt;
+    if (std::optional<TBlockScreen> screen = BlockScreen(file, index))
+        return ScreenPicture(screen->bytes, screen->isMlt);
+    const TBlockTypeId type = file.GetBlockType(index);
+    if (type != btPictureData && type != btColorCharMap && type != btTransparentCharMap &&
+        type != btBifrostCtile && type != btNirvanaBtile)
+        return std::nullopt;
+    TByteBuffer bytes = ApplySkipExpand(file.GetBlockData(index), file.GetBlockSkip(index),
+                                        file.GetBlockExpand(index));
+    switch (type) {
     case btPictureData:
         return DecodedPicture(file, index, bytes);
     case btColorCharMap:
@@ -103,10 +173,8 @@ std::optional<TRgbaImage> BlockPicture(const TSpectrumFile& file, int index) {
     }
     case btBifrostCtile:
         return DrawTile(bytes, TTileKind::Ctile, SharedPalette().Colors());
-    case btNirvanaBtile:
+    default: // btNirvanaBtile
         return DrawTile(bytes, TTileKind::Btile, SharedPalette().Colors());
-    default:
-        return std::nullopt;
     }
 }
 

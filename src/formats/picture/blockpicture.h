@@ -28,6 +28,20 @@ bool HasPictureDecoder();
 // in each direction and within the size cap.
 bool IsDrawablePictureSize(std::int64_t width, std::int64_t height);
 
+// The screen a block is drawn as: its bytes after skip and expand (with a
+// following ULAplus palette block appended where the type takes one) and
+// whether they are read as MLT colours. nullopt for a block that is no
+// screen of a kind the renderer draws.
+struct TBlockScreen {
+    TByteBuffer bytes;
+    bool isMlt = false;
+};
+std::optional<TBlockScreen> BlockScreen(const TSpectrumFile& file, int index);
+
+// Whether BlockPicture may draw a block of this type at all (whether it
+// does depends on the length and content).
+bool IsPictureBlockType(TBlockTypeId type);
+
 // The picture of block index (its bytes after skip and expand) in its own
 // size; nullopt when the block is nothing that can be drawn.
 std::optional<TRgbaImage> BlockPicture(const TSpectrumFile& file, int index);

@@ -31,7 +31,8 @@ bool IsKolPictureBlock(const TSpectrumFile& file, int index) {
            AsciiUpperCase(values[1]) == kKolWord;
 }
 
-// The screen bytes of a kind as KOL text without margins.
+} // namespace
+
 int ScreenKolText(std::span<const std::uint8_t> screen, bool isMlt, std::string& text) {
     std::optional<TScreenKindInfo> info = FindScreenKind(static_cast<int>(screen.size()), isMlt);
     if (!info) return kolBadContent;
@@ -73,8 +74,6 @@ int ScreenKolText(std::span<const std::uint8_t> screen, bool isMlt, std::string&
         palette = screen.subspan(screen.size() - static_cast<std::size_t>(kPaletteSize));
     return BuildKolText(pixels, attributes, 0, 0, 0, 0, palette, true, text);
 }
-
-} // namespace
 
 int ReadKolFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
                 std::string_view crcText) {

@@ -19,6 +19,9 @@ int ReadKolFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::s
 // is that picture block (-1 when the screen was used).
 int KolOutput(const TSpectrumFile& file, int startIndex, std::string& text, int& usedIndex,
               bool& notConvertible);
+// The KOL text of screen bytes of a kind (see screenkinds.h), without
+// margins; a Timex hi-res screen is refused with kolUnsupportedScreen.
+int ScreenKolText(std::span<const std::uint8_t> screen, bool isMlt, std::string& text);
 // A KOL file of the list (nothing is appended on failure).
 int WriteKolFile(const TSpectrumFile& file, int startIndex, TByteBuffer& out, int& usedIndex,
                  bool& notConvertible);

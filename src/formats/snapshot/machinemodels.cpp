@@ -92,5 +92,6 @@ TListMachine MachineOfList(const TSpectrumFile& file, bool hasPort7FFD) {
     std::optional<int> model = MachineModelOfText(text);
     if (model && MachineModel(*model).memoryClass == mcPentagon)
         return TListMachine::spectrum128k;
+    if (model && MachineModel(*model).memoryClass == mcPlus2A) return TListMachine::spectrumPlus2A;
     return TListMachine::failure;
 }

@@ -42,10 +42,13 @@ using TPagingSlots = std::array<int, 4>;
 // class is taken modulo 128).
 std::optional<TPagingSlots> ResolvePaging(int memoryClass, int port7FFD, int port1FFD);
 
-enum class TListMachine { failure, spectrum48k, spectrum128k };
+// spectrumPlus2A: a +2A/+3, which pages as the 128K does while bit 0 of port
+// 1FFDh is clear, and has all-RAM modes besides.
+enum class TListMachine { failure, spectrum48k, spectrum128k, spectrumPlus2A };
 
 // The machine a block list describes for writers of 48K/128K-only formats:
 // the first "Hardware type" item decides ("Spectrum 48k..." or "Spectrum
-// 128k...", or a Pentagon 128k, which pages its memory as the 128K does);
-// without one, 128K exactly when a port 7FFDh value was found.
+// 128k...", or a Pentagon 128k, which pages its memory as the 128K does, or
+// a machine of the +2A/+3 memory class); without one, 128K exactly when a
+// port 7FFDh value was found.
 TListMachine MachineOfList(const TSpectrumFile& file, bool hasPort7FFD);

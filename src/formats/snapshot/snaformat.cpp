@@ -4,6 +4,7 @@
 
 #include "model/bytereader.h"
 #include "model/filetypes.h"
+#include "model/textnumbers.h"
 #include "snapshotops.h"
 
 #include <array>
@@ -139,6 +140,23 @@ int Collect128kBanks(const TSpectrumFile& file, unsigned port7FFD,
     return snaOk;
 }
 
+// Port 1FFDh of the +2A/+3: bit 0 turns the all-RAM paging on; in normal
+// paging bit 2 is the high bit of the ROM choice, bit 3 the disk motor and
+// bit 4 the printer strobe.
+constexpr unsigned kSpecialPagingBit = 0x01;
+constexpr unsigned kRomHighBit = 0x04;
+constexpr unsigned kDiskMotorBit = 0x08;
+constexpr unsigned kPrinterStrobeBit = 0x10;
+
+// What a 128K file loses of a +2A/+3 in normal paging.
+std::string Port1FFDNotKept(unsigned port1FFD) {
+    auto onOff = [&](unsigned bit) { return (port1FFD & bit) ? "on" : "off"; };
+    return "An SNA file cannot keep the +2A/+3 port 1FFDh value " + HexText(port1FFD & 0xFF, 2) +
+           "h: the disk motor (" + onOff(kDiskMotorBit) + "), the printer strobe (" +
+           onOff(kPrinterStrobeBit) + ") and the ROM choice of bit 2 (" +
+           ((port1FFD & kRomHighBit) ? "set" : "clear") + ") are lost.";
+}
+
 void Write128kTail(TByteWriter& w, const TCollectedRegisters& c, int trDos,
                    const std::vector<std::span<const std::uint8_t>>& bankData) {
     w.U16(static_cast<std::uint16_t>(*c.pc));
@@ -163,12 +181,22 @@ int LoadSNA(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
     return Load128k(file, reader, header);
 }
 
-int SaveSNA(const TSpectrumFile& file, TByteBuffer& out) {
+int SaveSNA(const TSpectrumFile& file, TByteBuffer& out, std::string* notKept) {
+    if (notKept) notKept->clear();
     TCollectedRegisters c = CollectRegisters(file, 0, file.Count() - 1);
     if (!c.HasStandard()) return snaMissingStandardRegisters;
     if (!c.HasSpecial()) return snaMissingSpecialRegisters;
     TListMachine machine = MachineOfList(file, c.port7FFD.has_value());
     if (machine == TListMachine::failure) return snaInternalError;
+    // A +2A/+3 in normal paging maps its memory as the 128K does; in an
+    // all-RAM mode the 48 KB at 4000h are not banks 5, 2 and the paged one.
+    std::string lost;
+    if (machine == TListMachine::spectrumPlus2A) {
+        unsigned port1FFD = c.port1FFD.value_or(0);
+        if (port1FFD & kSpecialPagingBit) return snaSpecialPaging;
+        lost = Port1FFDNotKept(port1FFD);
+        machine = TListMachine::spectrum128k;
+    }
     std::optional<TByteBuffer> memory = Find48kMemory(file, 0, file.Count() - 1);
     if (!memory) return sna48kAreaMissing;
     int border = FindBorder(file).value_or(((*memory)[kBorderSysVar - kRamStart] >> 3) & 7);
@@ -197,11 +225,12 @@ int SaveSNA(const TSpectrumFile& file, TByteBuffer& out) {
     WriteHeader(w, c, sp, border);
     w.Bytes(*memory);
     if (is128k) Write128kTail(w, c, trDos, bankData);
+    if (notKept) *notKept = std::move(lost);
     return snaOk;
 }
 
 std::string SnaMessage(int code) {
-    static const std::array<const char*, 16> messages = {
+    static const std::array<const char*, 17> messages = {
         "",
         "File read error!",
         "Unexpected end of file!",
@@ -218,6 +247,8 @@ std::string SnaMessage(int code) {
         "File write error!",
         "Missing RAM bank of 128k additional memory!",
         "RAM bank of 128k additional memory must have 16k size!",
+        "The +2A/+3 snapshot is in a special all-RAM paging mode (bit 0 of port 1FFDh set), "
+        "which an SNA file cannot hold!",
     };
     if (code < 0 || code >= static_cast<int>(messages.size())) return "Internal error!";
     return messages[static_cast<std::size_t>(code)];
@@ -234,8 +265,9 @@ TFormatResult ReadSnaFile(TSpectrumFile& file, const TReadRequest& request) {
 
 TFormatResult WriteSnaFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
     TFormatResult result;
-    result.code = TResultCode::OfNumber(SaveSNA(file, out));
+    result.code = TResultCode::OfNumber(SaveSNA(file, out, &result.notConvertibleReason));
     result.ok = result.code == snaOk;
     result.message = SnaMessage(result.code.Number());
+    result.notConvertible = !result.notConvertibleReason.empty();
     return result;
 }

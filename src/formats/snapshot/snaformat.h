@@ -28,6 +28,7 @@ enum TSnaResult : int {
     snaWriteError = 13,
     snaMissingBank = 14,
     snaBankSize = 15,
+    snaSpecialPaging = 16,
 };
 
 inline constexpr std::size_t kSnaHeaderSize = 27;
@@ -39,8 +40,10 @@ inline constexpr std::string_view kTrDosCaption = "TR-DOS paged?";
 int LoadSNA(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
             std::int64_t fileSize);
 // Rebuilds a 48K or 128K SNA from the items of the whole list; the list is
-// never changed.
-int SaveSNA(const TSpectrumFile& file, TByteBuffer& out);
+// never changed. A +2A/+3 list in normal paging is written as a 128K file;
+// notKept, when given, then tells what the file loses (the port 1FFDh state),
+// and stays empty otherwise.
+int SaveSNA(const TSpectrumFile& file, TByteBuffer& out, std::string* notKept = nullptr);
 
 std::string SnaMessage(int code);
 

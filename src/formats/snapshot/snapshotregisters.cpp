@@ -99,6 +99,9 @@ TCollectedRegisters CollectRegisters(const TSpectrumFile& file, int first, int l
         case btPort7FFD:
             if (auto v = HexFields(file, index, 1)) c.port7FFD = (*v)[0];
             break;
+        case btPort1FFD:
+            if (auto v = HexFields(file, index, 1)) c.port1FFD = (*v)[0];
+            break;
         default:
             break;
         }

@@ -34,6 +34,7 @@ struct TCollectedRegisters {
     std::optional<unsigned> pc;
     std::optional<int> im, iff1, iff2;
     std::optional<unsigned> port7FFD;
+    std::optional<unsigned> port1FFD; // +2A/+3 only
 
     // A to SP: everything but PC, IM, IFF1, IFF2 and the port value.
     bool HasStandard() const;

@@ -101,16 +101,31 @@ std::uint8_t MdrChecksum(std::span<const std::uint8_t> bytes) {
     return static_cast<std::uint8_t>(sum);
 }
 
+int MdrSectorCount(std::size_t size) {
+    // Emulators save cartridges of fewer sectors than a full one; the flag
+    // byte always follows the last sector.
+    constexpr std::size_t kMostTrailingBytes = 2;
+    std::size_t sectors = size / kMdrSectorSize;
+    std::size_t trailing = size % kMdrSectorSize;
+    if (sectors < 1 || sectors > static_cast<std::size_t>(kMdrSectors) || trailing < 1 ||
+        trailing > kMostTrailingBytes)
+        return 0;
+    return static_cast<int>(sectors);
+}
+
 bool LoadMDR(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
              TProgress* progress, std::int64_t fileSize) {
-    if (bytes.size() != kMdrImageSize) return false;
+    const int sectorCount = MdrSectorCount(bytes.size());
+    if (sectorCount == 0) return false;
+    const std::uint8_t writeProtection =
+        bytes[static_cast<std::size_t>(sectorCount) * kMdrSectorSize];
     TUpdateGuard guard(file);
     AddFileInfoItems(file, ftMdr, crcText, true, fileSize);
     std::vector<TSector> sectors;
-    sectors.reserve(kMdrSectors);
+    sectors.reserve(static_cast<std::size_t>(sectorCount));
     std::string cartridge;
     bool haveCartridge = false;
-    for (int i = 0; i < kMdrSectors; ++i) {
+    for (int i = 0; i < sectorCount; ++i) {
         TSector sector;
         if (!ReadSector(bytes.subspan(static_cast<std::size_t>(i) * kMdrSectorSize, kMdrSectorSize),
                         sector))
@@ -134,7 +149,7 @@ bool LoadMDR(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::stri
         found->withHeader = (sector.recordFlags & 4) != 0;
     }
     file.AddItem(btVolumeLabel, false, {cartridge});
-    file.AddItem(btWriteProtection, false, {bytes.back() != 0 ? "Yes" : "No"});
+    file.AddItem(btWriteProtection, false, {writeProtection != 0 ? "Yes" : "No"});
     if (progress) progress->SetMaximum(static_cast<std::int64_t>(files.size()));
     std::int64_t index = 0;
     for (TMdrFile& f : files) {

@@ -95,6 +95,11 @@ void Tdatablockcomposerform::BuildLayout() {
 
     valueGrid_ = new TDatabaseGrid(valueBox);
     valueLayout->addWidget(valueGrid_, 1);
+    typeNote_ = new QLabel(valueBox);
+    typeNote_->setObjectName(QStringLiteral("TypeNote"));
+    typeNote_->setWordWrap(true);
+    typeNote_->setVisible(false);
+    valueLayout->addWidget(typeNote_);
 
     auto* buttonRow = new QHBoxLayout;
     const std::pair<TComposerResult, const char*> buttons[] = {
@@ -233,6 +238,7 @@ void Tdatablockcomposerform::FitParameterColumn() {
 
 void Tdatablockcomposerform::Reset() {
     result_ = TComposerResult::Cancel;
+    memoryEditor_->SetLoadAddress(std::nullopt);
     composed_.Clear();
     model_ = TComposerModel();
     allowed_.clear();
@@ -250,10 +256,8 @@ bool Tdatablockcomposerform::PrepareCompose(const TSpectrumFile* userFile,
     setWindowTitle(title);
     for (const TComposableBlockType& type : ComposableBlockTypes()) {
         const bool allowed =
-            allowedTypes.empty()
-                ? !IsHiddenComposerType(type.blockType)
-                : std::find(allowedTypes.begin(), allowedTypes.end(), type.blockType) !=
-                      allowedTypes.end();
+            allowedTypes.empty() || std::find(allowedTypes.begin(), allowedTypes.end(),
+                                              type.blockType) != allowedTypes.end();
         if (allowed) allowed_.push_back(&type);
     }
     if (allowed_.empty()) return false;
@@ -290,6 +294,11 @@ bool Tdatablockcomposerform::PrepareEdit(const TSpectrumFile& userFile, const QT
         prompt_->ShowMessage("This block cannot be edited with the datablock composer!");
         return false;
     }
+    // The memory editor may count addresses from where the block loads.
+    std::optional<std::int64_t> loadAddress;
+    for (int block = model_.EditedFirst(); block <= model_.EditedLast() && !loadAddress; ++block)
+        if (int address = userFile.GetBlockAddress(block, true); address >= 0) loadAddress = address;
+    memoryEditor_->SetLoadAddress(loadAddress);
     const TComposableBlockType* own = model_.Type();
     for (TBlockTypeId offered : model_.EditTypes())
         if (const TComposableBlockType* type = FindComposableBlockType(offered))
@@ -525,6 +534,11 @@ QPushButton* Tdatablockcomposerform::PlacementButton(TComposerResult mode) const
 }
 
 void Tdatablockcomposerform::UpdateButtons() {
+    // A type that is listed but cannot be built says why at once.
+    const std::string_view unbuildable =
+        model_.Type() ? UnbuildableTypeMessage(model_.Type()->blockType) : std::string_view();
+    typeNote_->setText(Latin1(unbuildable));
+    typeNote_->setVisible(!unbuildable.empty());
     const std::uint8_t offered = model_.OfferedButtons();
     const bool okOnly = model_.EditMode() || nested_.has_value();
     const std::pair<TComposerResult, std::uint8_t> bits[] = {

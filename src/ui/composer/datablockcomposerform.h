@@ -99,6 +99,8 @@ class Tdatablockcomposerform : public QDialog {
     TByteEditor* MemoryEditor() const { return memoryEditor_; }
     QToolBar* MemoryToolBar() const { return memoryBar_; }
     QPushButton* PlacementButton(TComposerResult mode) const;
+    // Why the chosen type cannot be built; hidden for the types that can.
+    QLabel* TypeNote() const { return typeNote_; }
     QAction* MemoryAction(const char* name) const;
 
   private:
@@ -155,6 +157,7 @@ class Tdatablockcomposerform : public QDialog {
     QLabel* typeLabel_ = nullptr;
     QComboBox* typeList_ = nullptr;
     TDatabaseGrid* valueGrid_ = nullptr;
+    QLabel* typeNote_ = nullptr;
     TComposerValueDelegate* valueDelegate_ = nullptr;
     QComboBox* lookupList_ = nullptr;
     QToolButton* ellipsisButton_ = nullptr;

@@ -115,6 +115,7 @@ void Tdatablockcomposerform::BuildMemoryToolBar() {
         ++mode;
     }
     memoryActions_["Decimal"]->setChecked(true);
+    memoryBar_->addAction(memoryEditor_->LoadAddressAction());
     memoryBar_->addSeparator();
     calculator_ = new QSpinBox(memoryBar_);
     calculator_->setRange(0, kCalculatorMaximum);

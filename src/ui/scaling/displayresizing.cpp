@@ -67,10 +67,16 @@ void ScaleWindowControls(QWidget* window, TIconScaling from, TIconScaling to) {
 
 void FitAndCentreWindow(QWidget* window) {
     QSize wanted = window->size().expandedTo(window->sizeHint()).expandedTo(window->minimumSize());
-    if (wanted != window->size()) window->resize(wanted);
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    QRect area = screen ? screen->availableGeometry() : QRect();
+    // Never past the screen, where its buttons could not be reached; what
+    // the layout cannot squeeze in, it scrolls or cuts.
+    if (screen) {
+        QSize frame = window->frameGeometry().size() - window->size();
+        wanted = wanted.boundedTo(area.size() - frame).expandedTo(window->minimumSize());
+    }
+    if (wanted != window->size()) window->resize(wanted);
     if (!screen) return;
-    QRect area = screen->availableGeometry();
     QRect frame = window->frameGeometry();
     window->move(area.x() + CentredOrigin(area.width(), frame.width()),
                  area.y() + CentredOrigin(area.height(), frame.height()));

@@ -27,8 +27,9 @@ class TScalableWindow {
 void SetBarSizes(QWidget* window, TIconScaling scaling);
 // Scales a window's controls laid out for size from to size to.
 void ScaleWindowControls(QWidget* window, TIconScaling from, TIconScaling to);
-// Grows window to what its layout asks for and centres it on its screen (at
-// the screen's edge when it is larger than the screen).
+// Grows window to what its layout asks for, but not past its screen's free
+// area, and centres it on its screen (at the screen's edge when its least
+// size is larger than the screen).
 void FitAndCentreWindow(QWidget* window);
 
 class TDialogResizing : public QObject {

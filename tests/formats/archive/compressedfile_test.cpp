@@ -171,6 +171,50 @@ TEST(CompressedFile, FailuresGiveTheirCodesAndMessages) {
     }
 }
 
+// A TAR packed with gzip, and a TAP packed alone, cut anywhere from their
+// signature on: damaged archives, whatever part of them is missing, and not
+// files without a Spectrum file inside.
+TEST(CompressedFile, TruncatedArchivesCannotBeOpened) {
+    // Content that does not pack away, so that the cuts fall inside the member.
+    std::string content(100000, '\0');
+    std::uint32_t seed = 12345;
+    for (char& c : content) {
+        seed = seed * 1103515245u + 12345u;
+        c = static_cast<char>(seed >> 24);
+    }
+    TScratchFolder folder;
+    const std::pair<const char*, std::vector<std::uint8_t>> archives[] = {
+        {"games.tar.gz", MakeTestArchive({{"jet.tap", content}}, TTestArchive::Tgz)},
+        {"games.tgz", MakeTestArchive({{"jet.tap", content}}, TTestArchive::Tgz)},
+        {"game.tap.gz", MakeTestArchive({{"data", content}}, TTestArchive::Gz)},
+    };
+    for (const auto& [name, archive] : archives) {
+        ASSERT_GT(archive.size(), content.size());
+        for (std::size_t cut : {std::size_t{2}, std::size_t{10}, std::size_t{30}, std::size_t{600},
+                                archive.size() / 2, archive.size() - 20, archive.size() - 1}) {
+            SCOPED_TRACE(std::string(name) + " cut at " + std::to_string(cut));
+            std::vector<std::uint8_t> truncated(archive.begin(),
+                                                archive.begin() + static_cast<std::ptrdiff_t>(cut));
+            std::string path = (folder / name).string();
+            std::string error;
+            ASSERT_TRUE(WriteFileAtomically(path, truncated, error)) << error;
+            TSpectrumFile file;
+            TOpenResult opened = OpenFileIntoList(file, path, TOptions{});
+            EXPECT_EQ(opened.type, ftNone);
+            EXPECT_EQ(opened.message, "Compressed file could not be opened!");
+            EXPECT_EQ(opened.failure, TOpenFailure::Archive);
+        }
+    }
+    // Whole gzip, but the TAR inside ends within its first header.
+    std::string header(300, '\0');
+    header.replace(0, 7, "jet.tap");
+    header.replace(257, 5, "ustar");
+    std::vector<std::uint8_t> packed = MakeTestArchive({{"data", header}}, TTestArchive::Gz);
+    TArchiveListing listing = ListArchive(packed, "games.tar.gz", kMasks, false);
+    EXPECT_EQ(listing.code, alUnreadable);
+    EXPECT_EQ(ArchiveListMessage(listing), "Compressed file could not be opened!");
+}
+
 TEST(CompressedFile, EmptyMissingAndOversizedMembersAreNotExtracted) {
     auto archive = MakeTestArchive({{"empty.tap", ""}, {"big.tap", std::string(5000, 'x')}},
                                    TTestArchive::Zip);

@@ -57,6 +57,21 @@ TEST(BasCompiler, NumberedLinesAndContinuations) {
     EXPECT_EQ(ProgramOf({"CLS", "10 STOP"}), Tokenized({"0 CLS", "10 STOP"}));
 }
 
+// Lines keep the order of the text whatever their numbers, as protected
+// loaders have them: repeated, counting down, line 0 after others, and
+// numbers beyond 9999 up to 65535.
+TEST(BasCompiler, LineNumbersInAnyOrder) {
+    TBytes program = ProgramOf({"10 PRINT 1", "10 PRINT 2", "5 STOP", "0 CLS", "65535 REM end",
+                                "PRINT 3", "10000 RUN"});
+    TBytes expected = Tokenized({"10 PRINT 1", "10 PRINT 2", "5 STOP", "0 CLS", "65535 REM end:PRINT 3",
+                                 "10000 RUN"});
+    EXPECT_EQ(program, expected);
+    std::vector<int> numbers;
+    for (std::size_t at = 0; at + 4 <= program.size(); at += 4 + (program[at + 2] | (program[at + 3] << 8)))
+        numbers.push_back(program[at] << 8 | program[at + 1]);
+    EXPECT_EQ(numbers, (std::vector<int>{10, 10, 5, 0, 65535, 10000}));
+}
+
 TEST(BasCompiler, EscapesInProgramLines) {
     TBytes program =
         ProgramOf({"10 PRINT \"\\{i2 p6 vi a10,5 t3}\\#065\\#0x42\\*\\a\\U\\::\\@\\#\";\\#016"});
@@ -96,9 +111,8 @@ TEST(BasCompiler, Messages) {
         const char* message;
     };
     const Case cases[] = {
-        {{"10 PRINT", "20 PRINT", "15 PRINT"}, "Line number must be greater than 20 (15)!"},
-        {{"10 PRINT", "10 PRINT"}, "Line number must be greater than 10 (10)!"},
-        {{"10000 STOP"}, "Invalid line number (-1)!"},
+        {{"65536 STOP"}, "Invalid line number (-1)!"},
+        {{"99999999999999999999 STOP"}, "Invalid line number (-1)!"},
         {{"@a", "10 STOP"}, "Labels and line numbers cannot be used together!"},
         {{"@a", "@A"}, "Duplicate label (@A)!"},
         {{"@", "STOP"}, "Missing label after label indicator (@)!"},

@@ -156,8 +156,7 @@ TEST(BasFormat, AnyLineEndReadsAlike) {
 }
 
 TEST(BasFormat, ReadFailures) {
-    EXPECT_EQ(Load("a.bas", "10 STOP\n5 STOP\n").message,
-              "Line number must be greater than 10 (5)!");
+    EXPECT_EQ(Load("a.bas", "65536 STOP\n").message, "Invalid line number (-1)!");
     EXPECT_EQ(Load("a.bas", "10 REM " + std::string(48200, 'x')).message,
               "Line 10 uses 48202 bytes. Max. 48152 bytes allowed!\nError generating BASIC block!");
     std::string big = "10 REM " + std::string(40000, 'x') + "\n20 REM " + std::string(40000, 'x');
@@ -214,9 +213,6 @@ TEST(BasFormat, WriteThenReadGivesTheSameProgram) {
 
 TEST(BasFormat, AsksBeforeLosingWhatTheTextCannotHold) {
     TBasicProgramResult ten = BasicTextToProgram({"10 STOP"}, bdBasic128);
-    TBasicProgramResult twenty = BasicTextToProgram({"20 STOP"}, bdBasic128);
-    TBytes outOfOrder = twenty.bytes;
-    outOfOrder.insert(outOfOrder.end(), ten.bytes.begin(), ten.bytes.end());
     TBytes lying = BasicTextToProgram({"10 GO TO 20"}, bdBasic128).bytes;
     lying[10] = 99; // the hidden number says 99, the digits 20
     TBytes floatFive{0x61, 131, 32, 0, 0, 0};
@@ -227,8 +223,6 @@ TEST(BasFormat, AsksBeforeLosingWhatTheTextCannotHold) {
         int autostart;
     };
     const Case cases[] = {
-        {"lines out of order", outOfOrder, {}, -1},
-        {"line 10000", BasicTextToProgram({"10000 STOP"}, bdBasic128).bytes, {}, -1},
         {"hidden number unlike its digits", lying, {}, -1},
         {"a whole number in the floating form", ten.bytes, floatFive, -1},
         {"autostart beyond 9999", ten.bytes, {}, 10000},
@@ -244,11 +238,61 @@ TEST(BasFormat, AsksBeforeLosingWhatTheTextCannotHold) {
     }
     // Through the save dispatcher the user is asked.
     TSpectrumFile file;
-    AddProgram(file, "x", outOfOrder, {}, -1);
+    AddProgram(file, "x", lying, {}, -1);
     TAnswer answer;
     TSaveOutcome outcome = SaveToStream(file, "x.bas", ftNone, answer);
     EXPECT_TRUE(answer.asked);
     EXPECT_EQ(outcome.type, 19);
+}
+
+// A program whose lines are as protected loaders have them: line 0 after
+// others, a repeated and a decreasing number, and the highest number a line
+// holds. Tokenized line by line, so that the lines keep their order.
+TBytes LoaderProgram() {
+    TBytes program;
+    for (const char* line : {"10 CLEAR 32767", "0 REM \"protected\"", "10 LOAD \"\"CODE", "5 RANDOMIZE USR 32768",
+                             "65535 STOP", "20000 GO TO 0"}) {
+        TBasicProgramResult one = BasicTextToProgram({line}, bdBasic128);
+        EXPECT_TRUE(one.ok) << line;
+        program.insert(program.end(), one.bytes.begin(), one.bytes.end());
+    }
+    return program;
+}
+
+TEST(BasFormat, LinesInTheTapesOrderComeBack) {
+    TBytes program = LoaderProgram();
+    TSpectrumFile file;
+    AddProgram(file, "loader", program, {}, 0);
+    TSaved saved = Save(file);
+    ASSERT_TRUE(saved.result.ok) << saved.result.message;
+    EXPECT_FALSE(saved.result.notConvertible);
+    TLoaded loaded = Load("loader.bas", saved.text);
+    ASSERT_TRUE(loaded.ok) << loaded.message;
+    EXPECT_EQ(loaded.program, program);
+    EXPECT_EQ(loaded.autostart, 0);
+    // Written again from what was read, the text is the same.
+    TSpectrumFile again;
+    AddProgram(again, "loader", loaded.program, loaded.variables, loaded.autostart);
+    EXPECT_EQ(Save(again).text, saved.text);
+
+    // A tape holding it, saved as BAS through the dispatcher, asks nothing and reads back.
+    TBytes tap;
+    TBytes header = TapeBlock(0, Header(0, "loader", program.size(), 0, program.size()));
+    TBytes data = TapeBlock(255, program);
+    for (const TBytes* block : {&header, &data}) {
+        tap.push_back(static_cast<std::uint8_t>(block->size() & 0xFF));
+        tap.push_back(static_cast<std::uint8_t>(block->size() >> 8));
+        tap.insert(tap.end(), block->begin(), block->end());
+    }
+    TSpectrumFile tape;
+    ASSERT_EQ(LoadFile(tape, tap, "loader.tap", TLoadOptions{}).type, ftTap);
+    TAnswer answer;
+    TSaveOutcome outcome = SaveToStream(tape, "loader.bas", ftNone, answer);
+    ASSERT_EQ(outcome.type, ftBas) << outcome.message;
+    EXPECT_FALSE(answer.asked);
+    TLoaded fromTape = Load("loader.bas", std::string(outcome.bytes.begin(), outcome.bytes.end()));
+    ASSERT_TRUE(fromTape.ok) << fromTape.message;
+    EXPECT_EQ(fromTape.program, program);
 }
 
 TEST(BasFormat, BlocksAroundTheProgram) {

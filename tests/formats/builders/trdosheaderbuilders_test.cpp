@@ -21,6 +21,8 @@ TEST(TrDosHeaderBuilders, EveryHeaderReadsBackAsBuiltThroughTrdAndScl) {
     body(210);
     ASSERT_TRUE(AddTrdosProgramLineHeader(built, 200, 0, 10, "run"));
     body(200);
+    ASSERT_TRUE(AddTrdosProgramLineHeader(built, 50, 5, 0, "line0"));
+    body(55);
     ASSERT_TRUE(AddTrdosNumberArrayHeader(built, "N", 30, "nums"));
     body(30);
     ASSERT_TRUE(AddTrdosCharArrayHeader(built, "t", 12, "text"));
@@ -31,6 +33,8 @@ TEST(TrDosHeaderBuilders, EveryHeaderReadsBackAsBuiltThroughTrdAndScl) {
     body(6912);
     ASSERT_TRUE(AddTrdosCustomHeader(built, 'X', 10, 777, kTrdosNoAutostart, "odd"));
     body(10);
+    ASSERT_TRUE(AddTrdosCustomHeader(built, 'D', 9, 0, 0, "word0"));
+    body(9);
     ASSERT_TRUE(AddTrdosPrintHeader(built, 0, 100, "print"));
     body(100);
     std::string expected = trdostest::FileBlocks(built);

@@ -92,24 +92,40 @@ TEST(DiskWriterWalk, FragmentBodiesAreTakenWhateverTheirLength) {
     EXPECT_EQ(WriteCode(file), 0);
 }
 
-TEST(DiskWriterWalk, MissingOrBadGeometryGivesCode21) {
-    std::vector<std::function<void(TSpectrumFile&)>> lists = {
+// A list without a usable +3 disk of its own puts its files on the standard
+// blank disk; a +3 geometry that no disk can have still gives code 21.
+TEST(DiskWriterWalk, MissingGeometryTakesTheBlankDiskAndImpossibleGeometryGivesCode21) {
+    std::vector<std::function<void(TSpectrumFile&)>> blank = {
         [](TSpectrumFile&) {},
         [](TSpectrumFile& f) { AddGeometry(f, {.format = "Some other disk"}); },
         [](TSpectrumFile& f) { AddGeometry(f, {.blockSize = 0}); },
         [](TSpectrumFile& f) { AddGeometry(f, {.directorySize = 2000}); },
         [](TSpectrumFile& f) { AddGeometry(f, {.reservedTracks = -1}); },
-        [](TSpectrumFile& f) { AddGeometry(f, {.tracks = 5000}); }, // no such blank disk
-        [](TSpectrumFile& f) { AddGeometry(f, {.sides = 2, .tracks = 2147483647}); },
         [](TSpectrumFile& f) {
             AddGeometry(f);
             f.DeleteBlock(Find(f, 150));
         },
     };
-    for (std::size_t i = 0; i < lists.size(); ++i) {
+    for (std::size_t i = 0; i < blank.size(); ++i) {
         SCOPED_TRACE(i);
         TSpectrumFile file;
-        lists[i](file);
+        blank[i](file);
+        AddHeaderless(file, "A", Pattern(10, 1));
+        TDiskWriteOutcome outcome = WriteDskImage(file, nullptr);
+        ASSERT_EQ(outcome.code, 0) << outcome.message;
+        TSpectrumFile read;
+        LoadDsk(read, outcome.bytes);
+        EXPECT_EQ(read.GetBlockInfo(Find(read, 146)), "Sides:1");
+        EXPECT_EQ(read.GetBlockInfo(Find(read, 147)), "Tracks per side:40");
+    }
+    std::vector<std::function<void(TSpectrumFile&)>> impossible = {
+        [](TSpectrumFile& f) { AddGeometry(f, {.tracks = 5000}); }, // no such blank disk
+        [](TSpectrumFile& f) { AddGeometry(f, {.sides = 2, .tracks = 2147483647}); },
+    };
+    for (std::size_t i = 0; i < impossible.size(); ++i) {
+        SCOPED_TRACE(i);
+        TSpectrumFile file;
+        impossible[i](file);
         AddHeaderless(file, "A", Pattern(10, 1));
         TDiskWriteOutcome outcome = WriteDskImage(file, nullptr);
         EXPECT_EQ(outcome.code, 21);

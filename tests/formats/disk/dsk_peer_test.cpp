@@ -3,8 +3,10 @@
 // bytes, and the disks written here are listed and copied out by cpmtools.
 
 #include "dsktestutil.h"
+#include "formats/builders/plus3headerbuilders.h"
 #include "formats/disk/dskfile.h"
 #include "formats/disk/dskimage.h"
+#include "formats/disk/plus3dosheader.h"
 #include "support/peertools.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <sstream>
 
 using namespace dsktest;
 
@@ -29,6 +32,8 @@ constexpr const char* kDiskdefs =
     "  skew 1\n  boottrk 1\n  os 3\n  libdsk:format pcw720\nend\n"
     "diskdef cpcdata\n  seclen 512\n  tracks 40\n  sectrk 9\n  blocksize 1024\n  maxdir 64\n"
     "  skew 1\n  boottrk 0\n  os 3\n  libdsk:format cpcdata\nend\n"
+    "diskdef plus3\n  seclen 512\n  tracks 40\n  sectrk 9\n  blocksize 1024\n  maxdir 64\n"
+    "  skew 1\n  boottrk 1\n  os 3\nend\n"
     "diskdef p3narrow\n  seclen 512\n  tracks 80\n  sectrk 9\n  blocksize 2048\n  maxdir 128\n"
     "  skew 1\n  boottrk 1\n  os 3\nend\n";
 
@@ -218,9 +223,119 @@ TEST_F(DskPeers, WrittenDisksAreListedAndCopiedOutByCpmtools) {
             TPeerRun copy = Cpm("cpmcp " + options + " " + std::to_string(f.user) + ":" + f.name +
                                 " " + Quoted(out));
             ASSERT_EQ(copy.exitCode, 0) << copy.output;
-            EXPECT_EQ(ReadBytes(out), f.content);
+            TByteBuffer copied = ReadBytes(out);
+            if (Plus3dosHeaderGivesLength(f.content)) {
+                // Its header tells its length: the directory counts whole
+                // records, as +3DOS writes it.
+                ASSERT_EQ(copied.size(), (f.content.size() + 127) / 128 * 128);
+                copied.resize(f.content.size());
+            }
+            EXPECT_EQ(copied, f.content);
             ++stored;
         }
     }
     EXPECT_EQ(stored, static_cast<int>(cases.size() * files.size()));
+}
+
+// The sizes cpmtools lists: a file with a +3DOS header in whole records (byte
+// 13 of its entry 0, as the +3 leaves it), one without to the byte.
+TEST_F(DskPeers, CpmlsListsPlus3dosFilesInWholeRecordsAndOthersToTheByte) {
+    TSpectrumFile list;
+    NewDiskList(list);
+    ASSERT_TRUE(AddPlus3CodeHeader(list, 32768, 33, "GAME.BIN", "..."));
+    list.AddDataBlock(btStandardData, true, Pattern(33, 1), -1);
+    ASSERT_TRUE(AddPlus3CodeHeader(list, 40000, 300, "LONG.BIN", "..."));
+    list.AddDataBlock(btStandardData, true, Pattern(300, 2), -1);
+    AddHeaderless(list, "RAW.BIN", Pattern(161, 3));
+    TByteBuffer written = SaveDsk(list);
+    TSpectrumFile read;
+    LoadDsk(read, written);
+    std::vector<std::uint8_t> directory =
+        dynamic_cast<const TDSKImage&>(*read.DiskImage()).GetDirectoryData();
+    EXPECT_EQ(directory[13], 0);       // GAME.BIN: 161 bytes in 2 records
+    EXPECT_EQ(directory[32 + 13], 0);  // LONG.BIN: 428 bytes in 4 records
+    EXPECT_EQ(directory[64 + 13], 33); // RAW.BIN: 161 bytes, the last record holding 33
+
+    std::filesystem::path disk = Host("ours.dsk", written);
+    TPeerRun listing = Cpm("cpmls -l -f plus3 -T edsk " + Quoted(disk));
+    ASSERT_EQ(listing.exitCode, 0) << listing.output;
+    struct TListed {
+        const char* name;
+        int size;
+    };
+    int found = 0;
+    for (const TListed& listed :
+         {TListed{"game.bin", 256}, TListed{"long.bin", 512}, TListed{"raw.bin", 161}}) {
+        SCOPED_TRACE(listed.name);
+        std::size_t at = listing.output.find(listed.name);
+        ASSERT_NE(at, std::string::npos) << listing.output;
+        std::size_t lineStart = listing.output.rfind('\n', at) + 1;
+        std::string line = listing.output.substr(lineStart, at - lineStart);
+        std::istringstream fields(line);
+        std::string mode;
+        int size = -1;
+        fields >> mode >> size;
+        EXPECT_EQ(size, listed.size) << line;
+        ++found;
+    }
+    EXPECT_EQ(found, 3);
+
+    // cpmcp copies out the header and the data, then the rest of the last record.
+    std::filesystem::path out = folder_ / "game.out";
+    TPeerRun copy = Cpm("cpmcp -f plus3 -T edsk " + Quoted(disk) + " 0:GAME.BIN " + Quoted(out));
+    ASSERT_EQ(copy.exitCode, 0) << copy.output;
+    TByteBuffer copied = ReadBytes(out);
+    ASSERT_EQ(copied.size(), 256u);
+    EXPECT_TRUE(Plus3dosHeaderGivesLength(std::span(copied).first(161)));
+    EXPECT_EQ(copied[15], 3); // CODE
+    EXPECT_EQ(copied[18] | (copied[19] << 8), 32768);
+    EXPECT_EQ(TByteBuffer(copied.begin() + 128, copied.begin() + 161), Pattern(33, 1));
+}
+
+// A disk cpmtools wrote, saved with a new file: the files that did not
+// change keep their directory entries byte for byte, and the new file's
+// entry leaves byte 13 at 0 as the +3 does.
+TEST_F(DskPeers, UnchangedFilesKeepTheEntriesCpmtoolsWrote) {
+    Host("small.bin", Pattern(200, 1));
+    Host("big.bin", Pattern(70000, 2));
+    Host("code.bin", Plus3dosFile(3, 40000, 0, Pattern(1234, 4)));
+    std::filesystem::path disk = folder_ / "disk.dsk";
+    ASSERT_EQ(RunPeer("dskform -type edsk -format pcw180 " + Quoted(disk)).exitCode, 0);
+    TPeerRun copy = Cpm("cpmcp -f pcw -T edsk " + Quoted(disk) + " small.bin big.bin code.bin 0:");
+    ASSERT_EQ(copy.exitCode, 0) << copy.output;
+
+    TSpectrumFile file;
+    LoadDsk(file, ReadBytes(disk));
+    std::vector<std::uint8_t> before =
+        dynamic_cast<const TDSKImage&>(*file.DiskImage()).GetDirectoryData();
+    int used = 0;
+    while (used * 32 < static_cast<int>(before.size()) &&
+           before[static_cast<std::size_t>(used) * 32] != 0xE5)
+        ++used;
+    ASSERT_GE(used, 4); // big.bin takes several entries
+    ASSERT_TRUE(AddPlus3CodeHeader(file, 30000, 161, "NEW.BIN", "..."));
+    file.AddDataBlock(btStandardData, true, Pattern(161, 5), -1);
+    TByteBuffer written = SaveDsk(file);
+
+    TSpectrumFile reread;
+    LoadDsk(reread, written);
+    std::vector<std::uint8_t> after =
+        dynamic_cast<const TDSKImage&>(*reread.DiskImage()).GetDirectoryData();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(std::vector<std::uint8_t>(after.begin(), after.begin() + used * 32),
+              std::vector<std::uint8_t>(before.begin(), before.begin() + used * 32));
+    const std::uint8_t* added = after.data() + used * 32;
+    EXPECT_EQ(std::string(added + 1, added + 12), "NEW     BIN");
+    EXPECT_EQ(added[13], 0);
+    EXPECT_EQ(added[15], 3); // 128 + 161 bytes in 3 records
+
+    std::filesystem::path ours = Host("ours.dsk", written);
+    for (const char* name : {"big.bin", "small.bin"}) {
+        std::filesystem::path out = folder_ / "out.bin";
+        std::filesystem::remove(out);
+        TPeerRun back =
+            Cpm("cpmcp -f pcw -T edsk " + Quoted(ours) + " 0:" + name + " " + Quoted(out));
+        ASSERT_EQ(back.exitCode, 0) << back.output;
+        EXPECT_EQ(ReadBytes(out), ReadBytes(folder_ / name)) << name;
+    }
 }

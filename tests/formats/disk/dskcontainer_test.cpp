@@ -115,6 +115,42 @@ TEST(DskContainer, AbsentExtendedTracksStayAbsent) {
     EXPECT_EQ(out, image);
 }
 
+TEST(DskContainer, DataRateAndRecordingModeOfEveryTrackSurviveARoundTrip) {
+    for (const char* variant : {"Standard DSK", "Extended DSK"}) {
+        SCOPED_TRACE(variant);
+        TSpectrumFile list;
+        NewDiskList(list);
+        AddVariant(list, variant);
+        AddHeaderless(list, "A.BIN", Pattern(3000, 1));
+        TByteBuffer bytes = SaveDsk(list);
+        // Track n's information block: a data rate and a recording mode of its own.
+        constexpr std::size_t kTrack = 256 + 9 * 512;
+        ASSERT_EQ(bytes.size(), 256 + 40 * kTrack);
+        for (std::size_t t = 0; t < 40; ++t) {
+            std::size_t info = 256 + t * kTrack;
+            ASSERT_EQ(std::string(bytes.begin() + static_cast<std::ptrdiff_t>(info),
+                                  bytes.begin() + static_cast<std::ptrdiff_t>(info) + 10),
+                      "Track-Info");
+            bytes[info + 18] = static_cast<std::uint8_t>(1 + t % 3);
+            bytes[info + 19] = static_cast<std::uint8_t>(t % 2 + 1);
+        }
+        TSpectrumFile file;
+        LoadDsk(file, bytes);
+        TByteBuffer out;
+        ASSERT_EQ(ImageOf(file).SaveImage(out), 0);
+        EXPECT_EQ(out, bytes);
+        // Written again as a list, with a new file, each track keeps them too.
+        AddHeaderless(file, "B.BIN", Pattern(2000, 2));
+        TByteBuffer again = SaveDsk(file);
+        ASSERT_EQ(again.size(), bytes.size());
+        for (std::size_t t = 0; t < 40; ++t) {
+            std::size_t info = 256 + t * kTrack;
+            EXPECT_EQ(again[info + 18], 1 + t % 3) << t;
+            EXPECT_EQ(again[info + 19], t % 2 + 1) << t;
+        }
+    }
+}
+
 TEST(DskContainer, ATrackTableEntryOfOneSkipsAnEmptyTrackBlock) {
     TByteBuffer image = DiskInfo(true, 3, 1);
     image[52] = 19;
@@ -225,6 +261,8 @@ TEST(DskContainer, HostileImagesGiveMessagesNotCrashes) {
         {"signature only", TByteBuffer(good.begin(), good.begin() + 30), dcBadImageSize});
     cases.push_back(
         {"cut inside a track", TByteBuffer(good.begin(), good.begin() + 20000), dcCorruptImage});
+    cases.push_back({"cut inside a track's signature",
+                     TByteBuffer(good.begin(), good.begin() + 256 + 3 * 4864 + 5), dcCorruptImage});
     TByteBuffer lying = good;
     lying[54] = 0xFF; // a track of 65280 bytes
     cases.push_back({"oversized track", lying, dcBadImageSize});
@@ -243,11 +281,19 @@ TEST(DskContainer, HostileImagesGiveMessagesNotCrashes) {
         TSpectrumFile file;
         TFormatResult result = Read(file, c.bytes);
         EXPECT_EQ(result.code.Number(), c.code);
-        EXPECT_EQ(result.message, DiskMessage(c.code));
+        // A corrupt image says so (and more) but still lists its blocks.
+        EXPECT_EQ(result.message.rfind(DiskMessage(c.code), 0), 0u) << result.message;
         if (c.code == dcCorruptImage) {
-            // A corrupt image still lists its blocks but is not written again.
             EXPECT_TRUE(result.ok);
-            EXPECT_EQ(WriteDskImage(file, nullptr).code == 0, false);
+            // Written again, it is never the damaged image as it was: a new
+            // disk of its shape, or, where no disk has that shape, nothing.
+            TDiskWriteOutcome written = WriteDskImage(file, nullptr);
+            if (written.code == dcOk) {
+                TSpectrumFile reread;
+                EXPECT_EQ(Read(reread, written.bytes).code.Number(), 0);
+            } else {
+                EXPECT_TRUE(written.bytes.empty());
+            }
         } else {
             EXPECT_FALSE(result.ok);
             EXPECT_EQ(file.DiskImage(), nullptr);

@@ -45,7 +45,10 @@ TEST(DskDispatch, AUnitOutsideTheDiskMakesALargeFileAFragment) {
     TByteBuffer bytes;
     ASSERT_EQ(image.SaveImage(bytes), 0);
     TSpectrumFile damaged;
-    LoadDsk(damaged, bytes);
+    TLoadOutcome loaded = LoadFile(damaged, bytes, "damaged.dsk", TLoadOptions{});
+    EXPECT_EQ(loaded.type, ftDsk);
+    EXPECT_EQ(loaded.message, "Image is corrupt!\r\n1 file lacks data and is listed as fragment "
+                              "data.\r\nSave under a new name to keep what can be read.");
     int body = Find(damaged, 141) + 1;
     EXPECT_EQ(damaged.GetBlockType(body), 143);
     TByteBuffer content = damaged.GetBlockDataCopy(body);

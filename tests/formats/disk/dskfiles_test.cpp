@@ -303,6 +303,8 @@ TEST(DskFiles, SampleDisksSavedUnchangedKeepTheirFilesAndUnits) {
             EXPECT_EQ(reread.GetBlockDataCopy(i), file.GetBlockDataCopy(i)) << i;
         }
         EXPECT_EQ(UnitsOf(reread), UnitsOf(file));
+        // Every entry stays as it was, byte for byte and in its slot.
+        EXPECT_EQ(ImageOf(reread).GetDirectoryData(), ImageOf(file).GetDirectoryData());
         ++compared;
     }
     REQUIRE_SAMPLES(compared > 0, folder.string());

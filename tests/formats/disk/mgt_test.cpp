@@ -382,3 +382,83 @@ TEST(Mgt, ShortImageIsRefused) {
     EXPECT_EQ(result.message, "Bad image size!");
     EXPECT_EQ(file.DiskImage(), nullptr);
 }
+
+// A sub-directory entry copied into its own sectors leads back into itself,
+// and one copied into the main directory repeats it: both are left out with a
+// message while every other file loads, instead of each copy reading the
+// directory again (a disk of such copies listed thousands of files).
+TEST(Mgt, LoopingAndRepeatedSubdirectoriesAreLeftOut) {
+    TSpectrumFile list;
+    AddMgtGeometry(list);
+    AddMgtFile(list, btMgtDirectoryHeader, {"games", 4, ".."}, TByteBuffer(1024, 0));
+    AddMgtFile(list, btMgtCodeHeader, {"games/elite", 32768, 3000, ".."}, Pattern(3000, 1));
+    AddMgtFile(list, btMgtCodeHeader, {"top", 0, 100, ".."}, Pattern(100, 2));
+    TByteBuffer mgt = Write(list, ftMgt);
+
+    // The "games" entry is slot 0 of the main directory; its own two sectors
+    // start at the sector it names.
+    TByteBuffer entry(mgt.begin(), mgt.begin() + 256);
+    std::optional<int> first = MgtLogicalSector(entry[13], entry[14]);
+    ASSERT_TRUE(first);
+    TByteBuffer looping = mgt;
+    for (std::size_t slot : {1u, 2u}) { // slot 2 opens the second sector
+        std::size_t at = OffsetOf(*first + static_cast<int>(slot / 2), false) + (slot % 2) * 256;
+        std::copy(entry.begin(), entry.end(), looping.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    TByteBuffer again = entry;
+    std::copy_n("again     ", 10, again.begin() + 1);
+    std::copy(again.begin(), again.end(), looping.begin() + 5 * 256);
+
+    TSpectrumFile file;
+    TReadRequest request;
+    request.bytes = looping;
+    request.fileType = ftMgt;
+    request.fileSize = static_cast<std::int64_t>(looping.size());
+    TFixedPrompt prompt(TPromptAnswer::Ok);
+    request.prompt = &prompt;
+    TFormatResult result = ReaderOf(ftMgt)(file, request);
+    ASSERT_TRUE(result.ok) << result.message;
+    // The files as written, the directory's content aside (it now holds the copies).
+    std::vector<std::string> names;
+    for (int i = 0; i < file.Count(); ++i)
+        if (file.GetBlockType(i) >= btMgtProgramHeader && file.GetBlockType(i) <= btMgtSamFileHeader)
+            names.push_back(file.GetBlockName(i));
+    EXPECT_EQ(names, (std::vector<std::string>{"DIR \"games\"", "BYTES \"games/elite\" CODE 32768,3000",
+                                               "BYTES \"top\" CODE 0,100"}));
+    int elite = file.FindBlockOfType(0, btMgtCodeHeader);
+    ASSERT_GE(elite, 0);
+    EXPECT_EQ(TByteBuffer(file.GetBlockData(elite + 1).begin(), file.GetBlockData(elite + 1).end()),
+              Pattern(3000, 1));
+    const auto* image = dynamic_cast<const TMGTimage*>(file.DiskImage());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->Count(), 2);
+    EXPECT_EQ(result.message,
+              "The sub-directory \"games/games\" leads back into itself and was left out.\r\n"
+              "The sub-directory \"games/games\" leads back into itself and was left out.\r\n"
+              "The sub-directory \"again\" repeats an entry read before and was left out.");
+    EXPECT_EQ(prompt.messages, result.message + "\n");
+}
+
+// Entries that all name the sectors of one file share them out: a sector
+// goes into one file, and the zeros standing for missing sectors are bounded,
+// so a directory of copies costs no more than the disk.
+TEST(Mgt, RepeatedFileEntriesDoNotMultiplyTheDisk) {
+    TSpectrumFile list;
+    AddMgtGeometry(list);
+    AddMgtFile(list, btMgtOpentypeHeader, {"big", 700000, ".."}, Pattern(700000, 3));
+    TByteBuffer mgt = Write(list, ftMgt);
+    for (int slot = 1; slot < 80; ++slot)
+        std::copy_n(mgt.begin(), 256,
+                    mgt.begin() + static_cast<std::ptrdiff_t>(OffsetOf(slot / 2, false) + (slot % 2) * 256));
+    TSpectrumFile file;
+    Read(file, ftMgt, mgt);
+    std::size_t total = 0;
+    for (int i = 0; i < file.Count(); ++i)
+        total += file.GetBlockDataSize(i);
+    EXPECT_GE(total, 700000u);
+    EXPECT_LE(total, 2 * kMgtImageSize);
+    int header = file.FindBlockOfType(0, btMgtOpentypeHeader);
+    ASSERT_GE(header, 0);
+    EXPECT_EQ(TByteBuffer(file.GetBlockData(header + 1).begin(), file.GetBlockData(header + 1).end()),
+              Pattern(700000, 3));
+}

@@ -91,7 +91,9 @@ TEST(MachineOfList, HardwareTypeOrPortDecides) {
         {"Spectrum 48k", true, TListMachine::spectrum48k},
         {"Spectrum 48k + IF1", false, TListMachine::spectrum48k},
         {"Spectrum 128k + M.G.T.", false, TListMachine::spectrum128k},
-        {"Spectrum +3", true, TListMachine::failure},
+        {"Spectrum +3", true, TListMachine::spectrumPlus2A},
+        {"Spectrum 2A + M.G.T.", true, TListMachine::spectrumPlus2A},
+        {"Scorpion 256k", true, TListMachine::failure},
         {"16k", false, TListMachine::failure},
     };
     for (const TCase& c : cases) {

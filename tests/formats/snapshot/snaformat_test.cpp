@@ -5,6 +5,7 @@
 #include "formats/loadsave.h"
 #include "snafixtures.h"
 #include "snapshottestutil.h"
+#include "z80fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -222,8 +223,12 @@ const TWriteFailure k48kFailures[] = {
      },
      sna48kAreaMissing},
     {"other machine",
-     [](TSpectrumFile& f) { f.SetBlockInfo(f.FindBlockOfType(0, btHardwareType), "Spectrum +3"); },
+     [](TSpectrumFile& f) { f.SetBlockInfo(f.FindBlockOfType(0, btHardwareType), "Scorpion 256k"); },
      snaInternalError},
+    // A +3 is written as a 128K, which needs the port 7FFDh value.
+    {"+3 without its paging",
+     [](TSpectrumFile& f) { f.SetBlockInfo(f.FindBlockOfType(0, btHardwareType), "Spectrum +3"); },
+     snaMissingSpecialRegisters},
     {"stack at 16384", SetSp16384, snaCannotPushPc},
 };
 
@@ -307,6 +312,87 @@ TEST(SnaWriter, SaveThroughTheDispatcherLeavesTheListAlone) {
     EXPECT_EQ(saved.type, ftSna);
     EXPECT_EQ(saved.bytes, Sample48k());
     EXPECT_EQ(ListContents(file), before);
+}
+
+// A +2A/+3 snapshot in normal paging (bit 0 of port 1FFDh clear) is written as
+// a 128K file after the question, which names the port 1FFDh state it loses.
+TByteBuffer Plus3Z80(std::optional<int> port1FFD, int mode = 7) {
+    std::array<TByteBuffer, 8> banks = SampleBanks();
+    TZ80Later spec{3,    SampleRegisters(), 2, mode, 0x13, port1FFD, true,
+                   Pages128k(std::vector<TByteBuffer>(banks.begin(), banks.end()))};
+    return BuildZ80Later(spec);
+}
+
+TEST(SnaWriter, Plus3InNormalPagingIsWrittenAs128kNamingWhatIsLost) {
+    const struct {
+        std::optional<int> port1FFD;
+        int mode; // Z80 hardware: 7 a +3, 13 a +2A
+        const char* lost;
+    } cases[] = {
+        {0x04, 7,
+         "An SNA file cannot keep the +2A/+3 port 1FFDh value 04h: the disk motor (off), the "
+         "printer strobe (off) and the ROM choice of bit 2 (set) are lost."},
+        {0x18, 7,
+         "An SNA file cannot keep the +2A/+3 port 1FFDh value 18h: the disk motor (on), the "
+         "printer strobe (on) and the ROM choice of bit 2 (clear) are lost."},
+        {0x08, 13,
+         "An SNA file cannot keep the +2A/+3 port 1FFDh value 08h: the disk motor (on), the "
+         "printer strobe (off) and the ROM choice of bit 2 (clear) are lost."},
+        // A version 3 file without the 1FFDh byte: the port's power-on value.
+        {std::nullopt, 7,
+         "An SNA file cannot keep the +2A/+3 port 1FFDh value 00h: the disk motor (off), the "
+         "printer strobe (off) and the ROM choice of bit 2 (clear) are lost."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lost);
+        TSpectrumFile file;
+        ASSERT_EQ(Load(file, Plus3Z80(c.port1FFD, c.mode), "plus3.z80"), "");
+        auto before = ListContents(file);
+        TByteBuffer out;
+        TFormatResult written = WriteSnaFile(file, out, {});
+        ASSERT_TRUE(written.ok) << written.message;
+        EXPECT_TRUE(written.notConvertible);
+        EXPECT_EQ(written.notConvertibleReason, c.lost);
+        // The 128K file of the same registers, paging and banks.
+        EXPECT_EQ(out, BuildSna128k(SampleRegisters(), SampleBanks(), 0x13, false, 2));
+
+        TFixedPrompt cancel(TPromptAnswer::Cancel);
+        TSaveOutcome declined = SaveToStream(file, "out.sna", ftNone, cancel);
+        EXPECT_EQ(declined.type, ftNone);
+        EXPECT_TRUE(declined.bytes.empty());
+        EXPECT_EQ(cancel.questions, std::string(kNotConvertibleQuestion) + "\r\n\r\n" + c.lost + "\n");
+        TFixedPrompt yes(TPromptAnswer::Yes);
+        TSaveOutcome saved = SaveToStream(file, "out.sna", ftNone, yes);
+        EXPECT_EQ(saved.type, ftSna);
+        EXPECT_EQ(saved.bytes, out);
+        EXPECT_EQ(ListContents(file), before);
+    }
+    // A 128K list asks nothing.
+    TSpectrumFile plain;
+    ASSERT_EQ(LoadCode(plain, Sample128k(0x13)), snaOk);
+    TByteBuffer out;
+    TFormatResult written = WriteSnaFile(plain, out, {});
+    EXPECT_TRUE(written.ok);
+    EXPECT_FALSE(written.notConvertible);
+    EXPECT_TRUE(written.notConvertibleReason.empty());
+}
+
+TEST(SnaWriter, Plus3InAllRamPagingIsRefused) {
+    for (int port1FFD : {0x01, 0x07, 0x0F}) {
+        SCOPED_TRACE(port1FFD);
+        TSpectrumFile file;
+        ASSERT_EQ(Load(file, Plus3Z80(port1FFD), "plus3.z80"), "");
+        TByteBuffer out = {1, 2};
+        EXPECT_EQ(SaveSNA(file, out), snaSpecialPaging);
+        EXPECT_EQ(out, (TByteBuffer{1, 2}));
+        TFixedPrompt yes(TPromptAnswer::Yes);
+        TSaveOutcome saved = SaveToStream(file, "out.sna", ftNone, yes);
+        EXPECT_EQ(saved.type, ftNone);
+        EXPECT_EQ(saved.message,
+                  "The +2A/+3 snapshot is in a special all-RAM paging mode (bit 0 of port 1FFDh "
+                  "set), which an SNA file cannot hold!");
+        EXPECT_TRUE(yes.questions.empty());
+    }
 }
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "formats/tape/mdrformat.h"
 
 #include "model/blocktypes.h"
+#include "formats/contentchecks.h"
 #include "formats/formattable.h"
+#include "formats/loadsave.h"
+#include "support/peertools.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,7 +16,8 @@ namespace {
 
 class TCartridge {
   public:
-    TCartridge() : image_(kMdrImageSize, 0) {}
+    explicit TCartridge(int sectors = kMdrSectors)
+        : image_(static_cast<std::size_t>(sectors) * kMdrSectorSize + 1, 0) {}
 
     // Writes one sector with right checksums.
     void Sector(int slot, std::string_view file, int record, int flags, const TByteBuffer& data,
@@ -163,14 +168,124 @@ TEST(MdrReader, BrokenFilesAreLeftOut) {
     EXPECT_EQ(rows[3].data, Filled(5, 9));
 }
 
-TEST(MdrReader, WrongSizeIsRefused) {
-    TCartridge cart;
-    TByteBuffer shorter(cart.Bytes().begin(), cart.Bytes().end() - 1);
-    bool ok = true;
-    Load(shorter, ok);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(ResolveLoadType(ftMdr, shorter), 0);
-    EXPECT_EQ(ResolveLoadType(ftMdr, cart.Bytes()), 10);
+// Emulators save cartridges of fewer sectors: N sectors and the flag byte.
+TEST(MdrReader, ShortCartridge) {
+    TCartridge cart(3);
+    cart.Sector(2, "prog", 1, kWithHeader | kLast, Filled(10, 7));
+    cart.Sector(0, "prog", 0, kWithHeader, Join(Header(3, 12, 40000, 0, 0), Filled(2, 1)));
+    cart.Protect(true);
+    ASSERT_EQ(cart.Bytes().size(), 3 * kMdrSectorSize + 1);
+    bool ok = false;
+    std::vector<TRow> rows = Load(cart.Bytes(), ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].name, "  Volume label:\"Tapeloom\"");
+    EXPECT_EQ(rows[1].info, "Yes");
+    EXPECT_EQ(rows[2].name, "BYTES \"prog\" CODE 40000,12");
+    EXPECT_EQ(rows[3].data, Join(Filled(2, 1), Filled(10, 7)));
+    // Under its own name, and by content under another name.
+    for (const char* name : {"short.mdr", "short.bin"}) {
+        TSpectrumFile file;
+        TLoadOutcome loaded = LoadFile(file, cart.Bytes(), name, TLoadOptions{});
+        EXPECT_EQ(loaded.type, ftMdr) << name << ": " << loaded.message;
+    }
+}
+
+TEST(MdrReader, SizesThatFitNoCartridgeAreRefused) {
+    const struct {
+        std::size_t size;
+        int sectors; // 0: refused
+    } cases[] = {
+        {kMdrImageSize, 254},
+        {kMdrSectorSize + 1, 1},
+        {10 * kMdrSectorSize + 1, 10},
+        {10 * kMdrSectorSize + 2, 10}, // a spare byte after the flag
+        {kMdrImageSize - 1, 0},        // no flag byte
+        {10 * kMdrSectorSize + 3, 0},
+        {10 * kMdrSectorSize - 1, 0},
+        {255 * kMdrSectorSize + 1, 0}, // more sectors than a cartridge has
+        {1, 0},
+        {2, 0},
+        {0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        TByteBuffer image(c.size, 0);
+        EXPECT_EQ(MdrSectorCount(c.size), c.sectors);
+        bool ok = false;
+        Load(image, ok);
+        EXPECT_EQ(ok, c.sectors != 0);
+        EXPECT_EQ(ResolveLoadType(ftMdr, image), c.sectors ? ftMdr : ftNone);
+        TSpectrumFile file;
+        TLoadOutcome loaded = LoadFile(file, image, "x.mdr", TLoadOptions{});
+        EXPECT_EQ(loaded.type, c.sectors ? ftMdr : ftNone) << loaded.message;
+        if (!c.sectors) {
+            EXPECT_EQ(loaded.message, "The file cannot be read: its size does not fit its type.");
+        }
+    }
+}
+
+// A short cartridge is known by its content only when every sector carries
+// its header checksums: other files of such a size are not taken for one.
+TEST(MdrReader, ContentCheckOfShortCartridges) {
+    TCartridge formatted(4);
+    for (int slot = 0; slot < 4; ++slot)
+        formatted.Sector(slot, "", 0, 0, {});
+    EXPECT_TRUE(LooksLikeMicrodriveCartridge(formatted.Bytes()));
+    EXPECT_TRUE(LooksLikeMicrodriveCartridge(TByteBuffer(4 * kMdrSectorSize + 1, 0)));
+    TByteBuffer damaged = formatted.Bytes();
+    damaged[2 * kMdrSectorSize + 5] ^= 0x10; // a cartridge name byte of sector 2
+    EXPECT_FALSE(LooksLikeMicrodriveCartridge(damaged));
+    // Under its own name it is read all the same.
+    EXPECT_EQ(ResolveLoadType(ftMdr, damaged), ftMdr);
+    TByteBuffer other = Filled(4 * kMdrSectorSize + 1, 0x35);
+    EXPECT_FALSE(LooksLikeMicrodriveCartridge(other));
+    TSpectrumFile file;
+    EXPECT_NE(LoadFile(file, other, "x.bin", TLoadOptions{}).type, ftMdr);
+    EXPECT_FALSE(LooksLikeMicrodriveCartridge(TByteBuffer(4 * kMdrSectorSize, 0)));
+}
+
+// The cartridges of the shared corpus, each 10 sectors long.
+TEST(MdrReader, SharedCartridges) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::path(TAPELOOM_SHARED_TESTDATA) / "mdr";
+    fs::path zesarux = folder / "zesarux_testmicrodrive.mdr";
+    fs::path protectedOne = folder / "lsp_writeprotected.mdr";
+    REQUIRE_SAMPLES(fs::exists(zesarux) && fs::exists(protectedOne), "mdr/");
+
+    // A formatted cartridge holding one BASIC program "test". Its sectors'
+    // header flag is 23h, not the 1 whose sector names the volume.
+    TByteBuffer bytes = ReadBytes(zesarux);
+    bool ok = false;
+    std::vector<TRow> rows = Load(bytes, ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0].type, btVolumeLabel);
+    EXPECT_EQ(rows[1].info, "No");
+    EXPECT_EQ(rows[2].type, btMicrodriveProgramLineHeader);
+    EXPECT_EQ(rows[2].name, "PROGR \"test\" LINE 1");
+    EXPECT_EQ(rows[2].info, "Prog:107;  Vars:0");
+    ASSERT_EQ(rows[3].data.size(), 107u);
+    // Its first line: 1 PRINT "RUN PROGRAM OK".
+    const TByteBuffer firstLine{0x00, 0x01, 0x12, 0x00, 0xF5, '"', 'R', 'U', 'N', ' ', 'P',
+                                'R',  'O',  'G',  'R',  'A',  'M', ' ', 'O', 'K', '"', 0x0D};
+    EXPECT_TRUE(std::equal(firstLine.begin(), firstLine.end(), rows[3].data.begin()));
+    EXPECT_EQ(rows[3].data.back(), 0x0D);
+
+    // A blank cartridge whose flag byte (right after the last sector) is set.
+    rows = Load(ReadBytes(protectedOne), ok);
+    ASSERT_TRUE(ok);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].type, btWriteProtection);
+    EXPECT_EQ(rows[1].info, "Yes");
+
+    for (const fs::path& path : {zesarux, protectedOne}) {
+        TSpectrumFile file;
+        TByteBuffer cartridge = ReadBytes(path);
+        EXPECT_EQ(LoadFile(file, cartridge, path.filename().string(), TLoadOptions{}).type, ftMdr)
+            << path;
+        EXPECT_TRUE(LooksLikeMicrodriveCartridge(cartridge)) << path;
+    }
 }
 
 } // namespace

@@ -1,0 +1,46 @@
+#include "filedialogs.h"
+
+#include "qtfilter.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace {
+
+// Characters the filter list shows of its entry; the drop-down shows all.
+constexpr int kFilterListCharacters = 32;
+// Of the screen's free area, the most a file dialog takes, and what it
+// starts with when its layout asks for less (room for the file list's
+// size, type and date columns).
+constexpr double kScreenShare = 0.9;
+constexpr double kStartShare = 0.6;
+
+} // namespace
+
+void FitFileDialog(QFileDialog& dialog) {
+    for (QComboBox* list : dialog.findChildren<QComboBox*>()) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(kFilterListCharacters);
+    }
+    const QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
+    if (!screen) return;
+    const QSize area = screen->availableGeometry().size();
+    const QSize room = area * kScreenShare;
+    dialog.setMaximumSize(room.expandedTo(dialog.minimumSizeHint()));
+    dialog.resize(dialog.sizeHint().expandedTo(area * kStartShare).boundedTo(room));
+}
+
+QString ChooseFileToOpen(QWidget* parent, const std::string& filter, QString& folder) {
+    QFileDialog dialog(parent, QString(), folder, ToQtFilter(filter));
+    dialog.setObjectName(QStringLiteral("OpenFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    FitFileDialog(dialog);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return {};
+    QString chosen = dialog.selectedFiles().front();
+    folder = QFileInfo(chosen).absolutePath();
+    return chosen;
+}
