@@ -337,11 +337,22 @@ void TSpectrumFile::SetRecord(TSpectrumBlock& block, std::string_view record) co
     ParseFields(block);
 }
 
+namespace {
+// Block numbers come from files and may be anything: their steps wrap
+// around instead of overflowing (C++20 converts back modulo 2^32).
+int NumberPlus(int number, int step) {
+    return static_cast<int>(static_cast<unsigned>(number) + static_cast<unsigned>(step));
+}
+int NumberStep(int from, int to) {
+    return static_cast<int>(static_cast<unsigned>(to) - static_cast<unsigned>(from));
+}
+} // namespace
+
 int TSpectrumFile::NumberAt(int index) const {
     if (index < validNumbers_) return blocks_[index].number;
     int number = validNumbers_ > 0 ? blocks_[validNumbers_ - 1].number : 0;
     for (int i = validNumbers_; i <= index; ++i) {
-        number += blocks_[i].numberStep;
+        number = NumberPlus(number, blocks_[i].numberStep);
         blocks_[i].number = number;
     }
     validNumbers_ = index + 1;
@@ -352,10 +363,10 @@ void TSpectrumFile::InsertNumbered(int at, TSpectrumBlock block, int number) {
     int previous = at > 0 ? NumberAt(at - 1) : 0;
     bool hasNext = at < Count();
     int next = hasNext ? NumberAt(at) : 0;
-    block.numberStep = number - previous;
+    block.numberStep = NumberStep(previous, number);
     InvalidateNumbers(at);
     blocks_.Insert(at, std::move(block));
-    if (hasNext) blocks_[at + 1].numberStep = next - number;
+    if (hasNext) blocks_[at + 1].numberStep = NumberStep(number, next);
 }
 
 void TSpectrumFile::RemoveBlockAt(int index) {
@@ -364,7 +375,7 @@ void TSpectrumFile::RemoveBlockAt(int index) {
     int next = hasNext ? NumberAt(index + 1) : 0;
     InvalidateNumbers(index);
     blocks_.Delete(index);
-    if (hasNext) blocks_[index].numberStep = next - previous;
+    if (hasNext) blocks_[index].numberStep = NumberStep(previous, next);
 }
 
 TBlockTypeId TSpectrumFile::GetBlockType(int index) const {
@@ -504,9 +515,10 @@ void TSpectrumFile::SetBlockType(int index, TBlockTypeId type) {
 void TSpectrumFile::SetBlockNumber(int index, int number) {
     if (!InRange(index)) return;
     // Only this block changes: the step to the next one takes up the difference.
-    int delta = number - NumberAt(index);
-    blocks_[index].numberStep += delta;
-    if (index + 1 < Count()) blocks_[index + 1].numberStep -= delta;
+    int delta = NumberStep(NumberAt(index), number);
+    blocks_[index].numberStep = NumberPlus(blocks_[index].numberStep, delta);
+    if (index + 1 < Count())
+        blocks_[index + 1].numberStep = NumberStep(delta, blocks_[index + 1].numberStep);
     InvalidateNumbers(index);
     SetModified(true);
 }
@@ -810,7 +822,7 @@ void TSpectrumFile::ShiftBlockNumbers(int from, int delta) {
     from = std::max(from, 0);
     if (from < Count()) {
         // The step into block `from` carries the shift on to every later block.
-        blocks_[from].numberStep += delta;
+        blocks_[from].numberStep = NumberPlus(blocks_[from].numberStep, delta);
         InvalidateNumbers(from);
     }
     SetModified(true);

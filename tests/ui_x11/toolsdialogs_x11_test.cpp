@@ -81,7 +81,8 @@ TEST(ToolsDialogsOnDisplay, ImportDialog) {
                                          QStringLiteral("/home/user/games/some.tap"), &images));
     ASSERT_FALSE(shot.isNull());
     shot.save(QStringLiteral(TAPELOOM_SCREENSHOT_DIR "/importfileform.png"));
-    EXPECT_EQ(form.Status(), QStringLiteral("3 block(s) of 4 checked"));
+    // The FILE TYPE row is never offered: three blocks, one unchecked.
+    EXPECT_EQ(form.Status(), QStringLiteral("2 block(s) of 3 checked"));
 }
 
 TEST(ToolsDialogsOnDisplay, ArchiveDialogInEveryView) {
