@@ -228,6 +228,8 @@ private:
     void ShowChangedOnDisk(TFileChange change);
     void ReloadFromDisk();
     bool ConfirmSaveOver(const std::string& path);
+    // Before a long operation: what is unsaved goes on the disk at once.
+    void WriteRecoveryNow();
     bool ConfirmOpenHere(const QString& path);
     bool HandleWindowRequest(const TTransferMessage& message);
     // The index of the choice made, -1 for none.

@@ -122,9 +122,11 @@ void Tmainform::ReloadFromDisk() {
     setbuttonstates();
 }
 
+void Tmainform::WriteRecoveryNow() { recovery_->WriteNow(); }
+
 bool Tmainform::ConfirmSaveOver(const std::string& path) {
     // What is unsaved is on the disk before a long save starts.
-    recovery_->WriteNow();
+    WriteRecoveryNow();
     if (!SameFile(path, diskWatch_->Path())) return true;
     TFileChange change = diskWatch_->ChangeSinceKnown();
     if (change == TFileChange::None || change == TFileChange::Deleted) return true;

@@ -133,6 +133,7 @@ TProgressbarForm& Tmainform::ProgressbarForm() {
         // Queued: the operation that finished unwinds first.
         connect(progressbarForm_, &TProgressbarForm::finished, this,
                 &Tmainform::HandleDeferredMessages, Qt::QueuedConnection);
+        connect(progressbarForm_, &TProgressbarForm::started, this, &Tmainform::WriteRecoveryNow);
     }
     return *progressbarForm_;
 }

@@ -26,6 +26,7 @@ TProgressbarForm::TProgressbarForm(QWidget* mainWindow)
 }
 
 void TProgressbarForm::Start(int maximum, const QString& caption, bool allowStop) {
+    emit started();
     bar_->setRange(0, maximum);
     bar_->setValue(0);
     setWindowTitle(caption);

@@ -32,6 +32,8 @@ class TProgressbarForm : public QWidget {
     QProgressBar* Bar() const { return bar_; }
 
   signals:
+    // A long operation begins (sent by Start before the window shows).
+    void started();
     // Finish has run: what waited for the operation may go on.
     void finished();
 

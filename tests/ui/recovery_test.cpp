@@ -12,6 +12,7 @@
 #include "shell/recoverytexts.h"
 #include "ui/filechangedbar.h"
 #include "ui/filechangewatch.h"
+#include "ui/progressbarform.h"
 #include "ui/recoverykeeper.h"
 
 #include <QAction>
@@ -310,6 +311,22 @@ TEST_F(Recovery, TheJournalLivesWhileChangesAreUnsaved) {
     host.answers = {TPromptAnswer::No};
     EXPECT_TRUE(window->close());
     EXPECT_TRUE(JournalFiles().empty());
+}
+
+TEST_F(Recovery, ALongOperationWritesTheJournalAtOnce) {
+    std::string tape = Tape("some.tap");
+    Start();
+    ASSERT_TRUE(window->OpenFile(QString::fromStdString(tape), true));
+    window->ApplySelection(TBlockSelection{2});
+    window->Action("EditDeleteAction")->trigger();
+    // The change waits for the journal's clock ...
+    ASSERT_TRUE(window->Recovery().Pending());
+    EXPECT_TRUE(JournalFiles().empty());
+    // ... but not when a long operation begins.
+    window->ProgressbarForm().Start(10, QStringLiteral("Working"), false);
+    EXPECT_FALSE(window->Recovery().Pending());
+    EXPECT_EQ(JournalFiles().size(), 1u);
+    window->ProgressbarForm().Finish();
 }
 
 // The window with a copy of the test tape open.
