@@ -54,11 +54,6 @@ bool DescribesDisk(TBlockTypeId type) {
     return type == btVolumeLabel || (type >= btDiskCreatorData && type <= btDiskSpecificationFat);
 }
 
-int Number(const TBlockValues& values, std::size_t index, int fallback) {
-    if (index >= values.size()) return fallback;
-    return DecimalOr(values[index], fallback);
-}
-
 // The data that follows a header, when there is any.
 int BodyLength(const TSpectrumFile& file, int index) {
     return index + 1 < file.Count() && IsDiskBodyType(file.GetBlockType(index + 1))
@@ -86,9 +81,7 @@ std::optional<THeaderFacts> FileFactsOf(const TSpectrumFile& file, int index) {
     TBlockValuesResult read = file.GetBlockValues(index);
     if (!read.ok || read.values.empty()) return std::nullopt;
     const TBlockValues& v = read.values;
-    std::string name = v[0];
-    if (std::size_t slash = name.find_last_of('/'); slash != std::string::npos)
-        name = name.substr(slash + 1);
+    const std::string name = WithoutFolder(v[0]);
     if (type == btMgtAutostartScreenHeader) {
         THeaderFacts facts = CodeFileFacts(name, 0, 0);
         facts.kind = hkScreen;
@@ -96,7 +89,9 @@ std::optional<THeaderFacts> FileFactsOf(const TSpectrumFile& file, int index) {
         return facts;
     }
     if (type == btMgtAutostartCodeHeader) {
-        THeaderFacts facts = CodeFileFacts(name, Number(v, 1, 0), Number(v, 2, 0));
+        // Name, start and length: the format shows all three.
+        THeaderFacts facts = CodeFileFacts(name, v.size() > 1 ? DecimalOr(v[1], 0) : 0,
+                                           v.size() > 2 ? DecimalOr(v[2], 0) : 0);
         facts.family = hfMgt;
         return facts;
     }

@@ -94,11 +94,6 @@ int MgtFileTypeOfType(int typeByte) {
     }
 }
 
-std::string WithoutFolder(std::string name) {
-    std::size_t slash = name.find_last_of('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 struct TTableEntry {
     THeaderKind kind;
     THeaderFamily family;
@@ -269,6 +264,11 @@ bool BuildMgtHeader(const THeaderFacts& f, TBlockTypeId target, TSpectrumFile& o
 }
 
 } // namespace
+
+std::string WithoutFolder(std::string_view name) {
+    std::size_t slash = name.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? name : name.substr(slash + 1));
+}
 
 bool IsHeaderTargetFamily(int family) {
     return family >= hfTape && family <= kOfferedHeaderFamilies;

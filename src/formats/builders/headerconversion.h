@@ -47,6 +47,9 @@ TBlockTypeId HeaderTypeOfKind(THeaderKind kind, int family);
 std::optional<THeaderKind> HeaderKindOf(TBlockTypeId type);
 std::optional<THeaderFamily> HeaderFamilyOf(TBlockTypeId type);
 
+// A +D name without the sub-directories in front of it.
+std::string WithoutFolder(std::string_view name);
+
 // Where the start address of a code file without any header is taken for granted.
 inline constexpr int kDefaultCodeAddress = 32768;
 
