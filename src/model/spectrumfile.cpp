@@ -65,8 +65,10 @@ TBlockBytes::TBlockBytes(std::shared_ptr<const void> owner, std::span<const std:
     store_->owner = std::move(owner);
     store_->base = view.data();
     store_->size = view.size();
-    if (view.size() > kMaxPackedNumber) flags_ = kWhole;
-    else size_ = static_cast<std::uint32_t>(view.size());
+    if (view.size() > kMaxPackedNumber)
+        flags_ = kWhole;
+    else
+        size_ = static_cast<std::uint32_t>(view.size());
 }
 
 TBlockBytes::TBlockBytes(std::shared_ptr<const TDeferredBytes> deferred) {
@@ -128,6 +130,28 @@ void TSharedText::Release() noexcept {
     text_ = nullptr;
 }
 
+void TBlockChunks::push_back(TSpectrumBlock&& block) {
+    if (size_ == chunks_.size() << kShift)
+        chunks_.push_back(std::make_unique<TSpectrumBlock[]>(kChunkSize));
+    (*this)[size_] = std::move(block);
+    ++size_;
+}
+
+void TBlockChunks::pop_back() {
+    --size_;
+    (*this)[size_] = TSpectrumBlock();
+    // One chunk beyond the last in use is kept, so that moving the gap to
+    // and fro across a chunk's edge does not allocate each time.
+    if (chunks_.size() >= 2 && size_ + 2 * kChunkSize <= chunks_.size() << kShift)
+        chunks_.pop_back();
+}
+
+void TBlockChunks::clear() {
+    chunks_.clear();
+    chunks_.shrink_to_fit();
+    size_ = 0;
+}
+
 void TSpectrumBlockList::MoveGapTo(std::size_t index) {
     while (front_.size() > index) {
         back_.push_back(std::move(front_.back()));
@@ -161,8 +185,6 @@ void TSpectrumBlockList::Clear() {
     bracketsKnown_ = false;
     front_.clear();
     back_.clear();
-    front_.shrink_to_fit();
-    back_.shrink_to_fit();
 }
 
 const std::vector<int>& TSpectrumBlockList::GroupBrackets() const {
@@ -173,8 +195,10 @@ const std::vector<int>& TSpectrumBlockList::GroupBrackets() const {
         if (block.type == btGroupStart || block.type == btGroupEnd) brackets_.push_back(index);
         ++index;
     };
-    for (const TSpectrumBlock& block : front_) note(block);
-    for (auto block = back_.rbegin(); block != back_.rend(); ++block) note(*block);
+    for (std::size_t at = 0; at < front_.size(); ++at)
+        note(front_[at]);
+    for (std::size_t at = back_.size(); at-- > 0;)
+        note(back_[at]);
     bracketsKnown_ = true;
     return brackets_;
 }
@@ -306,7 +330,31 @@ void ParseFields(TSpectrumBlock& block) {
     }
 }
 
+std::string CrcTextOf(const TSpectrumBlock& block) {
+    std::string text;
+    AppendHexText(text, block.data.Crc32(), 8);
+    return text;
+}
+
 } // namespace
+
+std::string BlockFieldsText(const TSpectrumBlock& block) {
+    std::string fields(block.fields.View());
+    if (block.crcFromData) {
+        auto [start, size] = FieldSpan(fields, rfCrc);
+        fields.replace(start, size, CrcTextOf(block));
+    }
+    return fields;
+}
+
+bool SameBlockFields(const TSpectrumBlock& a, const TSpectrumBlock& b) {
+    if (a.crcFromData == b.crcFromData) return a.fields.View() == b.fields.View();
+    return BlockFieldsText(a) == BlockFieldsText(b);
+}
+
+void TSpectrumFile::KeepCrcText(int index) {
+    if (blocks_[index].crcFromData) SetField(index, rfCrc, CrcTextOf(blocks_[index]));
+}
 
 std::string_view TSpectrumFile::Field(int index, int field) const {
     if (!InRange(index) || field < rfName || field > rfPause) return {};
@@ -318,6 +366,7 @@ std::string_view TSpectrumFile::Field(int index, int field) const {
 void TSpectrumFile::SetField(int index, int field, std::string_view value) {
     if (!InRange(index) || field < rfName || field > rfPause) return;
     TSpectrumBlock& block = blocks_[index];
+    if (field == rfCrc) block.crcFromData = 0;
     auto [start, size] = FieldSpan(block.fields.View(), field);
     std::string fields(block.fields.View());
     fields.replace(start, size, value);
@@ -333,6 +382,7 @@ void TSpectrumFile::SetRecord(TSpectrumBlock& block, std::string_view record) co
     for (int i = rfType; i < rfName; ++i)
         start = normalized.find(kFieldSeparator, start) + 1;
     block.fields.Assign(normalized.substr(start));
+    block.crcFromData = 0;
     block.valuesReadable = 0;
     ParseFields(block);
 }
@@ -454,7 +504,7 @@ std::string TSpectrumFile::GetBlockRecord(int index) const {
     record += kFieldSeparator;
     record += DecimalText(NumberAt(index));
     record += kFieldSeparator;
-    record += blocks_[index].fields.View();
+    record += BlockFieldsText(blocks_[index]);
     return record;
 }
 
@@ -469,8 +519,8 @@ std::string_view TSpectrumFile::ValueTextView(int index) const {
 
 bool TSpectrumFile::GetBlockJoinedValues(int index, std::string& joined) const {
     joined.clear();
-    return InRange(index) &&
-           ParseJoinedBlockValues(BlockTypeFormat(GetBlockType(index)), ValueTextView(index), joined);
+    return InRange(index) && ParseJoinedBlockValues(BlockTypeFormat(GetBlockType(index)),
+                                                    ValueTextView(index), joined);
 }
 
 std::string TSpectrumFile::GetBlockValueText(int index) const {
@@ -579,6 +629,7 @@ void TSpectrumFile::SetBlockData(int index, TByteBuffer data) {
 
 void TSpectrumFile::SetBlockData(int index, TBlockBytes data) {
     if (!InRange(index)) return;
+    KeepCrcText(index);
     SetField(index, rfLength,
              data.Empty() ? std::string() : DecimalText(static_cast<std::int64_t>(data.Size())));
     blocks_[index].data = std::move(data);
@@ -662,9 +713,9 @@ int TSpectrumFile::AddSharedBlock(int index, TBlockTypeId type, bool appendToPre
     AppendNumberField(fields, length >= 0, length);
     fields.append(3, kFieldSeparator); // address, skip, expand
     if (length > 0 && !data.Empty()) {
-        std::uint32_t crc = data.Crc32();
-        data.RememberCrc32(crc); // a META BLOCK made of this block measures its content with it
-        AppendHexText(fields, crc, 8);
+        data.RememberCrc32(
+            data.Crc32()); // a META BLOCK made of this block measures its content with it
+        block.crcFromData = 1;
     }
     fields += kFieldSeparator;
     if (pause >= 0) AppendDecimalText(fields, pause);
@@ -677,6 +728,7 @@ int TSpectrumFile::AddSharedBlock(int index, TBlockTypeId type, bool appendToPre
     auto [at, number] = PlaceNewBlock(index, appendToPrevious);
     blocks_[at].type = block.type;
     blocks_[at].valuesReadable = 0;
+    blocks_[at].crcFromData = block.crcFromData;
     blocks_[at].fields = std::move(block.fields);
     blocks_[at].length = block.length;
     blocks_[at].pause = block.pause;
@@ -723,7 +775,8 @@ bool TSpectrumFile::BlockValuesReadable(int index) const {
     if (!InRange(index)) return false;
     const TSpectrumBlock& block = blocks_[index];
     if (block.valuesReadable == 0)
-        block.valuesReadable = BlockValuesFit(BlockTypeFormat(block.type), ValueTextView(index)) ? 1 : 2;
+        block.valuesReadable =
+            BlockValuesFit(BlockTypeFormat(block.type), ValueTextView(index)) ? 1 : 2;
     return block.valuesReadable == 1;
 }
 
@@ -879,6 +932,7 @@ void TSpectrumFile::CopyBlockTo(TSpectrumFile& dest, int srcIndex, int destIndex
         to.type = from.type;
         to.valuesReadable = from.valuesReadable;
         to.fields = from.fields;
+        to.crcFromData = from.crcFromData;
         to.length = from.length;
         to.address = from.address;
         to.skip = from.skip;
@@ -918,8 +972,17 @@ TListRow TSpectrumFile::FillListItem(int index) const {
     if (!InRange(index)) return row;
     row.imageIndex = GetBlockType(index);
     row.caption = GetBlockNumberText(index);
-    for (int field = rfName; field <= rfPause; ++field)
-        row.subItems[static_cast<std::size_t>(field - rfName)] = std::string(Field(index, field));
+    // One pass over the fields text (a list of millions of rows is drawn or printed row by row).
+    const TSpectrumBlock& block = blocks_[index];
+    std::string_view fields = block.fields.View();
+    std::size_t start = 0;
+    for (std::string& item : row.subItems) {
+        if (start > fields.size()) break;
+        std::size_t end = std::min(fields.find(kFieldSeparator, start), fields.size());
+        item.assign(fields.substr(start, end - start));
+        start = end + 1;
+    }
+    if (block.crcFromData) row.subItems[rfCrc - rfName] = CrcTextOf(block);
     return row;
 }
 

@@ -14,13 +14,13 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
-#include <utility>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 class TDiskImage;
@@ -52,7 +52,7 @@ std::string NormalizeRecord(std::string_view record);
 // BLOCK's content from the blocks it holds), so that until then they take no
 // room of their own.
 class TDeferredBytes {
-public:
+  public:
     virtual ~TDeferredBytes() = default;
     virtual std::size_t Size() const = 0;
     virtual std::uint32_t Crc32() const = 0;
@@ -63,7 +63,7 @@ public:
     // The blocks the bytes are the serialized form of, when they are made from blocks.
     virtual const std::vector<struct TSpectrumBlock>* Blocks() const { return nullptr; }
 
-private:
+  private:
     mutable std::once_flag keptOnce_;
     mutable TByteBuffer kept_;
 };
@@ -74,7 +74,7 @@ private:
 // read from one file share their bytes instead of copying them. Or bytes
 // made only when asked for (see TDeferredBytes).
 class TBlockBytes {
-public:
+  public:
     TBlockBytes() = default;
     explicit TBlockBytes(TByteBuffer bytes);
     TBlockBytes(std::shared_ptr<const void> owner, std::span<const std::uint8_t> view);
@@ -167,7 +167,7 @@ public:
         return TBlockBytes(TByteBuffer(part.begin(), part.end()));
     }
 
-private:
+  private:
     // What keeps the bytes alive, with where they lie: one for a loaded file
     // however many blocks share its bytes, so that a block's bytes cost a
     // pointer and two 32-bit numbers (every block holds one of these).
@@ -200,7 +200,7 @@ private:
 // states) share it; changing it makes a new one. One allocation holding a
 // count and the characters, behind one pointer: every block has one.
 class TSharedText {
-public:
+  public:
     TSharedText() = default;
     TSharedText(const TSharedText& other) noexcept : text_(other.text_) {
         if (text_) text_->refs.fetch_add(1, std::memory_order_relaxed);
@@ -216,7 +216,7 @@ public:
     }
     void Assign(std::string_view text);
 
-private:
+  private:
     struct TText {
         std::atomic<std::uint32_t> refs{1};
         std::uint32_t size = 0; // a record's fields text, never near 4 GiB
@@ -234,29 +234,71 @@ struct TSpectrumBlock {
     // Whether the values read back from name and info fit the type's format:
     // 0 not yet known, 1 yes, 2 no. Cleared whenever type, name or info change.
     mutable std::int8_t valuesReadable = 0;
-    int numberStep = 0;         // the block's number minus the number of the block before it
-    mutable int number = 0;     // worked out from the steps when asked for
+    // The CRC column is the CRC-32 of the data, worked out when asked for
+    // (its text field is then empty): a block read from a file then has no
+    // text of its own, and blocks read alike share one.
+    std::uint8_t crcFromData : 1 = 0;
+    int numberStep = 0;     // the block's number minus the number of the block before it
+    mutable int number = 0; // worked out from the steps when asked for
     // Fields 5..8 and 10 as read back, kept beside their texts.
     int length = 0;
     int address = -1;
     int skip = 0;
     int expand = -1;
     int pause = -1;
-    TSharedText fields;         // record fields 3..10, separated by character 0
-    TBlockBytes data; // empty: no data
+    TSharedText fields; // record fields 3..10, separated by character 0
+    TBlockBytes data;   // empty: no data
 };
+
+// The record fields 3..10 of a block as text, the CRC filled in when it is
+// worked out from the data.
+std::string BlockFieldsText(const TSpectrumBlock& block);
+// Whether two blocks show the same fields (their data compared apart).
+bool SameBlockFields(const TSpectrumBlock& a, const TSpectrumBlock& b);
 
 // The blocks of a list as they stand, for restoring later (undo). Blocks share
 // their bytes with the list they were taken from, so an image costs only the
 // blocks' texts.
 using TBlockListImage = std::vector<TSpectrumBlock>;
 
+// A stack of blocks held in chunks of a fixed count, so that growing never
+// moves the blocks already held nor keeps room for as many again, as a
+// vector's doubling does: a tape of millions of tiny blocks then takes what
+// its blocks take.
+class TBlockChunks {
+  public:
+    TBlockChunks() = default;
+    TBlockChunks(TBlockChunks&&) noexcept = default;
+    TBlockChunks& operator=(TBlockChunks&&) noexcept = default;
+
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    TSpectrumBlock& operator[](std::size_t at) { return chunks_[at >> kShift][at & kMask]; }
+    const TSpectrumBlock& operator[](std::size_t at) const {
+        return chunks_[at >> kShift][at & kMask];
+    }
+    TSpectrumBlock& back() { return (*this)[size_ - 1]; }
+    void push_back(TSpectrumBlock&& block);
+    void pop_back();
+    void clear();
+    void reserve(std::size_t count) { chunks_.reserve((count + kMask) >> kShift); }
+
+  private:
+    // 1024 blocks, 64 KiB: below the size the C library maps pages for, whose
+    // rounding to pages would cost a page a chunk.
+    static constexpr std::size_t kShift = 10;
+    static constexpr std::size_t kChunkSize = std::size_t{1} << kShift;
+    static constexpr std::size_t kMask = kChunkSize - 1;
+    std::vector<std::unique_ptr<TSpectrumBlock[]>> chunks_;
+    std::size_t size_ = 0;
+};
+
 // The blocks in order. A gap buffer: the blocks before the last place edited
 // and, reversed, the blocks after it, so that a run of edits moving through
 // the list (deleting a selection from the end, inserting a run) moves each
 // block once instead of once per edit.
 class TSpectrumBlockList {
-public:
+  public:
     int Count() const { return static_cast<int>(front_.size() + back_.size()); }
     // Handing out a block to change counts as a change.
     TSpectrumBlock& operator[](int index) {
@@ -271,21 +313,23 @@ public:
     void Delete(int index);
     void Clear();
     // Room for count blocks in all, so that appending up to them moves none.
-    void Reserve(std::size_t count) { front_.reserve(count > back_.size() ? count - back_.size() : 0); }
+    void Reserve(std::size_t count) {
+        front_.reserve(count > back_.size() ? count - back_.size() : 0);
+    }
     // The indices of the group start and group end blocks in order, so that
     // finding a block's group passes over brackets instead of every block;
     // worked out again on the first call after a change.
     const std::vector<int>& GroupBrackets() const;
 
-private:
+  private:
     TSpectrumBlock& At(int index) {
         auto at = static_cast<std::size_t>(index);
         return at < front_.size() ? front_[at] : back_[back_.size() - 1 - (at - front_.size())];
     }
     void MoveGapTo(std::size_t index);
 
-    std::vector<TSpectrumBlock> front_;
-    std::vector<TSpectrumBlock> back_; // reversed: back_.back() follows front_.back()
+    TBlockChunks front_;
+    TBlockChunks back_; // reversed: back_.back() follows front_.back()
     mutable std::vector<int> brackets_;
     mutable bool bracketsKnown_ = false;
 };
@@ -319,7 +363,7 @@ struct TListRow {
 };
 
 class TSpectrumFile {
-public:
+  public:
     TSpectrumFile();
     ~TSpectrumFile();
     TSpectrumFile(const TSpectrumFile&) = delete;
@@ -363,7 +407,8 @@ public:
     TByteBuffer GetBlockDataCopy(int index) const;
     std::string GetBlockRecord(int index) const;
     // One field of the record (rfName .. rfPause) as its text, read in place:
-    // valid until the block changes. Empty outside the list.
+    // valid until the block changes. Empty outside the list, and for a CRC
+    // worked out from the data (GetBlockRecord has it).
     std::string_view GetBlockFieldText(int index, int field) const { return Field(index, field); }
     TBlockValuesResult GetBlockValues(int index) const;
     // Name + (character 0 + info when info is non-empty): the text its values are read from.
@@ -466,9 +511,12 @@ public:
     // The CRC-32 given with AdoptSource when bytes are exactly the adopted source.
     std::optional<std::uint32_t> SourceCrc(std::span<const std::uint8_t> bytes) const;
 
-private:
+  private:
     bool InRange(int index) const { return index >= 0 && index < Count(); }
     std::string_view Field(int index, int field) const;
+    // Writes a CRC worked out from the data into the block's text, before
+    // its data change (the column is renewed only when asked).
+    void KeepCrcText(int index);
     // GetBlockValueText's text, read in place.
     std::string_view ValueTextView(int index) const;
     void SetField(int index, int field, std::string_view value);
@@ -503,13 +551,13 @@ TRecordValuesResult GetRecordValues(std::string_view record);
 
 // Batches changes in one update bracket for the life of the guard.
 class TUpdateGuard {
-public:
+  public:
     explicit TUpdateGuard(TSpectrumFile& file) : file_(file) { file_.BeginUpdate(); }
     ~TUpdateGuard() { file_.EndUpdate(); }
     TUpdateGuard(const TUpdateGuard&) = delete;
     TUpdateGuard& operator=(const TUpdateGuard&) = delete;
 
-private:
+  private:
     TSpectrumFile& file_;
 };
 

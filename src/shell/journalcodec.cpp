@@ -40,7 +40,8 @@ std::optional<std::uint64_t> ReadU64(TByteReader& reader) {
 }
 
 void PatchU32(TByteBuffer& out, std::size_t at, std::uint32_t value) {
-    for (int i = 0; i < 4; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        out[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(value >> (8 * i));
 }
 
 // Writes the header, then the payload writePayload appends, then fills in
@@ -125,7 +126,8 @@ bool LoadBlocks(const TBlockBytes& bytes, std::span<const std::uint8_t> text,
         return false;
     }
     for (int i = 0; i < scratch.Count(); ++i) {
-        if (!(flags[static_cast<std::size_t>(i)] & bfZeroLength) || scratch.HasBlockData(i)) continue;
+        if (!(flags[static_cast<std::size_t>(i)] & bfZeroLength) || scratch.HasBlockData(i))
+            continue;
         std::string record = scratch.GetBlockRecord(i);
         std::string_view length = RecordField(record, rfLength);
         if (!length.empty()) continue;
@@ -156,6 +158,7 @@ struct TBlockKey {
     std::size_t textSize = 0;
     std::size_t byteCount = 0;
     int type = 0;
+    bool crcFromData = false;
 
     bool operator==(const TBlockKey&) const = default;
 };
@@ -172,6 +175,7 @@ TBlockKey KeyOf(const TSpectrumBlock& block) {
         key.byteCount = bytes.size();
     }
     key.type = static_cast<int>(block.type);
+    key.crcFromData = block.crcFromData;
     return key;
 }
 
@@ -205,7 +209,8 @@ std::vector<TStepRun> DiffStates(const TBlockListImage& before, const TBlockList
     // Edits touch a stretch of the list: the blocks before and after it are
     // matched in place, with no more than a comparison of pointers each.
     std::size_t head = 0;
-    while (head < n && head < m && SameJournalBlock(before[head], after[head])) ++head;
+    while (head < n && head < m && SameJournalBlock(before[head], after[head]))
+        ++head;
     std::size_t tail = 0;
     while (tail < n - head && tail < m - head &&
            SameJournalBlock(before[n - 1 - tail], after[m - 1 - tail]))
@@ -233,8 +238,8 @@ std::vector<TStepRun> DiffStates(const TBlockListImage& before, const TBlockList
             add(false, 0, k);
     }
     if (tail > 0)
-        runs.push_back({true, static_cast<std::uint32_t>(n - tail), static_cast<std::uint32_t>(m - tail),
-                        static_cast<std::uint32_t>(tail)});
+        runs.push_back({true, static_cast<std::uint32_t>(n - tail),
+                        static_cast<std::uint32_t>(m - tail), static_cast<std::uint32_t>(tail)});
     return runs;
 }
 
@@ -247,8 +252,8 @@ bool Fail(std::string& error, const char* why) {
 
 bool SameJournalBlock(const TSpectrumBlock& a, const TSpectrumBlock& b) {
     return a.type == b.type && a.length == b.length && a.address == b.address && a.skip == b.skip &&
-           a.expand == b.expand && a.pause == b.pause && SameText(a.fields, b.fields) &&
-           SameBytes(a.data, b.data);
+           a.expand == b.expand && a.pause == b.pause && a.crcFromData == b.crcFromData &&
+           SameText(a.fields, b.fields) && SameBytes(a.data, b.data);
 }
 
 bool EncodeJournalFile(const TJournalHeader& header, std::span<const std::uint8_t> payload,
@@ -268,8 +273,10 @@ bool EncodeJournalBase(const TBlockListImage& blocks, TJournalHeader header, TBy
         TByteWriter writer(payload);
         // The meta file keeps which blocks form groups, not their numbers: those come first.
         writer.U32(static_cast<std::uint32_t>(blocks.size()));
-        for (const TSpectrumBlock& block : blocks) writer.I32(block.numberStep);
-        for (const TSpectrumBlock& block : blocks) writer.U8(FlagsOf(block));
+        for (const TSpectrumBlock& block : blocks)
+            writer.I32(block.numberStep);
+        for (const TSpectrumBlock& block : blocks)
+            writer.U8(FlagsOf(block));
         return SerializeBlocks(blocks, payload);
     });
 }
@@ -295,7 +302,8 @@ bool EncodeJournalStep(const TBlockListImage& before, const TBlockListImage& aft
             }
             writer.U8(soNew);
             writer.U32(run.count);
-            for (std::uint32_t i = 0; i < run.count; ++i) writer.U8(FlagsOf(after[run.to + i]));
+            for (std::uint32_t i = 0; i < run.count; ++i)
+                writer.U8(FlagsOf(after[run.to + i]));
             std::size_t lengthAt = payload.size();
             writer.U32(0);
             std::size_t textStart = payload.size();
@@ -372,7 +380,9 @@ bool ReadHeader(TByteReader& reader, TJournalFileRead& read, std::uint64_t& payl
 
 } // namespace
 
-std::size_t JournalHeaderSizeLimit() { return kFixedHeaderSize + kMaxPathLength + 4; }
+std::size_t JournalHeaderSizeLimit() {
+    return kFixedHeaderSize + kMaxPathLength + 4;
+}
 
 TJournalFileRead ReadJournalHeader(std::span<const std::uint8_t> firstBytes) {
     TJournalFileRead read;
@@ -412,11 +422,13 @@ bool ApplyJournalBase(const TBlockBytes& bytes, const TJournalFileRead& read,
     if (!count || *count != read.header.blocksAfter || reader.Remaining() / 5 < *count)
         return Fail(error, "the recovery file's block count is damaged");
     std::vector<std::int32_t> steps(*count);
-    for (std::int32_t& step : steps) step = *reader.I32();
+    for (std::int32_t& step : steps)
+        step = *reader.I32();
     std::span<const std::uint8_t> flags = *reader.Bytes(*count);
     TBlockListImage blocks;
     if (!LoadBlocks(bytes, reader.Rest(), flags, blocks, error)) return false;
-    for (std::size_t i = 0; i < blocks.size(); ++i) blocks[i].numberStep = steps[i];
+    for (std::size_t i = 0; i < blocks.size(); ++i)
+        blocks[i].numberStep = steps[i];
     state = std::move(blocks);
     return true;
 }
@@ -428,7 +440,8 @@ bool ApplyJournalStep(const TBlockBytes& bytes, const TJournalFileRead& read,
     if (read.header.blocksBefore != state.size())
         return Fail(error, "a step does not follow the state before it");
     TBlockListImage next;
-    next.reserve(std::min<std::size_t>(read.header.blocksAfter, state.size() + read.payload.size()));
+    next.reserve(
+        std::min<std::size_t>(read.header.blocksAfter, state.size() + read.payload.size()));
     TByteReader reader(read.payload);
     bool numbered = false;
     while (!reader.AtEnd() && !numbered) {
@@ -449,11 +462,13 @@ bool ApplyJournalStep(const TBlockBytes& bytes, const TJournalFileRead& read,
             if (!LoadBlocks(bytes, *text, *flags, next, error)) return false;
         } else if (operation == soNumbers) {
             auto count = reader.U32();
-            if (!count || reader.Remaining() / 8 < *count) return Fail(error, "a step is cut short");
+            if (!count || reader.Remaining() / 8 < *count)
+                return Fail(error, "a step is cut short");
             for (std::uint32_t i = 0; i < *count; ++i) {
                 std::uint32_t index = *reader.U32();
                 std::int32_t step = *reader.I32();
-                if (index >= next.size()) return Fail(error, "a step numbers blocks that are not there");
+                if (index >= next.size())
+                    return Fail(error, "a step numbers blocks that are not there");
                 next[index].numberStep = step;
             }
             numbered = true;

@@ -14,7 +14,7 @@ bool SameBytes(std::span<const std::uint8_t> a, std::span<const std::uint8_t> b)
 bool SameBlock(const TSpectrumBlock& a, const TSpectrumBlock& b) {
     return a.type == b.type && a.numberStep == b.numberStep && a.length == b.length &&
            a.address == b.address && a.skip == b.skip && a.expand == b.expand &&
-           a.pause == b.pause && a.fields.View() == b.fields.View() &&
+           a.pause == b.pause && SameBlockFields(a, b) &&
            SameBytes(a.data.Span(), b.data.Span());
 }
 

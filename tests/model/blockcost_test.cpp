@@ -3,6 +3,7 @@
 // the heap a list of plain tape blocks takes, read the way the TAP reader
 // reads them, per block.
 
+#include "model/crc32.h"
 #include "model/spectrumfile.h"
 #include "model/tapeheader.h"
 
@@ -77,9 +78,9 @@ TEST(BlockCost, PlainTapeBlocksCostLittleBesideTheirData) {
         {"empty records", {}, false, 64},
         // Flag and checksum only: standard data blocks without data.
         {"flag and checksum", {0xFF, 0xFF}, false, 64},
-        // Four data bytes each, all different: each block has texts of its
-        // own (its length and CRC columns).
-        {"different data", {0xFF, 0, 0, 0, 0, 0}, true, 128},
+        // Four data bytes each, all different: the CRC column comes from
+        // the data, so the blocks still share one text.
+        {"different data", {0xFF, 0, 0, 0, 0, 0}, true, 64},
     };
     for (const TCostCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -99,7 +100,8 @@ TEST(BlockCost, PlainTapeBlocksCostLittleBesideTheirData) {
         ASSERT_EQ(file.Count(), kBlocks);
         // Blocks with data refer to the adopted bytes: none has bytes of its own.
         if (c.vary) {
-            EXPECT_EQ(file.GetBlockData(kBlocks - 1).data() + file.GetBlockDataSize(kBlocks - 1) + 1,
+            EXPECT_EQ(file.GetBlockData(kBlocks - 1).data() + file.GetBlockDataSize(kBlocks - 1) +
+                          1,
                       bytes.data() + bytes.size());
         }
         ASSERT_GT(after, before);
@@ -113,7 +115,8 @@ TEST(BlockCost, BlocksSharingATextChangeAlone) {
     TSpectrumFile file;
     std::vector<std::uint8_t> tap = TapOf(3, {0xFF, 1, 2, 0xFC}, false);
     std::span<const std::uint8_t> bytes = file.AdoptSource(std::move(tap));
-    for (int i = 0; i < 3; ++i) AddStandardTapeBlock(file, bytes.subspan(6 * i + 2, 4), -1);
+    for (int i = 0; i < 3; ++i)
+        AddStandardTapeBlock(file, bytes.subspan(6 * i + 2, 4), -1);
     // The record from its name on (type and number aside).
     auto fields = [&file](int index) {
         std::string record = file.GetBlockRecord(index);
@@ -130,6 +133,27 @@ TEST(BlockCost, BlocksSharingATextChangeAlone) {
     EXPECT_NE(fields(2), unchanged);
     EXPECT_EQ(file.GetBlockAddress(0), -1);
     EXPECT_EQ(file.GetBlockAddress(1), -1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(BlockCost, TheCrcColumnComesFromTheDataAndStaysUntilRenewed) {
+    // The CRC is worked out from the data when asked for; new data leaves the
+    // column as it stood until it is renewed, as when the text was kept.
+    TSpectrumFile file;
+    std::vector<std::uint8_t> tap = TapOf(1, {0xFF, 1, 2, 3, 0xFF ^ 1 ^ 2 ^ 3}, false);
+    std::span<const std::uint8_t> bytes = file.AdoptSource(std::move(tap));
+    AddStandardTapeBlock(file, bytes.subspan(2), -1);
+    const std::string first = Crc32Text(std::vector<std::uint8_t>{1, 2, 3});
+    EXPECT_EQ(RecordField(file.GetBlockRecord(0), rfCrc), first);
+    EXPECT_EQ(file.FillListItem(0).subItems[rfCrc - rfName], first);
+    file.SetBlockData(0, TByteBuffer{4, 5, 6});
+    EXPECT_EQ(RecordField(file.GetBlockRecord(0), rfCrc), first);
+    file.UpdateBlockCRC(0);
+    EXPECT_EQ(RecordField(file.GetBlockRecord(0), rfCrc),
+              Crc32Text(std::vector<std::uint8_t>{4, 5, 6}));
 }
 
 } // namespace
