@@ -52,7 +52,7 @@ void BM_DecodeTenMinutes(benchmark::State& state) {
     for (auto _ : state) {
         TSpectrumFile file;
         TTapeAudioLoad loaded = LoadTapeAudio(file, wav, "", 0, nullptr);
-        if (loaded.code != taOk || !loaded.badChecksumBlocks.empty())
+        if (loaded.code != TTapeAudioResult::Ok || !loaded.badChecksumBlocks.empty())
             state.SkipWithError("the recording did not decode");
         benchmark::DoNotOptimize(file.Count());
     }

@@ -10,16 +10,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TByteBuffer bytes(data, data + size);
     TSpectrumFile file;
-    int code = ReadChxFile(file, bytes, "");
+    TChxResult code = ReadChxFile(file, bytes, "");
     for (int i = 0; i < file.Count(); ++i) {
         TRgbaImage thumbnail(120, 96);
         RenderBlockPicture(thumbnail, file, i, false);
     }
-    if (code != chxOk) return 0;
+    if (code != TChxResult::Ok) return 0;
     TByteBuffer out;
     bool notConvertible = false;
-    if (WriteChxFile(file, out, notConvertible) != chxOk) __builtin_trap();
+    if (WriteChxFile(file, out, notConvertible) != TChxResult::Ok) __builtin_trap();
     TSpectrumFile again;
-    if (ReadChxFile(again, out, "") != chxOk || again.Count() != file.Count()) __builtin_trap();
+    if (ReadChxFile(again, out, "") != TChxResult::Ok || again.Count() != file.Count())
+        __builtin_trap();
     return 0;
 }

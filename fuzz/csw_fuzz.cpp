@@ -19,13 +19,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TCswLoadResult listed =
         LoadCSW(&file, bytes, "", false, nullptr, static_cast<std::int64_t>(size));
     if (listed.code != loaded.code) std::abort();
-    if (listed.code == cswOk) {
+    if (listed.code == TCswResult::Ok) {
         TByteBuffer out;
         TCswSaveResult saved = SaveCSW(file, out);
-        if (saved.code == cswOk) {
+        if (saved.code == TCswResult::Ok) {
             TCswLoadResult again = LoadCSW(nullptr, out, "", false, nullptr, 0);
-            if (again.code != cswOk || again.rle != loaded.rle || again.pulses != loaded.pulses ||
-                again.samplingRate != loaded.samplingRate || again.levelHigh != loaded.levelHigh)
+            if (again.code != TCswResult::Ok || again.rle != loaded.rle ||
+                again.pulses != loaded.pulses || again.samplingRate != loaded.samplingRate ||
+                again.levelHigh != loaded.levelHigh)
                 std::abort();
         }
     }
@@ -36,16 +37,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TByteReader reader(bytes);
         TCswUnpacked unpacked = UnpackCSW(reader, static_cast<std::int64_t>(size), compression,
                                           size > 0 ? data[0] * 16 : -1);
-        if (unpacked.code == cswOk) {
+        if (unpacked.code == TCswResult::Ok) {
             // Pulses counted while inflating are those of the bytes made later.
             TByteBuffer made = unpacked.rle.Copy();
             if (made.size() != unpacked.rle.Size() || Crc32(made) != unpacked.rle.Crc32() ||
                 CountCSWPulses(made).count != unpacked.pulses)
                 std::abort();
         }
-        if (unpacked.code == cswOk && unpacked.pulses > 0) {
+        if (unpacked.code == TCswResult::Ok && unpacked.pulses > 0) {
             TCswPacked packed = PackCSW(unpacked.rle);
-            if (packed.code != cswOk || packed.pulses != unpacked.pulses) std::abort();
+            if (packed.code != TCswResult::Ok || packed.pulses != unpacked.pulses) std::abort();
         }
     }
     return 0;

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // was: whatever is written reads back. (A disk whose format record is a
     // guess may read back as another format, so its files need not match.)
     TDiskWriteOutcome written = WriteDskImage(file, nullptr);
-    if (written.code == dcOk) {
+    if (written.code == TDiskCode::Ok) {
         TSpectrumFile again;
         request.bytes = written.bytes;
         request.fileSize = static_cast<std::int64_t>(written.bytes.size());

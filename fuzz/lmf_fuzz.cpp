@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadLMF(file, bytes, "", nullptr, true, static_cast<std::int64_t>(size));
     // Whatever was read must write out and read back again.
     TByteBuffer out;
-    if (SaveLMF(file, out, true, nullptr) == lmfOk) {
+    if (SaveLMF(file, out, true, nullptr) == TLmfResult::Ok) {
         TSpectrumFile again;
         LoadLMF(again, out, "", nullptr, false, 0);
     }

@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TByteBuffer out;
     SavePZX(compatible, out, nullptr, false, nullptr);
     TSpectrumFile plain;
-    if (LoadPZX(false, plain, bytes, nullptr, "", static_cast<std::int64_t>(size)) != pzxOk)
+    if (LoadPZX(false, plain, bytes, nullptr, "", static_cast<std::int64_t>(size)) !=
+        TPzxResult::Ok)
         return 0;
     TByteBuffer written;
     SavePZX(plain, written, nullptr, false, nullptr);

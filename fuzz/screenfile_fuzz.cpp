@@ -29,14 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (shape != 0) bytes.resize(static_cast<std::size_t>(kSizes[shape]), 0);
 
     TSpectrumFile file;
-    if (ReadScreenFile(file, bytes, isMlt, true, isMlt ? ftMlt : ftScr, "") != srOk) return 0;
+    if (ReadScreenFile(file, bytes, isMlt, true, isMlt ? ftMlt : ftScr, "") !=
+        TScreenFileResult::Ok)
+        return 0;
     for (int i = 0; i < file.Count(); ++i) {
         TRgbaImage thumbnail(120, 96);
         RenderBlockPicture(thumbnail, file, i, false);
     }
     TByteBuffer out;
     bool notConvertible = false;
-    if (WriteScreenFile(file, out, isMlt, notConvertible) == srOk) {
+    if (WriteScreenFile(file, out, isMlt, notConvertible) == TScreenFileResult::Ok) {
         // Hi-res screens are kept as blocks an SCR file does not write back.
         if (out != bytes) __builtin_trap();
     }

@@ -11,16 +11,17 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     TByteBuffer bytes(data, data + size);
     TSpectrumFile file;
-    int code = ReadSevFile(file, bytes, "");
+    TSevResult code = ReadSevFile(file, bytes, "");
     for (int i = 0; i < file.Count(); ++i) {
         TRgbaImage thumbnail(120, 96);
         RenderBlockPicture(thumbnail, file, i, false);
     }
-    if (code != sevOk) return 0;
+    if (code != TSevResult::Ok) return 0;
     TByteBuffer out;
     bool notConvertible = false;
-    if (WriteSevFile(file, out, notConvertible) != sevOk) __builtin_trap();
+    if (WriteSevFile(file, out, notConvertible) != TSevResult::Ok) __builtin_trap();
     TSpectrumFile again;
-    if (ReadSevFile(again, out, "") != sevOk || again.Count() != file.Count()) __builtin_trap();
+    if (ReadSevFile(again, out, "") != TSevResult::Ok || again.Count() != file.Count())
+        __builtin_trap();
     return 0;
 }

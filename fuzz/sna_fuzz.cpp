@@ -43,12 +43,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TByteBuffer bytes = Shape(data[0], std::span<const std::uint8_t>(data + 1, size - 1));
 
     TSpectrumFile file;
-    int code = LoadSNA(file, bytes, "", static_cast<std::int64_t>(bytes.size()));
+    TSnaResult code = LoadSNA(file, bytes, "", static_cast<std::int64_t>(bytes.size()));
     TByteBuffer out;
-    if (SaveSNA(file, out) == snaOk && code == snaOk) {
+    if (SaveSNA(file, out) == TSnaResult::Ok && code == TSnaResult::Ok) {
         // What was read and written must read again.
         TSpectrumFile again;
-        if (LoadSNA(again, out, "", 0) != snaOk) __builtin_trap();
+        if (LoadSNA(again, out, "", 0) != TSnaResult::Ok) __builtin_trap();
     }
     return 0;
 }

@@ -1,56 +1,56 @@
-// The read-only snapshot formats (ACH, SIT, SNP, PRG, ZX, SP, SEM, RAW, SNX)
-// on untrusted input: the first byte picks the reader, the second may stretch
-// the rest to the format's usual size so that short inputs reach every field.
-// Whatever list a reader leaves is also handed to the SNA writer.
+// The read-only snapshot formats of the format table on untrusted input: the
+// first byte picks the reader, the next two may stretch the rest to a memory
+// image (48K or 64K) and a header or trailer of up to 511 bytes, so that short
+// inputs reach every field of the formats' usual sizes. Whatever list a
+// reader leaves is also handed to the SNA writer.
 
-#include "formats/snapshot/achformat.h"
-#include "formats/snapshot/prgformat.h"
-#include "formats/snapshot/rawformat.h"
-#include "formats/snapshot/semformat.h"
-#include "formats/snapshot/sitformat.h"
-#include "formats/snapshot/snaformat.h"
-#include "formats/snapshot/snpformat.h"
-#include "formats/snapshot/snxformat.h"
-#include "formats/snapshot/spformat.h"
-#include "formats/snapshot/zxformat.h"
+#include "formats/formattable.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace {
 
-using TLoader = void (*)(TSpectrumFile&, std::span<const std::uint8_t>);
+constexpr std::size_t k48kMemory = 48 * 1024;
+constexpr std::size_t k64kMemory = 64 * 1024;
 
-struct TFormat {
-    TLoader load;
-    std::size_t usualSize;
-};
-
-const TFormat kFormats[] = {
-    {[](TSpectrumFile& f, std::span<const std::uint8_t> b) { LoadACH(f, b, "", 0); }, 256 + 65536},
-    {[](TSpectrumFile& f, std::span<const std::uint8_t> b) { LoadSIT(f, b, "", 0); }, 28 + 65536},
-    {[](TSpectrumFile& f, std::span<const std::uint8_t> b) { LoadSNP(f, b, "", 0); }, 49152 + 31},
-    {[](TSpectrumFile& f, std::span<const std::uint8_t> b) { LoadPRG(f, b, "", 0); }, 256 + 49152},
-    {[](TSpectrumFile& f, std::span<const std::uint8_t> b) { LoadZX(f, b, "", 0); }, 49284 + 202},
-    {[](TSpectrumFile& f, std::span<const std::uint8_t> b) { LoadZX(f, b, "", 0); }, 49284 + 194},
-    {[](TSpectrumFile& f, std::span<const std::uint8_t> b) { LoadSP(f, b, "", 0); }, 38 + 49152},
-    {[](TSpectrumFile& f, std::span<const std::uint8_t> b) { LoadSEM(f, b, "", 0); },
-     6 + 49152 + 40},
-    {[](TSpectrumFile& f, std::span<const std::uint8_t> b) { LoadRAW(f, b, "", 0); }, 0},
-    {[](TSpectrumFile& f, std::span<const std::uint8_t> b) { LoadSNX(f, b, "", 0); }, 0},
-};
+// The snapshot types the table reads but does not write.
+const std::vector<const TFormatDescriptor*>& Readers() {
+    static const std::vector<const TFormatDescriptor*> readers = [] {
+        std::vector<const TFormatDescriptor*> all;
+        for (const TFormatDescriptor& format : FormatTable())
+            if (format.reader && !format.writer && format.fileType != ftNone &&
+                (FileTypeEntry(format.fileType).mask & fcSnapshot) != 0)
+                all.push_back(&format);
+        return all;
+    }();
+    return readers;
+}
 
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    if (size < 2) return 0;
-    const TFormat& format = kFormats[data[0] % std::size(kFormats)];
-    TByteBuffer bytes(data + 2, data + size);
-    if ((data[1] & 1) != 0 && format.usualSize != 0) bytes.resize(format.usualSize, 0);
+    if (size < 3) return 0;
+    const TFormatDescriptor& format = *Readers()[data[0] % Readers().size()];
+    TByteBuffer bytes(data + 3, data + size);
+    if ((data[1] & 1) != 0) {
+        std::size_t memory = (data[1] & 2) != 0 ? k64kMemory : k48kMemory;
+        std::size_t extra = data[2] + ((data[1] & 4) != 0 ? 256u : 0u);
+        bytes.resize(memory + extra, 0);
+    }
+    const std::string name = "x." + FileTypeEntry(format.fileType).extensions.front();
 
     TSpectrumFile file;
-    format.load(file, bytes);
+    TReadRequest request;
+    request.bytes = bytes;
+    request.fileName = name;
+    request.fileType = format.fileType;
+    request.fileSize = static_cast<std::int64_t>(bytes.size());
+    request.options.showMessages = false;
+    format.reader(file, request);
     TByteBuffer out;
-    SaveSNA(file, out);
+    TWriteRequest write{"out.sna", ftSna};
+    WriterOf(ftSna)(file, out, write);
     return 0;
 }

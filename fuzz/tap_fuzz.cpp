@@ -15,11 +15,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> bytes(data, size);
     TSpectrumFile file;
-    int code = LoadTAP(file, bytes, "", nullptr, static_cast<std::int64_t>(size));
-    if (code == trOk) {
+    TTapeRecordResult code = LoadTAP(file, bytes, "", nullptr, static_cast<std::int64_t>(size));
+    if (code == TTapeRecordResult::Ok) {
         TByteBuffer out;
         TTapSaveResult saved = SaveTAP(file, out, nullptr);
-        if (saved.code != trOk || saved.unconverted) std::abort();
+        if (saved.code != TTapeRecordResult::Ok || saved.unconverted) std::abort();
         if (out.size() != size || !std::equal(out.begin(), out.end(), bytes.begin())) std::abort();
     }
     // The other prefix widths over the same bytes.

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::span<const std::uint8_t> bytes(data, size);
     TSpectrumFile file;
     TTapeAudioLoad loaded = LoadTapeAudio(file, bytes, "", static_cast<std::int64_t>(size), nullptr);
-    if (loaded.code != taOk && file.Count() != 0) std::abort();
+    if (loaded.code != TTapeAudioResult::Ok && file.Count() != 0) std::abort();
 
     std::vector<float> samples(bytes.size());
     for (std::size_t i = 0; i < bytes.size(); ++i)

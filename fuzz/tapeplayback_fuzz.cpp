@@ -48,7 +48,8 @@ void Play(const TSpectrumFile& file, const std::vector<int>& blocks, bool mayPla
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::span<const std::uint8_t> bytes(data, size);
     TSpectrumFile file;
-    if (LoadTZX(file, bytes, "", nullptr, true, static_cast<std::int64_t>(size)).code != tzxOk)
+    if (LoadTZX(file, bytes, "", nullptr, true, static_cast<std::int64_t>(size)).code !=
+        TTzxResult::Ok)
         return 0;
     bool mayPlay = HasPlayableSignal(file);
     std::vector<int> all, everyOther;

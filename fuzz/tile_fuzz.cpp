@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TTileKind kind = kinds[data[0] % 3];
     TByteBuffer bytes(data + 1, data + size);
     TSpectrumFile file;
-    if (ReadTileFile(file, bytes, kind, "") != tileOk) __builtin_trap();
+    if (ReadTileFile(file, bytes, kind, "") != TTileResult::Ok) __builtin_trap();
     for (int i = 0; i < file.Count(); ++i) {
         TRgbaImage thumbnail(120, 96);
         RenderBlockPicture(thumbnail, file, i, i % 2 == 0);

@@ -30,12 +30,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A damaged image is written as a new disk of its shape, never as it
     // was: whatever is written reads back without damage.
     TDiskWriteOutcome written = WriteTrdImage(file, nullptr);
-    if (written.code == dcOk) {
+    if (written.code == TDiskCode::Ok) {
         TSpectrumFile again;
         request.bytes = written.bytes;
         request.fileSize = static_cast<std::int64_t>(written.bytes.size());
         TFormatResult back = ReadTrdFile(again, request);
-        if (!back.ok || back.code.Number() != dcOk) __builtin_trap();
+        if (!back.ok || back.code != TDiskCode::Ok) __builtin_trap();
     }
     return 0;
 }

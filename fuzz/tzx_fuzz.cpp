@@ -17,16 +17,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         TSpectrumFile file;
         TTzxLoadResult loaded = LoadTZX(file, bytes, "", nullptr, implode,
                                         static_cast<std::int64_t>(size));
-        if (loaded.code != tzxOk) continue;
+        if (loaded.code != TTzxResult::Ok) continue;
         TByteBuffer out;
         TTzxSaveResult saved = SaveTZX(file, out, nullptr);
-        if (saved.code != tzxOk) continue;
+        if (saved.code != TTzxResult::Ok) continue;
         if (out.size() < 10) std::abort();
         // Whatever we write we must be able to read.
         TSpectrumFile again;
         TTzxLoadResult reloaded =
             LoadTZX(again, out, "", nullptr, implode, static_cast<std::int64_t>(out.size()));
-        if (reloaded.code != tzxOk) std::abort();
+        if (reloaded.code != TTzxResult::Ok) std::abort();
     }
     return 0;
 }

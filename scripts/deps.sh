@@ -7,7 +7,7 @@ libsndfile1-dev qt6-multimedia-dev"
 TEST_PACKAGES="clang lld libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
 x11-utils xdotool imagemagick fuse-emulator-utils zmakebas pasmo cpmtools libdsk-utils unzip
 desktop-file-utils appstream shared-mime-info fuse-emulator-common libglib2.0-bin
-sox"
+sox openbox breeze-icon-theme adwaita-icon-theme"
 
 # ensure_packages PKG... : returns non-zero when packages are missing and cannot be installed.
 ensure_packages() {

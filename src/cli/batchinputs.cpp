@@ -1,5 +1,6 @@
 #include "batchinputs.h"
 
+#include "formats/archive/archivekinds.h"
 #include "formats/archive/compressedfile.h"
 #include "model/filetypes.h"
 #include "shell/fileio.h"

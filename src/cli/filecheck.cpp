@@ -5,7 +5,6 @@
 #include "formats/formattable.h"
 #include "formats/loadsave.h"
 #include "model/blocktypes.h"
-#include "model/fileinfoitems.h"
 #include "shell/openfile.h"
 
 namespace {
@@ -57,7 +56,7 @@ TFileCheck CheckInput(const TBatchInput& input) {
     check.damage = opened.message;
     for (int i = 0; i < file.Count(); ++i) {
         TBlockTypeId type = file.GetBlockType(i);
-        if (!IsFileInformationItem(type)) ++check.blocks;
+        if (!FileInformationTypes().Contains(type)) ++check.blocks;
         if (BrokenChecksumTypes().Contains(type)) check.badChecksums.push_back(file.GetBlockNumber(i));
     }
     check.roundTrip = RoundTripOf(file, opened.type);

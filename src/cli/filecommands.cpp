@@ -176,17 +176,14 @@ int RunInfoCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
     }
     TInfoSource source;
     source.path = options.positional[0];
-    // The member's size and CRC come with the archive's listing.
+    // The member's name comes with the archive's listing; its size and CRC
+    // once it is unpacked.
     TArchiveEntryChooser choose = MemberChooser(options);
     TArchiveEntryChooser noting = [&](const std::vector<TArchiveEntry>& entries) -> std::optional<int> {
         std::optional<int> chosen = choose ? choose(entries) : std::optional<int>();
         if (!choose && !entries.empty()) chosen = entries.front().index;
         for (const TArchiveEntry& entry : entries)
-            if (chosen && entry.index == *chosen) {
-                source.member = entry.name;
-                source.size = entry.size;
-                source.crcText = entry.crcText;
-            }
+            if (chosen && entry.index == *chosen) source.member = entry.name;
         return chosen;
     };
     TSpectrumFile file;
@@ -196,7 +193,10 @@ int RunInfoCommand(const TCliArgs& args, std::ostream& out, std::ostream& err) {
         return cliFileError;
     }
     source.type = opened.type;
-    if (!opened.fromArchive) {
+    if (opened.fromArchive) {
+        source.size = opened.memberSize;
+        source.crcText = opened.memberCrcText;
+    } else {
         TFileReadResult read = ReadWholeFile(source.path);
         source.size = read.ok ? static_cast<std::int64_t>(read.bytes.Size()) : -1;
         source.crcText = read.ok ? HexText(read.crc, 8) : "";

@@ -261,7 +261,7 @@ bool TComposerModel::ReadFileIntoEditor(std::span<const std::uint8_t> bytes,
     if (type_->dataSource == dsCswFile) {
         TCswLoadResult csw =
             LoadCSW(nullptr, bytes, {}, true, &prompt, static_cast<std::int64_t>(bytes.size()));
-        if (csw.code != 0) {
+        if (csw.code != TCswResult::Ok) {
             prompt.ShowMessage(CswMessage(csw.code));
             return false;
         }

@@ -9,7 +9,7 @@
 // the next run at once, whether the dialog ends with OK or Cancel.
 
 #include "editors/databasetable.h"
-#include "editors/executing.h"
+#include "shell/executing.h"
 
 #include <functional>
 #include <map>

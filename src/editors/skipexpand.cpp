@@ -3,14 +3,9 @@
 #include "model/textnumbers.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 namespace {
-
-bool IsDigit(char c) {
-    return std::isdigit(static_cast<unsigned char>(c)) != 0;
-}
 
 // The value of a filtered field; nothing for an empty field, 0 for "-".
 long long FieldNumber(const std::string& text) {

@@ -9,6 +9,8 @@
 #include "picture/koltext.h"
 #include "picture/sevformat.h"
 #include "snapshot/snaformat.h"
+#include "snapshot/spformat.h"
+#include "snapshot/z80format.h"
 #include "tape/cswformat.h"
 #include "tape/mdrformat.h"
 #include "tape/tzxblocks.h"
@@ -20,11 +22,7 @@
 namespace {
 
 constexpr std::string_view kSpSignature = "SP";
-constexpr std::size_t kSpHeaderSize = 38;
-constexpr std::size_t kSna128kFileSize = 131103;
-constexpr std::size_t kSna128kFullFileSize = 147487;
 
-constexpr std::size_t kZ80HeaderSize = 30;
 constexpr std::size_t kZ80ProgramCounter = 6;
 constexpr std::uint16_t kZ80Version2Extension = 23;
 constexpr std::uint16_t kZ80Version3Extension = 54;

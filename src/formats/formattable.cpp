@@ -1,6 +1,7 @@
 #include "formattable.h"
 
 #include "contentchecks.h"
+#include "archive/archivekinds.h"
 #include "builders/headerconversion.h"
 #include "disk/dskimage.h"
 #include "tape/tzxblocks.h"
@@ -109,11 +110,74 @@ const std::vector<TFormatDescriptor>& FormatTable() {
         {ftBtile, ReadBtileFile, nullptr, nullptr},
         {ftWtile, ReadWtileFile, nullptr, nullptr},
         {ftWav, ReadTapeAudioFile, WriteTapeAudioFile, LooksLikeTapeAudio, {}, hfTape},
+        // Archive kinds: looked into, not read. A kind is told by its
+        // signatures or its content check, the first of the table that fits.
+        {ftZip, nullptr, nullptr, nullptr, {kZipSignature, kEmptyZipSignature}, hfNone,
+         {"ZIP", true, false, {}, {"application/zip"}}},
+        // Java, Quake and web archives are ZIP archives by another name.
+        {ftJar, nullptr, nullptr, nullptr, {}, hfNone,
+         {"JAR", true, false, {}, {"application/x-java-archive"}}},
+        {ftPk3, nullptr, nullptr, nullptr, {}, hfNone, {"PK3", true}},
+        {ftWar, nullptr, nullptr, nullptr, {}, hfNone, {"WAR", true}},
+        {ftRar, nullptr, nullptr, nullptr, {kRarSignature}, hfNone,
+         {"RAR", true, false, {}, {"application/vnd.rar", "application/x-rar"}}},
+        {ftNone, nullptr, nullptr, nullptr, {kSevenZipSignature}, hfNone,
+         {"7z", true, false, {"7z"}, {"application/x-7z-compressed"}}},
+        {ftLzh, nullptr, nullptr, LooksLikeLzhArchive, {}, hfNone,
+         {"LZH", true, false, {}, {"application/x-lzh-compressed"}}},
+        {ftLha, nullptr, nullptr, nullptr, {}, hfNone, {"LHA", true, false, {}, {"application/x-lha"}}},
+        {ftCab, nullptr, nullptr, nullptr, {kCabSignature}, hfNone,
+         {"CAB", true, false, {}, {"application/vnd.ms-cab-compressed"}}},
+        {ftNone, nullptr, nullptr, nullptr, {kAsciiCpioSignature}, hfNone,
+         {"cpio", true, false, {"cpio"}, {"application/x-cpio"}}},
+        {ftTar, nullptr, nullptr, LooksLikeTarArchive, {}, hfNone,
+         {"TAR", true, false, {}, {"application/x-tar"}}},
+        {ftTgz, nullptr, nullptr, nullptr, {}, hfNone,
+         {"TGZ", true, false, {}, {"application/x-compressed-tar"}}},
+        {ftTbz, nullptr, nullptr, nullptr, {}, hfNone,
+         {"TBZ", true, false, {"tbz2"}, {"application/x-bzip-compressed-tar"}}},
+        {ftNone, nullptr, nullptr, nullptr, {}, hfNone,
+         {"TXZ", true, false, {"txz"}, {"application/x-xz-compressed-tar"}}},
+        {ftNone, nullptr, nullptr, nullptr, {}, hfNone,
+         {"TZST", true, false, {"tzst"}, {"application/x-zstd-compressed-tar"}}},
+        // Single files packed alone (a TAR among them, as game.tar.gz).
+        {ftGz, nullptr, nullptr, nullptr, {kGzipSignature}, hfNone,
+         {"GZ", true, true, {}, {"application/gzip", "application/x-spectrum-compressed"}}},
+        {ftBz, nullptr, nullptr, nullptr, {}, hfNone, {"BZ", true, true}},
+        {ftBz2, nullptr, nullptr, nullptr, {kBzip2Signature}, hfNone,
+         {"BZ2", true, true, {}, {"application/x-bzip2", "application/x-spectrum-compressed-bz2"}}},
+        {ftNone, nullptr, nullptr, nullptr, {kXzSignature}, hfNone,
+         {"XZ", true, true, {"xz"}, {"application/x-xz"}}},
+        {ftNone, nullptr, nullptr, nullptr, {}, hfNone,
+         {"LZMA", true, true, {"lzma"}, {"application/x-lzma"}}},
+        {ftNone, nullptr, nullptr, nullptr, {kZstdSignature}, hfNone,
+         {"zstd", true, true, {"zst"}, {"application/zstd"}}},
+        {ftZ, nullptr, nullptr, nullptr, {kCompressSignature}, hfNone,
+         {"Z", true, true, {}, {"application/x-compress"}}},
+        {ftUue, nullptr, nullptr, LooksLikeUuencodedFile, {}, hfNone,
+         {"UUE", true, true, {}, {"text/x-uuencode"}}},
+        {ftUu, nullptr, nullptr, nullptr, {}, hfNone, {"UU", true, true}},
+        // Kinds the archive library does not read: recognised, to say so.
+        {ftArj, nullptr, nullptr, nullptr, {kArjSignature}, hfNone, {"ARJ"}},
+        {ftAce, nullptr, nullptr, LooksLikeAceArchive, {}, hfNone, {"ACE"}},
+        {ftArc, nullptr, nullptr, nullptr, {}, hfNone, {"ARC"}},
+        {ftPak, nullptr, nullptr, nullptr, {}, hfNone, {"PAK"}},
+        {ftZoo, nullptr, nullptr, LooksLikeZooArchive, {}, hfNone, {"ZOO"}},
+        {ftBh, nullptr, nullptr, nullptr, {}, hfNone, {"Black Hole"}},
+        {ftZtv, nullptr, nullptr, nullptr, {}, hfNone, {"ZTV"}},
+        {ftEnc, nullptr, nullptr, nullptr, {}, hfNone, {"ENC"}},
+        {ftMbf, nullptr, nullptr, nullptr, {}, hfNone, {"MBF"}},
+        {ftMim, nullptr, nullptr, nullptr, {}, hfNone, {"MIME"}},
+        {ftXxe, nullptr, nullptr, nullptr, {}, hfNone, {"XXE"}},
+        {ftZap, nullptr, nullptr, nullptr, {}, hfNone, {"ZAP"}},
+        {ftPkUnderscore, nullptr, nullptr, nullptr, {}, hfNone, {"PK_"}},
     };
     return table;
 }
 
 const TFormatDescriptor* FindFormat(TFileTypeId fileType) {
+    // Archive kinds without a type of their own are no file type's format.
+    if (fileType == ftNone) return nullptr;
     for (const TFormatDescriptor& format : FormatTable())
         if (format.fileType == fileType) return &format;
     return nullptr;
@@ -177,4 +241,8 @@ std::vector<TFileTypeId> FileTypesByContent(std::span<const std::uint8_t> bytes)
         if (format.reader && format.contentCheck && format.contentCheck(bytes))
             types.push_back(format.fileType);
     return types;
+}
+
+bool IsPictureFileType(TFileTypeId fileType) {
+    return fileType != ftNone && ReaderOf(fileType) == ReadPictureFileRequest;
 }

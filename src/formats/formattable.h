@@ -13,8 +13,22 @@
 #include <string_view>
 #include <vector>
 
+// What sets an archive kind apart: an archive or compressed file the program
+// looks into (or says it cannot) instead of reading it as a Spectrum file.
+struct TArchiveKind {
+    std::string_view name; // as a message names a kind not read: "ARJ", "ZOO"
+    bool read = false;     // read through the archive library; else only recognised
+    bool singleFile = false; // one file packed alone: "game.tap.gz" holds "game.tap"
+    // Names of a kind the file type table has no type for ("7z", "zst"):
+    // archives by name all the same, though not listed as file types.
+    std::array<std::string_view, 2> extensions{};
+    // The desktop's types of its files, which the program is offered for.
+    std::array<std::string_view, 2> mimeTypes{};
+};
+
 struct TFormatDescriptor {
-    TFileTypeId fileType;      // the entry of the file type table: name filter and extensions
+    TFileTypeId fileType;      // the entry of the file type table: name filter and extensions;
+                               // ftNone for an archive kind without a type of its own
     TFileReader reader;        // nullptr: the type cannot be read
     TFileWriter writer;        // nullptr: the type cannot be written
     TContentCheck contentCheck; // nullptr: the type is known by its name only
@@ -24,9 +38,16 @@ struct TFormatDescriptor {
     // The medium whose headers the format's files carry (THeaderFamily);
     // a list saved as the type gets its headers converted to them.
     int headerFamily = 0;
+    // Of an archive kind (name not empty): it is looked into, not read.
+    TArchiveKind archive{};
+
+    bool IsArchiveKind() const { return !archive.name.empty(); }
 };
 
 const std::vector<TFormatDescriptor>& FormatTable();
+// Whether a type's files are pictures of the desktop's kinds (BMP, GIF,
+// JPEG, PNG), which the desktop's image readers decode.
+bool IsPictureFileType(TFileTypeId fileType);
 // The type's descriptor, or nullptr when no format handles it.
 const TFormatDescriptor* FindFormat(TFileTypeId fileType);
 TFileReader ReaderOf(TFileTypeId fileType);

@@ -6,13 +6,13 @@
 #include "model/blocklisttext.h"
 #include "model/blocktypes.h"
 #include "model/blockvalues.h"
+#include "model/bytereader.h"
 #include "model/textnumbers.h"
 
 #include <optional>
 
 namespace {
 
-constexpr int kMaxWord = 65535;
 constexpr int kScreenFileLength = 6912;
 // Where a TR-DOS record keeps its type letter.
 constexpr std::size_t kTrdosLetterOffset = 8;

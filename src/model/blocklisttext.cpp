@@ -122,7 +122,7 @@ namespace {
 // Where a serialized list goes: appended to a buffer, or only counted and
 // checksummed (the size and CRC of content not made yet).
 class TListSink {
-public:
+  public:
     virtual ~TListSink() = default;
     virtual void Put(std::span<const std::uint8_t> bytes) = 0;
     // A block's bytes: content made only when asked for (a META BLOCK's) is
@@ -134,19 +134,19 @@ public:
 };
 
 class TBufferSink final : public TListSink {
-public:
+  public:
     explicit TBufferSink(TByteBuffer& out) : out_(out) {}
     using TListSink::Put;
     void Put(std::span<const std::uint8_t> bytes) override {
         out_.insert(out_.end(), bytes.begin(), bytes.end());
     }
 
-private:
+  private:
     TByteBuffer& out_;
 };
 
 class TMeasuringSink final : public TListSink {
-public:
+  public:
     using TListSink::Put;
     void Put(std::span<const std::uint8_t> bytes) override {
         size += bytes.size();
@@ -170,7 +170,8 @@ public:
     std::uint32_t crc = 0;
 };
 
-int WriteList(const TSpectrumFile& file, bool allBlocks, TProgress* progress, TListSink& sink) {
+TLmfResult WriteList(const TSpectrumFile& file, bool allBlocks, TProgress* progress,
+                     TListSink& sink) {
     // Each fixed part is written into one small buffer, then to the sink.
     TByteBuffer part;
     TByteWriter writer(part);
@@ -186,7 +187,7 @@ int WriteList(const TSpectrumFile& file, bool allBlocks, TProgress* progress, TL
     std::string values; // reused: one list may write thousands of blocks
     for (int index = 0; index < file.Count(); ++index) {
         ReportProgress(progress, index);
-        if (!file.GetBlockJoinedValues(index, values)) return lmfUnreadableValues;
+        if (!file.GetBlockJoinedValues(index, values)) return TLmfResult::UnreadableValues;
         TBlockTypeId type = file.GetBlockType(index);
         if (!allBlocks && !WrittenAsFile(file, index, type)) continue;
         int number = file.GetBlockNumber(index);
@@ -196,7 +197,8 @@ int WriteList(const TSpectrumFile& file, bool allBlocks, TProgress* progress, TL
         }
         std::string position = PositionText(file, index);
         static const TBlockBytes kNoBytes;
-        const TBlockBytes& data = file.GetBlockLength(index) > 0 ? file.BlockBytesAt(index) : kNoBytes;
+        const TBlockBytes& data =
+            file.GetBlockLength(index) > 0 ? file.BlockBytesAt(index) : kNoBytes;
         part.clear();
         writer.U16(static_cast<std::uint16_t>(type));
         writer.U32(static_cast<std::uint32_t>(data.Size()));
@@ -210,15 +212,16 @@ int WriteList(const TSpectrumFile& file, bool allBlocks, TProgress* progress, TL
         sink.Put(data);
         sink.Put(position);
     }
-    return lmfOk;
+    return TLmfResult::Ok;
 }
 
 // A list's serialized form, made from the blocks it was taken from when
 // asked for: a META BLOCK holding a group shares the group's bytes instead of
 // holding a copy of them.
 class TDeferredList final : public TDeferredBytes {
-public:
-    TDeferredList(std::shared_ptr<const TBlockListImage> blocks, std::size_t size, std::uint32_t crc)
+  public:
+    TDeferredList(std::shared_ptr<const TBlockListImage> blocks, std::size_t size,
+                  std::uint32_t crc)
         : blocks_(std::move(blocks)), size_(size), crc_(crc) {}
     std::size_t Size() const override { return size_; }
     std::uint32_t Crc32() const override { return crc_; }
@@ -233,7 +236,7 @@ public:
         return bytes;
     }
 
-private:
+  private:
     std::shared_ptr<const TBlockListImage> blocks_;
     std::size_t size_;
     std::uint32_t crc_;
@@ -241,16 +244,17 @@ private:
 
 } // namespace
 
-int SaveLMF(const TSpectrumFile& file, TByteBuffer& out, bool allBlocks, TProgress* progress) {
+TLmfResult SaveLMF(const TSpectrumFile& file, TByteBuffer& out, bool allBlocks,
+                   TProgress* progress) {
     ReserveLargeBuffer(out, out.size() + SerializedSize(file));
     TBufferSink sink(out);
     return WriteList(file, allBlocks, progress, sink);
 }
 
-int LoadListContent(TSpectrumFile& list, const TBlockBytes& content) {
+TLmfResult LoadListContent(TSpectrumFile& list, const TBlockBytes& content) {
     if (const TBlockListImage* blocks = content.DeferredBlocks()) {
         list.RestoreImage(*blocks);
-        return lmfOk;
+        return TLmfResult::Ok;
     }
     list.ShareSource(content);
     return LoadLMF(list, content.Span(), "", nullptr, false,
@@ -258,26 +262,29 @@ int LoadListContent(TSpectrumFile& list, const TBlockBytes& content) {
 }
 
 bool LoadMetaBlockContent(const TSpectrumFile& file, int index, int depth, TSpectrumFile& list) {
-    return depth < kMaxMetaBlockDepth && LoadListContent(list, file.GetBlockBytes(index)) == lmfOk;
+    return depth < kMaxMetaBlockDepth &&
+           LoadListContent(list, file.GetBlockBytes(index)) == TLmfResult::Ok;
 }
 
 std::optional<TBlockBytes> DeferredListContent(TSpectrumFile& list) {
     TMeasuringSink measure;
-    if (WriteList(list, true, nullptr, measure) != lmfOk) return std::nullopt;
-    return TBlockBytes(std::make_shared<const TDeferredList>(list.ReleaseImage(), measure.size, measure.crc));
+    if (WriteList(list, true, nullptr, measure) != TLmfResult::Ok) return std::nullopt;
+    return TBlockBytes(
+        std::make_shared<const TDeferredList>(list.ReleaseImage(), measure.size, measure.crc));
 }
 
-int LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-            TProgress* progress, bool asFile, std::int64_t fileSize) {
+TLmfResult LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                   std::string_view crcText, TProgress* progress, bool asFile,
+                   std::int64_t fileSize) {
     TUpdateGuard guard(file);
     if (asFile) AddFileInfoItems(file, ftLmf, crcText, true, fileSize);
     TLmfReader reader(bytes);
-    if (!reader.Has(kLmfHeaderSize)) return lmfUnexpectedEnd;
+    if (!reader.Has(kLmfHeaderSize)) return TLmfResult::UnexpectedEnd;
     std::string_view magic = *reader.Text(kMagic.size());
     auto magicEnd = static_cast<std::uint8_t>(reader.Le(1));
     auto version = static_cast<std::int32_t>(reader.Le(4));
     reader.Bytes(16);
-    if (magic != kMagic || magicEnd != kMagicEnd) return lmfBadSignature;
+    if (magic != kMagic || magicEnd != kMagicEnd) return TLmfResult::BadSignature;
     if (asFile) file.AddItem(btVersionInfo, true, {FormatVersion(version)});
     if (progress) progress->SetMaximum(static_cast<std::int64_t>(bytes.size()));
 
@@ -285,7 +292,7 @@ int LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
     std::int32_t previousNumber = 0;
     while (!reader.AtEnd()) {
         ReportProgress(progress, static_cast<std::int64_t>(reader.Position()));
-        if (!reader.Has(kLmfRecordSize)) return lmfUnexpectedEnd;
+        if (!reader.Has(kLmfRecordSize)) return TLmfResult::UnexpectedEnd;
         int typeNumber = static_cast<int>(reader.Le(2));
         auto dataLength = static_cast<std::int32_t>(reader.Le(4));
         auto pause = static_cast<std::int32_t>(reader.Le(4));
@@ -293,24 +300,24 @@ int LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
         auto relativeNumber = static_cast<std::int32_t>(reader.Le(4));
         auto positionLength = static_cast<std::uint8_t>(reader.Le(1));
         reader.Bytes(15);
-        if (valuesLength < 0) return lmfUnexpectedEnd;
+        if (valuesLength < 0) return TLmfResult::UnexpectedEnd;
 
         // Every part must lie inside the input before anything is taken from it.
         auto values = reader.Text(static_cast<std::size_t>(valuesLength));
-        if (!values) return lmfUnexpectedEnd;
+        if (!values) return TLmfResult::UnexpectedEnd;
         std::span<const std::uint8_t> data;
         if (dataLength > 0) {
             auto bytesRead = reader.Bytes(static_cast<std::size_t>(dataLength));
-            if (!bytesRead) return lmfUnexpectedEnd;
+            if (!bytesRead) return TLmfResult::UnexpectedEnd;
             data = *bytesRead;
         }
         auto position = reader.Text(positionLength);
-        if (!position) return lmfUnexpectedEnd;
+        if (!position) return TLmfResult::UnexpectedEnd;
 
-        if (!IsValidBlockType(typeNumber)) return lmfCannotRebuild;
+        if (!IsValidBlockType(typeNumber)) return TLmfResult::CannotRebuild;
         TBlockTypeId type = BlockTypeOfNumber(typeNumber);
         TFormattedValues text = FormatJoinedBlockValues(*values, BlockTypeFormat(type));
-        if (!text.ok) return lmfCannotRebuild;
+        if (!text.ok) return TLmfResult::CannotRebuild;
 
         bool joinsPrevious = havePrevious && relativeNumber == previousNumber;
         previousNumber = relativeNumber;
@@ -328,26 +335,22 @@ int LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
                                      : std::string_view(text.text).substr(split + 1));
         if (!position->empty()) ApplyPositionText(file, index, *position);
     }
-    return lmfOk;
+    return TLmfResult::Ok;
 }
 
-std::string LmfMessage(int code) {
-    switch (code) {
-    case lmfOk:
-        return {};
-    case lmfWriteError:
-        return "The meta file could not be written.";
-    case lmfUnexpectedEnd:
-        return "The meta file ends unexpectedly.";
-    case lmfReadError:
-        return "The meta file could not be read.";
-    case lmfBadSignature:
-        return "This is not a meta file (wrong signature).";
-    case lmfCannotRebuild:
-        return "The meta file holds a block type or values that cannot be rebuilt.";
-    case lmfUnreadableValues:
-        return "The values of a block cannot be read.";
-    default:
-        return "Unknown meta file error.";
-    }
+namespace {
+constexpr TCodeMessages<TLmfResult> kLmfMessages({
+    {TLmfResult::Ok, ""},
+    {TLmfResult::WriteError, "The meta file could not be written."},
+    {TLmfResult::UnexpectedEnd, "The meta file ends unexpectedly."},
+    {TLmfResult::ReadError, "The meta file could not be read."},
+    {TLmfResult::BadSignature, "This is not a meta file (wrong signature)."},
+    {TLmfResult::CannotRebuild,
+     "The meta file holds a block type or values that cannot be rebuilt."},
+    {TLmfResult::UnreadableValues, "The values of a block cannot be read."},
+});
+} // namespace
+
+std::string LmfMessage(TLmfResult code) {
+    return std::string(kLmfMessages[code]);
 }

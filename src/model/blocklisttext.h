@@ -5,6 +5,7 @@
 // (address, skip, expand). Undo snapshots, the block clipboard, transfers
 // between programs and META BLOCK content are this text; .lmf files too.
 
+#include "codemessages.h"
 #include "progress.h"
 #include "spectrumfile.h"
 
@@ -14,14 +15,15 @@
 #include <string>
 #include <string_view>
 
-enum TLmfResult : int {
-    lmfOk = 0,
-    lmfWriteError = 1,
-    lmfUnexpectedEnd = 2,
-    lmfReadError = 3,
-    lmfBadSignature = 4,
-    lmfCannotRebuild = 5,
-    lmfUnreadableValues = 6,
+enum class TLmfResult {
+    Ok = 0,
+    WriteError = 1,
+    UnexpectedEnd = 2,
+    ReadError = 3,
+    BadSignature = 4,
+    CannotRebuild = 5,
+    UnreadableValues = 6,
+    Count
 };
 
 inline constexpr int kLmfVersion = 104;
@@ -31,11 +33,13 @@ inline constexpr std::size_t kLmfRecordSize = 34;
 // Appends the blocks of a serialized list. asFile adds the file information
 // items (an .lmf file opened as such); clear for META BLOCK content and undo
 // snapshots.
-int LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-            TProgress* progress, bool asFile, std::int64_t fileSize);
+TLmfResult LoadLMF(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                   std::string_view crcText, TProgress* progress, bool asFile,
+                   std::int64_t fileSize);
 // Writes the whole list. allBlocks keeps the file information items (META
 // BLOCK content, undo snapshots); clear when saving an .lmf file.
-int SaveLMF(const TSpectrumFile& file, TByteBuffer& out, bool allBlocks, TProgress* progress);
+TLmfResult SaveLMF(const TSpectrumFile& file, TByteBuffer& out, bool allBlocks,
+                   TProgress* progress);
 
 // The list's serialized form (as SaveLMF with allBlocks writes it) as bytes
 // made only when asked for: a META BLOCK's content that takes the list's
@@ -44,7 +48,7 @@ int SaveLMF(const TSpectrumFile& file, TByteBuffer& out, bool allBlocks, TProgre
 std::optional<TBlockBytes> DeferredListContent(TSpectrumFile& list);
 // Appends the blocks of content (a META BLOCK's): those it was made from when
 // it was made from blocks, else those read from it (sharing its bytes).
-int LoadListContent(TSpectrumFile& list, const TBlockBytes& content);
+TLmfResult LoadListContent(TSpectrumFile& list, const TBlockBytes& content);
 // META BLOCKs hold block lists that may hold META BLOCKs again: writers go
 // at most this deep, so that a lying meta file cannot recurse without end.
 inline constexpr int kMaxMetaBlockDepth = 32;
@@ -53,7 +57,7 @@ inline constexpr int kMaxMetaBlockDepth = 32;
 // cannot be read (none included) or lies deeper than kMaxMetaBlockDepth.
 bool LoadMetaBlockContent(const TSpectrumFile& file, int index, int depth, TSpectrumFile& list);
 
-std::string LmfMessage(int code);
+std::string LmfMessage(TLmfResult code);
 
 // 104 <-> "1.04"; a text that is not a number gives -1.
 std::string FormatVersion(int version);

@@ -119,6 +119,11 @@ const TBlockTypeSet& TapeBlockTypes() {
                                      TBlockTypeSet{btCustomHeader};
     return set;
 }
+const TBlockTypeSet& TapeHeaderTypes() {
+    static const TBlockTypeSet set = TBlockTypeSet::Range(btProgramHeader, btScreenHeader) +
+                                     TBlockTypeSet{btCustomHeader, btBrokenHeader};
+    return set;
+}
 const TBlockTypeSet& BrokenChecksumTypes() {
     static const TBlockTypeSet set{btBrokenHeader, btBrokenStandardData, btBrokenCustomData,
                                    btPlus3BrokenHeader};

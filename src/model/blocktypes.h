@@ -56,6 +56,8 @@ const TBlockTypeSet& AdditionTypes();
 const TBlockTypeSet& ScreenDataTypes();
 const TBlockTypeSet& JoinableTypes();
 const TBlockTypeSet& TapeBlockTypes();
+// The 17-byte headers among them: program to screen, custom and broken.
+const TBlockTypeSet& TapeHeaderTypes();
 // Blocks read with a checksum that does not match their bytes.
 const TBlockTypeSet& BrokenChecksumTypes();
 const TBlockTypeSet& ModifiableTypes();

@@ -140,10 +140,6 @@ void AppendPadded(std::string& out, std::string_view text, const TSpecifier& spe
 bool AllOf(std::string_view text, bool (*accept)(char)) {
     return std::all_of(text.begin(), text.end(), accept);
 }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHexDigit(char c) {
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 } // namespace
 
@@ -382,5 +378,13 @@ std::optional<std::int64_t> SpecifierNumber(char kind, std::string_view value) {
     std::int64_t number = 0;
     for (char c : digits)
         number = number * 16 + (c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10);
+    return number;
+}
+
+std::optional<std::int64_t> NumberValueInRange(const TBlockValues& values, std::size_t index,
+                                               std::int64_t low, std::int64_t high) {
+    if (index >= values.size()) return std::nullopt;
+    std::optional<std::int64_t> number = ParseDecimal(values[index]);
+    if (!number || *number < low || *number > high) return std::nullopt;
     return number;
 }

@@ -4,6 +4,7 @@
 // format whenever they are needed.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -39,6 +40,11 @@ using TBlockArgs = std::vector<TBlockArg>;
 
 // Block values in format order; joined with kValueSeparator where a single text is wanted.
 using TBlockValues = std::vector<std::string>;
+
+// The value at index as a whole number from low to high; nothing when it is
+// missing, no number or out of range.
+std::optional<std::int64_t> NumberValueInRange(const TBlockValues& values, std::size_t index,
+                                               std::int64_t low, std::int64_t high);
 
 // Replaces every character below 32 except CR by "?", so that texts never
 // contain the field or value separators.

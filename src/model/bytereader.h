@@ -9,6 +9,19 @@
 #include <string_view>
 #include <vector>
 
+// The largest number a 16-bit field holds.
+inline constexpr int kMaxWord = 0xFFFF;
+
+// Whether value fits a 16-bit field.
+constexpr bool IsWord(int value) { return value >= 0 && value <= kMaxWord; }
+
+// The low 16 bits of value, little-endian, into bytes[at] and bytes[at + 1]
+// (the caller has made the room: headers of a fixed size).
+inline void PutWord(std::span<std::uint8_t> bytes, std::size_t at, int value) {
+    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
+    bytes[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
+}
+
 // Whether bytes begin with the characters of text (a signature).
 inline bool StartsWithText(std::span<const std::uint8_t> bytes, std::string_view text) {
     if (bytes.size() < text.size()) return false;

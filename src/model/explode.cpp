@@ -103,7 +103,7 @@ int HeaderOf(const TSpectrumFile& file, int index) {
 TExplodeResult ExplodeMetaBlock(TSpectrumFile& file, TBlockSelection& selection, int index) {
     TExplodeResult result;
     TSpectrumFile transfer;
-    if (LoadListContent(transfer, file.GetBlockBytes(index)) != lmfOk) return result;
+    if (LoadListContent(transfer, file.GetBlockBytes(index)) != TLmfResult::Ok) return result;
     {
         TUpdateGuard guard(file);
         file.DeleteBlock(index);

@@ -116,16 +116,6 @@ unsigned CategoriesOfName(std::string_view fileName) {
     return mask;
 }
 
-bool IsArchiveName(std::string_view fileName) {
-    // Archive kinds younger than the type table are archives by name all the same.
-    static constexpr std::string_view kMoreArchiveExtensions[] = {"7z", "xz", "txz", "tbz2",
-                                                                  "lzma"};
-    std::string extension = ExtensionOfName(fileName);
-    for (std::string_view more : kMoreArchiveExtensions)
-        if (extension == more) return true;
-    return (CategoriesOfName(fileName) & fcArchive) != 0;
-}
-
 bool NameFitsFileType(std::string_view fileName, TFileTypeId type) {
     std::string extension = ExtensionOfName(fileName);
     return IsValidFileType(type) && !extension.empty() && HasExtension(FileTypeEntry(type), extension);

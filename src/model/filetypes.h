@@ -60,9 +60,6 @@ std::string ExtensionOfName(std::string_view fileName);
 TFileTypeId FileTypeOfName(std::string_view fileName);
 // The OR of the masks of every type holding the name's extension.
 unsigned CategoriesOfName(std::string_view fileName);
-// Whether the name is one of a compressed archive (the archive types, and
-// the kinds the table has no type for: 7z, xz).
-bool IsArchiveName(std::string_view fileName);
 // Whether the name's extension is one of the type's extensions.
 bool NameFitsFileType(std::string_view fileName, TFileTypeId type);
 

@@ -74,6 +74,13 @@ class TResultCode {
     int number_ = 0;
 };
 
+// The codes of the readers and writers that tell only success or failure
+// (their message, when they give one, is their own text).
+enum class TPlainResult : int {
+    Ok = 0,
+    Failed = 1,
+};
+
 // The outcome of every read and write: the format's own code and message,
 // kept by the dispatchers so that callers can tell one failure from another.
 struct TFormatResult {

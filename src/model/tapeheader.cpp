@@ -36,6 +36,10 @@ bool DecodeTapeHeader(std::span<const std::uint8_t> data, TTapeHeader& header) {
 
 char ArrayVariableLetter(int param1) { return static_cast<char>(((param1 >> 8) & 0x1F) | 0x60); }
 
+std::string ArrayVariableName(std::uint8_t nameByte, bool characters) {
+    return ArrayVariableLetter(nameByte << 8) + std::string(characters ? "$()" : "()");
+}
+
 std::uint8_t XorOf(std::span<const std::uint8_t> data) {
     // Every record's checksum is checked on loading and made again on saving,
     // so the bytes go 32 at a time through two vector registers (the
@@ -122,8 +126,8 @@ int AddStandardTapeBlock(TSpectrumFile& file, std::span<const std::uint8_t> byte
                 args = {name, header.param1, header.param2, vars};
             }
         } else if (header.type == 1 || header.type == 2) {
-            std::string variable(1, ArrayVariableLetter(header.param1));
-            variable += header.type == 1 ? "()" : "$()";
+            std::string variable =
+                ArrayVariableName(static_cast<std::uint8_t>(header.param1 >> 8), header.type == 2);
             type = header.type == 1 ? btNumberArrayHeader : btCharArrayHeader;
             args = {name, variable, header.length};
         } else if (header.type == 3) {

@@ -23,6 +23,9 @@ bool DecodeTapeHeader(std::span<const std::uint8_t> data, TTapeHeader& header);
 
 // The letter of an array header's variable: ((P1 >> 8) AND 0x1F) OR 0x60.
 char ArrayVariableLetter(int param1);
+// An array's variable as headers show it: the letter of the name byte's low
+// five bits and "()", or "$()" for a character array.
+std::string ArrayVariableName(std::uint8_t nameByte, bool characters);
 
 std::uint8_t XorOf(std::span<const std::uint8_t> data);
 

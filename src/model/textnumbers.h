@@ -7,6 +7,12 @@
 #include <string>
 #include <string_view>
 
+// ASCII digits, whatever the locale says.
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsHexDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
 // Blanks (space and tab) removed from both ends.
 std::string_view TrimBlanks(std::string_view text);
 

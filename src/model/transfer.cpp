@@ -236,8 +236,8 @@ TClipboardBytes EncodeClipboardBlocks(const TSpectrumFile& file) {
     TClipboardBytes result;
     result.bytes.assign(4, 0);
     TByteBuffer meta;
-    int code = SaveLMF(file, meta, true, nullptr);
-    if (code != lmfOk) {
+    TLmfResult code = SaveLMF(file, meta, true, nullptr);
+    if (code != TLmfResult::Ok) {
         result.bytes.clear();
         result.message = LmfMessage(code);
         return result;
@@ -255,8 +255,8 @@ bool DecodeClipboardBlocks(std::span<const std::uint8_t> bytes, TSpectrumFile& f
     auto length = reader.I32();
     if (!length || *length < 0 || static_cast<std::size_t>(*length) > reader.Remaining()) return false;
     TSpectrumFile transfer;
-    int code = LoadLMF(transfer, *reader.Bytes(static_cast<std::size_t>(*length)), "", nullptr, false, 0);
-    if (code != lmfOk) {
+    TLmfResult code = LoadLMF(transfer, *reader.Bytes(static_cast<std::size_t>(*length)), "", nullptr, false, 0);
+    if (code != TLmfResult::Ok) {
         message = LmfMessage(code);
         return false;
     }

@@ -13,9 +13,20 @@ std::string ProgramVersion() {
     return TAPELOOM_VERSION;
 }
 
+std::string ProgramLicenceId() {
+    return "GPL-3.0-or-later";
+}
+
 std::string ProgramLicence() {
-    // The project has not published a licence yet; the box must not claim one.
-    return "No licence has been granted yet: all rights are reserved by the Tapeloom authors.";
+    return "Tapeloom is free software: you can redistribute it and/or modify it under the "
+           "terms of the GNU General Public License as published by the Free Software "
+           "Foundation, either version 3 of the License, or (at your option) any later "
+           "version (" +
+           ProgramLicenceId() +
+           "). It is distributed in the hope that it will be useful, but WITHOUT ANY "
+           "WARRANTY; without even the implied warranty of MERCHANTABILITY or FITNESS FOR A "
+           "PARTICULAR PURPOSE. See the GNU General Public License in the file LICENSE for "
+           "more details.";
 }
 
 std::vector<std::pair<std::string, std::string>> CoreLibraryVersions() {

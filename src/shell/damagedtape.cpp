@@ -1,7 +1,9 @@
 #include "damagedtape.h"
 
+#include "fileio.h"
 #include "openfile.h"
 
+#include "formats/archive/compressedfile.h"
 #include "formats/formattable.h"
 #include "formats/loadsave.h"
 #include "model/blocktypes.h"
@@ -72,6 +74,25 @@ TRecoveredTape RecoverBlocksBeforeError(TSpectrumFile& file, std::span<const std
     }
     file.Clear();
     return {};
+}
+
+TRecoveredTape RecoverArchiveMemberBlocks(TSpectrumFile& file, const std::string& archivePath,
+                                          int memberIndex, const std::string& memberName,
+                                          const TOptions& options) {
+    file.Clear();
+    TFileReadResult read = ReadWholeFile(archivePath, false);
+    if (!read.ok) return {};
+    TArchiveLimits limits;
+    limits.entrySize = std::min(limits.entrySize, LoadBudgetBytes());
+    TExtractedEntry member = ExtractArchiveEntry(read.bytes.Span(), memberIndex, false, limits);
+    if (member.code != aeOk) return {};
+    TLoadScope budget;
+    try {
+        ChargeLoad(member.data.size(), false);
+    } catch (const TLoadBudgetExceeded&) {
+        return {};
+    }
+    return RecoverBlocksBeforeError(file, member.data, EntryBaseName(memberName), options);
 }
 
 std::string KeepRecoveredBlocksQuestion(int blockCount) {

@@ -24,5 +24,12 @@ struct TRecoveredTape {
 TRecoveredTape RecoverBlocksBeforeError(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
                                         const std::string& fileName, const TOptions& options);
 
+// The same for the member at memberIndex of the archive at archivePath,
+// unpacked again; its bytes count against the load budget as when the member
+// was opened, so that a load that stopped at the budget stops there again.
+TRecoveredTape RecoverArchiveMemberBlocks(TSpectrumFile& file, const std::string& archivePath,
+                                          int memberIndex, const std::string& memberName,
+                                          const TOptions& options);
+
 // "Keep the N blocks read before the error?"
 std::string KeepRecoveredBlocksQuestion(int blockCount);

@@ -1,5 +1,6 @@
 #include "shell/desktopfiles.h"
 
+#include "formats/archive/archivekinds.h"
 #include "formats/formattable.h"
 #include "shell/markup.h"
 
@@ -22,7 +23,7 @@ enum class TMimeSource {
 };
 
 struct TMimeNaming {
-    TFileTypeId fileType; // ftNone: an archive kind the program knows by its content
+    TFileTypeId fileType;
     const char* name;     // nullptr: the desktop's own type, not offered for
     TMimeSource source;
 };
@@ -30,7 +31,7 @@ struct TMimeNaming {
 // The one naming table: our types that the family's rule does not name, and
 // the desktop's and the emulator's types that files the program opens are
 // given. A file type with rows of the desktop and none of ours has no type of
-// ours.
+// ours. Archive kinds name their types in the format table.
 constexpr TMimeNaming kMimeNamings[] = {
     // The emulator counts recordings as audio.
     {ftCsw, "audio/x-spectrum-csw", TMimeSource::Ours},
@@ -52,29 +53,6 @@ constexpr TMimeNaming kMimeNamings[] = {
     {ftGif, "image/gif", TMimeSource::Desktop},
     {ftJpg, "image/jpeg", TMimeSource::Desktop},
     {ftBmp, "image/bmp", TMimeSource::Desktop},
-    {ftZip, "application/zip", TMimeSource::Desktop},
-    {ftJar, "application/x-java-archive", TMimeSource::Desktop},
-    {ftRar, "application/vnd.rar", TMimeSource::Desktop},
-    {ftRar, "application/x-rar", TMimeSource::Desktop},
-    {ftLha, "application/x-lha", TMimeSource::Desktop},
-    {ftLzh, "application/x-lzh-compressed", TMimeSource::Desktop},
-    {ftCab, "application/vnd.ms-cab-compressed", TMimeSource::Desktop},
-    {ftTar, "application/x-tar", TMimeSource::Desktop},
-    {ftTgz, "application/x-compressed-tar", TMimeSource::Desktop},
-    {ftTbz, "application/x-bzip-compressed-tar", TMimeSource::Desktop},
-    {ftGz, "application/gzip", TMimeSource::Desktop},
-    {ftBz2, "application/x-bzip2", TMimeSource::Desktop},
-    {ftZ, "application/x-compress", TMimeSource::Desktop},
-    {ftUue, "text/x-uuencode", TMimeSource::Desktop},
-    // The emulator's types of compressed Spectrum files (*.tzx.gz, ...).
-    {ftGz, "application/x-spectrum-compressed", TMimeSource::Emulator},
-    {ftBz2, "application/x-spectrum-compressed-bz2", TMimeSource::Emulator},
-    // Archive kinds the file type table has no type for.
-    {ftNone, "application/x-7z-compressed", TMimeSource::Desktop},
-    {ftNone, "application/x-xz-compressed-tar", TMimeSource::Desktop},
-    {ftNone, "application/x-cpio", TMimeSource::Desktop},
-    {ftNone, "application/x-xz", TMimeSource::Desktop},
-    {ftNone, "application/x-lzma", TMimeSource::Desktop},
 };
 
 // Extensions the desktop gives to another format too, one with a signature
@@ -217,7 +195,12 @@ std::vector<std::string> MimeTypesOfFileType(TFileTypeId type) {
     std::vector<std::string> names;
     for (const TDesktopMimeType& ours : SpectrumMimeTypes())
         if (ours.fileType == type) names.push_back(ours.name);
-    if (!IsReadableSpectrumType(type) && !(FileTypeEntry(type).mask & fcArchive)) return names;
+    if (const TFormatDescriptor* format = FindFormat(type); format && format->IsArchiveKind()) {
+        for (std::string_view name : format->archive.mimeTypes)
+            if (!name.empty()) AddOnce(names, std::string(name));
+        return names;
+    }
+    if (!IsReadableSpectrumType(type)) return names;
     for (const TMimeNaming& row : kMimeNamings)
         if (row.fileType == type && row.source != TMimeSource::Ours && row.name)
             AddOnce(names, row.name);
@@ -231,8 +214,11 @@ std::vector<std::string> OpenedMimeTypes() {
     for (TFileTypeId type : AllFileTypes())
         for (const std::string& name : MimeTypesOfFileType(type))
             AddOnce(names, name);
-    for (const TMimeNaming& row : kMimeNamings)
-        if (row.fileType == ftNone) AddOnce(names, row.name);
+    // Archive kinds the file type table has no type for.
+    for (const TFormatDescriptor* kind : ArchiveKinds())
+        if (kind->fileType == ftNone)
+            for (std::string_view name : kind->archive.mimeTypes)
+                if (!name.empty()) AddOnce(names, std::string(name));
     return names;
 }
 

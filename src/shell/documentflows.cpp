@@ -2,6 +2,7 @@
 
 #include "fileio.h"
 #include "model/diskimage.h"
+#include "formats/formattable.h"
 #include "formats/loadsave.h"
 
 #include "damagedtape.h"
@@ -38,7 +39,7 @@ bool ConfirmWithRememberedAnswer(TPrompt& prompt, const std::string& question, i
 
 // Types whose files open at their first row.
 bool SelectsFirstRow(TFileTypeId type) {
-    return type == ftText || (type >= ftBmp && type <= ftPng) || type == ftQol || type == ftQry ||
+    return type == ftText || IsPictureFileType(type) || type == ftQol || type == ftQry ||
            type == ftQpd || type == ftKol || type == ftKot;
 }
 
@@ -144,7 +145,12 @@ bool TDocument::Open(const std::string& path, bool recordUndoPoint, TBlockSelect
         return false;
     }
     if (opened.type == ftNone) {
-        if (!opened.fromArchive && OfferRecovery(path, opened.message)) {
+        // A member that broke off or outgrew the budget while loading is
+        // offered as a plain file is; one that could not be unpacked is not.
+        bool recoverable = !opened.fromArchive ||
+                           (opened.failure == TOpenFailure::Load && opened.memberIndex >= 0);
+        if (recoverable && OfferRecovery(path, opened.message, opened.fromArchive ? opened.memberIndex : -1,
+                                         opened.loadedName)) {
             selection.Clear();
             if (recordUndoPoint && onBaseUndoPoint) onBaseUndoPoint();
             return true;
@@ -178,15 +184,21 @@ TBlockSelection TDocument::ShowLoaded(TSpectrumFile& loaded, const std::string& 
     return selection;
 }
 
-bool TDocument::OfferRecovery(const std::string& path, const std::string& message) {
+bool TDocument::OfferRecovery(const std::string& path, const std::string& message, int memberIndex,
+                              const std::string& memberName) {
     TPrompt& prompt = host_.Prompt();
     // The message names the file, since a drop or the command line may not show which one failed.
-    std::string named = "\"" + path + "\"";
+    std::string shownPath = memberIndex >= 0 ? path + "|" + memberName : path;
+    std::string named = "\"" + shownPath + "\"";
     std::string text = message.find(path) == std::string::npos ? named + "\r\n" + message : message;
-    TFileReadResult read = ReadWholeFile(path);
     TSpectrumFile recovered;
     TRecoveredTape tape;
-    if (read.ok) tape = RecoverBlocksBeforeError(recovered, read.bytes.Span(), path, settings_.Options);
+    if (memberIndex >= 0) {
+        tape = RecoverArchiveMemberBlocks(recovered, path, memberIndex, memberName, settings_.Options);
+    } else {
+        TFileReadResult read = ReadWholeFile(path);
+        if (read.ok) tape = RecoverBlocksBeforeError(recovered, read.bytes.Span(), path, settings_.Options);
+    }
     if (tape.type == 0) {
         if (!message.empty()) prompt.ShowMessage(text);
         return false;
@@ -195,9 +207,9 @@ bool TDocument::OfferRecovery(const std::string& path, const std::string& messag
                    TPromptButtons::YesNo) != TPromptAnswer::Yes)
         return false;
     file_.ReplaceContent(recovered);
-    // Named after the file but without its folder, so that Save asks for a
-    // name instead of writing over the damaged original.
-    name_.Assign(BaseName(path), true, tape.type);
+    // Named after the file (or member) but without its folder, so that Save
+    // asks for a name instead of writing over the damaged original.
+    name_.Assign(BaseName(memberIndex >= 0 ? memberName : path), true, tape.type);
     saved_.Forget();
     file_.SetModified(true);
     return true;

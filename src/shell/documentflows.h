@@ -112,8 +112,10 @@ private:
     // The chosen name (with the chosen type's extension when none was typed)
     // and the type hint for it; nothing when cancelled.
     std::optional<std::pair<std::string, TFileTypeId>> RunSaveDialog();
-    // After a failed open: offers the blocks read before the error.
-    bool OfferRecovery(const std::string& path, const std::string& message);
+    // After a failed open: offers the blocks read before the error, of the
+    // file at path or, with memberIndex, of that member of the archive at path.
+    bool OfferRecovery(const std::string& path, const std::string& message, int memberIndex = -1,
+                       const std::string& memberName = {});
     // After a save: the information items describe the file written.
     void Saved(const std::string& path);
     // After Save as into another type: the bytes written become the document,

@@ -93,7 +93,7 @@ bool SerializeBlocks(TBlockListImage blocks, TByteBuffer& out) {
     TSpectrumFile scratch;
     scratch.RestoreImage(blocks);
     std::size_t before = out.size();
-    if (SaveLMF(scratch, out, true, nullptr) == lmfOk) return true;
+    if (SaveLMF(scratch, out, true, nullptr) == TLmfResult::Ok) return true;
     out.resize(before);
     return false;
 }
@@ -116,8 +116,8 @@ bool LoadBlocks(const TBlockBytes& bytes, std::span<const std::uint8_t> text,
                 std::span<const std::uint8_t> flags, TBlockListImage& state, std::string& error) {
     TSpectrumFile scratch;
     scratch.ShareSource(bytes);
-    int code = LoadLMF(scratch, text, "", nullptr, false, static_cast<std::int64_t>(text.size()));
-    if (code != lmfOk) {
+    TLmfResult code = LoadLMF(scratch, text, "", nullptr, false, static_cast<std::int64_t>(text.size()));
+    if (code != TLmfResult::Ok) {
         error = LmfMessage(code);
         return false;
     }

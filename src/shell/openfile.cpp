@@ -39,6 +39,10 @@ bool LoadEntry(TSpectrumFile& file, std::span<const std::uint8_t> archive,
                TOpenResult& result, TFileCrc fileCrc, TProgress* progress = nullptr) {
     // The member's unpacked bytes count against the load's budget with its blocks.
     TLoadScope budget;
+    result.memberIndex = entry.index;
+    result.loadedName = EntryBaseName(entry.name);
+    result.memberSize = entry.size;
+    result.memberCrcText.clear();
     // Nor is more unpacked than the budget could hold.
     TArchiveLimits limits;
     limits.entrySize = std::min(limits.entrySize, LoadBudgetBytes());
@@ -48,12 +52,14 @@ bool LoadEntry(TSpectrumFile& file, std::span<const std::uint8_t> archive,
         result.overBudget = true;
         return false;
     }
-    TExtractedEntry extracted = ExtractArchiveEntry(archive, entry.index, true, limits);
+    TExtractedEntry extracted = ExtractArchiveEntry(archive, entry.index, fileCrc == TFileCrc::Shown, limits);
     if (extracted.code != aeOk) {
         result.message = extracted.code == aePassword ? kArchivePasswordMessage : kArchiveUnreadableMessage;
         result.failure = TOpenFailure::Archive;
         return false;
     }
+    result.memberSize = static_cast<std::int64_t>(extracted.data.size());
+    result.memberCrcText = extracted.crcText;
     try {
         ChargeLoad(extracted.data.size(), false);
     } catch (const TLoadBudgetExceeded& exceeded) {
@@ -63,7 +69,6 @@ bool LoadEntry(TSpectrumFile& file, std::span<const std::uint8_t> archive,
         return false;
     }
     file.Clear();
-    result.loadedName = EntryBaseName(entry.name);
     TLoadOutcome loaded =
         LoadFile(file, extracted.data, result.loadedName, load, progress, fileCrc == TFileCrc::Shown, prompt);
     result.type = loaded.type;
@@ -129,6 +134,31 @@ TOpenRequest SplitOpenRequest(const std::string& text) {
 
 std::string ArchiveMemberPatterns() {
     return BuildPatterns({}, kArchiveMemberFlags);
+}
+
+std::string OpenDialogFilter() {
+    constexpr std::string_view kArchiveGroup = "All compressed archives";
+    constexpr std::size_t kPatternLimit = 250;
+    std::string patterns;
+    for (const TFormatDescriptor* kind : ArchiveKinds()) {
+        if (!kind->archive.read) continue;
+        for (const std::string& extension : ArchiveKindExtensions(*kind)) {
+            std::string pattern = "*." + extension;
+            if (patterns.size() + 1 + pattern.size() >= kPatternLimit) break;
+            patterns += (patterns.empty() ? "" : ";") + pattern;
+        }
+    }
+    std::string filter = BuildFilter({}, kOpenDialogFlags, true);
+    // "description|patterns|description|patterns...": the group's two items are replaced.
+    std::string head = std::string(kArchiveGroup) + " (";
+    std::size_t start = filter.rfind(head, 0) == 0 ? 0 : filter.find("|" + head);
+    if (start == std::string::npos) return filter;
+    if (start != 0) ++start;
+    std::size_t bar = filter.find('|', start);
+    std::size_t end = bar == std::string::npos ? std::string::npos : filter.find('|', bar + 1);
+    std::string group = head + patterns + ")|" + patterns;
+    filter.replace(start, end == std::string::npos ? std::string::npos : end - start, group);
+    return filter;
 }
 
 TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const TOptions& options,

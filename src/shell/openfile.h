@@ -7,6 +7,7 @@
 #include "model/formatcontract.h"
 #include "options.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <span>
@@ -28,6 +29,12 @@ struct TOpenResult {
     bool cancelled = false;  // no archive entry was chosen
     TOpenFailure failure = TOpenFailure::None;
     bool overBudget = false; // the load stopped at its memory budget
+    // The archive member taken (its position in the archive, -1 for none),
+    // with its size and CRC once it was unpacked: the listing knows only
+    // what the archive's headers say.
+    int memberIndex = -1;
+    std::int64_t memberSize = -1;
+    std::string memberCrcText;
 };
 
 // Whether the FILE INFO item shows the whole file's CRC. A conversion writes
@@ -76,6 +83,10 @@ TOpenRequest SplitOpenRequest(const std::string& text);
 
 // The entries OpenFileIntoList offers from an archive: those of Spectrum file types.
 std::string ArchiveMemberPatterns();
+
+// The Open dialog's filter: the file types' entries, whose group of
+// compressed archives holds every archive kind read (from the format table).
+std::string OpenDialogFilter();
 
 // Loads one entry of an archive already read (an entry ListArchive gave), the
 // way OpenFileIntoList loads a chosen entry; for going through many entries

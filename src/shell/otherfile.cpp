@@ -5,7 +5,7 @@
 
 TOtherFile LoadOtherFile(TFlowHost& host, const TOptions& options, TOtherFilePurpose purpose,
                          TSpectrumFile& into) {
-    std::optional<std::string> path = host.ChooseOpenName(BuildFilter({}, kOpenDialogFlags, true));
+    std::optional<std::string> path = host.ChooseOpenName(OpenDialogFilter());
     if (!path || path->empty()) return {};
     return LoadOtherFileFrom(*path, host, options, purpose, into);
 }

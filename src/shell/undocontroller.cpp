@@ -92,7 +92,7 @@ TUndoResult TUndoController::Reload() {
         // Only the blocks go: a disk image read with the file stays with it.
         if (state.image) {
             file_.RestoreImage(*state.image);
-            result.loadCode = lmfOk;
+            result.loadCode = TLmfResult::Ok;
         } else {
             while (file_.Count() > 0) file_.DeleteBlock(file_.Count() - 1);
             std::span<const std::uint8_t> bytes(

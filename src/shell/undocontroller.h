@@ -3,6 +3,7 @@
 // each editing operation (consecutive operations of one kind form one step),
 // reloads stored states, and words the hints of the Undo and Redo actions.
 
+#include "model/blocklisttext.h"
 #include "model/selection.h"
 #include "model/spectrumfile.h"
 #include "model/undolist.h"
@@ -15,7 +16,7 @@
 // result for it, and the focused row and selection to show again.
 struct TUndoResult {
     bool done = false;
-    int loadCode = 0;
+    TLmfResult loadCode = TLmfResult::Ok;
     TBlockSelection selection;
 };
 

@@ -59,6 +59,8 @@ const std::map<std::string, TIconSource>& Sources() {
         {"ImportFileAction", {{"document-import"}, "document-import"}},
         {"CompareAction", {{}, "compare-files"}},
         {"HeaderChangerAction", {{}, "header-changer"}},
+        {"ShowPicturesAction", {{"view-preview", "image-x-generic"}, "pictures-gallery"}},
+        {"EditPaletteAction", {{"color-management", "preferences-desktop-color"}, "palette-edit"}},
         {"AddRecordAction", {{"list-add"}, "list-add"}},
         {"CopyRecordAction", {{"edit-copy"}, "edit-copy"}},
         {"DeleteAction", {{"list-remove"}, "list-remove"}},

@@ -22,8 +22,11 @@
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kGridWidth = 17 * Tdiskimagecontentform::kCellSize + 40;
-constexpr int kByteViewWidth = 540;
+constexpr int kByteViewWidth = 520;
+// The file list gives way first when the screen is narrow.
+constexpr int kFileListWidth = 200;
+constexpr int kFileListMinimumWidth = 100;
+constexpr int kStartHeight = 560;
 } // namespace
 
 Tdiskimagecontentform::Tdiskimagecontentform(QWidget* parent)
@@ -35,12 +38,11 @@ Tdiskimagecontentform::Tdiskimagecontentform(QWidget* parent)
     fileList_->setColumnCount(1);
     fileList_->setHeaderLabels({QStringLiteral("FAT entry:")});
     fileList_->setRootIsDecorated(false);
-    fileList_->setMinimumWidth(200);
+    fileList_->setMinimumWidth(kFileListMinimumWidth);
     grid_->SetCellSize(kCellSize);
     grid_->UsedTextColor = Qt::white;
     grid_->FreeTextColor = Qt::black;
     grid_->ReservedTextColor = Qt::white;
-    grid_->setMinimumWidth(kGridWidth);
     grid_->OnGetBlockType = [this](int unit, TUnitAppearance& cell) {
         TUnitAppearance answer = model_.Appearance(unit);
         if (!model_.Filled()) {
@@ -89,6 +91,10 @@ Tdiskimagecontentform::Tdiskimagecontentform(QWidget* parent)
     splitter->addWidget(fileList_);
     splitter->addWidget(grid_);
     splitter->addWidget(bytePanel);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 0);
+    splitter->setStretchFactor(2, 0);
+    splitter->setChildrenCollapsible(false);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     okButton_ = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -98,7 +104,7 @@ Tdiskimagecontentform::Tdiskimagecontentform(QWidget* parent)
     bottom->addWidget(status_, 1);
     bottom->addWidget(buttons);
     layout->addLayout(bottom);
-    resize(kGridWidth + kByteViewWidth + 260, 560);
+    resize(kFileListWidth + grid_->sizeHint().width() + kByteViewWidth + 60, kStartHeight);
 }
 
 TBlockContentForm& Tdiskimagecontentform::BlockContent() {

@@ -6,7 +6,10 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QScreen>
+#include <QTimer>
+#include <QTreeView>
 
 namespace {
 
@@ -25,6 +28,17 @@ void FitFileDialog(QFileDialog& dialog) {
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->setMinimumContentsLength(kFilterListCharacters);
     }
+    // Qt's own dialog widens the name column of its detail view beyond the
+    // list, pushing size, type and date out of view: the name takes what
+    // the other columns leave.
+    // The dialog restores the columns it saved last time when it is shown:
+    // the change follows that.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        if (auto* files = dialog.findChild<QTreeView*>(QStringLiteral("treeView"))) {
+            files->header()->setStretchLastSection(false);
+            files->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+        }
+    });
     const QScreen* screen = dialog.screen() ? dialog.screen() : QGuiApplication::primaryScreen();
     if (!screen) return;
     const QSize area = screen->availableGeometry().size();

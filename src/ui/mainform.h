@@ -9,7 +9,7 @@
 #include "qtprompt.h"
 #include "shell/documentflows.h"
 #include "shell/fileidentity.h"
-#include "editors/executing.h"
+#include "shell/executing.h"
 #include "qtrunservices.h"
 #include "shell/options.h"
 #include "shell/settingsstore.h"

@@ -68,7 +68,7 @@ void Tmainform::ConnectActions() {
     on("FileNewAction", [this] { document_.New(); setbuttonstates(); });
     on("FileOpenAction", [this] {
         // Through the host, as Compare and Import: it starts in the folder last used.
-        std::optional<std::string> name = host_->ChooseOpenName(BuildFilter({}, kOpenDialogFlags, true));
+        std::optional<std::string> name = host_->ChooseOpenName(OpenDialogFilter());
         if (name && !name->empty()) OpenFile(QString::fromStdString(*name), true);
     });
     on("FileSaveAction", [this] {

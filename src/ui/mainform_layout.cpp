@@ -16,6 +16,9 @@
 
 namespace {
 
+// Of its caption's width, the least a text column of the list keeps, in percent.
+constexpr int kTextCaptionShare = 60;
+
 // Calls back when the watched widget changes its width.
 class TWidthWatcher : public QObject {
   public:
@@ -67,8 +70,20 @@ void Tmainform::FitColumns() {
         least[static_cast<std::size_t>(column)] = caption;
         wanted[static_cast<std::size_t>(column)] = std::max(caption, view->sizeHintForColumn(column));
     }
-    const TListColumnWidths widths =
-        FitListColumns(wanted, least, blocksListView_->viewport()->width());
+    // Where even the captions do not fit (large fonts on a small screen), the
+    // two text columns narrow below theirs (shortened) rather than push the
+    // last columns out of view.
+    const int room = blocksListView_->viewport()->width();
+    int needed = 0;
+    for (int column = 0; column < static_cast<int>(wanted.size()); ++column) {
+        const bool text = column == kNameColumn || column == kInfoColumn;
+        needed += (text ? least : wanted)[static_cast<std::size_t>(column)];
+    }
+    if (needed > room)
+        for (int column : {kNameColumn, kInfoColumn})
+            least[static_cast<std::size_t>(column)] =
+                least[static_cast<std::size_t>(column)] * kTextCaptionShare / 100;
+    const TListColumnWidths widths = FitListColumns(wanted, least, room);
     for (int column = 0; column < static_cast<int>(widths.size()); ++column)
         if (widths[static_cast<std::size_t>(column)] > 0 &&
             widths[static_cast<std::size_t>(column)] != blocksListView_->columnWidth(column))

@@ -3,7 +3,7 @@
 // the right. It only edits a copy of the values; the caller decides what to do
 // with them after OK.
 
-#include "editors/executing.h"
+#include "shell/executing.h"
 #include "shell/options.h"
 
 #include <QDialog>

@@ -481,6 +481,45 @@ const std::map<QString, TDraw>& Pictograms() {
              Arrow(p, QPointF(11.5, 14), QPointF(20, 14), kBlue, 1.4);
          }},
 
+        // Pictures: a gallery of framed pictures, and a painter's palette.
+        {QStringLiteral("pictures-gallery"),
+         [](QPainter& p) {
+             const QRectF frames[] = {QRectF(1.5, 2.5, 9.5, 8), QRectF(13, 2.5, 9.5, 8),
+                                      QRectF(1.5, 13.5, 9.5, 8), QRectF(13, 13.5, 9.5, 8)};
+             const QColor skies[] = {kLightBlue, kYellow, kOrange, kLightBlue};
+             for (int i = 0; i < 4; ++i) {
+                 const QRectF& r = frames[i];
+                 p.setPen(Outline());
+                 p.setBrush(skies[i]);
+                 p.drawRect(r);
+                 // A hill in each picture.
+                 p.setPen(Qt::NoPen);
+                 p.setBrush(kGreen);
+                 p.drawPolygon(QPolygonF({QPointF(r.left() + 0.6, r.bottom() - 0.6),
+                                          QPointF(r.left() + r.width() * 0.4, r.top() + 3.5),
+                                          QPointF(r.right() - 0.6, r.bottom() - 0.6)}));
+             }
+         }},
+        {QStringLiteral("palette-edit"),
+         [](QPainter& p) {
+             QPainterPath board;
+             board.addEllipse(QRectF(1, 3, 20, 16));
+             QPainterPath thumb;
+             thumb.addEllipse(QRectF(11, 12, 5, 4.5));
+             p.setPen(Outline(QColor(0x8a, 0x5a, 0x20)));
+             p.setBrush(QColor(0xe8, 0xc8, 0x90));
+             p.drawPath(board.subtracted(thumb));
+             const QPointF dots[] = {QPointF(6, 8), QPointF(11, 6.5), QPointF(16, 8.5),
+                                     QPointF(5.5, 13.5)};
+             const QColor colours[] = {kRed, kYellow, kBlue, kGreen};
+             p.setPen(Qt::NoPen);
+             for (int i = 0; i < 4; ++i) {
+                 p.setBrush(colours[i]);
+                 p.drawEllipse(dots[i], 2.2, 2.2);
+             }
+             Pencil(p, QPointF(13, 23), 12);
+         }},
+
         // Turbo data: the bolt, and what happens to it.
         {QStringLiteral("turbo-delete"),
          [](QPainter& p) {

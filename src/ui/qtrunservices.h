@@ -5,7 +5,7 @@
 // symbolic links in place of shortcuts, and a start with
 // QProcess from an argument list, never through a shell.
 
-#include "editors/executing.h"
+#include "shell/executing.h"
 
 #include <QString>
 

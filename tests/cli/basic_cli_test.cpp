@@ -38,9 +38,8 @@ TBytes Header(std::uint8_t type, std::size_t length, int p1, std::size_t p2) {
 class CliBasic : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = MakeTestFolder("tapeloom-cli-basic");
+        folder = scratch_.Path();
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     int Run(const std::vector<std::string>& args) {
         out.str("");
@@ -70,6 +69,7 @@ class CliBasic : public ::testing::Test {
         return path;
     }
 
+    TScratchFolder scratch_;
     fs::path folder;
     std::ostringstream out, err;
 };

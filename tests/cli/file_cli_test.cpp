@@ -18,9 +18,8 @@ namespace fs = std::filesystem;
 class CliFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = MakeTestFolder("tapeloom-cli");
+        folder = scratch_.Path();
     }
-    void TearDown() override { fs::remove_all(folder); }
 
     std::string Path(const std::string& name) const { return (folder / name).string(); }
 
@@ -37,12 +36,13 @@ protected:
         file.AddItem(btTurboDataAddition, true, {2168, 667, 735, 855, 1710, 3223, 8});
         file.AddItem(btText, false, {"Caf\xE9\r"});
         TByteBuffer bytes;
-        EXPECT_EQ(SaveLMF(file, bytes, false, nullptr), lmfOk);
+        EXPECT_EQ(SaveLMF(file, bytes, false, nullptr), TLmfResult::Ok);
         std::string error;
         EXPECT_TRUE(WriteFileAtomically(Path(name), bytes, error)) << error;
         return Path(name);
     }
 
+    TScratchFolder scratch_;
     fs::path folder;
     std::ostringstream out, err;
 };
@@ -163,7 +163,7 @@ TEST_F(CliFiles, ErrorsAndExitCodes) {
     std::string error;
     ASSERT_TRUE(WriteFileAtomically(Path("bad.lmf"), TByteBuffer(50, 'x'), error));
     EXPECT_EQ(Run({"convert", Path("bad.lmf"), Path("out.lmf")}), cliFileError);
-    EXPECT_EQ(err.str(), LmfMessage(lmfBadSignature) + "\n");
+    EXPECT_EQ(err.str(), LmfMessage(TLmfResult::BadSignature) + "\n");
     EXPECT_FALSE(fs::exists(Path("out.lmf")));
 }
 

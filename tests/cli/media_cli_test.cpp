@@ -18,8 +18,7 @@ namespace fs = std::filesystem;
 
 class CliMedia : public ::testing::Test {
   protected:
-    void SetUp() override { folder = MakeTestFolder("tapeloom-cli-media"); }
-    void TearDown() override { fs::remove_all(folder); }
+    void SetUp() override { folder = scratch_.Path(); }
 
     std::string Path(const std::string& name) const { return (folder / name).string(); }
 
@@ -44,6 +43,7 @@ class CliMedia : public ::testing::Test {
         return Path(name);
     }
 
+    TScratchFolder scratch_;
     fs::path folder;
     std::ostringstream out, err;
 };

@@ -70,17 +70,14 @@ TByteBuffer Plus3Z80(int port1FFD) {
 
 class Plus3SnaCli : public testing::Test {
   protected:
-    void SetUp() override { folder_ = MakeTestFolder("tapeloom_cli"); }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    void SetUp() override { folder_ = scratch_.Path(); }
     int Run(const std::vector<std::string>& args) {
         out_.str("");
         err_.str("");
         return RunCli(args, out_, err_);
     }
 
+    TScratchFolder scratch_;
     fs::path folder_;
     std::ostringstream out_, err_;
 };

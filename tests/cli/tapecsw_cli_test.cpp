@@ -23,11 +23,7 @@ using TBytes = std::vector<unsigned char>;
 class TapCswCli : public testing::Test {
   protected:
     void SetUp() override {
-        folder_ = MakeTestFolder("tapeloom_cli");
-    }
-    void TearDown() override {
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
+        folder_ = scratch_.Path();
     }
     fs::path Path(const std::string& name) const { return folder_ / name; }
     void Write(const std::string& name, const TBytes& bytes) const {
@@ -45,6 +41,7 @@ class TapCswCli : public testing::Test {
         return RunCli(args, out_, err_);
     }
 
+    TScratchFolder scratch_;
     fs::path folder_;
     std::ostringstream out_, err_;
 };

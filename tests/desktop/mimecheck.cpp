@@ -8,6 +8,7 @@
 
 #include "formats/formattable.h"
 #include "model/filetypes.h"
+#include "shell/aboutinfo.h"
 #include "shell/desktopfiles.h"
 #include "support/peertools.h"
 
@@ -26,6 +27,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -397,6 +400,20 @@ TEST(DesktopFiles, MetainfoListsOurTypes) {
     for (const auto& [name, type] : ReadPackage(PackagePath("org.loomworks.Tapeloom.xml")).types)
         ours.insert(name);
     EXPECT_EQ(mediaTypes, ours);
+}
+
+// The desktop's software centres show the licence the About box tells.
+TEST(DesktopFiles, MetainfoNamesTheProgramsLicence) {
+    QFile file(QString::fromStdString(
+        (gShare / "metainfo" / (std::string(kDesktopApplicationId) + ".metainfo.xml")).string()));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<std::string> licences;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement &&
+            xml.name() == QLatin1String("project_license"))
+            licences.push_back(xml.readElementText().toStdString());
+    EXPECT_EQ(licences, std::vector<std::string>{ProgramLicenceId()});
 }
 
 int main(int argc, char** argv) {

@@ -58,7 +58,13 @@ TEST(ComposableTypes, EveryRecordIsThereAndEveryDescriptorParses) {
     // Every kind but TRIPLE (kept for completeness, used by no type) is used.
     EXPECT_EQ(kindsUsed.size(), static_cast<std::size_t>(kValueKindCount) - 1);
     EXPECT_EQ(kindsUsed.count(vkTriple), 0u);
-    EXPECT_EQ(kValueKindCount, 77);
+    // Every kind, used or not, has a name of its own that reads back as it.
+    std::set<std::string_view> kindNames;
+    for (int k = 0; k < kValueKindCount; ++k) {
+        auto kind = static_cast<TValueKind>(k);
+        EXPECT_TRUE(kindNames.insert(ValueKindName(kind)).second) << ValueKindName(kind);
+        EXPECT_EQ(ValueKindOfName(ValueKindName(kind)), kind);
+    }
 
     EXPECT_EQ(std::string(FindComposableBlockType(btProgramSection)->title), "program data");
     EXPECT_EQ(std::string(FindComposableBlockType(btVariablesSection)->title), "variables data");

@@ -332,7 +332,7 @@ TEST(ComposerBuilders, EditingReaderMadeBlocksLeavesThemIdentical) {
             EXPECT_EQ(Blocks(edited), Blocks(file));
         }
     }
-    REQUIRE_SAMPLES(editCount > 0, "files whose blocks the composer edits");
+    EXPECT_GT(editCount, 0) << "no block of any sample was edited";
     EXPECT_GE(editedTypes.size(), 20u);
 }
 
@@ -505,7 +505,7 @@ TEST(ComposerBuilders, CswFileReadIntoTheEditor) {
         EXPECT_EQ(composed.GetBlockDataCopy(0), read.GetBlockDataCopy(recording));
         ++compared;
     }
-    REQUIRE_SAMPLES(compared > 0, "CSW recordings");
+    EXPECT_GT(compared, 0) << "no CSW recording was compared";
 
     TComposerModel model;
     ASSERT_TRUE(model.SelectType(btCswRecording));

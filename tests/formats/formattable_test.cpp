@@ -20,6 +20,11 @@ fs::path Shared(std::string_view relative) {
 TEST(FormatTable, EveryDescriptorNamesOneKnownType) {
     std::set<int> seen;
     for (const TFormatDescriptor& format : FormatTable()) {
+        // Archive kinds are looked into, not read (see the archive kinds' tests).
+        if (format.IsArchiveKind()) {
+            EXPECT_FALSE(format.reader || format.writer) << format.archive.name;
+            continue;
+        }
         EXPECT_TRUE(IsValidFileType(format.fileType)) << format.fileType;
         EXPECT_TRUE(seen.insert(format.fileType).second) << "twice: " << format.fileType;
         EXPECT_TRUE(format.reader || format.writer) << format.fileType;
@@ -31,20 +36,24 @@ TEST(FormatTable, EveryDescriptorNamesOneKnownType) {
 }
 
 TEST(FormatTable, SaveAsOffersExactlyTheWritableTypes) {
-    for (int type = 0; type <= kFileTypeCount + 1; ++type) {
-        bool writable = WriterOf(FileTypeOfNumber(type)) != nullptr;
-        EXPECT_EQ(IsWritableFileType(FileTypeOfNumber(type)), writable) << type;
-        EXPECT_EQ(SaveAsFileTypes().count(FileTypeOfNumber(type)) == 1, writable) << type;
-    }
-    // Saving to a type the dialog offers never fails for want of a writer.
+    // Saving to a type the dialog offers never fails for want of a writer;
+    // saving to any other type is refused with the program's message.
     TSpectrumFile file;
     file.AddDataBlock(btStandardData, false, TByteBuffer{0xFF, 1, 2, 0xFC}, -1);
-    TFixedPrompt yes(TPromptAnswer::Yes);
-    for (int type : SaveAsFileTypes()) {
-        std::string name = "x." + FileTypeEntry(FileTypeOfNumber(type)).extensions.front();
-        TSaveOutcome saved = SaveAsFileType(file, name, FileTypeOfNumber(type), yes);
-        EXPECT_EQ(saved.message.find("cannot be saved directly"), std::string::npos) << name;
+    int offered = 0;
+    for (int number = 0; number <= kFileTypeCount + 1; ++number) {
+        TFileTypeId type = FileTypeOfNumber(number);
+        bool inDialog = SaveAsFileTypes().count(type) == 1;
+        EXPECT_EQ(IsWritableFileType(type), inDialog) << number;
+        std::string name = inDialog ? "x." + FileTypeEntry(type).extensions.front() : "x.out";
+        TFixedPrompt yes(TPromptAnswer::Yes);
+        TSaveOutcome saved = SaveAsFileType(file, name, type, yes);
+        bool refused = saved.message == "*.out-files cannot be saved directly! Try saving to "
+                                        "another file format.";
+        EXPECT_EQ(refused, !inDialog) << name << " (" << number << "): " << saved.message;
+        offered += inDialog ? 1 : 0;
     }
+    EXPECT_GT(offered, 0);
 }
 
 TEST(FormatTable, NameRulesForSharedExtensionsAndFixedSizes) {

@@ -303,7 +303,7 @@ TEST(Implode, GroupRangeBecomesAMetaBlockAndBack) {
     TSpectrumFile group;
     AppendBlocks(group, file, 1, 5);
     TByteBuffer serialized;
-    ASSERT_EQ(SaveLMF(group, serialized, true, nullptr), lmfOk);
+    ASSERT_EQ(SaveLMF(group, serialized, true, nullptr), TLmfResult::Ok);
 
     TBlockSelection selection{3};
     TFixedPrompt prompt(TPromptAnswer::Ok);

@@ -35,8 +35,6 @@ TEST(FileTypes, TypeOfName) {
     for (const auto& [name, type] : cases) EXPECT_EQ(FileTypeOfName(name), type) << name;
     EXPECT_EQ(CategoriesOfName("x.dsk"), 0x1008u);
     EXPECT_EQ(CategoriesOfName("x.bas"), 0x1300u);
-    EXPECT_TRUE(IsArchiveName("x.ZIP"));
-    EXPECT_FALSE(IsArchiveName("x.tap"));
     EXPECT_TRUE(NameFitsFileType("x.dsk", ftImg));
     EXPECT_FALSE(NameFitsFileType("x.tap", ftImg));
 }

@@ -87,7 +87,7 @@ std::size_t LiteralBytes(const Ttextanalysiselements& elements) {
 
 std::string Snapshot(const TSpectrumFile& file) {
     TByteBuffer bytes;
-    EXPECT_EQ(SaveLMF(file, bytes, true, nullptr), lmfOk);
+    EXPECT_EQ(SaveLMF(file, bytes, true, nullptr), TLmfResult::Ok);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -265,7 +265,7 @@ TEST(TextDelta, BlockListSnapshotsWithFewEditsCostLittle) {
         TSpectrumFile edited;
         {
             TByteBuffer bytes(base.begin(), base.end());
-            ASSERT_EQ(LoadLMF(edited, bytes, "", nullptr, false, 0), lmfOk);
+            ASSERT_EQ(LoadLMF(edited, bytes, "", nullptr, false, 0), TLmfResult::Ok);
         }
         edit.apply(edited);
         std::string text = Snapshot(edited);

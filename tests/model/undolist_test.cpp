@@ -9,7 +9,7 @@ namespace {
 
 std::string Snapshot(const TSpectrumFile& file) {
     TByteBuffer bytes;
-    EXPECT_EQ(SaveLMF(file, bytes, true, nullptr), lmfOk);
+    EXPECT_EQ(SaveLMF(file, bytes, true, nullptr), TLmfResult::Ok);
     return std::string(bytes.begin(), bytes.end());
 }
 
@@ -45,10 +45,11 @@ TEST(UndoCodes, NamesAndCodes) {
     static_assert(std::size(names) == kUndoCodeCount);
     for (int code = 0; code < kUndoCodeCount; ++code) EXPECT_EQ(UndoCodeName(code), names[code]);
     EXPECT_EQ(UndoCodeName(-1), "");
-    EXPECT_EQ(UndoCodeName(21), "");
-    EXPECT_EQ(ucDeleteSelection, 3);
-    EXPECT_EQ(ucMoveBlocksUp, 8);
-    EXPECT_EQ(ucReceiveFile, 20);
+    EXPECT_EQ(UndoCodeName(kUndoCodeCount), "");
+    // Each named code gives its own name.
+    EXPECT_EQ(UndoCodeName(ucDeleteSelection), "Delete selection");
+    EXPECT_EQ(UndoCodeName(ucMoveBlocksUp), "Move block(s) up");
+    EXPECT_EQ(UndoCodeName(ucReceiveFile), "Receive file");
 }
 
 TEST(SelectionElements, RunsRoundTrip) {

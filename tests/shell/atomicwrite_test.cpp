@@ -18,11 +18,10 @@ namespace fs = std::filesystem;
 class AtomicWrite : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = MakeTestFolder("tapeloom-atomic");
+        folder = scratch_.Path();
     }
     void TearDown() override {
         SetMappedReading(false);
-        fs::remove_all(folder);
     }
     static TByteBuffer Pattern(std::size_t size, int seed) {
         TByteBuffer bytes(size);
@@ -36,6 +35,7 @@ protected:
     // Large enough to be written in several pieces, with write-back started
     // along the way.
     static constexpr std::size_t kLarge = 5u << 20;
+    TScratchFolder scratch_;
     fs::path folder;
 };
 

@@ -56,9 +56,8 @@ class TProgressHost : public TScriptedHost {
 class AudioFlows : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = MakeTestFolder("tapeloom-audioflows");
+        folder = scratch_.Path();
     }
-    void TearDown() override { fs::remove_all(folder); }
     std::string Path(const std::string& name) const { return (folder / name).string(); }
 
     // A program header and a 3,000-byte data block: about 15 seconds of sound.
@@ -93,6 +92,7 @@ class AudioFlows : public ::testing::Test {
                static_cast<std::uint32_t>(bytes[at + 3]) << 24;
     }
 
+    TScratchFolder scratch_;
     fs::path folder;
     TSettings settings;
     TProgressHost host;

@@ -24,12 +24,11 @@ namespace fs = std::filesystem;
 class Flows : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = MakeTestFolder("tapeloom-flows");
+        folder = scratch_.Path();
         document.onBaseUndoPoint = [this] { ++basePoints; };
     }
     void TearDown() override {
         fs::permissions(folder, fs::perms::owner_all);
-        fs::remove_all(folder);
     }
     std::string Path(const std::string& name) const { return (folder / name).string(); }
 
@@ -37,7 +36,7 @@ protected:
         TSpectrumFile file;
         file.AddDataBlock(btStandardData, false, TByteBuffer(data.begin(), data.end()), -1);
         TByteBuffer bytes;
-        EXPECT_EQ(SaveLMF(file, bytes, false, nullptr), lmfOk);
+        EXPECT_EQ(SaveLMF(file, bytes, false, nullptr), TLmfResult::Ok);
         std::string error;
         EXPECT_TRUE(WriteFileAtomically(Path(name), bytes, error));
         return Path(name);
@@ -48,6 +47,7 @@ protected:
     }
     void Change() { document.File().AddDataBlock(btStandardData, false, TByteBuffer{1}, -1); }
 
+    TScratchFolder scratch_;
     fs::path folder;
     TSettings settings;
     TScriptedHost host;
@@ -252,7 +252,7 @@ TEST_F(Flows, OpenFailureKeepsTheCurrentDocument) {
     EXPECT_EQ(document.Name().FileName(), first);
     EXPECT_FALSE(document.File().Modified());
     // The format's message, after the name of the file that failed.
-    EXPECT_EQ(host.messages.back(), "\"" + Path("bad.lmf") + "\"\r\n" + LmfMessage(lmfBadSignature));
+    EXPECT_EQ(host.messages.back(), "\"" + Path("bad.lmf") + "\"\r\n" + LmfMessage(TLmfResult::BadSignature));
     // Opening never changes a file's permissions.
     EXPECT_EQ(fs::status(Path("bad.lmf")).permissions() & fs::perms::all, fs::perms::owner_read);
     EXPECT_FALSE(document.Open(Path("missing.lmf"), true, selection));

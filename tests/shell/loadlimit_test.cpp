@@ -59,7 +59,8 @@ TEST(LoadLimit, TheMachineBudgetIsAtMostTwoGiBAndTheOptionOrEnvironmentChangesIt
 // A file that only looks small: zeros unpack to a block per two bytes.
 TEST(LoadLimit, ATapeOfEmptyRecordsStopsAtTheBudgetWithTheMessageAndKeepsNothing) {
     TBudgetVariable variable(kSmallBudget);
-    std::filesystem::path folder = MakeTestFolder("loadlimit");
+    TScratchFolder scratch;
+    std::filesystem::path folder = scratch.Path();
     struct Case {
         const char* name;
         bool inArchive;
@@ -85,12 +86,12 @@ TEST(LoadLimit, ATapeOfEmptyRecordsStopsAtTheBudgetWithTheMessageAndKeepsNothing
         EXPECT_NE(opened.message.find(" blocks read."), std::string::npos) << opened.message;
         EXPECT_EQ(file.Count(), 0);
     }
-    std::filesystem::remove_all(folder);
 }
 
 TEST(LoadLimit, ALoadWithinTheBudgetIsUntouched) {
     TBudgetVariable variable(kSmallBudget);
-    std::filesystem::path folder = MakeTestFolder("loadlimit");
+    TScratchFolder scratch;
+    std::filesystem::path folder = scratch.Path();
     std::filesystem::path path = folder / "few.tap";
     WriteFile(path, ZeroTape(200));
     TSpectrumFile file;
@@ -98,7 +99,6 @@ TEST(LoadLimit, ALoadWithinTheBudgetIsUntouched) {
     EXPECT_EQ(opened.type, ftTap) << opened.message;
     EXPECT_FALSE(opened.overBudget);
     EXPECT_GE(file.Count(), 100);
-    std::filesystem::remove_all(folder);
 }
 
 // The window offers the blocks read before the limit, as for a damaged tape.

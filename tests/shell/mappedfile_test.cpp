@@ -18,11 +18,10 @@ namespace fs = std::filesystem;
 class MappedReading : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = MakeTestFolder("tapeloom-mapped");
+        folder = scratch_.Path();
     }
     void TearDown() override {
         SetMappedReading(false);
-        fs::remove_all(folder);
     }
     std::string Write(const std::string& name, std::size_t size) {
         TByteBuffer bytes(size);
@@ -31,6 +30,7 @@ protected:
         EXPECT_TRUE(WriteFileAtomically(path, bytes, error)) << error;
         return path;
     }
+    TScratchFolder scratch_;
     fs::path folder;
 };
 

@@ -33,7 +33,7 @@ namespace {
 // The list's serialized text, by its size and CRC.
 std::string ListText(const TSpectrumFile& file) {
     TByteBuffer out;
-    EXPECT_EQ(SaveLMF(file, out, true, nullptr), lmfOk);
+    EXPECT_EQ(SaveLMF(file, out, true, nullptr), TLmfResult::Ok);
     return std::to_string(out.size()) + ":" + Crc32Text(out);
 }
 
@@ -241,7 +241,8 @@ TEST_F(JournalCodec, EveryDamagedByteIsFoundBeforeAnythingIsApplied) {
 }
 
 TEST(FileIdentity, TellsChangesReplacementsAndDeletions) {
-    fs::path folder = MakeTestFolder("fileidentity");
+    TScratchFolder scratch;
+    fs::path folder = scratch.Path();
     std::string path = (folder / "tape.tap").string();
     std::ofstream(path) << "one";
     TFileIdentity known = FileIdentityOf(path);
@@ -258,7 +259,6 @@ TEST(FileIdentity, TellsChangesReplacementsAndDeletions) {
     fs::remove(path);
     EXPECT_EQ(CompareFileIdentity(known, FileIdentityOf(path)), TFileChange::Deleted);
     EXPECT_EQ(CompareFileIdentity(FileIdentityOf(path), FileIdentityOf(path)), TFileChange::None);
-    fs::remove_all(folder);
 }
 
 // Environment variables set for one test.
@@ -306,7 +306,8 @@ TEST(RecoveryFolder, IsTheStateHomeElseTheHomeFolder) {
 }
 
 TEST(RecoveryFolder, IsPrivateToTheUser) {
-    fs::path root = MakeTestFolder("recoveryfolder");
+    TScratchFolder scratch;
+    fs::path root = scratch.Path();
     std::string error;
     fs::path folder = root / "state" / "tapeloom";
     ASSERT_TRUE(PrepareRecoveryFolder(folder.string(), error)) << error;
@@ -326,20 +327,18 @@ TEST(RecoveryFolder, IsPrivateToTheUser) {
     EXPECT_TRUE(WritePrivateFile(folder.string(), "written", std::span(&piece, 1), error)) << error;
     ::umask(mask);
     EXPECT_EQ(ModeOf(folder / "written"), 0600u);
-    fs::remove_all(root);
 }
 
 // A folder of recovery files, and lists to keep in it.
 class RecoveryStore : public ::testing::Test {
 protected:
     void SetUp() override {
-        root = MakeTestFolder("recoverystore");
+        root = scratch_.Path();
         folder = (root / "tapeloom").string();
         std::string error;
         ASSERT_TRUE(PrepareRecoveryFolder(folder, error)) << error;
         Load(file, sampletapes::ProgramScreenAndCode(), "sample.tap");
     }
-    void TearDown() override { fs::remove_all(root); }
 
     std::vector<std::string> Names() const {
         std::vector<std::string> names;
@@ -360,6 +359,7 @@ protected:
         return ok;
     }
 
+    TScratchFolder scratch_;
     fs::path root;
     std::string folder;
     TSpectrumFile file;

@@ -87,9 +87,8 @@ bool HasDiskFormatRows(const TSpectrumFile& file) {
 class SavingFlows : public ::testing::Test {
   protected:
     void SetUp() override {
-        folder = MakeTestFolder("tapeloom-saving");
+        folder = scratch_.Path();
     }
-    void TearDown() override { fs::remove_all(folder); }
     std::string Path(const std::string& name) const { return (folder / name).string(); }
     std::string Write(const std::string& name, std::span<const std::uint8_t> bytes) {
         std::string error;
@@ -97,6 +96,7 @@ class SavingFlows : public ::testing::Test {
         return Path(name);
     }
 
+    TScratchFolder scratch_;
     fs::path folder;
     TSettings settings;
     TScriptedHost host;

@@ -59,7 +59,7 @@ TEST_F(UndoControllerTest, ThreeDeletionsAreOneStep) {
     EXPECT_EQ(undo.UndoHint(), "Undo: Delete selection");
     TUndoResult result = undo.Undo(Selected(4));
     EXPECT_TRUE(result.done);
-    EXPECT_EQ(result.loadCode, lmfOk);
+    EXPECT_EQ(result.loadCode, TLmfResult::Ok);
     EXPECT_EQ(Contents(file), before);
     EXPECT_TRUE(file.Modified());
     EXPECT_EQ(result.selection.Rows(), std::vector<int>{1});

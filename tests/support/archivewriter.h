@@ -14,7 +14,10 @@ struct TTestMember {
     std::string content;
 };
 
-enum class TTestArchive { Zip, Tgz, TarBz2, TarXz, SevenZip, Gz, Bz2, Xz, Compress, Uu, ZipCrypto };
+enum class TTestArchive {
+    Zip, Tgz, TarBz2, TarXz, SevenZip, Gz, Bz2, Xz, Compress, Uu, ZipCrypto,
+    Tar, TarZstd, Cpio, Lzma, Zstd,
+};
 
 inline std::vector<std::uint8_t> MakeTestArchive(const std::vector<TTestMember>& members,
                                                  TTestArchive kind) {
@@ -64,6 +67,24 @@ inline std::vector<std::uint8_t> MakeTestArchive(const std::vector<TTestMember>&
     case TTestArchive::Uu:
         archive_write_set_format_raw(writer);
         archive_write_add_filter_uuencode(writer);
+        break;
+    case TTestArchive::Tar:
+        archive_write_set_format_ustar(writer);
+        break;
+    case TTestArchive::TarZstd:
+        archive_write_set_format_ustar(writer);
+        archive_write_add_filter_zstd(writer);
+        break;
+    case TTestArchive::Cpio:
+        archive_write_set_format_cpio_newc(writer);
+        break;
+    case TTestArchive::Lzma:
+        archive_write_set_format_raw(writer);
+        archive_write_add_filter_lzma(writer);
+        break;
+    case TTestArchive::Zstd:
+        archive_write_set_format_raw(writer);
+        archive_write_add_filter_zstd(writer);
         break;
     }
     archive_write_open_memory(writer, buffer.data(), buffer.size(), &used);

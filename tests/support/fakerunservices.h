@@ -2,7 +2,7 @@
 // Run services for tests: every file is associated with fuse, links lead
 // nowhere and nothing is started.
 
-#include "editors/executing.h"
+#include "shell/executing.h"
 
 #include <string>
 

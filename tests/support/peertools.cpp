@@ -51,21 +51,6 @@ void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t>
               static_cast<std::streamsize>(bytes.size()));
 }
 
-TScratchFolder::TScratchFolder() {
-    const auto* info = testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = "tapeloom_" + std::to_string(getpid()) + "_" +
-                       (info ? std::string(info->test_suite_name()) + "_" + info->name() : "test");
-    std::replace(name.begin(), name.end(), '/', '_');
-    path_ = std::filesystem::temp_directory_path() / name;
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-}
-
-TScratchFolder::~TScratchFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
 std::vector<std::filesystem::path> SampleFiles(std::string_view sharedFolder,
                                                std::string_view extension) {
     std::vector<std::filesystem::path> files;

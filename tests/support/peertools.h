@@ -3,6 +3,7 @@
 // (fuse-emulator-utils, zmakebas, pasmo) and against the shared sample files.
 
 #include "model/spectrumfile.h"
+#include "testfolder.h"
 
 #include <filesystem>
 #include <span>
@@ -48,20 +49,6 @@ std::string Quoted(const std::filesystem::path& path);
 
 TByteBuffer ReadBytes(const std::filesystem::path& path);
 void WriteBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-
-// A fresh folder for one test, removed when the object goes.
-class TScratchFolder {
-  public:
-    TScratchFolder();
-    ~TScratchFolder();
-    TScratchFolder(const TScratchFolder&) = delete;
-    TScratchFolder& operator=(const TScratchFolder&) = delete;
-    const std::filesystem::path& Path() const { return path_; }
-    std::filesystem::path operator/(std::string_view name) const { return path_ / name; }
-
-  private:
-    std::filesystem::path path_;
-};
 
 // Sample files with an extension: the fixtures copied into tests/data/tape and,
 // where the shared corpus is present, those of its folder; sorted by name,

@@ -16,7 +16,7 @@
 namespace {
 
 // The actions of the window's toolbars and of the memory editor's and the
-// Applications page's bars.
+// Applications page's bars, and the window's own menu entries with pictures.
 const char* const kToolbarActions[] = {
     "FileNewAction", "FileOpenAction", "FileSaveAction", "FileSaveAsAction", "RunFileAction",
     "EditUndoAction", "EditRedoAction", "EditDeleteAction", "EditCopyAction", "EditCutAction",
@@ -30,7 +30,8 @@ const char* const kToolbarActions[] = {
     "AppendBlockToAnotherTapeloomAction", "AddRecordAction", "CopyRecordAction", "DeleteAction",
     "ComposerReadFileAction", "ComposerInsertFileAction", "ComposerAddFileAction",
     "ComposerInsertBufferAction", "ComposerAddBufferAction", "ComposerDeleteSelectionAction",
-    "ComposerSaveSelectionAction", "ComposerFindBytesAction", "ComposerFindNextAction"};
+    "ComposerSaveSelectionAction", "ComposerFindBytesAction", "ComposerFindNextAction",
+    "ShowPicturesAction", "EditPaletteAction"};
 
 QImage Drawn(const char* action, int size, QIcon::Mode mode = QIcon::Normal) {
     return ActionIcon(action).pixmap(size, mode).toImage().convertToFormat(QImage::Format_ARGB32);

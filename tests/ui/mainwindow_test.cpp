@@ -98,7 +98,7 @@ protected:
         TSpectrumFile file;
         for (int i = 0; i < blocks; ++i) file.AddDataBlock(btStandardData, false, TByteBuffer(3, static_cast<std::uint8_t>(i)), -1);
         TByteBuffer bytes;
-        EXPECT_EQ(SaveLMF(file, bytes, false, nullptr), lmfOk);
+        EXPECT_EQ(SaveLMF(file, bytes, false, nullptr), TLmfResult::Ok);
         std::string path = (folder.path() + "/" + name).toStdString();
         std::string error;
         EXPECT_TRUE(WriteFileAtomically(path, bytes, error));

@@ -44,7 +44,7 @@ void WriteBytes(const std::string& path, const std::string& bytes, std::ios::ope
 
 std::string ListText(const TSpectrumFile& file) {
     TByteBuffer text;
-    EXPECT_EQ(SaveLMF(file, text, true, nullptr), lmfOk);
+    EXPECT_EQ(SaveLMF(file, text, true, nullptr), TLmfResult::Ok);
     return std::string(text.begin(), text.end());
 }
 

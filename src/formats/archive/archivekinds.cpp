@@ -1,10 +1,10 @@
 #include "archivekinds.h"
 
 #include "compressedfile.h"
+#include "formats/formattable.h"
 #include "model/bytereader.h"
+#include "model/filetypes.h"
 #include "model/textnumbers.h"
-
-#include <array>
 
 namespace {
 
@@ -14,78 +14,110 @@ bool HasTextAt(std::span<const std::uint8_t> bytes, std::size_t offset, std::str
 
 constexpr std::size_t kTarMagicOffset = 257;
 constexpr std::size_t kLzhMethodOffset = 2;
+constexpr std::size_t kLzhMethodLength = 5; // "-lh5-"
 constexpr std::size_t kAceMagicOffset = 7;
 constexpr std::size_t kZooMagicOffset = 20;
+constexpr std::string_view kZooMagic("\xdc\xa7\xc4\xfd", 4);
 
-struct TUnsupportedKind {
-    const char* extension;
-    const char* kind;
-};
+bool MatchesContent(const TFormatDescriptor& kind, std::span<const std::uint8_t> bytes) {
+    if (kind.contentCheck) return kind.contentCheck(bytes);
+    for (std::string_view signature : kind.signatures)
+        if (!signature.empty() && StartsWithText(bytes, signature)) return true;
+    return false;
+}
 
-// Extensions of the archive file types whose kinds the library does not read.
-constexpr std::array<TUnsupportedKind, 13> kUnsupportedByExtension = {{
-    {"arj", "ARJ"},
-    {"ace", "ACE"},
-    {"arc", "ARC"},
-    {"pak", "PAK"},
-    {"zoo", "ZOO"},
-    {"bh", "Black Hole"},
-    {"ztv", "ZTV"},
-    {"enc", "ENC"},
-    {"mbf", "MBF"},
-    {"mim", "MIME"},
-    {"xxe", "XXE"},
-    {"zap", "ZAP"},
-    {"pk_", "PK_"},
-}};
+bool IsOctalDigit(std::uint8_t c) {
+    return c >= '0' && c <= '7';
+}
 
 } // namespace
 
-bool LooksLikeReadableArchive(std::span<const std::uint8_t> bytes) {
-    static constexpr std::string_view kSignatures[] = {
-        std::string_view("PK\x03\x04", 4),
-        std::string_view("PK\x05\x06", 4),
-        "Rar!\x1a\x07",
-        "7z\xbc\xaf\x27\x1c",
-        std::string_view("\xfd"
-                         "7zXZ\x00",
-                         6),
-        "MSCF",
-        "\x1f\x8b",
-        "BZh",
-        "\x1f\x9d",
-    };
-    for (std::string_view signature : kSignatures)
-        if (StartsWithText(bytes, signature)) return true;
-    if (HasTextAt(bytes, kLzhMethodOffset, "-lh") || HasTextAt(bytes, kLzhMethodOffset, "-lz"))
-        return bytes.size() > kLzhMethodOffset + 4 && bytes[kLzhMethodOffset + 4] == '-';
+bool LooksLikeTarArchive(std::span<const std::uint8_t> bytes) {
     return HasTextAt(bytes, kTarMagicOffset, "ustar");
+}
+
+bool LooksLikeLzhArchive(std::span<const std::uint8_t> bytes) {
+    return (HasTextAt(bytes, kLzhMethodOffset, "-lh") ||
+            HasTextAt(bytes, kLzhMethodOffset, "-lz")) &&
+           bytes.size() > kLzhMethodOffset + kLzhMethodLength - 1 &&
+           bytes[kLzhMethodOffset + kLzhMethodLength - 1] == '-';
+}
+
+bool LooksLikeAceArchive(std::span<const std::uint8_t> bytes) {
+    return HasTextAt(bytes, kAceMagicOffset, "**ACE**");
+}
+
+bool LooksLikeZooArchive(std::span<const std::uint8_t> bytes) {
+    return StartsWithText(bytes, "ZOO ") && HasTextAt(bytes, kZooMagicOffset, kZooMagic);
+}
+
+bool LooksLikeUuencodedFile(std::span<const std::uint8_t> bytes) {
+    constexpr std::string_view kBegin = "begin ";
+    if (!StartsWithText(bytes, kBegin)) return false;
+    std::size_t at = kBegin.size();
+    std::size_t digits = 0;
+    while (at < bytes.size() && IsOctalDigit(bytes[at])) {
+        ++at;
+        ++digits;
+    }
+    return digits > 0 && at < bytes.size() && bytes[at] == ' ';
+}
+
+const std::vector<const TFormatDescriptor*>& ArchiveKinds() {
+    static const std::vector<const TFormatDescriptor*> kinds = [] {
+        std::vector<const TFormatDescriptor*> all;
+        for (const TFormatDescriptor& format : FormatTable())
+            if (format.IsArchiveKind()) all.push_back(&format);
+        return all;
+    }();
+    return kinds;
+}
+
+std::vector<std::string> ArchiveKindExtensions(const TFormatDescriptor& kind) {
+    std::vector<std::string> extensions;
+    if (kind.fileType != ftNone) extensions = FileTypeEntry(kind.fileType).extensions;
+    for (std::string_view extension : kind.archive.extensions)
+        if (!extension.empty()) extensions.emplace_back(extension);
+    return extensions;
+}
+
+const TFormatDescriptor* ArchiveKindOfName(std::string_view fileName) {
+    std::string extension = ExtensionOfName(fileName);
+    if (extension.empty()) return nullptr;
+    for (const TFormatDescriptor* kind : ArchiveKinds())
+        for (const std::string& own : ArchiveKindExtensions(*kind))
+            if (own == extension) return kind;
+    return nullptr;
+}
+
+const TFormatDescriptor* ArchiveKindOfContent(std::span<const std::uint8_t> bytes) {
+    for (const TFormatDescriptor* kind : ArchiveKinds())
+        if (MatchesContent(*kind, bytes)) return kind;
+    return nullptr;
+}
+
+bool IsArchiveName(std::string_view fileName) {
+    return ArchiveKindOfName(fileName) != nullptr;
+}
+
+bool LooksLikeReadableArchive(std::span<const std::uint8_t> bytes) {
+    const TFormatDescriptor* kind = ArchiveKindOfContent(bytes);
+    return kind && kind->archive.read;
 }
 
 std::string UnsupportedArchiveKind(std::span<const std::uint8_t> bytes,
                                    std::string_view archiveName) {
-    if (StartsWithText(bytes, "\x60\xea")) return "ARJ";
-    if (HasTextAt(bytes, kAceMagicOffset, "**ACE**")) return "ACE";
-    if (StartsWithText(bytes, "ZOO ") && HasTextAt(bytes, kZooMagicOffset, "\xdc\xa7\xc4\xfd"))
-        return "ZOO";
-    std::string extension;
-    std::size_t dot = archiveName.rfind('.');
-    std::size_t slash = archiveName.find_last_of('/');
-    if (dot != std::string_view::npos && (slash == std::string_view::npos || dot > slash))
-        extension = AsciiLowerCase(archiveName.substr(dot + 1));
-    for (const TUnsupportedKind& kind : kUnsupportedByExtension)
-        if (extension == kind.extension) return kind.kind;
-    return {};
+    for (const TFormatDescriptor* kind : ArchiveKinds())
+        if (!kind->archive.read && MatchesContent(*kind, bytes))
+            return std::string(kind->archive.name);
+    const TFormatDescriptor* named = ArchiveKindOfName(archiveName);
+    return named && !named->archive.read ? std::string(named->archive.name) : std::string();
 }
 
 std::string SingleEntryName(std::string_view archiveName) {
     std::string base = EntryBaseName(archiveName);
     std::size_t dot = base.rfind('.');
     if (dot == std::string::npos || dot == 0) return base;
-    std::string extension = AsciiLowerCase(std::string_view(base).substr(dot + 1));
-    static constexpr std::string_view kCompressionExtensions[] = {"gz", "bz",  "bz2",  "xz", "z",
-                                                                  "uu", "uue", "lzma", "zst"};
-    for (std::string_view compression : kCompressionExtensions)
-        if (extension == compression) return base.substr(0, dot);
-    return base;
+    const TFormatDescriptor* kind = ArchiveKindOfName(base);
+    return kind && kind->archive.singleFile ? base.substr(0, dot) : base;
 }

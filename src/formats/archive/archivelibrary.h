@@ -20,6 +20,7 @@
     X(archive_read_support_filter_lzma)                                                            \
     X(archive_read_support_filter_compress)                                                        \
     X(archive_read_support_filter_uu)                                                              \
+    X(archive_read_support_filter_zstd)                                                            \
     X(archive_read_support_format_raw)                                                             \
     X(archive_read_support_format_zip)                                                             \
     X(archive_read_support_format_rar)                                                             \
@@ -33,6 +34,7 @@
     X(archive_read_open_memory)                                                                    \
     X(archive_read_next_header)                                                                    \
     X(archive_read_data)                                                                           \
+    X(archive_read_data_skip)                                                                      \
     X(archive_read_has_encrypted_entries)                                                          \
     X(archive_format)                                                                              \
     X(archive_filter_count)                                                                        \

@@ -3,6 +3,8 @@
 #include "archivekinds.h"
 #include "model/crc32.h"
 #include "model/filetypes.h"
+#include "model/textnumbers.h"
+#include "zipdirectory.h"
 
 #include "archivelibrary.h"
 
@@ -11,6 +13,7 @@
 #include <ctime>
 #include <fnmatch.h>
 #include <memory>
+#include <unordered_map>
 
 namespace {
 
@@ -54,6 +57,7 @@ TArchivePtr NewReader(TReaderKind kind, TPasswordRequest& password) {
     Lib().archive_read_support_filter_lzma(handle);
     Lib().archive_read_support_filter_compress(handle);
     Lib().archive_read_support_filter_uu(handle);
+    Lib().archive_read_support_filter_zstd(handle);
     if (kind == TReaderKind::SingleFile) {
         Lib().archive_read_support_format_raw(handle);
     } else {
@@ -117,18 +121,15 @@ std::string AttributesOf(archive_entry* header, const std::string& name) {
     return attributes;
 }
 
-// Reads the current entry's data, at most limit bytes, keeping it only when
-// asked (a listing needs just its CRC and size); false when it cannot be read
-// (or is larger).
+// Reads the current entry's data, at most limit bytes; not ok when it cannot
+// be read (or is larger).
 struct TDataRead {
     bool ok = false;
     bool tooLarge = false;
     std::vector<std::uint8_t> data;
-    std::uint32_t crc = 0;
-    std::uint64_t size = 0;
 };
 
-TDataRead ReadEntryData(archive* handle, std::uint64_t limit, bool keep, std::uint64_t& unpacked) {
+TDataRead ReadEntryData(archive* handle, std::uint64_t limit) {
     TDataRead read;
     std::vector<std::uint8_t> chunk(kChunkSize);
     while (true) {
@@ -139,27 +140,21 @@ TDataRead ReadEntryData(archive* handle, std::uint64_t limit, bool keep, std::ui
             return read;
         }
         auto count = static_cast<std::size_t>(got);
-        unpacked += count;
-        if (read.size + count > limit) {
+        if (read.data.size() + count > limit) {
             read.data.clear();
             read.tooLarge = true;
             return read;
         }
-        read.size += count;
-        std::span<const std::uint8_t> piece(chunk.data(), count);
-        read.crc = Crc32Update(read.crc, piece);
-        if (keep) read.data.insert(read.data.end(), piece.begin(), piece.end());
+        read.data.insert(read.data.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(count));
     }
     read.ok = true;
     return read;
 }
 
-// The CRC column's text: 8 hex digits, empty for no data.
-std::string CrcText(const TDataRead& read) {
-    if (read.size == 0) return {};
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(read.crc));
-    return text;
+// Whether the stream has gone past what may be unpacked for one archive.
+bool PastStreamLimit(archive* handle, const TArchiveLimits& limits) {
+    la_int64_t position = Lib().archive_filter_bytes(handle, 0);
+    return position > 0 && static_cast<std::uint64_t>(position) > limits.streamSize;
 }
 
 // Whether the library met encryption it was given no password for (some
@@ -190,6 +185,21 @@ std::string EntryBaseName(std::string_view entryName) {
     return base;
 }
 
+namespace {
+// A ZIP stores each member's CRC-32 in its central directory: the column
+// shows it from there. Other kinds' members show theirs once opened.
+void FillStoredCrcs(std::span<const std::uint8_t> bytes, std::vector<TArchiveEntry>& entries) {
+    std::unordered_map<std::string, std::uint32_t> crcs;
+    for (TZipDirectoryEntry& stored : ReadZipDirectory(bytes))
+        crcs.emplace(std::move(stored.name), stored.crc);
+    for (TArchiveEntry& entry : entries) {
+        auto found = crcs.find(entry.name);
+        // An empty member has no CRC in the column, as when it is opened.
+        if (found != crcs.end() && entry.size != 0) entry.crcText = HexText(found->second, 8);
+    }
+}
+} // namespace
+
 TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_view archiveName,
                             std::string_view masks, bool sorted, const TArchiveLimits& limits) {
     TArchiveListing listing;
@@ -212,7 +222,6 @@ TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_vie
     archive* handle = reader.handle.get();
     archive_entry* header = reader.firstHeader;
     int result = reader.firstResult;
-    std::uint64_t unpacked = 0;
     bool failed = false;
     for (int index = 0;; ++index) {
         if (result == ARCHIVE_EOF) break;
@@ -230,22 +239,13 @@ TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_vie
             entry.modified = Lib().archive_entry_mtime_is_set(header) ? Lib().archive_entry_mtime(header) : 0;
             entry.attributes = AttributesOf(header, entry.name);
             entry.encrypted = Lib().archive_entry_is_encrypted(header) != 0;
-            if (MatchesMasks(entry.name, masks)) {
-                // The CRC is worked out from the content, within what is left to unpack.
-                if (!entry.encrypted && unpacked < limits.streamSize) {
-                    std::uint64_t room = std::min(limits.entrySize, limits.streamSize - unpacked);
-                    TDataRead read = ReadEntryData(handle, room, false, unpacked);
-                    if (read.ok) {
-                        entry.crcText = CrcText(read);
-                        if (entry.size < 0) entry.size = static_cast<std::int64_t>(read.size);
-                    }
-                    if (!read.ok && MetEncryption(handle, password)) entry.encrypted = true;
-                }
-                listing.entries.push_back(std::move(entry));
-            }
+            if (MatchesMasks(entry.name, masks)) listing.entries.push_back(std::move(entry));
         }
-        if (Lib().archive_filter_bytes(handle, 0) > static_cast<la_int64_t>(limits.streamSize) ||
-            unpacked > limits.streamSize) {
+        // A compressed single file holds nothing more.
+        if (reader.kind == TReaderKind::SingleFile) break;
+        // Names and sizes come from the headers alone: a member's data is
+        // passed over (by seeking where the kind allows it), never kept.
+        if (Lib().archive_read_data_skip(handle) < ARCHIVE_WARN || PastStreamLimit(handle, limits)) {
             failed = true;
             break;
         }
@@ -266,6 +266,8 @@ TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_vie
         listing.code = alNoMatch;
         return listing;
     }
+    if ((Lib().archive_format(handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP)
+        FillStoredCrcs(bytes, listing.entries);
     if (sorted) std::sort(listing.entries.begin(), listing.entries.end(), EntryTextLess);
     listing.code = alOk;
     return listing;
@@ -286,7 +288,7 @@ TExtractedEntry ExtractArchiveEntry(std::span<const std::uint8_t> bytes, int ind
     int result = reader.firstResult;
     for (int position = 0; position < index; ++position) {
         if (result != ARCHIVE_OK && result != ARCHIVE_WARN) break;
-        if (Lib().archive_filter_bytes(handle, 0) > static_cast<la_int64_t>(limits.streamSize))
+        if (Lib().archive_read_data_skip(handle) < ARCHIVE_WARN || PastStreamLimit(handle, limits))
             return extracted;
         result = Lib().archive_read_next_header(handle, &header);
     }
@@ -299,8 +301,7 @@ TExtractedEntry ExtractArchiveEntry(std::span<const std::uint8_t> bytes, int ind
         extracted.code = aePassword;
         return extracted;
     }
-    std::uint64_t unpacked = 0;
-    TDataRead read = ReadEntryData(handle, limits.entrySize, true, unpacked);
+    TDataRead read = ReadEntryData(handle, limits.entrySize);
     if (!read.ok) {
         if (!read.tooLarge && MetEncryption(handle, password)) extracted.code = aePassword;
         return extracted;

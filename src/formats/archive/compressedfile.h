@@ -6,6 +6,7 @@
 // Nothing is ever written to disk, and an entry's name never becomes a path.
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 #include <string_view>
@@ -25,7 +26,10 @@ struct TArchiveEntry {
     bool encrypted = false;
     int index = -1; // the entry's position in the archive: what extraction asks for
     std::string attributes = "...."; // R, H, S, A or "." each
-    std::string crcText;             // CRC-32 of its content, empty when it cannot be read
+    // CRC-32 of its content: a ZIP's from its central directory; other
+    // kinds' headers give none to the archive library, so it is known only
+    // once the member is extracted.
+    std::string crcText;
 };
 
 enum TArchiveListResult : int {
@@ -44,11 +48,14 @@ enum TArchiveExtractResult : int {
 };
 
 // Bounds on what an archive may make us unpack: a small archive may unpack
-// into something huge.
+// into something huge. Members passed over are never kept, so by default a
+// member is reached after any amount of others.
 struct TArchiveLimits {
-    std::uint64_t entrySize = 128ull * 1024 * 1024;   // one extracted entry
-    std::uint64_t streamSize = 1024ull * 1024 * 1024; // everything unpacked for one listing
-    int entryCount = 100000;                          // headers read for one listing
+    std::uint64_t entrySize = 128ull * 1024 * 1024; // one extracted entry
+    // How far into the unpacked stream a listing or extraction may go (for
+    // the fuzz targets, which must stay quick on bombs).
+    std::uint64_t streamSize = std::numeric_limits<std::uint64_t>::max();
+    int entryCount = 100000; // headers read for one listing
 };
 
 struct TArchiveListing {
@@ -59,7 +66,7 @@ struct TArchiveListing {
 
 // The regular entries of the archive whose base names match one of the
 // ";"-separated masks (compared without regard to case), optionally sorted by
-// their texts. archiveName names the entry of a single compressed file
+// their texts, from the headers alone: no member's data is unpacked. archiveName names the entry of a single compressed file
 // ("game.tap.gz" holds "game.tap").
 TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_view archiveName,
                             std::string_view masks, bool sorted, const TArchiveLimits& limits = {});

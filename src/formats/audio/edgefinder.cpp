@@ -52,7 +52,10 @@ void TEdgeFinder::Add(std::span<const float> samples) {
         double threshold =
             std::max(kSilenceFloor, (highest_ - lowest_) / 2 * kHysteresisShare);
         double now = static_cast<double>(position_);
-        if ((previous_ < 0) != (value < 0) && value != previous_) {
+        // A crossing, also one leaving a level of exactly nothing (the flat
+        // silence before the first edge), which would otherwise time that
+        // edge at the start of the recording.
+        if (value != 0 && (previous_ == 0 || (previous_ < 0) != (value < 0))) {
             // Linear interpolation between this sample and the one before.
             lastZero_ = now - value / (value - previous_);
         }

@@ -123,15 +123,18 @@ std::vector<TDecodedStretch> DecodeTapeSignal(std::span<const double> halfWaves,
     std::vector<TDataRun> runs = decoder.FindData();
     // The half-waves from gapBegin to gapEnd come between two data blocks.
     auto addGap = [&](std::size_t gapBegin, std::size_t gapEnd) {
-        if (gapEnd - gapBegin < kLeastRecordedHalfWaves) {
+        // A few edges are the tail and silence of a block; without any block
+        // they are the whole signal and are kept, however short.
+        if (gapEnd - gapBegin < kLeastRecordedHalfWaves && !runs.empty()) {
             // The first edge only ends the silence before the signal.
             if (!stretches.empty())
                 stretches.back().pauseMs = PauseMs(decoder.Ms(gapBegin, gapEnd));
             return;
         }
-        TDecodedStretch recording;
         // The leading silence of the recording is no part of the signal.
         std::size_t from = stretches.empty() && gapBegin == 0 ? 1 : gapBegin;
+        if (from >= gapEnd) return;
+        TDecodedStretch recording;
         recording.halfWaves.assign(halfWaves.begin() + static_cast<std::ptrdiff_t>(from),
                                    halfWaves.begin() + static_cast<std::ptrdiff_t>(gapEnd));
         stretches.push_back(std::move(recording));

@@ -4,7 +4,8 @@
 // pulses (855 for 0, 1710 for 1), each within a tolerance. What decodes
 // becomes a standard data block; the half-waves between blocks become the
 // block's pause when they are few (the tail and silence), or a recording of
-// their own, so that nothing of the signal is lost.
+// their own, so that nothing of the signal is lost. A signal without any data
+// block is one recording, however few its edges.
 
 #include "model/spectrumfile.h"
 

@@ -6,13 +6,14 @@
 
 #include "audiostream.h"
 #include "edgefinder.h"
+#include "formats/tape/pzxformat.h"
 #include "model/blocktypes.h"
+#include "model/codemessages.h"
 #include "model/filetypes.h"
 #include "model/tapeheader.h"
 #include "model/textnumbers.h"
 #include "pulsedecoder.h"
 #include "tapesignal.h"
-#include "formats/tape/pzxformat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,11 @@ bool StartsWith(std::span<const std::uint8_t> bytes, std::size_t offset, std::st
     return std::equal(text.begin(), text.end(), bytes.begin() + static_cast<std::ptrdiff_t>(offset),
                       [](char c, std::uint8_t b) { return static_cast<std::uint8_t>(c) == b; });
 }
+
+struct TRecordedPulses {
+    TByteBuffer rle;
+    std::int64_t pulses = 0;
+};
 
 // Half-waves as a CSW RLE stream: each rounded to whole samples so that the
 // rounding error does not add up.
@@ -69,19 +75,27 @@ TByteBuffer RleOf(const std::vector<double>& halfWaves, std::int64_t& pulses) {
 
 } // namespace
 
-std::string TapeAudioMessage(int code) {
-    switch (code) {
-    case taNotAudio: return "The file is not an audio recording that can be read.";
-    case taNoSignal: return "No tape signal was found in the recording.";
-    case taWriteError: return "The audio file could not be written.";
-    case taBadSampleRate:
-        return "Tape audio can be written at 22050, 44100, 48000 or 96000 Hz only.";
-    case taBadSampleSize: return "Tape audio can be written with 8 or 16 bits per sample only.";
-    case taNothingToWrite: return "None of the blocks can be saved in this file type!";
-    case taBadPulses: return "The pulses of the blocks could not be built.";
-    case taTooLong: return "The tape plays too long for an audio file.";
-    default: return {};
-    }
+namespace {
+
+constexpr TCodeMessages<TTapeAudioResult> kTapeAudioMessages({
+    {TTapeAudioResult::Ok, ""},
+    {TTapeAudioResult::Stopped, ""},
+    {TTapeAudioResult::NotAudio, "The file is not an audio recording that can be read."},
+    {TTapeAudioResult::NoSignal, "No tape signal was found in the recording."},
+    {TTapeAudioResult::WriteError, "The audio file could not be written."},
+    {TTapeAudioResult::BadSampleRate,
+     "Tape audio can be written at 22050, 44100, 48000 or 96000 Hz only."},
+    {TTapeAudioResult::BadSampleSize,
+     "Tape audio can be written with 8 or 16 bits per sample only."},
+    {TTapeAudioResult::NothingToWrite, "None of the blocks can be saved in this file type!"},
+    {TTapeAudioResult::BadPulses, "The pulses of the blocks could not be built."},
+    {TTapeAudioResult::TooLong, "The tape plays too long for an audio file."},
+});
+
+} // namespace
+
+std::string TapeAudioMessage(TTapeAudioResult code) {
+    return std::string(kTapeAudioMessages[code]);
 }
 
 bool IsAudioSampleRate(std::int64_t rate) {
@@ -118,12 +132,12 @@ TTapeAudioLoad LoadTapeAudio(TSpectrumFile& file, std::span<const std::uint8_t> 
         },
         progress);
     if (!read.opened) {
-        result.code = taNotAudio;
+        result.code = TTapeAudioResult::NotAudio;
         result.detail = read.error;
         return result;
     }
     if (read.stopped) {
-        result.code = taStopped;
+        result.code = TTapeAudioResult::Stopped;
         return result;
     }
     result.sampleRate = read.sampleRate;
@@ -134,23 +148,32 @@ TTapeAudioLoad LoadTapeAudio(TSpectrumFile& file, std::span<const std::uint8_t> 
         edges->Finish();
         stretches = DecodeTapeSignal(edges->HalfWaves(), read.sampleRate);
     }
-    if (stretches.empty()) {
-        result.code = taNoSignal;
+    // Recordings become samples first: one shorter than a sample holds no
+    // pulse, and a recording of nothing but those has no signal.
+    std::vector<TRecordedPulses> recorded(stretches.size());
+    bool anyBlock = false;
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        if (!stretches[i].isData) {
+            recorded[i].rle = RleOf(stretches[i].halfWaves, recorded[i].pulses);
+            stretches[i].halfWaves = {};
+        }
+        anyBlock = anyBlock || stretches[i].isData || recorded[i].pulses > 0;
+    }
+    if (!anyBlock) {
+        result.code = TTapeAudioResult::NoSignal;
         return result;
     }
     TUpdateGuard guard(file);
     AddFileInfoItems(file, ftWav, crcText, true, fileSize);
-    for (TDecodedStretch& stretch : stretches) {
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        TDecodedStretch& stretch = stretches[i];
         if (stretch.isData) {
             bool sound = stretch.bytes.size() >= 2 && XorOf(stretch.bytes) == 0;
             int number = AddStandardTapeBlock(file, stretch.bytes, stretch.pauseMs);
             if (!sound) result.badChecksumBlocks.push_back(number);
-        } else {
-            std::int64_t pulses = 0;
-            TByteBuffer rle = RleOf(stretch.halfWaves, pulses);
-            if (pulses == 0) continue;
-            file.AddDataBlock(btCswRecording, false, std::move(rle), stretch.pauseMs,
-                              {read.sampleRate, pulses});
+        } else if (recorded[i].pulses > 0) {
+            file.AddDataBlock(btCswRecording, false, std::move(recorded[i].rle), stretch.pauseMs,
+                              {read.sampleRate, recorded[i].pulses});
         }
     }
     return result;
@@ -160,18 +183,18 @@ TTapeAudioSave SaveTapeAudio(const TSpectrumFile& file, TByteBuffer& out, std::i
                              int bitsPerSample, bool flac, TProgress* progress) {
     TTapeAudioSave result;
     if (!IsAudioSampleRate(sampleRate)) {
-        result.code = taBadSampleRate;
+        result.code = TTapeAudioResult::BadSampleRate;
         return result;
     }
     if (bitsPerSample != 8 && bitsPerSample != 16) {
-        result.code = taBadSampleSize;
+        result.code = TTapeAudioResult::BadSampleSize;
         return result;
     }
     TByteBuffer pzx;
     TPzxSaveResult pulses = SavePZX(file, pzx, progress, false, nullptr);
     result.unconverted = pulses.unconverted;
-    if (pulses.code != pzxOk) {
-        result.code = taBadPulses;
+    if (pulses.code != TPzxResult::Ok) {
+        result.code = TTapeAudioResult::BadPulses;
         result.detail = PzxMessage(pulses.code);
         return result;
     }
@@ -182,29 +205,35 @@ TTapeAudioSave SaveTapeAudio(const TSpectrumFile& file, TByteBuffer& out, std::i
     wave.SetMaxSamples(
         std::min(kMostSampleBytes / (bitsPerSample / 8), kLongestTapeSeconds * sampleRate));
     wave.Hold(kLeadInTStates, false);
-    std::int64_t leadIn = wave.SamplesWritten();
     TPzxLevels levels(pzx);
     std::int64_t tStates = 0;
     bool high = false;
+    // Whether any sample is at the high level: without one the recording is
+    // silence (pauses only, or pulses shorter than a sample), which reads
+    // back as no tape at all.
+    bool heard = false;
     // Past the longest tape nothing more is written: stop there.
-    while (!wave.Overflowed() && levels.Next(tStates, high))
+    while (!wave.Overflowed() && levels.Next(tStates, high)) {
+        std::int64_t before = wave.SamplesWritten();
         wave.Hold(tStates, high);
+        heard = heard || (high && wave.SamplesWritten() > before);
+    }
     bool played = !levels.Failed();
     wave.Flush();
     if (!played) {
-        result.code = taBadPulses;
+        result.code = TTapeAudioResult::BadPulses;
         return result;
     }
     if (wave.Overflowed()) {
-        result.code = taTooLong;
+        result.code = TTapeAudioResult::TooLong;
         return result;
     }
-    if (wave.SamplesWritten() == leadIn) {
-        result.code = taNothingToWrite;
+    if (!heard) {
+        result.code = TTapeAudioResult::NothingToWrite;
         return result;
     }
     if (!writer.Close()) {
-        result.code = taWriteError;
+        result.code = TTapeAudioResult::WriteError;
         result.detail = writer.Error();
     }
     return result;
@@ -214,8 +243,8 @@ TFormatResult ReadTapeAudioFile(TSpectrumFile& file, const TReadRequest& request
     TTapeAudioLoad loaded =
         LoadTapeAudio(file, request.bytes, request.crcText, request.fileSize, request.progress);
     TFormatResult result;
-    result.code = TResultCode::OfNumber(loaded.code);
-    result.ok = loaded.code == taOk;
+    result.code = loaded.code;
+    result.ok = loaded.code == TTapeAudioResult::Ok;
     result.message = TapeAudioMessage(loaded.code);
     result.detail = loaded.detail;
     if (result.ok) result.message = BadChecksumMessage(loaded.badChecksumBlocks);
@@ -230,8 +259,8 @@ TFormatResult WriteTapeAudioFile(const TSpectrumFile& file, TByteBuffer& out,
     bool flac = ExtensionOfName(request.fileName) == "flac";
     TTapeAudioSave saved = SaveTapeAudio(file, out, rate, bits, flac, request.progress);
     TFormatResult result;
-    result.code = TResultCode::OfNumber(saved.code);
-    result.ok = saved.code == taOk;
+    result.code = saved.code;
+    result.ok = saved.code == TTapeAudioResult::Ok;
     result.message = TapeAudioMessage(saved.code);
     result.detail = saved.detail;
     result.notConvertible = saved.unconverted;

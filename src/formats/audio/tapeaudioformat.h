@@ -13,28 +13,29 @@
 #include <span>
 #include <string>
 
-enum TTapeAudioResult : int {
-    taOk = 0,
-    taStopped = 1, // the user stopped reading; no message
-    taNotAudio = 2,
-    taNoSignal = 3,
-    taWriteError = 4,
-    taBadSampleRate = 5,
-    taBadSampleSize = 6,
-    taNothingToWrite = 7,
-    taBadPulses = 8,
-    taTooLong = 9,
+enum class TTapeAudioResult : int {
+    Ok = 0,
+    Stopped = 1, // the user stopped reading; no message
+    NotAudio = 2,
+    NoSignal = 3,
+    WriteError = 4,
+    BadSampleRate = 5,
+    BadSampleSize = 6,
+    NothingToWrite = 7,
+    BadPulses = 8,
+    TooLong = 9,
+    Count,
 };
 
 inline constexpr std::int64_t kDefaultAudioSampleRate = 44100;
 inline constexpr std::array<std::int64_t, 4> kAudioSampleRates = {22050, 44100, 48000, 96000};
 inline constexpr int kDefaultAudioBits = 16;
 
-std::string TapeAudioMessage(int code);
+std::string TapeAudioMessage(TTapeAudioResult code);
 bool IsAudioSampleRate(std::int64_t rate);
 
 struct TTapeAudioLoad {
-    int code = taOk;
+    TTapeAudioResult code = TTapeAudioResult::Ok;
     std::string detail;                 // libsndfile's reason for a file it cannot open
     std::vector<int> badChecksumBlocks; // block numbers of data whose checksum fails
     bool truncated = false;             // the recording ends before its header says
@@ -49,7 +50,7 @@ TTapeAudioLoad LoadTapeAudio(TSpectrumFile& file, std::span<const std::uint8_t> 
                              TProgress* progress);
 
 struct TTapeAudioSave {
-    int code = taOk;
+    TTapeAudioResult code = TTapeAudioResult::Ok;
     bool unconverted = false;
     std::string detail;
 };

@@ -43,7 +43,8 @@ bool TTapePlayback::NextBlock() {
         pzx_.clear();
         TPzxSignalState state{high_, pulsesOpen_};
         // A group whose pulses cannot be built is passed over, silent.
-        if (SavePzxRange(file_, first, GroupEnd(file_, first), pzx_, state).code != pzxOk) continue;
+        if (SavePzxRange(file_, first, GroupEnd(file_, first), pzx_, state).code != TPzxResult::Ok)
+            continue;
         high_ = state.high;
         pulsesOpen_ = state.pulsesOpen;
         levels_.emplace(pzx_);
@@ -168,7 +169,7 @@ bool HasPlayableSignal(const TSpectrumFile& file) {
         if (known && silent[single][typeIndex]) continue;
         TByteBuffer pzx;
         TPzxSaveResult written = SavePzxRange(file, first, last, pzx, state);
-        if (written.code != pzxOk) continue;
+        if (written.code != TPzxResult::Ok) continue;
         std::int64_t tStates = 0;
         bool high = false;
         if (TPzxLevels(pzx).Next(tStates, high)) return true;

@@ -4,7 +4,10 @@
 
 #include "basescapes.h"
 #include "basickeywords.h"
+#include "basicnumbers.h"
+#include "bastext.h"
 #include "basvarline.h"
+#include "model/textnumbers.h"
 
 #include <string_view>
 
@@ -13,35 +16,13 @@ namespace {
 // Labels number lines as BASin does; a line numbered in the text may carry
 // any number a program line can hold, as tapes do.
 constexpr int kMaxLabelLineNumber = 9999;
-constexpr long kMaxLineNumber = 65535;
 constexpr char kEscape = 15;
-
-bool IsBlank(char c) {
-    return static_cast<std::uint8_t>(c) <= 32;
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
 
 bool StartsWithNoCase(std::string_view text, std::string_view prefix) {
     if (text.size() < prefix.size()) return false;
     for (std::size_t i = 0; i < prefix.size(); ++i)
         if ((text[i] | 0x20) != prefix[i]) return false;
     return true;
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
-
-bool IsLabelChar(char c) {
-    auto code = static_cast<std::uint8_t>(c);
-    return IsAsciiLetter(code) || IsAsciiDigit(code);
 }
 
 // Physical lines joined where one ends in an odd number of backslashes.
@@ -90,7 +71,7 @@ class TBasCompiler {
                 current_ = 0;
                 labelsUsed_ = false;
                 for (const std::string& line : logical) {
-                    std::string_view text = Trimmed(line);
+                    std::string_view text = TrimBasBlanks(line);
                     if (!text.empty()) Line(text);
                 }
             }
@@ -128,17 +109,12 @@ class TBasCompiler {
 
     void NumberedLine(std::string_view text) {
         if (labelsUsed_) throw TCompileError{"Labels and line numbers cannot be used together!"};
-        std::size_t p = 0;
-        long number = 0;
-        while (p < text.size() && IsDigit(text[p])) {
-            if (number <= kMaxLineNumber) number = number * 10 + (text[p] - '0');
-            ++p;
-        }
-        if (number > kMaxLineNumber) throw TCompileError{"Invalid line number (-1)!"};
+        TLineNumberScan number = ScanLineNumber(text, 0);
+        if (number.value > kLargestLineNumber) throw TCompileError{"Invalid line number (-1)!"};
         // Lines stay in the order of the text: protected loaders repeat line
         // numbers, count down or use line 0, and their programs run that way.
-        current_ = static_cast<int>(number);
-        NewProgramLine(text.substr(p));
+        current_ = static_cast<int>(number.value);
+        NewProgramLine(text.substr(number.length));
     }
 
     void LabelLine(std::string_view text) {
@@ -172,7 +148,7 @@ class TBasCompiler {
     }
 
     void NewProgramLine(std::string_view text) {
-        if (Trimmed(text).empty()) return;
+        if (TrimBasBlanks(text).empty()) return;
         if (labelsUsed_) current_ += labelStep_;
         std::string line = std::to_string(current_) + Resolved(text);
         result_.programLines.push_back(std::move(line));

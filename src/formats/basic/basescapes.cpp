@@ -3,12 +3,9 @@
 #include "basescapes.h"
 
 #include "basickeywords.h"
+#include "model/textnumbers.h"
 
 namespace {
-
-bool IsHexDigit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
 
 int HexValue(char c) {
     if (c >= '0' && c <= '9') return c - '0';

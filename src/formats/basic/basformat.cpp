@@ -29,7 +29,7 @@ void AddWord(TByteBuffer& bytes, std::size_t value) {
 
 TFormatResult Failure(std::string message) {
     TFormatResult result;
-    result.code = TResultCode::OfNumber(1);
+    result.code = TPlainResult::Failed;
     result.message = std::move(message);
     return result;
 }
@@ -51,35 +51,36 @@ struct TBasWriter {
     std::vector<std::uint8_t> program;
     std::vector<std::uint8_t> variables;
 
-    int Collect() {
+    TBasinResult Collect() {
         return WalkWriterHeaders(
             file, [](int type) { return type == btProgramHeader || type == btProgramLineHeader; },
-            [this](int& i) { return Program(i); }, DataBodyTypes(), bsBodiesWithoutHeaders,
-            notConvertible);
+            [this](int& i) { return Program(i); }, DataBodyTypes(),
+            TBasinResult::BodiesWithoutHeaders, notConvertible);
     }
 
-    int Program(int& i) {
-        if (found) return bsTooManyPrograms;
+    TBasinResult Program(int& i) {
+        if (found) return TBasinResult::TooManyPrograms;
         found = true;
         TProgramHeaderValues values = ReadProgramHeaderValues(file, i);
-        if (!values.ok) return bsInternalError;
+        if (!values.ok) return TBasinResult::InternalError;
         long total = values.programLength + values.variablesLength;
         if (values.programLength < 0 || values.variablesLength < 0 ||
             total > static_cast<long>(kMaxBlockLength) || values.programLength > 65535 ||
             values.variablesLength > 65535)
-            return bsProgramTooBig;
+            return TBasinResult::ProgramTooBig;
         if (file.GetBlockDataSize(i) != static_cast<std::size_t>(kBasinHeaderSize))
-            return bsWrongHeaderSize;
+            return TBasinResult::WrongHeaderSize;
         TBlockBody body = FindHeaderBody(file, i, ProgramBodyTypes());
-        if (!body.found) return bsMissingBody;
-        if (body.data.size() != static_cast<std::size_t>(total)) return bsHeaderMismatch;
+        if (!body.found) return TBasinResult::MissingBody;
+        if (body.data.size() != static_cast<std::size_t>(total))
+            return TBasinResult::HeaderMismatch;
         name = values.name;
         autostart = values.autostart;
         auto split = body.data.begin() + values.programLength;
         program.assign(body.data.begin(), split);
         variables.assign(split, body.data.end());
         i = body.last;
-        return bsOk;
+        return TBasinResult::Ok;
     }
 };
 
@@ -171,11 +172,12 @@ TFormatResult ReadBasFile(TSpectrumFile& file, const TReadRequest& request) {
 TFormatResult WriteBasFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
     TFormatResult result;
     TBasWriter writer(file);
-    result.code = TResultCode::OfNumber(writer.Collect());
+    TBasinResult code = writer.Collect();
     // A text without a program reads back as no block at all.
-    if (result.code == bsOk && !writer.found) result.code = bsMissingBody;
-    result.message = BasinMessage(result.code.Number());
-    if (result.code != bsOk) return result;
+    if (code == TBasinResult::Ok && !writer.found) code = TBasinResult::MissingBody;
+    result.code = code;
+    result.message = BasinMessage(code);
+    if (code != TBasinResult::Ok) return result;
     result.ok = true;
     result.notConvertible = writer.notConvertible;
 

@@ -126,15 +126,17 @@ TBasicContent BasicContentOfRow(const TSpectrumFile& file, int row) {
     return content;
 }
 
-int WalkWriterHeaders(const TSpectrumFile& file, const std::function<bool(int type)>& wanted,
-                      const std::function<int(int& index)>& take, const TBlockTypeSet& bodyTypes,
-                      int bodyWithoutHeader, bool& notConvertible) {
+TBasinResult WalkWriterHeaders(const TSpectrumFile& file,
+                               const std::function<bool(int type)>& wanted,
+                               const std::function<TBasinResult(int& index)>& take,
+                               const TBlockTypeSet& bodyTypes, TBasinResult bodyWithoutHeader,
+                               bool& notConvertible) {
     for (int i = 0; i < file.Count(); ++i) {
         TBlockTypeId type = file.GetBlockType(i);
         if (FileInformationTypes().Contains(type)) continue;
         if (wanted(type)) {
-            int code = take(i);
-            if (code != 0) return code;
+            TBasinResult code = take(i);
+            if (code != TBasinResult::Ok) return code;
         } else if (type >= btStandardData && type <= btFragmentData) {
             return bodyWithoutHeader;
         } else {
@@ -146,5 +148,5 @@ int WalkWriterHeaders(const TSpectrumFile& file, const std::function<bool(int ty
             }
         }
     }
-    return 0;
+    return TBasinResult::Ok;
 }

@@ -2,6 +2,7 @@
 // Finding BASIC in a block list: the body that belongs to a header, the
 // values of a program header, and the program and variables a row holds.
 
+#include "basinformat.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>
@@ -46,6 +47,8 @@ TBasicContent BasicContentOfRow(const TSpectrumFile& file, int row);
 // any other header is left out with its data (bodyTypes), which marks the
 // list not convertible. take handles a wanted header and may move the index
 // past its data; its non-zero result stops the walk.
-int WalkWriterHeaders(const TSpectrumFile& file, const std::function<bool(int type)>& wanted,
-                      const std::function<int(int& index)>& take, const TBlockTypeSet& bodyTypes,
-                      int bodyWithoutHeader, bool& notConvertible);
+TBasinResult WalkWriterHeaders(const TSpectrumFile& file,
+                               const std::function<bool(int type)>& wanted,
+                               const std::function<TBasinResult(int& index)>& take,
+                               const TBlockTypeSet& bodyTypes, TBasinResult bodyWithoutHeader,
+                               bool& notConvertible);

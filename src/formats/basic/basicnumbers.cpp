@@ -2,6 +2,8 @@
 
 #include "basicnumbers.h"
 
+#include "model/textnumbers.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -145,4 +147,41 @@ std::optional<double> ParseNumberLiteral(std::string_view text) {
         std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
     if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
     return negative ? -value : value;
+}
+
+TLiteralScan ScanNumberLiteral(std::string_view text, std::size_t at) {
+    TLiteralScan scan;
+    std::size_t j = at;
+    bool dot = false, exponent = false;
+    while (j < text.size()) {
+        char c = text[j];
+        if (IsDigit(c)) {
+            ++j;
+        } else if (c == '.' && !dot && !exponent) {
+            dot = true;
+            ++j;
+        } else if ((c == 'E' || c == 'e') && !exponent) {
+            exponent = true;
+            ++j;
+            if (j < text.size() && (text[j] == '+' || text[j] == '-'))
+                ++j;
+            else if (j >= text.size() || !IsDigit(text[j]))
+                scan.valid = false;
+        } else {
+            break;
+        }
+    }
+    scan.length = j - at;
+    return scan;
+}
+
+TLineNumberScan ScanLineNumber(std::string_view text, std::size_t at) {
+    TLineNumberScan scan;
+    std::size_t j = at;
+    while (j < text.size() && IsDigit(text[j])) {
+        if (scan.value <= kLargestLineNumber) scan.value = scan.value * 10 + (text[j] - '0');
+        ++j;
+    }
+    scan.length = j - at;
+    return scan;
 }

@@ -38,3 +38,22 @@ std::string FormatNumberText(double value, int significantDigits);
 std::optional<std::string> ExactSpectrumNumberText(std::span<const std::uint8_t> bytes);
 // A number literal's text ("1.5", ".5", "1E-5", "-3") as a value; the whole text must fit.
 std::optional<double> ParseNumberLiteral(std::string_view text);
+
+// How far an unsigned number literal runs from text[at]: digits, one point
+// before the exponent, one E with an optional sign. Not valid when the E has
+// neither sign nor digit after it.
+struct TLiteralScan {
+    std::size_t length = 0;
+    bool valid = true;
+};
+TLiteralScan ScanNumberLiteral(std::string_view text, std::size_t at);
+
+// The digits of a line number from text[at]. The value stops growing once it
+// is past the largest line number, so that it stays too large however many
+// digits follow.
+struct TLineNumberScan {
+    std::size_t length = 0;
+    long value = 0;
+};
+inline constexpr long kLargestLineNumber = 65535;
+TLineNumberScan ScanLineNumber(std::string_view text, std::size_t at);

@@ -163,29 +163,10 @@ class TLineConverter {
     }
 
     bool NumberLiteral() {
-        std::size_t j = i_;
-        bool dot = false, exponent = false, valid = true;
-        while (j < text_.size()) {
-            std::uint8_t c = At(text_, j);
-            if (IsAsciiDigit(c)) {
-                ++j;
-            } else if (c == '.' && !dot && !exponent) {
-                dot = true;
-                ++j;
-            } else if ((c == 'E' || c == 'e') && !exponent) {
-                exponent = true;
-                ++j;
-                if (j < text_.size() && (text_[j] == '+' || text_[j] == '-'))
-                    ++j;
-                else if (j >= text_.size() || !IsAsciiDigit(At(text_, j)))
-                    valid = false;
-            } else {
-                break;
-            }
-        }
-        std::string_view literal = text_.substr(i_, j - i_);
-        Emit(j - i_);
-        if (!valid) return true;
+        TLiteralScan scan = ScanNumberLiteral(text_, i_);
+        std::string_view literal = text_.substr(i_, scan.length);
+        Emit(scan.length);
+        if (!scan.valid) return true;
         std::optional<double> value = ParseNumberLiteral(literal);
         if (!value) return true;
         return HiddenNumber(*value);
@@ -301,18 +282,13 @@ TBasicProgramResult BasicTextToProgram(const std::vector<std::string>& lines, in
         std::size_t p = 0;
         while (p < line.size() && At(line, p) <= 32)
             ++p;
-        std::size_t d = p;
-        long number = 0;
-        while (d < line.size() && IsAsciiDigit(At(line, d))) {
-            if (number <= 65535) number = number * 10 + (At(line, d) - '0');
-            ++d;
-        }
+        TLineNumberScan number = ScanLineNumber(line, p);
         std::string_view rest = line;
-        if (d > p && number <= 65535) {
+        if (number.length > 0 && number.value <= kLargestLineNumber) {
             if (!flush()) return fail();
-            current = static_cast<int>(number);
+            current = static_cast<int>(number.value);
             state.defFn = 0;
-            rest.remove_prefix(d);
+            rest.remove_prefix(p + number.length);
         } else {
             buffer.push_back(':');
         }

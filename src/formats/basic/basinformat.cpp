@@ -4,35 +4,37 @@
 
 #include "basicblocks.h"
 #include "model/bytereader.h"
+#include "model/codemessages.h"
 #include "model/filetypes.h"
+#include "model/spectrummemory.h"
 #include "model/tapeheader.h"
 #include "model/textnumbers.h"
-#include "model/spectrummemory.h"
 
 #include <iterator>
 
 namespace {
 
-int ReadBasin(TSpectrumFile& file, const TReadRequest& request, TFileTypeId fileType, bool array) {
+TBasinResult ReadBasin(TSpectrumFile& file, const TReadRequest& request, TFileTypeId fileType,
+                       bool array) {
     TUpdateGuard guard(file);
     AddFileInfoItems(file, fileType, request.crcText, true, request.fileSize);
     TByteReader reader(request.bytes);
     auto header = reader.Bytes(kBasinHeaderSize);
-    if (!header) return bsUnexpectedEnd;
-    if (array && (*header)[0] != 1 && (*header)[0] != 2) return bsMissingArrayIndicator;
+    if (!header) return TBasinResult::UnexpectedEnd;
+    if (array && (*header)[0] != 1 && (*header)[0] != 2) return TBasinResult::MissingArrayIndicator;
     std::size_t length = (*header)[11] | ((*header)[12] << 8);
     std::span<const std::uint8_t> data = reader.Rest();
-    if (length != data.size()) return bsUnmatchingLength;
+    if (length != data.size()) return TBasinResult::UnmatchingLength;
     AddStandardTapeBlock(file, StandardTapeBlock(0, *header), -1);
     // A header for no data at all stands alone.
     if (!data.empty()) AddStandardTapeBlock(file, StandardTapeBlock(255, data), -1);
-    return bsOk;
+    return TBasinResult::Ok;
 }
 
-TFormatResult ReadResult(int code) {
+TFormatResult ReadResult(TBasinResult code) {
     TFormatResult result;
-    result.code = TResultCode::OfNumber(code);
-    result.ok = code == bsOk;
+    result.code = code;
+    result.ok = code == TBasinResult::Ok;
     result.message = BasinMessage(code);
     return result;
 }
@@ -43,64 +45,68 @@ struct TBscWriter {
     bool found = false;
     bool notConvertible = false;
 
-    int Write() {
+    TBasinResult Write() {
         return WalkWriterHeaders(
             file, [](int type) { return type == btCodeHeader || type == btScreenHeader; },
-            [this](int& i) { return CodeSection(i); }, DataBodyTypes(), bsBodiesWithoutHeaders,
-            notConvertible);
+            [this](int& i) { return CodeSection(i); }, DataBodyTypes(),
+            TBasinResult::BodiesWithoutHeaders, notConvertible);
     }
 
-    int CodeSection(int& i) {
-        if (found) return bsTooManyCodeSections;
+    TBasinResult CodeSection(int& i) {
+        if (found) return TBasinResult::TooManyCodeSections;
         found = true;
         TBlockTypeId type = file.GetBlockType(i);
         std::span<const std::uint8_t> header = file.GetBlockData(i);
-        if (header.size() != kBasinHeaderSize) return bsWrongHeaderSize;
+        if (header.size() != kBasinHeaderSize) return TBasinResult::WrongHeaderSize;
         std::size_t expected = kScreenSize;
         if (type == btCodeHeader) {
             TBlockValuesResult values = file.GetBlockValues(i);
-            if (!values.ok || values.values.size() < 3) return bsInternalError;
+            if (!values.ok || values.values.size() < 3) return TBasinResult::InternalError;
             std::optional<std::int64_t> address = ParseDecimal(values.values[1]);
             std::optional<std::int64_t> length = ParseDecimal(values.values[2]);
             if (!address || !length || *address < 0 || *address > 65535 || *length < 0 ||
                 *length > 65535)
-                return bsBadCodeAddress;
+                return TBasinResult::BadCodeAddress;
             expected = static_cast<std::size_t>(*length);
         }
         TBlockBody body = FindHeaderBody(file, i, DataBodyTypes());
-        if (!body.found) return bsMissingCodeBody;
-        if (body.data.size() != expected) return bsByteHeaderMismatch;
+        if (!body.found) return TBasinResult::MissingCodeBody;
+        if (body.data.size() != expected) return TBasinResult::ByteHeaderMismatch;
         out.insert(out.end(), header.begin(), header.end());
         out.insert(out.end(), body.data.begin(), body.data.end());
         i = body.last;
-        return bsOk;
+        return TBasinResult::Ok;
     }
 };
 
 } // namespace
 
-std::string BasinMessage(int code) {
-    static const char* const kMessages[] = {
-        "",
-        "Unexpected end of file!",
-        "File read error!",
-        "Unmatching data length!",
-        "Missing array indicator in header!",
-        "Basic header mismatch!",
-        "Missing Basic body!",
-        "Wrong header size!",
-        "Internal error!",
-        "Basic program too big!",
-        "There are bodies without headers!",
-        "Byte header mismatch!",
-        "Missing CODE or SCREEN$ body!",
-        "File write error!",
-        "Bad CODE address or length!",
-        "Too many Basic programs (max. 1 allowed)!",
-        "Too many CODE sections (max. 1 allowed)!",
-    };
-    if (code < 0 || code >= static_cast<int>(std::size(kMessages))) return "Internal error!";
-    return kMessages[code];
+namespace {
+
+constexpr TCodeMessages<TBasinResult> kBasinMessages({
+    {TBasinResult::Ok, ""},
+    {TBasinResult::UnexpectedEnd, "Unexpected end of file!"},
+    {TBasinResult::ReadError, "File read error!"},
+    {TBasinResult::UnmatchingLength, "Unmatching data length!"},
+    {TBasinResult::MissingArrayIndicator, "Missing array indicator in header!"},
+    {TBasinResult::HeaderMismatch, "Basic header mismatch!"},
+    {TBasinResult::MissingBody, "Missing Basic body!"},
+    {TBasinResult::WrongHeaderSize, "Wrong header size!"},
+    {TBasinResult::InternalError, "Internal error!"},
+    {TBasinResult::ProgramTooBig, "Basic program too big!"},
+    {TBasinResult::BodiesWithoutHeaders, "There are bodies without headers!"},
+    {TBasinResult::ByteHeaderMismatch, "Byte header mismatch!"},
+    {TBasinResult::MissingCodeBody, "Missing CODE or SCREEN$ body!"},
+    {TBasinResult::WriteError, "File write error!"},
+    {TBasinResult::BadCodeAddress, "Bad CODE address or length!"},
+    {TBasinResult::TooManyPrograms, "Too many Basic programs (max. 1 allowed)!"},
+    {TBasinResult::TooManyCodeSections, "Too many CODE sections (max. 1 allowed)!"},
+});
+
+} // namespace
+
+std::string BasinMessage(TBasinResult code) {
+    return std::string(kBasinMessages[code]);
 }
 
 bool IsTapeFileHeaderType(int type) {
@@ -120,12 +126,13 @@ TFormatResult WriteBscFile(const TSpectrumFile& file, TByteBuffer& out, const TW
     TFormatResult result;
     TByteBuffer bytes;
     TBscWriter writer{file, bytes};
-    result.code = TResultCode::OfNumber(writer.Write());
+    TBasinResult code = writer.Write();
     // Without a CODE or SCREEN$ block there is nothing to write, and an empty
     // file is no BSC file.
-    if (result.code == bsOk && !writer.found) result.code = bsMissingCodeBody;
-    result.ok = result.code == bsOk;
-    result.message = BasinMessage(result.code.Number());
+    if (code == TBasinResult::Ok && !writer.found) code = TBasinResult::MissingCodeBody;
+    result.code = code;
+    result.ok = code == TBasinResult::Ok;
+    result.message = BasinMessage(code);
     result.notConvertible = writer.notConvertible;
     // A writer that fails writes nothing.
     if (result.ok) out.insert(out.end(), bytes.begin(), bytes.end());

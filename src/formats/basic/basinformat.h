@@ -7,27 +7,28 @@
 
 #include <string>
 
-enum TBasinResult : int {
-    bsOk = 0,
-    bsUnexpectedEnd = 1,
-    bsReadError = 2,
-    bsUnmatchingLength = 3,
-    bsMissingArrayIndicator = 4,
-    bsHeaderMismatch = 5,
-    bsMissingBody = 6,
-    bsWrongHeaderSize = 7,
-    bsInternalError = 8,
-    bsProgramTooBig = 9,
-    bsBodiesWithoutHeaders = 10,
-    bsByteHeaderMismatch = 11,
-    bsMissingCodeBody = 12,
-    bsWriteError = 13,
-    bsBadCodeAddress = 14,
-    bsTooManyPrograms = 15,
-    bsTooManyCodeSections = 16,
+enum class TBasinResult : int {
+    Ok = 0,
+    UnexpectedEnd = 1,
+    ReadError = 2,
+    UnmatchingLength = 3,
+    MissingArrayIndicator = 4,
+    HeaderMismatch = 5,
+    MissingBody = 6,
+    WrongHeaderSize = 7,
+    InternalError = 8,
+    ProgramTooBig = 9,
+    BodiesWithoutHeaders = 10,
+    ByteHeaderMismatch = 11,
+    MissingCodeBody = 12,
+    WriteError = 13,
+    BadCodeAddress = 14,
+    TooManyPrograms = 15,
+    TooManyCodeSections = 16,
+    Count,
 };
 
-std::string BasinMessage(int code);
+std::string BasinMessage(TBasinResult code);
 
 inline constexpr int kBasinHeaderSize = 17;
 

@@ -6,6 +6,7 @@
 #include "basickeywords.h"
 #include "basicnumbers.h"
 #include "basicvariables.h"
+#include "bastext.h"
 #include "model/textnumbers.h"
 
 #include <algorithm>
@@ -14,30 +15,6 @@ namespace {
 
 constexpr int kMaxDimensions = 255;
 constexpr std::uint64_t kMaxElements = 65535;
-
-bool IsBlank(char c) {
-    return static_cast<std::uint8_t>(c) <= 32;
-}
-
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && IsBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && IsBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-std::string Upper(std::string_view text) {
-    std::string upper(text);
-    for (char& c : upper)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    return upper;
-}
-
-bool IsLabelChar(char c) {
-    auto code = static_cast<std::uint8_t>(c);
-    return IsAsciiLetter(code) || IsAsciiDigit(code);
-}
 
 // Thrown inside the parser to end it with a message.
 struct TParseError {
@@ -51,7 +28,7 @@ class TValueParser {
         : text_(text), labels_(labels) {}
 
     void SkipBlanks() {
-        while (p_ < text_.size() && IsBlank(text_[p_]))
+        while (p_ < text_.size() && IsBasBlank(text_[p_]))
             ++p_;
     }
     bool AtEnd() {
@@ -85,19 +62,12 @@ class TValueParser {
         }
         std::size_t start = p_;
         if (p_ < text_.size() && text_[p_] == '-') ++p_;
-        std::size_t digitsStart = p_;
-        while (p_ < text_.size()) {
-            char c = text_[p_];
-            bool afterExponent = p_ > digitsStart && (text_[p_ - 1] == 'E' || text_[p_ - 1] == 'e');
-            if ((c >= '0' && c <= '9') || c == '.' || c == 'E' || c == 'e' ||
-                ((c == '+' || c == '-') && afterExponent))
-                ++p_;
-            else
-                break;
-        }
-        if (p_ == digitsStart) throw TParseError{"Number or label expected!"};
-        bool separated = p_ >= text_.size() || IsBlank(text_[p_]) || text_[p_] == ',';
-        std::optional<double> value = ParseNumberLiteral(text_.substr(start, p_ - start));
+        TLiteralScan scan = ScanNumberLiteral(text_, p_);
+        if (scan.length == 0) throw TParseError{"Number or label expected!"};
+        p_ += scan.length;
+        bool separated = p_ >= text_.size() || IsBasBlank(text_[p_]) || text_[p_] == ',';
+        std::optional<double> value =
+            scan.valid ? ParseNumberLiteral(text_.substr(start, p_ - start)) : std::nullopt;
         std::optional<TSpectrumNumber> number = value ? EncodeSpectrumNumber(*value) : std::nullopt;
         if (!separated || !number) throw TParseError{"Invalid number!"};
         return *number;
@@ -168,16 +138,16 @@ struct TDimensions {
 
 // "(" dimensions ")" after an array type's name.
 TDimensions ParseDimensionList(std::string_view text) {
-    text = Trimmed(text);
+    text = TrimBasBlanks(text);
     if (text.empty() || text.front() != '(') throw TParseError{"Missing dimension list!"};
     std::size_t close = text.find(')');
     if (close == std::string_view::npos) throw TParseError{"Missing ) after dimension(s)!"};
     std::string_view inner = text.substr(1, close - 1);
-    if (Trimmed(inner).empty()) throw TParseError{"At least one dimension needed!"};
+    if (TrimBasBlanks(inner).empty()) throw TParseError{"At least one dimension needed!"};
     TDimensions dimensions;
     std::size_t p = 0, count = 0;
     while (true) {
-        while (p < inner.size() && IsBlank(inner[p]))
+        while (p < inner.size() && IsBasBlank(inner[p]))
             ++p;
         std::size_t start = p;
         while (p < inner.size() && inner[p] >= '0' && inner[p] <= '9')
@@ -189,7 +159,7 @@ TDimensions ParseDimensionList(std::string_view text) {
         dimensions.text += (count > 1 ? "," : "") + std::to_string(*size);
         dimensions.elements *= static_cast<std::uint64_t>(*size);
         if (dimensions.elements > kMaxElements) throw TParseError{"Dimensions too big!"};
-        while (p < inner.size() && IsBlank(inner[p]))
+        while (p < inner.size() && IsBasBlank(inner[p]))
             ++p;
         if (p >= inner.size()) break;
         if (inner[p] != ',') throw TParseError{"Missing comma after dimension!"};
@@ -272,17 +242,17 @@ std::string LabelNameAt(std::string_view text, std::size_t at) {
 TVarLineResult ParseVarLine(std::string_view text, const TBasLabelContext& labels) {
     TVarLineResult result;
     try {
-        if (Trimmed(text).empty()) throw TParseError{"Missing variable!"};
+        if (TrimBasBlanks(text).empty()) throw TParseError{"Missing variable!"};
         std::size_t colon = text.find(':');
         if (colon == std::string_view::npos)
             throw TParseError{"Missing colon after variable name!"};
-        std::string name = Upper(Trimmed(text.substr(0, colon)));
+        std::string name = AsciiUpperCase(TrimBasBlanks(text.substr(0, colon)));
         if (name.empty()) throw TParseError{"Missing variable name!"};
         std::string_view rest = text.substr(colon + 1);
         std::size_t equals = rest.find('=');
         if (equals == std::string_view::npos)
             throw TParseError{"Missing equal sign after variable type!"};
-        std::string type = Upper(Trimmed(rest.substr(0, equals)));
+        std::string type = AsciiUpperCase(TrimBasBlanks(rest.substr(0, equals)));
         if (type.empty()) throw TParseError{"Missing variable type!"};
         result.record = BuildRecord(name, type, rest.substr(equals + 1), labels);
         if (result.record.empty()) throw TParseError{"Illegal variable name (" + name + ")!"};
@@ -296,7 +266,7 @@ TVarLineResult ParseVarLine(std::string_view text, const TBasLabelContext& label
 
 TAutostartResult ParseAutostart(std::string_view text, const TBasLabelContext& labels) {
     TAutostartResult result;
-    text = Trimmed(text);
+    text = TrimBasBlanks(text);
     try {
         if (text.empty()) {
             result.line = 0;

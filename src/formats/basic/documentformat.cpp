@@ -35,7 +35,7 @@ TFormatResult ReadDocumentFile(TSpectrumFile& file, const TReadRequest& request)
         result.ok = true;
         return result;
     }
-    result.code = TResultCode::OfNumber(1);
+    result.code = TPlainResult::Failed;
     result.message = "Files of this type cannot be read.";
     return result;
 }

@@ -2,6 +2,7 @@
 
 #include "formats/disk/plus3dosheader.h"
 #include "model/blocktypes.h"
+#include "model/bytereader.h"
 #include "model/textnumbers.h"
 
 #include <optional>
@@ -9,7 +10,6 @@
 
 namespace {
 
-constexpr int kMaxWord = 65535;
 
 // Where a header family keeps its words inside the block data.
 struct TLengthLayout {
@@ -61,11 +61,6 @@ std::optional<TLengthLayout> LayoutOf(int type) {
     default:
         return std::nullopt;
     }
-}
-
-void PutWord(TByteBuffer& bytes, std::size_t at, int value) {
-    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
 }
 
 int IntAt(const TBlockValues& values, std::size_t at) {

@@ -4,6 +4,7 @@
 #include "formats/disk/mgtfile.h"
 #include "mgtheaderbuilders.h"
 #include "model/blockvalues.h"
+#include "model/bytereader.h"
 #include "model/textnumbers.h"
 #include "plus3headerbuilders.h"
 #include "tapeheaderbuilders.h"
@@ -38,7 +39,6 @@ constexpr THeaderFamily kSearchOrder[] = {hfTape, hfDsk, hfTrd, hfMicrodrive, hf
 constexpr int kProgramAddress = 23755;
 // P2 of a tape custom header that names no auto-start.
 constexpr int kNoTapeAutostart = 32768;
-constexpr int kMaxWord = 65535;
 // +3DOS attributes of a new file: none set.
 constexpr std::string_view kNoPlus3Attributes = "...";
 
@@ -110,19 +110,19 @@ std::optional<TTableEntry> FindHeaderType(TBlockTypeId type) {
 }
 
 // The refusal of a header whose values the target cannot hold.
-int RefusalCode(THeaderKind kind) {
+TDiskCode RefusalCode(THeaderKind kind) {
     switch (kind) {
     case hkProgram:
     case hkProgramLine:
-        return dcBadProgramHeader;
+        return TDiskCode::BadProgramHeader;
     case hkNumberArray:
-        return dcBadNumberArrayHeader;
+        return TDiskCode::BadNumberArrayHeader;
     case hkCharArray:
-        return dcBadCharArrayHeader;
+        return TDiskCode::BadCharArrayHeader;
     case hkCustom:
-        return dcBadCustomHeader;
+        return TDiskCode::BadCustomHeader;
     default:
-        return dcBadBytesHeader;
+        return TDiskCode::BadBytesHeader;
     }
 }
 
@@ -233,9 +233,7 @@ bool BuildMgtHeader(const THeaderFacts& f, TBlockTypeId target, TSpectrumFile& o
                     TPrompt* prompt) {
     const TMgtName name{f.name, ""};
     const bool program = f.kind == hkProgram || f.kind == hkProgramLine;
-    int memoryAddress = f.memoryAddress >= 0 && f.memoryAddress <= kMaxWord ? f.memoryAddress
-                        : program                                          ? kProgramAddress
-                                                                           : 0;
+    int memoryAddress = IsWord(f.memoryAddress) ? f.memoryAddress : program ? kProgramAddress : 0;
     switch (target) {
     case btMgtProgramHeader:
         return AddMgtProgramHeader(out, f.programLength, f.variablesLength, memoryAddress, name,

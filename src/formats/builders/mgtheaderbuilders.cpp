@@ -2,14 +2,15 @@
 
 #include "formats/disk/mgtfile.h"
 #include "model/blocktypes.h"
+#include "model/bytereader.h"
 #include "model/spectrummemory.h"
+#include "model/tapeheader.h"
 #include "tapeheaderbuilders.h"
 
 #include <string>
 
 namespace {
 
-constexpr int kMaxWord = 65535;
 constexpr std::int64_t kMaxOpentypeLength = 255LL * 65536 + kMaxWord;
 constexpr int kNoLine = 65535;
 constexpr int kNoCodeAutostart = 65535;
@@ -33,15 +34,6 @@ constexpr std::uint8_t kTapeNumberArray = 1;
 constexpr std::uint8_t kTapeCharArray = 2;
 constexpr std::uint8_t kTapeCode = 3;
 constexpr std::uint8_t kOpentypeDataType = 9;
-
-bool IsWord(int value) {
-    return value >= 0 && value <= kMaxWord;
-}
-
-void PutWord(TByteBuffer& record, std::size_t at, int value) {
-    record[at] = static_cast<std::uint8_t>(value & 0xFF);
-    record[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
 
 struct TRecord {
     TByteBuffer bytes;
@@ -72,15 +64,6 @@ void FillTapePart(TRecord& record, std::uint8_t tapeType, int length, int param1
     PutWord(record.bytes, kParam3, param3);
 }
 
-bool ProgramFits(int programLength, int variablesLength, TPrompt* prompt) {
-    if (programLength < 0 || variablesLength < 0) return false;
-    if (programLength + variablesLength > kMaxWord) {
-        if (prompt) prompt->ShowMessage(kProgramTooLongMessage);
-        return false;
-    }
-    return true;
-}
-
 bool AddArray(TSpectrumFile& file, bool characters, std::string_view variableName, int length,
               int memoryAddress, const TMgtName& name) {
     std::uint8_t nameByte = 0;
@@ -90,8 +73,7 @@ bool AddArray(TSpectrumFile& file, bool characters, std::string_view variableNam
     TRecord record = NewRecord(name, characters ? mftCharArray : mftNumberArray);
     FillTapePart(record, characters ? kTapeCharArray : kTapeNumberArray, length, memoryAddress,
                  nameByte | (kNoArrayParam << 8), kMaxWord);
-    std::string variable(1, static_cast<char>((nameByte & 0x1F) | 0x60));
-    variable += characters ? "$()" : "()";
+    std::string variable = ArrayVariableName(nameByte, characters);
     file.AddDataBlock(characters ? btMgtCharArrayHeader : btMgtNumberArrayHeader, false,
                       std::move(record.bytes), -1,
                       {record.shown, variable, length, record.attributes, memoryAddress});
@@ -106,7 +88,7 @@ bool HasAutostart(int autostart) {
 
 bool AddMgtProgramHeader(TSpectrumFile& file, int programLength, int variablesLength,
                          int memoryAddress, const TMgtName& name, TPrompt* prompt) {
-    if (!ProgramFits(programLength, variablesLength, prompt) || !IsWord(memoryAddress))
+    if (!ProgramLengthsFit(programLength, variablesLength, prompt) || !IsWord(memoryAddress))
         return false;
     TRecord record = NewRecord(name, mftBasic);
     FillTapePart(record, kTapeProgram, programLength + variablesLength, memoryAddress,
@@ -119,7 +101,7 @@ bool AddMgtProgramHeader(TSpectrumFile& file, int programLength, int variablesLe
 
 bool AddMgtProgramLineHeader(TSpectrumFile& file, int programLength, int variablesLength,
                              int memoryAddress, int line, const TMgtName& name, TPrompt* prompt) {
-    if (!ProgramFits(programLength, variablesLength, prompt) || !IsWord(memoryAddress))
+    if (!ProgramLengthsFit(programLength, variablesLength, prompt) || !IsWord(memoryAddress))
         return false;
     // The disk reads a line of 32768 or more as none.
     if (line < 0 || line >= kNoAutoStart) return false;

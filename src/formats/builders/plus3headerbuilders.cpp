@@ -3,7 +3,9 @@
 #include "formats/disk/dskfile.h"
 #include "formats/disk/plus3dosheader.h"
 #include "model/blocktypes.h"
+#include "model/bytereader.h"
 #include "model/spectrummemory.h"
+#include "model/tapeheader.h"
 #include "tapeheaderbuilders.h"
 
 #include <cctype>
@@ -12,7 +14,6 @@
 
 namespace {
 
-constexpr int kMaxWord = 65535;
 constexpr std::string_view kSignature = "PLUS3DOS";
 constexpr std::uint8_t kSoftEof = 26;
 constexpr std::uint8_t kIssue = 1;
@@ -27,15 +28,6 @@ constexpr std::uint8_t kProgramType = 0;
 constexpr std::uint8_t kNumberArrayType = 1;
 constexpr std::uint8_t kCharArrayType = 2;
 constexpr std::uint8_t kCodeType = 3;
-
-bool IsWord(int value) {
-    return value >= 0 && value <= kMaxWord;
-}
-
-void PutWord(TByteBuffer& bytes, std::size_t at, int value) {
-    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
 
 TDSKFile DiskFileOf(std::string_view fileName, std::string_view attributes) {
     TDSKFile disk;
@@ -73,22 +65,12 @@ TByteBuffer HeaderBlock(const TDSKFile& disk, const THeaderWords& words,
     return block;
 }
 
-bool ProgramFits(int programLength, int variablesLength, TPrompt* prompt) {
-    if (programLength < 0 || variablesLength < 0) return false;
-    if (programLength + variablesLength > kMaxWord) {
-        if (prompt) prompt->ShowMessage(kProgramTooLongMessage);
-        return false;
-    }
-    return true;
-}
-
 bool AddArray(TSpectrumFile& file, bool characters, std::string_view variableName, int length,
               std::string_view fileName, std::string_view attributes) {
     std::uint8_t nameByte = 0;
     if (!ArrayNameByte(variableName, characters, nameByte) || !IsWord(length)) return false;
     TDSKFile disk = DiskFileOf(fileName, attributes);
-    std::string variable(1, static_cast<char>((nameByte & 0x1F) | 0x60));
-    variable += characters ? "$()" : "()";
+    std::string variable = ArrayVariableName(nameByte, characters);
     file.AddDataBlock(characters ? btPlus3CharArrayHeader : btPlus3NumberArrayHeader, false,
                       HeaderBlock(disk, {characters ? kCharArrayType : kNumberArrayType, length,
                                          nameByte << 8, kNoAutoStart}),
@@ -101,7 +83,7 @@ bool AddArray(TSpectrumFile& file, bool characters, std::string_view variableNam
 bool AddPlus3ProgramHeader(TSpectrumFile& file, int programLength, int variablesLength,
                            std::string_view fileName, std::string_view attributes,
                            TPrompt* prompt) {
-    if (!ProgramFits(programLength, variablesLength, prompt)) return false;
+    if (!ProgramLengthsFit(programLength, variablesLength, prompt)) return false;
     TDSKFile disk = DiskFileOf(fileName, attributes);
     file.AddDataBlock(btPlus3ProgramHeader, false,
                       HeaderBlock(disk, {kProgramType, programLength + variablesLength,
@@ -114,7 +96,7 @@ bool AddPlus3ProgramHeader(TSpectrumFile& file, int programLength, int variables
 bool AddPlus3ProgramLineHeader(TSpectrumFile& file, int programLength, int variablesLength,
                                int line, std::string_view fileName, std::string_view attributes,
                                TPrompt* prompt) {
-    if (!ProgramFits(programLength, variablesLength, prompt)) return false;
+    if (!ProgramLengthsFit(programLength, variablesLength, prompt)) return false;
     if (line < 0 || line >= kNoAutoStart) return false;
     TDSKFile disk = DiskFileOf(fileName, attributes);
     file.AddDataBlock(

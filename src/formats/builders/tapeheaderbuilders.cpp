@@ -1,13 +1,14 @@
 #include "tapeheaderbuilders.h"
 
 #include "model/blocktypes.h"
+#include "model/bytereader.h"
 #include "model/spectrummemory.h"
+#include "model/tapeheader.h"
 
 #include <cctype>
 
 namespace {
 
-constexpr int kMaxWord = 65535;
 constexpr std::uint8_t kProgramType = 0;
 constexpr std::uint8_t kNumberArrayType = 1;
 constexpr std::uint8_t kCharArrayType = 2;
@@ -15,14 +16,19 @@ constexpr std::uint8_t kCodeType = 3;
 constexpr int kNumberArrayNameOffset = 32;
 constexpr int kCharArrayNameOffset = 96;
 
-bool IsWord(int value) {
-    return value >= 0 && value <= kMaxWord;
+bool AddArrayHeader(TSpectrumFile& file, bool characters, std::string_view variableName, int length,
+                    int pause, std::string_view name) {
+    std::uint8_t nameByte = 0;
+    if (!ArrayNameByte(variableName, characters, nameByte) || !IsWord(length)) return false;
+    TPaddedName padded = PadName(name, kTapeNameSize);
+    TByteBuffer bytes = TapeHeaderBytes(characters ? kCharArrayType : kNumberArrayType,
+                                        padded.stored, length, nameByte << 8, kNoAutoStart);
+    file.AddDataBlock(characters ? btCharArrayHeader : btNumberArrayHeader, false, std::move(bytes),
+                      pause, {padded.shown, ArrayVariableName(nameByte, characters), length});
+    return true;
 }
 
-void PutWord(TByteBuffer& bytes, std::size_t at, int value) {
-    bytes[at] = static_cast<std::uint8_t>(value & 0xFF);
-    bytes[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
+} // namespace
 
 bool ProgramLengthsFit(int programLength, int variablesLength, TPrompt* prompt) {
     if (programLength < 0 || variablesLength < 0) return false;
@@ -32,26 +38,6 @@ bool ProgramLengthsFit(int programLength, int variablesLength, TPrompt* prompt) 
     }
     return true;
 }
-
-// The reader shows an array's variable as its letter and "()" or "$()".
-std::string ArrayVariableText(char letter, bool characters) {
-    return std::string(1, letter) + (characters ? "$()" : "()");
-}
-
-bool AddArrayHeader(TSpectrumFile& file, bool characters, std::string_view variableName, int length,
-                    int pause, std::string_view name) {
-    std::uint8_t nameByte = 0;
-    if (!ArrayNameByte(variableName, characters, nameByte) || !IsWord(length)) return false;
-    TPaddedName padded = PadName(name, kTapeNameSize);
-    TByteBuffer bytes = TapeHeaderBytes(characters ? kCharArrayType : kNumberArrayType,
-                                        padded.stored, length, nameByte << 8, kNoAutoStart);
-    char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(variableName[0])));
-    file.AddDataBlock(characters ? btCharArrayHeader : btNumberArrayHeader, false, std::move(bytes),
-                      pause, {padded.shown, ArrayVariableText(letter, characters), length});
-    return true;
-}
-
-} // namespace
 
 TPaddedName PadName(std::string_view name, std::size_t size) {
     TPaddedName padded;

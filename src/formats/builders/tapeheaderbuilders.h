@@ -29,6 +29,10 @@ TPaddedName PadName(std::string_view name, std::size_t size);
 // plus 32 (numbers) or 96 (characters). Nothing for a name not starting with a letter.
 bool ArrayNameByte(std::string_view variableName, bool characters, std::uint8_t& byte);
 
+// Whether a program and its variables fit one header's length word; when they
+// do not, kProgramTooLongMessage goes through prompt (when given).
+bool ProgramLengthsFit(int programLength, int variablesLength, TPrompt* prompt);
+
 // The 17 header bytes.
 TByteBuffer TapeHeaderBytes(std::uint8_t type, std::string_view storedName, int length, int param1,
                             int param2);

@@ -2,7 +2,9 @@
 
 #include "formats/disk/trdfile.h"
 #include "model/blocktypes.h"
+#include "model/bytereader.h"
 #include "model/spectrummemory.h"
+#include "model/tapeheader.h"
 #include "tapeheaderbuilders.h"
 
 #include <cctype>
@@ -10,20 +12,10 @@
 
 namespace {
 
-constexpr int kMaxWord = 65535;
 constexpr int kMaxExtent = 255;
 constexpr std::uint8_t kPartFlag = 0x20; // marks one part of a "#" file
 constexpr std::uint8_t kNumberArrayBase = 0x80;
 constexpr std::uint8_t kCharArrayBase = 0xC0;
-
-bool IsWord(int value) {
-    return value >= 0 && value <= kMaxWord;
-}
-
-void PutWord(TByteBuffer& record, std::size_t at, int value) {
-    record[at] = static_cast<std::uint8_t>(value & 0xFF);
-    record[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
 
 struct TRecord {
     TByteBuffer bytes;
@@ -44,15 +36,6 @@ std::string TypeText(char letter) {
     if (letter == '#' || std::isdigit(c) || (c >= 'A' && c <= 'Z'))
         return std::string("\"") + letter + "\"";
     return "#" + std::to_string(c);
-}
-
-bool ProgramFits(int programLength, int variablesLength, TPrompt* prompt) {
-    if (programLength < 0 || variablesLength < 0) return false;
-    if (programLength + variablesLength > kMaxWord) {
-        if (prompt) prompt->ShowMessage(kProgramTooLongMessage);
-        return false;
-    }
-    return true;
 }
 
 bool AddProgram(TSpectrumFile& file, TBlockTypeId type, int programLength, int variablesLength,
@@ -78,8 +61,7 @@ bool AddArray(TSpectrumFile& file, bool characters, std::string_view variableNam
     TRecord record = NewRecord(name, 'D');
     PutWord(record.bytes, troParam2, length);
     record.bytes[troArrayName] = arrayByte;
-    std::string variable(1, static_cast<char>((arrayByte & 0x1F) | 0x60));
-    variable += characters ? "$()" : "()";
+    std::string variable = ArrayVariableName(arrayByte, characters);
     file.AddDataBlock(characters ? btTrDosCharArrayHeader : btTrDosNumberArrayHeader, false,
                       std::move(record.bytes), -1, {record.shown, variable, length});
     return true;
@@ -89,13 +71,13 @@ bool AddArray(TSpectrumFile& file, bool characters, std::string_view variableNam
 
 bool AddTrdosProgramHeader(TSpectrumFile& file, int programLength, int variablesLength,
                            std::string_view name, TPrompt* prompt) {
-    if (!ProgramFits(programLength, variablesLength, prompt)) return false;
+    if (!ProgramLengthsFit(programLength, variablesLength, prompt)) return false;
     return AddProgram(file, btTrDosProgramHeader, programLength, variablesLength, 0, name);
 }
 
 bool AddTrdosProgramLineHeader(TSpectrumFile& file, int programLength, int variablesLength,
                                int line, std::string_view name, TPrompt* prompt) {
-    if (!ProgramFits(programLength, variablesLength, prompt)) return false;
+    if (!ProgramLengthsFit(programLength, variablesLength, prompt)) return false;
     if (!IsWord(line)) return false;
     return AddProgram(file, btTrDosProgramLineHeader, programLength, variablesLength, line, name);
 }

@@ -4,6 +4,7 @@
 // block list keeps one of these beside its blocks after a disk was read.
 
 #include "commondiskdirectory.h"
+#include "diskmessages.h"
 #include "model/diskimage.h"
 
 #include <cstdint>
@@ -44,8 +45,8 @@ class Tcommondiskimage : public Tcommondiskdirectory, public TDiskImage {
     // A deep copy, so that a writer can lay a disk out without touching the kept one.
     virtual std::unique_ptr<Tcommondiskimage> Clone() const = 0;
 
-    virtual int LoadImage(std::span<const std::uint8_t> bytes) = 0; // 0 or a disk message code
-    virtual int SaveImage(std::vector<std::uint8_t>& out) const = 0;
+    virtual TDiskCode LoadImage(std::span<const std::uint8_t> bytes) = 0;
+    virtual TDiskCode SaveImage(std::vector<std::uint8_t>& out) const = 0;
     virtual std::vector<std::uint8_t> GetImageData() const = 0;
     virtual bool SetImageData(std::span<const std::uint8_t> data) = 0;
     virtual void ReadDirectory() = 0;

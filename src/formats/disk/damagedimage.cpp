@@ -3,7 +3,7 @@
 #include "diskmessages.h"
 
 std::string DamagedImageMessage(int incompleteFiles) {
-    std::string message = DiskMessage(dcCorruptImage);
+    std::string message = DiskMessage(TDiskCode::CorruptImage);
     if (incompleteFiles == 1)
         message += "\r\n1 file lacks data and is listed as fragment data.";
     else if (incompleteFiles > 1)
@@ -13,7 +13,7 @@ std::string DamagedImageMessage(int incompleteFiles) {
 }
 
 void ReportDamagedImage(TFormatResult& result, const TReadRequest& request, int incompleteFiles) {
-    result.code = TResultCode::OfNumber(dcCorruptImage);
+    result.code = TDiskCode::CorruptImage;
     result.message = DamagedImageMessage(incompleteFiles);
     if (request.options.showMessages && request.prompt) request.prompt->ShowMessage(result.message);
 }

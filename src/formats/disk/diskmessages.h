@@ -3,56 +3,55 @@
 
 #include <string>
 
-enum TDiskCode : int {
-    dcOk = 0,
-    dcCancelled = 1, // the user cancelled: no message
-    dcInternalError = 2,
-    dcNoSpecification = 3,
-    dcBadImageSize = 4,
-    dcBadDirectorySize = 5,
-    dcReadError = 6,
-    dcWriteError = 7,
-    dcUnknownFormat = 8,
-    dcCorruptImage = 9,
-    dcBadProgramHeader = 10,
-    dcBadNumberArrayHeader = 11,
-    dcBadCharArrayHeader = 12,
-    dcBadBytesHeader = 13,
-    dcBadCustomHeader = 14,
-    dcBadPrintHeader = 15,
-    dcBadBrokenHeader = 16,
-    dcHeaderWithoutBody = 17,
-    dcBodyWithoutHeader = 18,
-    dcLengthMismatch = 19,
-    dcDuplicateFile = 20,
-    dcMissingGeometry = 21,
-    dcNoFreeSpace = 22,
-    dcNoFreeSlots = 23,
-    dcBadFileBody = 24,
-    dcBadFileInfo = 25,
-    dcUnexpectedEnd = 26,
-    dcIllegalSignature = 27,
-    dcTooManyFiles = 28,
-    dcBadRegisters = 29,
-    dcMissing48kRam = 30,
-    dcCannotPushRegisters = 31,
-    dcMissing128kPages = 32,
-    dcBadOpentypeHeader = 33,
-    dcBadFileLength = 34,
-    dcBadCreateHeader = 35,
-    dcBadDirectoryCapacity = 36,
-    dcMissingSubdirectory = 37,
-    dcBadSubdirectorySize = 38,
-    dcSamFile = 39,
+enum class TDiskCode : int {
+    Ok = 0,
+    Cancelled = 1, // the user cancelled: no message
+    InternalError = 2,
+    NoSpecification = 3,
+    BadImageSize = 4,
+    BadDirectorySize = 5,
+    ReadError = 6,
+    WriteError = 7,
+    UnknownFormat = 8,
+    CorruptImage = 9,
+    BadProgramHeader = 10,
+    BadNumberArrayHeader = 11,
+    BadCharArrayHeader = 12,
+    BadBytesHeader = 13,
+    BadCustomHeader = 14,
+    BadPrintHeader = 15,
+    BadBrokenHeader = 16,
+    HeaderWithoutBody = 17,
+    BodyWithoutHeader = 18,
+    LengthMismatch = 19,
+    DuplicateFile = 20,
+    MissingGeometry = 21,
+    NoFreeSpace = 22,
+    NoFreeSlots = 23,
+    BadFileBody = 24,
+    BadFileInfo = 25,
+    UnexpectedEnd = 26,
+    IllegalSignature = 27,
+    TooManyFiles = 28,
+    BadRegisters = 29,
+    Missing48kRam = 30,
+    CannotPushRegisters = 31,
+    Missing128kPages = 32,
+    BadOpentypeHeader = 33,
+    BadFileLength = 34,
+    BadCreateHeader = 35,
+    BadDirectoryCapacity = 36,
+    MissingSubdirectory = 37,
+    BadSubdirectorySize = 38,
+    SamFile = 39,
+    Count,
 };
 
-inline constexpr int kLastDiskCode = 39;
-
-// The message of a code; empty for 0, 1 and unknown codes. Codes 22 and 23
-// take two numbers (free and needed).
-std::string DiskMessage(int code, long long first = 0, long long second = 0);
+// The message of a code; empty for 0 and 1. Codes 22 and 23 take two
+// numbers (free and needed).
+std::string DiskMessage(TDiskCode code, long long first = 0, long long second = 0);
 
 // Files that fit on no standard disk of a format: the largest such disk and
 // what it lacks (code 22: free and needed bytes; 23: free and needed entries).
-std::string DoesNotFitMessage(const std::string& largestDisk, int code, long long free,
+std::string DoesNotFitMessage(const std::string& largestDisk, TDiskCode code, long long free,
                               long long needed);

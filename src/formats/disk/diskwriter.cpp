@@ -6,12 +6,12 @@
 
 namespace {
 
-bool IsSkippedType(int type) {
-    return type == btVolumeLabel || type == btVersionInfo || type == btFileType ||
-           type == btFileInfo || (type >= btDiskCreatorData && type <= btDiskSpecificationFat);
+bool IsSkippedType(TBlockTypeId type) {
+    return type == btVolumeLabel || FileInformationTypes().Contains(type) ||
+           (type >= btDiskCreatorData && type <= btDiskSpecificationFat);
 }
 
-TDiskWriteOutcome Failed(int code, long long first = 0, long long second = 0) {
+TDiskWriteOutcome Failed(TDiskCode code, long long first = 0, long long second = 0) {
     TDiskWriteOutcome outcome;
     outcome.code = code;
     outcome.message = DiskMessage(code, first, second);
@@ -22,23 +22,23 @@ TDiskWriteOutcome Failed(int code, long long first = 0, long long second = 0) {
 std::unique_ptr<Tcommondiskimage> ImageToWrite(const TSpectrumFile& file,
                                                const TDiskWriterFormat& format,
                                                const TDiskGeometry& geometry, TPrompt* prompt,
-                                               int& code) {
+                                               TDiskCode& code) {
     const auto* kept = dynamic_cast<const Tcommondiskimage*>(file.DiskImage());
     // A damaged image is no template: its readable files go on a fresh disk
     // of its geometry, where the user can rescue them.
     if (kept && format.IsOwnImage(*kept) && SameGeometry(GeometryOf(*kept), geometry)) {
         if (!kept->Damaged()) return kept->Clone();
         auto fresh = format.NewBlankImage(geometry, file);
-        if (!fresh) code = dcMissingGeometry;
+        if (!fresh) code = TDiskCode::MissingGeometry;
         return fresh;
     }
     if (kept && prompt &&
         prompt->Ask(kReplaceImageQuestion, TPromptButtons::YesNoCancel) != TPromptAnswer::Yes) {
-        code = dcCancelled;
+        code = TDiskCode::Cancelled;
         return nullptr;
     }
     auto blank = format.NewBlankImage(geometry, file);
-    if (!blank) code = dcMissingGeometry;
+    if (!blank) code = TDiskCode::MissingGeometry;
     return blank;
 }
 
@@ -60,18 +60,18 @@ namespace {
 
 // The walk of CollectDiskFiles at one depth of META BLOCKs: notConvertible
 // is only ever raised here, never cleared.
-int CollectFilesOf(const TSpectrumFile& file, const TDiskWriterFormat& format,
-                   Tcollectedfilelist& files, bool& notConvertible, int depth) {
+TDiskCode CollectFilesOf(const TSpectrumFile& file, const TDiskWriterFormat& format,
+                         Tcollectedfilelist& files, bool& notConvertible, int depth) {
     for (int index = 0; index < file.Count();) {
         TBlockTypeId type = file.GetBlockType(index);
         if (format.IsHeaderType(type)) {
             int next = index + 1;
-            int code = format.CollectFile(file, index, files, next);
-            if (code != dcOk) return code;
+            TDiskCode code = format.CollectFile(file, index, files, next);
+            if (code != TDiskCode::Ok) return code;
             index = next;
             continue;
         }
-        if (IsDiskBodyType(type)) return dcBodyWithoutHeader;
+        if (IsDiskBodyType(type)) return TDiskCode::BodyWithoutHeader;
         if (type == btMetaBlock) {
             // A META BLOCK (a TZX group as loaded) holds its files as the
             // blocks it keeps; they go on the disk in its place, as they go
@@ -79,8 +79,8 @@ int CollectFilesOf(const TSpectrumFile& file, const TDiskWriterFormat& format,
             // from it may go when the walk is done.
             TSpectrumFile inner;
             if (LoadMetaBlockContent(file, index, depth, inner)) {
-                int code = CollectFilesOf(inner, format, files, notConvertible, depth + 1);
-                if (code != dcOk) return code;
+                TDiskCode code = CollectFilesOf(inner, format, files, notConvertible, depth + 1);
+                if (code != TDiskCode::Ok) return code;
             } else {
                 notConvertible = true;
             }
@@ -89,19 +89,20 @@ int CollectFilesOf(const TSpectrumFile& file, const TDiskWriterFormat& format,
         }
         ++index;
     }
-    return dcOk;
+    return TDiskCode::Ok;
 }
 
 } // namespace
 
-int CollectDiskFiles(const TSpectrumFile& file, const TDiskWriterFormat& format,
-                     Tcollectedfilelist& files, bool& notConvertible) {
+TDiskCode CollectDiskFiles(const TSpectrumFile& file, const TDiskWriterFormat& format,
+                           Tcollectedfilelist& files, bool& notConvertible) {
     notConvertible = false;
-    if (int code = CollectFilesOf(file, format, files, notConvertible, 0); code != dcOk)
+    if (TDiskCode code = CollectFilesOf(file, format, files, notConvertible, 0);
+        code != TDiskCode::Ok)
         return code;
     if (files.HasDuplicateNames([&](const Tcommondiskfile& f) { return format.DiskNameOf(f); }))
-        return dcDuplicateFile;
-    return dcOk;
+        return TDiskCode::DuplicateFile;
+    return TDiskCode::Ok;
 }
 
 namespace {
@@ -109,14 +110,14 @@ namespace {
 TDiskWriteOutcome Written(std::unique_ptr<Tcommondiskimage> image, bool notConvertible) {
     TDiskWriteOutcome outcome;
     outcome.code = image->SaveImage(outcome.bytes);
-    if (outcome.code != dcOk) return Failed(outcome.code);
+    if (outcome.code != TDiskCode::Ok) return Failed(outcome.code);
     outcome.notConvertible = notConvertible;
     outcome.image = std::move(image);
     return outcome;
 }
 
-bool IsShortOfRoom(int code) {
-    return code == dcNoFreeSpace || code == dcNoFreeSlots;
+bool IsShortOfRoom(TDiskCode code) {
+    return code == TDiskCode::NoFreeSpace || code == TDiskCode::NoFreeSlots;
 }
 
 // Files of a list that holds no disk of the format go on its smallest
@@ -124,13 +125,13 @@ bool IsShortOfRoom(int code) {
 TDiskWriteOutcome WriteOnBlankDisk(const TSpectrumFile& file, const TDiskWriterFormat& format,
                                    const Tcollectedfilelist& files, bool notConvertible) {
     std::vector<TBlankDisk> disks = format.BlankDisks();
-    if (disks.empty()) return Failed(dcMissingGeometry);
+    if (disks.empty()) return Failed(TDiskCode::MissingGeometry);
     TLayoutResult layout;
     for (const TBlankDisk& disk : disks) {
         std::unique_ptr<Tcommondiskimage> image = format.NewBlankImage(disk.geometry, file);
-        if (!image || !ImageIsUsable(*image)) return Failed(dcInternalError);
+        if (!image || !ImageIsUsable(*image)) return Failed(TDiskCode::InternalError);
         layout = format.LayOut(*image, files);
-        if (layout.code == dcOk) return Written(std::move(image), notConvertible);
+        if (layout.code == TDiskCode::Ok) return Written(std::move(image), notConvertible);
         if (!IsShortOfRoom(layout.code)) return Failed(layout.code, layout.first, layout.second);
     }
     TDiskWriteOutcome outcome = Failed(layout.code);
@@ -143,8 +144,8 @@ TDiskWriteOutcome WriteImage(const TSpectrumFile& file, const TDiskWriterFormat&
                              TPrompt* prompt) {
     Tcollectedfilelist files;
     bool notConvertible = false;
-    int code = CollectDiskFiles(file, format, files, notConvertible);
-    if (code != dcOk) return Failed(code);
+    TDiskCode code = CollectDiskFiles(file, format, files, notConvertible);
+    if (code != TDiskCode::Ok) return Failed(code);
 
     std::optional<TDiskGeometry> geometry = ReadGeometryBlocks(file);
     if (!geometry || !format.AcceptsGeometry(*geometry)) {
@@ -158,10 +159,10 @@ TDiskWriteOutcome WriteImage(const TSpectrumFile& file, const TDiskWriterFormat&
 
     std::unique_ptr<Tcommondiskimage> image = ImageToWrite(file, format, *geometry, prompt, code);
     if (!image) return Failed(code);
-    if (!ImageIsUsable(*image)) return Failed(dcWriteError);
+    if (!ImageIsUsable(*image)) return Failed(TDiskCode::WriteError);
 
     TLayoutResult layout = format.LayOut(*image, files);
-    if (layout.code != dcOk) return Failed(layout.code, layout.first, layout.second);
+    if (layout.code != TDiskCode::Ok) return Failed(layout.code, layout.first, layout.second);
     return Written(std::move(image), notConvertible);
 }
 
@@ -174,15 +175,15 @@ TDiskWriteOutcome RunDiskWriter(const TSpectrumFile& file, const TDiskWriterForm
     try {
         return WriteImage(file, format, prompt);
     } catch (const std::exception&) {
-        return Failed(dcWriteError);
+        return Failed(TDiskCode::WriteError);
     }
 }
 
 TFormatResult DiskWriteResult(TDiskWriteOutcome outcome, TByteBuffer& out) {
     TFormatResult result;
-    result.code = TResultCode::OfNumber(outcome.code);
+    result.code = outcome.code;
     result.message = outcome.message;
-    result.ok = outcome.code == dcOk;
+    result.ok = outcome.code == TDiskCode::Ok;
     result.notConvertible = outcome.notConvertible;
     if (result.ok) {
         out = std::move(outcome.bytes);

@@ -7,6 +7,7 @@
 #include "collectedfilelist.h"
 #include "commondiskimage.h"
 #include "diskgeometry.h"
+#include "diskmessages.h"
 #include "model/formatcontract.h"
 #include "model/spectrumfile.h"
 #include "model/userprompt.h"
@@ -22,7 +23,7 @@ inline constexpr std::string_view kReplaceImageQuestion =
     "blocks list. Proceeding will erase the loaded image\r\nstructure. Do you want to continue?";
 
 struct TLayoutResult {
-    int code = 0;
+    TDiskCode code = TDiskCode::Ok;
     long long first = 0; // the numbers of messages 22 and 23
     long long second = 0;
 };
@@ -50,8 +51,8 @@ class TDiskWriterFormat {
     virtual bool IsHeaderType(int type) const = 0;
     // Takes the header at headerIndex and its body into files; nextIndex is
     // where the walk goes on. Returns 0 or a disk message code.
-    virtual int CollectFile(const TSpectrumFile& file, int headerIndex, Tcollectedfilelist& files,
-                            int& nextIndex) const = 0;
+    virtual TDiskCode CollectFile(const TSpectrumFile& file, int headerIndex,
+                                  Tcollectedfilelist& files, int& nextIndex) const = 0;
     // The name that must be unique on the disk.
     virtual std::string DiskNameOf(const Tcommondiskfile& file) const = 0;
     // Puts the files on the image (a private copy) and its directory.
@@ -60,7 +61,7 @@ class TDiskWriterFormat {
 };
 
 struct TDiskWriteOutcome {
-    int code = 0;
+    TDiskCode code = TDiskCode::Ok;
     std::string message;
     bool notConvertible = false;
     std::vector<std::uint8_t> bytes;
@@ -78,8 +79,8 @@ TDiskWriteOutcome RunDiskWriter(const TSpectrumFile& file, const TDiskWriterForm
 
 // The header/body walk alone (for formats without an image): the files of
 // the list in order; 0 or a disk message code.
-int CollectDiskFiles(const TSpectrumFile& file, const TDiskWriterFormat& format,
-                     Tcollectedfilelist& files, bool& notConvertible);
+TDiskCode CollectDiskFiles(const TSpectrumFile& file, const TDiskWriterFormat& format,
+                           Tcollectedfilelist& files, bool& notConvertible);
 
 // Whether a block type is a data block a header must claim.
 bool IsDiskBodyType(int type);

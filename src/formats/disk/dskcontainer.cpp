@@ -105,15 +105,15 @@ TDSKTrack ReadTrack(std::span<const std::uint8_t> block, bool extended, bool& co
 
 } // namespace
 
-int TDSKImage::LoadImage(std::span<const std::uint8_t> bytes) {
+TDiskCode TDSKImage::LoadImage(std::span<const std::uint8_t> bytes) {
     corrupt = false;
     if (StartsWithText(bytes, kStandardDskSignature))
         variant = dvStandard;
     else if (StartsWithText(bytes, kExtendedDskSignature))
         variant = dvExtended;
     else
-        return dcUnknownFormat;
-    if (bytes.size() < kInfoBlockSize) return dcBadImageSize;
+        return TDiskCode::UnknownFormat;
+    if (bytes.size() < kInfoBlockSize) return TDiskCode::BadImageSize;
     auto info = bytes.first(kInfoBlockSize);
     creator = CreatorOf(info);
     int tracks = info[kTracksOffset];
@@ -146,7 +146,8 @@ int TDSKImage::LoadImage(std::span<const std::uint8_t> bytes) {
                 // A file cut inside a track's signature has lost that track,
                 // like the ones after it; any other block must be a track.
                 bool cutSignature = taken < size && block.size() < kTrackSignature.size();
-                if (!cutSignature && !StartsWithText(block, kTrackSignature)) return dcBadImageSize;
+                if (!cutSignature && !StartsWithText(block, kTrackSignature))
+                    return TDiskCode::BadImageSize;
                 if (!cutSignature) track = ReadTrack(block, variant == dvExtended, corrupt);
             }
             if (s < kMaxSides) {
@@ -157,7 +158,7 @@ int TDSKImage::LoadImage(std::span<const std::uint8_t> bytes) {
     }
     UpdateSpecification();
     ReadDirectory();
-    return corrupt ? dcCorruptImage : dcOk;
+    return corrupt ? TDiskCode::CorruptImage : TDiskCode::Ok;
 }
 
 namespace {
@@ -220,16 +221,16 @@ std::vector<std::uint8_t> TrackBlock(const TDSKTrack& track, bool extended, std:
 
 } // namespace
 
-int TDSKImage::SaveImage(std::vector<std::uint8_t>& out) const {
-    if (corrupt) return dcCorruptImage;
+TDiskCode TDSKImage::SaveImage(std::vector<std::uint8_t>& out) const {
+    if (corrupt) return TDiskCode::CorruptImage;
     int sides = Sides();
     int tracks = TracksPerSide();
-    if (!disk.HasLogicalImage() || tracks * sides > kMaxTracks) return dcWriteError;
+    if (!disk.HasLogicalImage() || tracks * sides > kMaxTracks) return TDiskCode::WriteError;
     for (const TDSKSide& side : disk.sides)
         for (const TDSKTrack& track : side.tracks)
             if (track.sectors.size() > static_cast<std::size_t>(kMaxSectorsPerTrack) ||
                 static_cast<std::size_t>(track.DataSize()) > kMaxTrackBlock - kInfoBlockSize)
-                return dcWriteError;
+                return TDiskCode::WriteError;
     // An empty first track would give the standard container a track size of
     // 0 and lose every track; the extended one keeps them.
     bool extended = variant != dvStandard || !FitsStandard(disk);
@@ -264,5 +265,5 @@ int TDSKImage::SaveImage(std::vector<std::uint8_t>& out) const {
         image.insert(image.end(), block.begin(), block.end());
     }
     out = std::move(image);
-    return dcOk;
+    return TDiskCode::Ok;
 }

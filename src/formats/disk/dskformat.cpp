@@ -18,15 +18,15 @@ constexpr const char* kCustomImageCaption = "Invalid/Custom image data";
 TFormatResult ReadDskFile(TSpectrumFile& file, const TReadRequest& request) {
     TFormatResult result;
     auto image = std::make_unique<TDSKImage>();
-    int code;
+    TDiskCode code;
     try {
         code = image->LoadImage(request.bytes);
     } catch (const std::exception&) {
-        code = dcReadError;
+        code = TDiskCode::ReadError;
     }
-    result.code = TResultCode::OfNumber(code);
+    result.code = code;
     result.message = DiskMessage(code);
-    if (code != dcOk && code != dcCorruptImage) {
+    if (code != TDiskCode::Ok && code != TDiskCode::CorruptImage) {
         file.SetDiskImage(nullptr);
         return result;
     }

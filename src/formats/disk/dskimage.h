@@ -49,8 +49,8 @@ class TDSKImage : public Tcommondiskimage {
         return std::make_unique<TDSKImage>(*this);
     }
 
-    int LoadImage(std::span<const std::uint8_t> bytes) override;
-    int SaveImage(std::vector<std::uint8_t>& out) const override;
+    TDiskCode LoadImage(std::span<const std::uint8_t> bytes) override;
+    TDiskCode SaveImage(std::vector<std::uint8_t>& out) const override;
     std::vector<std::uint8_t> GetImageData() const override;
     bool SetImageData(std::span<const std::uint8_t> data) override;
     void ReadDirectory() override;

@@ -131,11 +131,11 @@ class TDSKWriterFormat : public TDiskWriterFormat {
 
     bool IsHeaderType(int type) const override { return IsPlus3dosHeaderType(type); }
 
-    int CollectFile(const TSpectrumFile& file, int headerIndex, Tcollectedfilelist& files,
-                    int& nextIndex) const override {
+    TDiskCode CollectFile(const TSpectrumFile& file, int headerIndex, Tcollectedfilelist& files,
+                          int& nextIndex) const override {
         auto collected = std::make_unique<TDSKFile>();
-        int code = CollectPlus3dosFile(file, headerIndex, *collected, nextIndex);
-        if (code == dcOk) files.Add(std::move(collected));
+        TDiskCode code = CollectPlus3dosFile(file, headerIndex, *collected, nextIndex);
+        if (code == TDiskCode::Ok) files.Add(std::move(collected));
         return code;
     }
 
@@ -170,13 +170,13 @@ bool ReplaceDamagedImage(TDSKImage& image, int variant) {
 TLayoutResult TDSKWriterFormat::LayOut(Tcommondiskimage& base,
                                        const Tcollectedfilelist& files) const {
     auto& image = static_cast<TDSKImage&>(base);
-    if (!ReplaceDamagedImage(image, variant_)) return {dcCorruptImage};
+    if (!ReplaceDamagedImage(image, variant_)) return {TDiskCode::CorruptImage};
     image.variant = variant_;
     TDSKDirectoryLayout layout = image.DirectoryLayout();
     std::vector<std::uint8_t> data = image.GetImageData();
     auto dataStart = static_cast<std::size_t>(image.ReservedSize(rskShown));
     auto blockSize = static_cast<std::size_t>(layout.blockSize);
-    if (layout.dataBlocks <= layout.directoryBlocks) return {dcInternalError};
+    if (layout.dataBlocks <= layout.directoryBlocks) return {TDiskCode::InternalError};
     std::span<std::uint8_t> directory =
         std::span(data).subspan(dataStart, static_cast<std::size_t>(image.DirectorySize()));
     int slots = static_cast<int>(directory.size() / kDirectoryEntrySize);
@@ -238,7 +238,7 @@ TLayoutResult TDSKWriterFormat::LayOut(Tcommondiskimage& base,
         std::size_t needed = BlocksFor(content.size(), layout.blockSize);
         auto freeBlocks = static_cast<std::size_t>(used.CountBits(false));
         if (freeBlocks < needed)
-            return {dcNoFreeSpace, static_cast<long long>(freeBlocks * blockSize),
+            return {TDiskCode::NoFreeSpace, static_cast<long long>(freeBlocks * blockSize),
                     static_cast<long long>(needed * blockSize)};
         std::vector<int>& blocks = placement[static_cast<std::size_t>(i)];
         for (std::size_t n = 0; n < needed; ++n) {
@@ -280,7 +280,7 @@ TLayoutResult TDSKWriterFormat::LayOut(Tcommondiskimage& base,
     int needed = 0;
     for (const auto& fileEntries : entries)
         needed += static_cast<int>(fileEntries.size());
-    if (available < needed) return {dcNoFreeSlots, available, needed};
+    if (available < needed) return {TDiskCode::NoFreeSlots, available, needed};
 
     // The entries go into the slots in list order, so that the disk lists
     // the files as the list does. A file that kept its entries keeps their
@@ -312,8 +312,8 @@ TLayoutResult TDSKWriterFormat::LayOut(Tcommondiskimage& base,
         }
         return true;
     };
-    if (!place(true) && !place(false)) return {dcInternalError};
-    if (!image.SetImageData(data)) return {dcInternalError};
+    if (!place(true) && !place(false)) return {TDiskCode::InternalError};
+    if (!image.SetImageData(data)) return {TDiskCode::InternalError};
     image.ReadDirectory();
     return {};
 }
@@ -327,7 +327,7 @@ TDiskWriteOutcome WriteDskImage(const TSpectrumFile& file, TPrompt* prompt) {
 
 TDiskWriteOutcome SaveDskImage(TSpectrumFile& file, TPrompt* prompt) {
     TDiskWriteOutcome outcome = WriteDskImage(file, prompt);
-    if (outcome.code == dcOk && outcome.image) file.SetDiskImage(outcome.image->Clone());
+    if (outcome.code == TDiskCode::Ok && outcome.image) file.SetDiskImage(outcome.image->Clone());
     return outcome;
 }
 

@@ -15,15 +15,15 @@ TFormatResult ReadPlusDImage(TSpectrumFile& file, const TReadRequest& request, T
     TFormatResult result;
     auto image = std::make_unique<TMGTimage>();
     image->layout = layout;
-    int code;
+    TDiskCode code;
     try {
         code = image->LoadImage(request.bytes);
     } catch (const std::exception&) {
-        code = dcReadError;
+        code = TDiskCode::ReadError;
     }
-    result.code = TResultCode::OfNumber(code);
+    result.code = code;
     result.message = DiskMessage(code);
-    if (code != dcOk) {
+    if (code != TDiskCode::Ok) {
         file.SetDiskImage(nullptr);
         return result;
     }

@@ -5,7 +5,9 @@
 #include "diskwriter.h"
 #include "formats/snapshot/snapshotops.h"
 #include "model/blocktypes.h"
+#include "model/bytereader.h"
 #include "model/spectrummemory.h"
+#include "model/tapeheader.h"
 #include "model/textnumbers.h"
 
 #include <algorithm>
@@ -49,7 +51,6 @@ constexpr unsigned kLowestStack = 16384;
 constexpr unsigned kHighestEntryStack = 65530; // room for the three words popped
 constexpr int kNoLine = 32768;
 constexpr int kNoCodeAutostart = 0xFFFF;
-constexpr int kMaxWord = 65535;
 constexpr std::size_t kMemory128kSize = 131073;
 constexpr std::uint8_t kIm1Table = 0x3F;
 
@@ -153,35 +154,28 @@ void AddSnapshotBlocks(TSpectrumFile& file, const TMGTFile& f) {
     }
 }
 
-std::optional<int> Number(const TBlockValues& v, std::size_t index, int low, int high) {
-    if (index >= v.size()) return std::nullopt;
-    auto number = ParseDecimal(v[index]);
-    if (!number || *number < low || *number > high) return std::nullopt;
-    return static_cast<int>(*number);
-}
-
-int BadHeaderCode(int type) {
+TDiskCode BadHeaderCode(int type) {
     switch (type) {
     case btMgtProgramHeader:
     case btMgtProgramLineHeader:
-        return dcBadProgramHeader;
+        return TDiskCode::BadProgramHeader;
     case btMgtNumberArrayHeader:
-        return dcBadNumberArrayHeader;
+        return TDiskCode::BadNumberArrayHeader;
     case btMgtCharArrayHeader:
-        return dcBadCharArrayHeader;
+        return TDiskCode::BadCharArrayHeader;
     case btMgtCodeHeader:
     case btMgtAutostartCodeHeader:
     case btMgtScreenHeader:
     case btMgtAutostartScreenHeader:
-        return dcBadBytesHeader;
+        return TDiskCode::BadBytesHeader;
     case btMgtOpentypeHeader:
-        return dcBadOpentypeHeader;
+        return TDiskCode::BadOpentypeHeader;
     case btMgtCreateHeader:
-        return dcBadCreateHeader;
+        return TDiskCode::BadCreateHeader;
     case btMgtDirectoryHeader:
-        return dcBadDirectoryCapacity;
+        return TDiskCode::BadDirectoryCapacity;
     default:
-        return dcBadCustomHeader;
+        return TDiskCode::BadCustomHeader;
     }
 }
 
@@ -198,30 +192,31 @@ void SetTapeHeader(TMGTFile& f, int fileType, int tapeType, int length, int star
 // The record from the header's values; the content length the body must
 // have (nothing for snapshots), or an error code.
 struct TApplied {
-    int code = dcOk;
+    TDiskCode code = TDiskCode::Ok;
     std::optional<std::int64_t> length = std::nullopt;
 };
 
 TApplied ApplyValues(int type, const TBlockValues& v, TMGTFile& f) {
-    int bad = BadHeaderCode(type);
+    TDiskCode bad = BadHeaderCode(type);
     switch (type) {
     case btMgtProgramHeader:
     case btMgtProgramLineHeader: {
         bool line = type == btMgtProgramLineHeader;
-        auto autostart = line ? Number(v, 1, 0, kNoLine - 1) : std::optional<int>(kMaxWord);
-        auto program = Number(v, line ? 2 : 1, 0, kMaxWord);
-        auto variables = Number(v, line ? 3 : 2, 0, kMaxWord);
-        auto memory = Number(v, line ? 5 : 4, 0, kMaxWord);
+        auto autostart =
+            line ? NumberValueInRange(v, 1, 0, kNoLine - 1) : std::optional<std::int64_t>(kMaxWord);
+        auto program = NumberValueInRange(v, line ? 2 : 1, 0, kMaxWord);
+        auto variables = NumberValueInRange(v, line ? 3 : 2, 0, kMaxWord);
+        auto memory = NumberValueInRange(v, line ? 5 : 4, 0, kMaxWord);
         if (!autostart || !program || !variables || !memory || *program + *variables > kMaxWord)
             return {bad};
         SetTapeHeader(f, mftBasic, ttProgram, *program + *variables, *memory, *program, *autostart);
-        return {dcOk, *program + *variables};
+        return {TDiskCode::Ok, *program + *variables};
     }
     case btMgtNumberArrayHeader:
     case btMgtCharArrayHeader: {
         bool characters = type == btMgtCharArrayHeader;
-        auto length = Number(v, 2, 0, kMaxWord);
-        auto memory = Number(v, 4, 0, kMaxWord);
+        auto length = NumberValueInRange(v, 2, 0, kMaxWord);
+        auto memory = NumberValueInRange(v, 4, 0, kMaxWord);
         std::string suffix = characters ? "$()" : "()";
         if (!length || !memory || v[1].size() != 1 + suffix.size() || v[1].substr(1) != suffix)
             return {bad};
@@ -230,73 +225,73 @@ TApplied ApplyValues(int type, const TBlockValues& v, TMGTFile& f) {
         SetTapeHeader(f, characters ? mftCharArray : mftNumberArray,
                       characters ? ttCharArray : ttNumberArray, *length, *memory,
                       (characters ? 0xC0 : 0x80) | (letter & 0x1F), f.InfoWord(kAutostart));
-        return {dcOk, *length};
+        return {TDiskCode::Ok, *length};
     }
     case btMgtCodeHeader:
     case btMgtAutostartCodeHeader: {
-        auto start = Number(v, 1, 0, kMaxWord);
-        auto length = Number(v, 2, 0, kMaxWord);
-        auto autostart =
-            type == btMgtAutostartCodeHeader ? Number(v, 4, 0, kMaxWord) : std::optional<int>(0);
+        auto start = NumberValueInRange(v, 1, 0, kMaxWord);
+        auto length = NumberValueInRange(v, 2, 0, kMaxWord);
+        auto autostart = type == btMgtAutostartCodeHeader ? NumberValueInRange(v, 4, 0, kMaxWord)
+                                                          : std::optional<std::int64_t>(0);
         if (!start || !length || !autostart) return {bad};
         SetTapeHeader(f, mftCode, ttCode, *length, *start, kNoLine, *autostart);
-        return {dcOk, *length};
+        return {TDiskCode::Ok, *length};
     }
     case btMgtScreenHeader:
     case btMgtAutostartScreenHeader: {
-        auto autostart =
-            type == btMgtAutostartScreenHeader ? Number(v, 2, 0, kMaxWord) : std::optional<int>(0);
+        auto autostart = type == btMgtAutostartScreenHeader ? NumberValueInRange(v, 2, 0, kMaxWord)
+                                                            : std::optional<std::int64_t>(0);
         if (!autostart) return {bad};
         int fileType = f.FileType() == mftScreen ? mftScreen : mftCode;
         SetTapeHeader(f, fileType, ttCode, kScreenSize, kScreenAddress, kNoLine, *autostart);
-        return {dcOk, kScreenSize};
+        return {TDiskCode::Ok, kScreenSize};
     }
     case btMgtCustomHeader: {
         int fileType = -1;
         for (int t = 0; t < 32 && v.size() > 1; ++t)
             if (MgtFileTypeName(t) == v[1]) fileType = t;
-        auto dataType = Number(v, 2, 0, 255);
-        auto length = Number(v, 3, 0, kMaxWord);
-        auto p1 = Number(v, 4, 0, kMaxWord);
-        auto p2 = Number(v, 5, 0, kMaxWord);
-        auto p3 = Number(v, 6, 0, kMaxWord);
+        auto dataType = NumberValueInRange(v, 2, 0, 255);
+        auto length = NumberValueInRange(v, 3, 0, kMaxWord);
+        auto p1 = NumberValueInRange(v, 4, 0, kMaxWord);
+        auto p2 = NumberValueInRange(v, 5, 0, kMaxWord);
+        auto p3 = NumberValueInRange(v, 6, 0, kMaxWord);
         if (fileType <= mftErased || !dataType || !length || !p1 || !p2 || !p3) return {bad};
         SetTapeHeader(f, fileType, *dataType, *length, *p1, *p2, *p3);
-        return {dcOk, std::nullopt};
+        return {TDiskCode::Ok, std::nullopt};
     }
     case btMgtSnp48Header:
         f.record[10] = mftSnapshot48k;
-        return {dcOk, std::nullopt};
+        return {TDiskCode::Ok, std::nullopt};
     case btMgtSp128Header:
         f.record[10] = mftSnapshot128k;
-        return {dcOk, std::nullopt};
+        return {TDiskCode::Ok, std::nullopt};
     case btMgtOpentypeHeader: {
         auto length = v.size() > 1 ? ParseDecimal(v[1]) : std::nullopt;
         if (!length || *length < 0 || *length > 0xFFFFFF) return {bad};
         f.record[10] = mftOpentype;
         f.SetInfo(kOpentypeBlocks, static_cast<std::uint8_t>(*length >> 16));
         f.SetInfoWord(kLength, static_cast<int>(*length & 0xFFFF));
-        return {dcOk, *length};
+        return {TDiskCode::Ok, *length};
     }
     case btMgtExecuteHeader:
         f.record[10] = mftExecute;
-        return {dcOk, 510};
+        return {TDiskCode::Ok, 510};
     case btMgtDirectoryHeader: {
-        auto capacity = Number(v, 1, 1, 255);
+        auto capacity = NumberValueInRange(v, 1, 1, 255);
         if (!capacity) return {bad};
         f.record[10] = mftSubdirectory;
         f.SetInfo(kCapacity, static_cast<std::uint8_t>(*capacity));
-        return {dcOk, *capacity * 256};
+        return {TDiskCode::Ok, *capacity * 256};
     }
     case btMgtCreateHeader: {
-        auto length = Number(v, 1, 0, kMaxWord);
+        auto length = NumberValueInRange(v, 1, 0, kMaxWord);
         if (!length) return {bad};
         f.record[10] = mftCreate;
         f.SetInfoWord(kLength, *length);
-        return {dcOk, *length};
+        return {TDiskCode::Ok, *length};
     }
     default:
-        return {dcSamFile};
+        return {TDiskCode::SamFile};
     }
 }
 
@@ -305,20 +300,20 @@ bool BodyAllowed(int bodyType) {
 }
 
 // Registers, memory and pages of a snapshot header: blocks up to the next header.
-int CollectSnapshot(const TSpectrumFile& file, int headerIndex, TMGTFile& f, int& nextIndex) {
+TDiskCode CollectSnapshot(const TSpectrumFile& file, int headerIndex, TMGTFile& f, int& nextIndex) {
     int last = headerIndex + 1;
     while (last < file.Count() && !IsMgtHeaderType(file.GetBlockType(last)))
         ++last;
     nextIndex = last;
     --last;
     TCollectedRegisters r = CollectRegisters(file, headerIndex + 1, last);
-    if (!r.HasStandard() || !r.pc) return dcBadRegisters;
+    if (!r.HasStandard() || !r.pc) return TDiskCode::BadRegisters;
     auto memory = Find48kMemory(file, headerIndex + 1, last);
-    if (!memory) return dcMissing48kRam;
+    if (!memory) return TDiskCode::Missing48kRam;
     unsigned sp = *r.sp;
     if (!PushWord(*memory, sp, *r.pc) || !PushWord(*memory, sp, (*r.a << 8) | *r.f) ||
         !PushWord(*memory, sp, *r.r << 8) || sp < kLowestStack || sp > kHighestEntryStack)
-        return dcCannotPushRegisters;
+        return TDiskCode::CannotPushRegisters;
     f.SetInfoWord(kRegIY, static_cast<int>(*r.iy));
     f.SetInfoWord(kRegIX, static_cast<int>(*r.ix));
     f.SetInfoWord(kRegAltDE, static_cast<int>(*r.altDE));
@@ -332,7 +327,7 @@ int CollectSnapshot(const TSpectrumFile& file, int headerIndex, TMGTFile& f, int
     f.SetInfoWord(kRegSP, static_cast<int>(sp));
     if (f.FileType() == mftSnapshot48k) {
         f.content = std::move(*memory);
-        return dcOk;
+        return TDiskCode::Ok;
     }
     unsigned port = r.port7FFD.value_or(0);
     int current = static_cast<int>(port & 7);
@@ -352,10 +347,10 @@ int CollectSnapshot(const TSpectrumFile& file, int headerIndex, TMGTFile& f, int
             if (file.GetBlockType(i) == RamPageBlockType(bank) &&
                 file.GetBlockDataSize(i) == static_cast<std::size_t>(kRamPageSize))
                 found = i;
-        if (found < 0) return dcMissing128kPages;
+        if (found < 0) return TDiskCode::Missing128kPages;
         putBank(bank, file.GetBlockData(found));
     }
-    return dcOk;
+    return TDiskCode::Ok;
 }
 
 } // namespace
@@ -394,16 +389,14 @@ void AddMgtFileBlocks(TSpectrumFile& file, const TMGTFile& f) {
                                   {name, param2, std::max(0, length - param2), attributes, start});
         } else if (type == mftNumberArray && tapeType == ttNumberArray &&
                    (arrayName & 0xC0) == 0x80 && IsLetterName(arrayName)) {
-            file.AddDataBlock(btMgtNumberArrayHeader, false, RecordData(f), -1,
-                              {name,
-                               std::string(1, static_cast<char>((arrayName & 0x1F) | 0x60)) + "()",
-                               length, attributes, start});
+            file.AddDataBlock(
+                btMgtNumberArrayHeader, false, RecordData(f), -1,
+                {name, ArrayVariableName(arrayName, false), length, attributes, start});
         } else if (type == mftCharArray && tapeType == ttCharArray && (arrayName & 0xC0) == 0xC0 &&
                    IsLetterName(arrayName)) {
-            file.AddDataBlock(btMgtCharArrayHeader, false, RecordData(f), -1,
-                              {name,
-                               std::string(1, static_cast<char>((arrayName & 0x1F) | 0x60)) + "$()",
-                               length, attributes, start});
+            file.AddDataBlock(
+                btMgtCharArrayHeader, false, RecordData(f), -1,
+                {name, ArrayVariableName(arrayName, true), length, attributes, start});
         } else if ((type == mftCode || type == mftScreen) && tapeType == ttCode) {
             bool screen = start == kScreenAddress && length == kScreenSize;
             bool autorun = HasCodeAutostart(f);
@@ -476,11 +469,11 @@ void AddMgtFileBlocks(TSpectrumFile& file, const TMGTFile& f) {
     }
 }
 
-int CollectMgtFile(const TSpectrumFile& file, int headerIndex, TMGTFile& f, int& nextIndex) {
+TDiskCode CollectMgtFile(const TSpectrumFile& file, int headerIndex, TMGTFile& f, int& nextIndex) {
     TBlockTypeId type = file.GetBlockType(headerIndex);
-    if (type == btMgtSamFileHeader) return dcSamFile;
+    if (type == btMgtSamFileHeader) return TDiskCode::SamFile;
     std::span<const std::uint8_t> data = file.GetBlockData(headerIndex);
-    if (data.size() != kMgtRecordSize) return dcLengthMismatch;
+    if (data.size() != kMgtRecordSize) return TDiskCode::LengthMismatch;
     TBlockValuesResult values = file.GetBlockValues(headerIndex);
     if (!values.ok || values.values.size() < 2) return BadHeaderCode(type);
     std::copy(data.begin(), data.end(), f.record.begin());
@@ -494,20 +487,20 @@ int CollectMgtFile(const TSpectrumFile& file, int headerIndex, TMGTFile& f, int&
         attr && *attr < values.values.size())
         f.SetAttributes(values.values[*attr]);
     TApplied applied = ApplyValues(type, values.values, f);
-    if (applied.code != dcOk) return applied.code;
+    if (applied.code != TDiskCode::Ok) return applied.code;
     f.state = dfsComplete;
     if (type == btMgtSnp48Header || type == btMgtSp128Header)
         return CollectSnapshot(file, headerIndex, f, nextIndex);
 
     int bodyIndex = headerIndex + 1;
     if (bodyIndex >= file.Count() || !BodyAllowed(file.GetBlockType(bodyIndex)))
-        return dcHeaderWithoutBody;
+        return TDiskCode::HeaderWithoutBody;
     std::span<const std::uint8_t> body = file.GetBlockData(bodyIndex);
     bool fragment = IsFragmentDataType(file.GetBlockType(bodyIndex));
     if (applied.length && !fragment && static_cast<std::int64_t>(body.size()) != *applied.length)
-        return dcLengthMismatch;
+        return TDiskCode::LengthMismatch;
     if (fragment) f.state = dfsFragment;
     f.content.assign(body.begin(), body.end());
     nextIndex = bodyIndex + 1;
-    return dcOk;
+    return TDiskCode::Ok;
 }

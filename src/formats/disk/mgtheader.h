@@ -3,6 +3,7 @@
 // record, then the content as a data block, or for snapshots the register
 // items and memory blocks; and back from those blocks to files.
 
+#include "diskmessages.h"
 #include "mgtfile.h"
 
 #include "model/spectrumfile.h"
@@ -11,4 +12,5 @@ bool IsMgtHeaderType(int type);
 // The file's blocks, and those of every file of a sub-directory after it.
 void AddMgtFileBlocks(TSpectrumFile& file, const TMGTFile& mgtFile);
 // Takes the header at headerIndex and what belongs to it; 0 or a disk message code.
-int CollectMgtFile(const TSpectrumFile& file, int headerIndex, TMGTFile& collected, int& nextIndex);
+TDiskCode CollectMgtFile(const TSpectrumFile& file, int headerIndex, TMGTFile& collected,
+                         int& nextIndex);

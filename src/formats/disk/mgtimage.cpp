@@ -245,17 +245,17 @@ int TMGTimage::UnitOfLogical(int logical) const {
     return track * kMgtSides * kMgtSectors + side * kMgtSectors + sector;
 }
 
-int TMGTimage::LoadImage(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kMgtImageSize) return dcBadImageSize;
+TDiskCode TMGTimage::LoadImage(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kMgtImageSize) return TDiskCode::BadImageSize;
     data.assign(bytes.begin(), bytes.begin() + kMgtImageSize);
     ReadDirectory();
-    return dcOk;
+    return TDiskCode::Ok;
 }
 
-int TMGTimage::SaveImage(std::vector<std::uint8_t>& out) const {
-    if (data.empty()) return dcBadImageSize;
+TDiskCode TMGTimage::SaveImage(std::vector<std::uint8_t>& out) const {
+    if (data.empty()) return TDiskCode::BadImageSize;
     out = data;
-    return dcOk;
+    return TDiskCode::Ok;
 }
 
 bool TMGTimage::SetImageData(std::span<const std::uint8_t> bytes) {

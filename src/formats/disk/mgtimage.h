@@ -49,8 +49,8 @@ class TMGTimage : public Tcommondiskimage {
         return std::make_unique<TMGTimage>(*this);
     }
 
-    int LoadImage(std::span<const std::uint8_t> bytes) override;
-    int SaveImage(std::vector<std::uint8_t>& out) const override;
+    TDiskCode LoadImage(std::span<const std::uint8_t> bytes) override;
+    TDiskCode SaveImage(std::vector<std::uint8_t>& out) const override;
     std::vector<std::uint8_t> GetImageData() const override { return data; }
     bool SetImageData(std::span<const std::uint8_t> bytes) override;
     void ReadDirectory() override;

@@ -64,11 +64,11 @@ class TMgtWriterFormat : public TDiskWriterFormat {
 
     bool IsHeaderType(int type) const override { return IsMgtHeaderType(type); }
 
-    int CollectFile(const TSpectrumFile& file, int headerIndex, Tcollectedfilelist& files,
-                    int& nextIndex) const override {
+    TDiskCode CollectFile(const TSpectrumFile& file, int headerIndex, Tcollectedfilelist& files,
+                          int& nextIndex) const override {
         auto collected = std::make_unique<TMGTFile>();
-        int code = CollectMgtFile(file, headerIndex, *collected, nextIndex);
-        if (code == dcOk) files.Add(std::move(collected));
+        TDiskCode code = CollectMgtFile(file, headerIndex, *collected, nextIndex);
+        if (code == TDiskCode::Ok) files.Add(std::move(collected));
         return code;
     }
 
@@ -152,7 +152,7 @@ void WriteSectors(std::vector<std::uint8_t>& data, const TMGTimage& image,
 TLayoutResult TMgtWriterFormat::LayOut(Tcommondiskimage& base,
                                        const Tcollectedfilelist& files) const {
     auto& image = static_cast<TMGTimage&>(base);
-    if (image.data.size() != kMgtImageSize) return {dcBadImageSize};
+    if (image.data.size() != kMgtImageSize) return {TDiskCode::BadImageSize};
     if (image.layout != layout_) {
         // A kept disk of the other track order: the same sectors, moved.
         std::vector<std::uint8_t> moved(kMgtImageSize, 0);
@@ -186,7 +186,7 @@ TLayoutResult TMgtWriterFormat::LayOut(Tcommondiskimage& base,
         int needed = std::max(1, static_cast<int>((bytes.size() + per - 1) / per));
         std::optional<int> start = used.FindRun(false, needed, 0);
         if (!start) {
-            noSpace = {dcNoFreeSpace,
+            noSpace = {TDiskCode::NoFreeSpace,
                        static_cast<long long>(used.CountBits(false)) * kMgtSectorSize,
                        static_cast<long long>(needed) * kMgtSectorSize};
             continue;
@@ -199,7 +199,7 @@ TLayoutResult TMgtWriterFormat::LayOut(Tcommondiskimage& base,
         WriteSectors(data, image, bytes, p.logical, subdirectory);
         placed.push_back(std::move(p));
     }
-    if (noSpace.code != dcOk) return noSpace;
+    if (noSpace.code != TDiskCode::Ok) return noSpace;
 
     // Files join the sub-directories their path names.
     std::map<std::string, std::size_t> directories;
@@ -214,7 +214,7 @@ TLayoutResult TMgtWriterFormat::LayOut(Tcommondiskimage& base,
             continue;
         }
         auto found = directories.find(Lower(prefix));
-        if (found == directories.end()) return {dcMissingSubdirectory};
+        if (found == directories.end()) return {TDiskCode::MissingSubdirectory};
         placed[found->second].children.push_back(i);
         placed[i].depth = static_cast<int>(std::count(prefix.begin(), prefix.end(), '/')) + 1;
     }
@@ -230,7 +230,7 @@ TLayoutResult TMgtWriterFormat::LayOut(Tcommondiskimage& base,
         std::size_t size = dir.file.content.size();
         std::size_t slots = size / kMgtEntrySize;
         if (dir.children.size() > slots)
-            return {dcNoFreeSlots, static_cast<long long>(slots),
+            return {TDiskCode::NoFreeSlots, static_cast<long long>(slots),
                     static_cast<long long>(dir.children.size())};
         std::vector<std::uint8_t> directory(size, 0);
         for (std::size_t c = 0; c < dir.children.size(); ++c)
@@ -239,7 +239,7 @@ TLayoutResult TMgtWriterFormat::LayOut(Tcommondiskimage& base,
         std::size_t sectors = (size + kMgtSectorSize - 1) / kMgtSectorSize;
         if (size % kMgtEntrySize != 0 || sectors != std::max<std::size_t>(1, dir.logical.size()) ||
             dir.logical.size() != sectors)
-            return {dcBadSubdirectorySize};
+            return {TDiskCode::BadSubdirectorySize};
         dir.file.content = directory;
         WriteSectors(data, image, directory, dir.logical, true);
     }
@@ -250,7 +250,7 @@ TLayoutResult TMgtWriterFormat::LayOut(Tcommondiskimage& base,
     for (int slot = 0; slot < kMgtDirectoryEntries; ++slot)
         if (image.SlotState(slot) >= dssComplete && image.SlotState(slot) <= dssFree) ++available;
     if (available < static_cast<int>(top.size()))
-        return {dcNoFreeSlots, available, static_cast<long long>(top.size())};
+        return {TDiskCode::NoFreeSlots, available, static_cast<long long>(top.size())};
     std::vector<bool> freeSlot(kMgtDirectoryEntries, false);
     for (int slot = 0; slot < kMgtDirectoryEntries; ++slot) {
         std::uint8_t state = image.SlotState(slot);
@@ -262,13 +262,13 @@ TLayoutResult TMgtWriterFormat::LayOut(Tcommondiskimage& base,
     for (std::size_t index : top) {
         while (next < freeSlot.size() && !freeSlot[next])
             ++next;
-        if (next >= freeSlot.size()) return {dcInternalError};
+        if (next >= freeSlot.size()) return {TDiskCode::InternalError};
         BuildEntry(std::span(directory).subspan(next * kMgtEntrySize, kMgtEntrySize), placed,
                    index);
         ++next;
     }
     if (!image.SetImageData(data) || !image.PutDirectoryBytes(directory))
-        return {dcBadDirectorySize};
+        return {TDiskCode::BadDirectorySize};
     image.ReadDirectory();
     return {};
 }

@@ -3,6 +3,8 @@
 #include "diskgeometry.h"
 #include "diskmessages.h"
 #include "diskwriter.h"
+#include "model/bytereader.h"
+#include "model/tapeheader.h"
 #include "model/textnumbers.h"
 
 #include <algorithm>
@@ -29,16 +31,6 @@ enum TPlus3dosFileType : int { pftProgram = 0, pftNumberArray = 1, pftCharArray 
 
 int Word(std::span<const std::uint8_t> h, std::size_t offset) {
     return h[offset] | (h[offset + 1] << 8);
-}
-
-void PutWord(std::span<std::uint8_t> h, std::size_t offset, int value) {
-    h[offset] = static_cast<std::uint8_t>(value & 0xFF);
-    h[offset + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-std::string ArrayName(std::span<const std::uint8_t> h, bool characters) {
-    std::string name(1, static_cast<char>((h[kArrayNameOffset] & 0x1F) | 0x60));
-    return name + (characters ? "$()" : "()");
 }
 
 TByteBuffer HeaderBlockData(const TDSKFile& diskFile, std::span<const std::uint8_t> header) {
@@ -76,8 +68,9 @@ void AddHeaderBlock(TSpectrumFile& file, const TDSKFile& diskFile,
     case pftNumberArray:
     case pftCharArray: {
         bool characters = type == pftCharArray;
-        file.AddDataBlock(characters ? btPlus3CharArrayHeader : btPlus3NumberArrayHeader, false, std::move(data), -1,
-                          {name, ArrayName(h, characters), length, attributes});
+        file.AddDataBlock(
+            characters ? btPlus3CharArrayHeader : btPlus3NumberArrayHeader, false, std::move(data),
+            -1, {name, ArrayVariableName(h[kArrayNameOffset], characters), length, attributes});
         return;
     }
     case pftCode:
@@ -93,22 +86,22 @@ void AddHeaderBlock(TSpectrumFile& file, const TDSKFile& diskFile,
     }
 }
 
-int BadHeaderCode(int type) {
+TDiskCode BadHeaderCode(int type) {
     switch (type) {
     case btPlus3ProgramHeader:
     case btPlus3ProgramLineHeader:
-        return dcBadProgramHeader;
+        return TDiskCode::BadProgramHeader;
     case btPlus3NumberArrayHeader:
-        return dcBadNumberArrayHeader;
+        return TDiskCode::BadNumberArrayHeader;
     case btPlus3CharArrayHeader:
-        return dcBadCharArrayHeader;
+        return TDiskCode::BadCharArrayHeader;
     case btPlus3CodeHeader:
     case btPlus3ScreenHeader:
-        return dcBadBytesHeader;
+        return TDiskCode::BadBytesHeader;
     case btPlus3BrokenHeader:
-        return dcBadBrokenHeader;
+        return TDiskCode::BadBrokenHeader;
     default:
-        return dcBadCustomHeader;
+        return TDiskCode::BadCustomHeader;
     }
 }
 
@@ -131,13 +124,6 @@ bool BodyAllowed(int headerType, int bodyType) {
     }
 }
 
-std::optional<int> NumberValue(const TBlockValues& values, std::size_t index, int low, int high) {
-    if (index >= values.size()) return std::nullopt;
-    auto number = ParseDecimal(values[index]);
-    if (!number || *number < low || *number > high) return std::nullopt;
-    return static_cast<int>(*number);
-}
-
 // Rewrites the tape-header part of a +3DOS header from the block's values;
 // returns the body length the header announces, or nothing when a value is bad.
 std::optional<int> ApplyValues(int type, const TBlockValues& v, std::span<std::uint8_t> h) {
@@ -149,8 +135,8 @@ std::optional<int> ApplyValues(int type, const TBlockValues& v, std::span<std::u
     };
     switch (type) {
     case btPlus3ProgramHeader: {
-        auto program = NumberValue(v, 1, 0, kMaxTapeLength);
-        auto variables = NumberValue(v, 2, 0, kMaxTapeLength);
+        auto program = NumberValueInRange(v, 1, 0, kMaxTapeLength);
+        auto variables = NumberValueInRange(v, 2, 0, kMaxTapeLength);
         if (!program || !variables || *program + *variables > kMaxTapeLength) return std::nullopt;
         int line = Word(h, kParam1Offset);
         set(pftProgram, *program + *variables, line >= kNoAutostart ? line : kNoAutostart,
@@ -158,9 +144,9 @@ std::optional<int> ApplyValues(int type, const TBlockValues& v, std::span<std::u
         return *program + *variables;
     }
     case btPlus3ProgramLineHeader: {
-        auto line = NumberValue(v, 1, 0, kNoAutostart - 1);
-        auto program = NumberValue(v, 2, 0, kMaxTapeLength);
-        auto variables = NumberValue(v, 3, 0, kMaxTapeLength);
+        auto line = NumberValueInRange(v, 1, 0, kNoAutostart - 1);
+        auto program = NumberValueInRange(v, 2, 0, kMaxTapeLength);
+        auto variables = NumberValueInRange(v, 3, 0, kMaxTapeLength);
         if (!line || !program || !variables || *program + *variables > kMaxTapeLength)
             return std::nullopt;
         set(pftProgram, *program + *variables, *line, *program);
@@ -168,7 +154,7 @@ std::optional<int> ApplyValues(int type, const TBlockValues& v, std::span<std::u
     }
     case btPlus3NumberArrayHeader:
     case btPlus3CharArrayHeader: {
-        auto length = NumberValue(v, 2, 0, kMaxTapeLength);
+        auto length = NumberValueInRange(v, 2, 0, kMaxTapeLength);
         if (v.size() < 2 || v[1].empty() || !length) return std::nullopt;
         std::uint8_t top = h[kArrayNameOffset] & 0xE0;
         if (top == 0) top = type == btPlus3NumberArrayHeader ? 0x80 : 0xC0;
@@ -178,8 +164,8 @@ std::optional<int> ApplyValues(int type, const TBlockValues& v, std::span<std::u
         return *length;
     }
     case btPlus3CodeHeader: {
-        auto start = NumberValue(v, 1, 0, kMaxTapeLength);
-        auto length = NumberValue(v, 2, 0, kMaxTapeLength);
+        auto start = NumberValueInRange(v, 1, 0, kMaxTapeLength);
+        auto length = NumberValueInRange(v, 2, 0, kMaxTapeLength);
         if (!start || !length) return std::nullopt;
         set(pftCode, *length, *start, Word(h, kParam2Offset));
         return *length;
@@ -188,16 +174,16 @@ std::optional<int> ApplyValues(int type, const TBlockValues& v, std::span<std::u
         set(pftCode, kScreenLength, kScreenStart, Word(h, kParam2Offset));
         return kScreenLength;
     case btPlus3CustomHeader: {
-        auto fileType = NumberValue(v, 1, 0, 255);
-        auto length = NumberValue(v, 2, 0, kMaxTapeLength);
-        auto param1 = NumberValue(v, 3, 0, kMaxTapeLength);
-        auto param2 = NumberValue(v, 4, 0, kMaxTapeLength);
+        auto fileType = NumberValueInRange(v, 1, 0, 255);
+        auto length = NumberValueInRange(v, 2, 0, kMaxTapeLength);
+        auto param1 = NumberValueInRange(v, 3, 0, kMaxTapeLength);
+        auto param2 = NumberValueInRange(v, 4, 0, kMaxTapeLength);
         if (!fileType || !length || !param1 || !param2) return std::nullopt;
         set(*fileType, *length, *param1, *param2);
         return *length;
     }
     default: { // a broken header goes back as it is
-        auto length = NumberValue(v, 2, 0, kMaxTapeLength);
+        auto length = NumberValueInRange(v, 2, 0, kMaxTapeLength);
         if (!length) return std::nullopt;
         return *length;
     }
@@ -256,10 +242,10 @@ void AddDSKFileBlocks(TSpectrumFile& file, const TDSKFile& diskFile) {
                       TByteBuffer(content.begin(), content.end()), -1);
 }
 
-int CollectPlus3dosFile(const TSpectrumFile& file, int headerIndex, TDSKFile& collected,
-                        int& nextIndex) {
+TDiskCode CollectPlus3dosFile(const TSpectrumFile& file, int headerIndex, TDSKFile& collected,
+                              int& nextIndex) {
     TBlockTypeId type = file.GetBlockType(headerIndex);
-    int badCode = BadHeaderCode(type);
+    TDiskCode badCode = BadHeaderCode(type);
     std::span<const std::uint8_t> data = file.GetBlockData(headerIndex);
     std::size_t size = type == btPlus3Headerless ? kNameRecordSize : kHeaderBlockSize;
     if (data.size() != size && data.size() != size + 1) return badCode;
@@ -288,11 +274,12 @@ int CollectPlus3dosFile(const TSpectrumFile& file, int headerIndex, TDSKFile& co
 
     int bodyIndex = headerIndex + 1;
     if (bodyIndex >= file.Count() || !BodyAllowed(type, file.GetBlockType(bodyIndex)))
-        return dcHeaderWithoutBody;
+        return TDiskCode::HeaderWithoutBody;
     TBlockTypeId bodyType = file.GetBlockType(bodyIndex);
     std::span<const std::uint8_t> body = file.GetBlockData(bodyIndex);
     bool fragment = IsFragmentDataType(bodyType);
-    if (length && !fragment && static_cast<int>(body.size()) != *length) return dcLengthMismatch;
+    if (length && !fragment && static_cast<int>(body.size()) != *length)
+        return TDiskCode::LengthMismatch;
     collected.state = fragment ? dfsFragment : dfsComplete;
     collected.content.clear();
     if (type != btPlus3Headerless) {
@@ -312,5 +299,5 @@ int CollectPlus3dosFile(const TSpectrumFile& file, int headerIndex, TDSKFile& co
     }
     collected.content.insert(collected.content.end(), body.begin(), body.end());
     nextIndex = bodyIndex + 1;
-    return dcOk;
+    return TDiskCode::Ok;
 }

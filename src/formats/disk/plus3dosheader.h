@@ -5,6 +5,7 @@
 // of name ("NAME    .EXT"), the 128-byte header, and for a file outside user
 // area 0 one more byte with its user number.
 
+#include "diskmessages.h"
 #include "dskfile.h"
 #include "model/spectrumfile.h"
 
@@ -34,5 +35,5 @@ void AddDSKFileBlocks(TSpectrumFile& file, const TDSKFile& diskFile);
 
 // A disk file rebuilt from the header block at headerIndex and the body after
 // it; nextIndex is set past the body. Returns 0 or a disk message code.
-int CollectPlus3dosFile(const TSpectrumFile& file, int headerIndex, TDSKFile& collected,
-                        int& nextIndex);
+TDiskCode CollectPlus3dosFile(const TSpectrumFile& file, int headerIndex, TDSKFile& collected,
+                              int& nextIndex);

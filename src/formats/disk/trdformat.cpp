@@ -22,11 +22,11 @@ constexpr std::size_t kHobetaSectorsOffset = 14;
 constexpr std::size_t kHobetaChecksumOffset = 15;
 constexpr const char* kHobetaCaption = "Hobeta TR-DOS file";
 
-TFormatResult Outcome(int code) {
+TFormatResult Outcome(TDiskCode code) {
     TFormatResult result;
-    result.code = TResultCode::OfNumber(code);
+    result.code = code;
     result.message = DiskMessage(code);
-    result.ok = code == dcOk;
+    result.ok = code == TDiskCode::Ok;
     return result;
 }
 
@@ -63,13 +63,13 @@ std::string HobetaFormatText(const TReadRequest& request, std::span<const std::u
 
 TFormatResult ReadTrdFile(TSpectrumFile& file, const TReadRequest& request) {
     auto image = std::make_unique<TTRDimage>();
-    int code;
+    TDiskCode code;
     try {
         code = image->LoadImage(request.bytes);
     } catch (const std::exception&) {
-        code = dcReadError;
+        code = TDiskCode::ReadError;
     }
-    if (code != dcOk) {
+    if (code != TDiskCode::Ok) {
         file.SetDiskImage(nullptr);
         return Outcome(code);
     }
@@ -81,7 +81,7 @@ TFormatResult ReadTrdFile(TSpectrumFile& file, const TReadRequest& request) {
         ReportProgress(request.progress, i);
         AddTrDosFileBlocks(file, static_cast<const TTRDFile&>(*image->Item(i)));
     }
-    TFormatResult result = Outcome(dcOk);
+    TFormatResult result = Outcome(TDiskCode::Ok);
     if (image->Damaged()) ReportDamagedImage(result, request, image->filesWithMissingSectors);
     file.SetDiskImage(std::move(image));
     return result;
@@ -91,21 +91,21 @@ TFormatResult ReadSclFile(TSpectrumFile& file, const TReadRequest& request) {
     std::span<const std::uint8_t> bytes = request.bytes;
     TUpdateGuard guard(file);
     AddFileInfoItems(file, ftScl, request.crcText, true, request.fileSize);
-    if (bytes.size() < kSclSignature.size() + 1) return Outcome(dcUnexpectedEnd);
+    if (bytes.size() < kSclSignature.size() + 1) return Outcome(TDiskCode::UnexpectedEnd);
     if (!std::equal(kSclSignature.begin(), kSclSignature.end(), bytes.begin()))
-        return Outcome(dcIllegalSignature);
+        return Outcome(TDiskCode::IllegalSignature);
     std::size_t count = bytes[kSclSignature.size()];
     std::span<const std::uint8_t> rest = bytes.subspan(kSclSignature.size() + 1);
-    if (rest.size() < count * kSclEntrySize) return Outcome(dcUnexpectedEnd);
+    if (rest.size() < count * kSclEntrySize) return Outcome(TDiskCode::UnexpectedEnd);
     std::span<const std::uint8_t> headers = rest.first(count * kSclEntrySize);
     rest = rest.subspan(count * kSclEntrySize);
     std::vector<std::unique_ptr<TTRDFile>> files;
-    int code = dcOk;
+    TDiskCode code = TDiskCode::Ok;
     for (std::size_t i = 0; i < count; ++i) {
         auto entry = headers.subspan(i * kSclEntrySize, kSclEntrySize);
         std::size_t size = static_cast<std::size_t>(entry[13]) * kTrDosSectorSize;
         if (rest.size() < size) {
-            code = dcBadFileBody;
+            code = TDiskCode::BadFileBody;
             break;
         }
         files.push_back(FileOf(entry, rest.first(size)));
@@ -122,18 +122,18 @@ TFormatResult ReadHobetaFile(TSpectrumFile& file, const TReadRequest& request) {
     TUpdateGuard guard(file);
     file.AddFileInfoItems(kHobetaCaption, {HobetaFormatText(request, bytes)}, request.crcText, true,
                           request.fileSize);
-    if (bytes.size() < kHobetaHeaderSize) return Outcome(dcUnexpectedEnd);
+    if (bytes.size() < kHobetaHeaderSize) return Outcome(TDiskCode::UnexpectedEnd);
     auto header = bytes.first(kHobetaHeaderSize);
     std::uint16_t stored = static_cast<std::uint16_t>(header[kHobetaChecksumOffset] |
                                                       (header[kHobetaChecksumOffset + 1] << 8));
     if (header[kHobetaZeroOffset] != 0 || HobetaChecksum(header) != stored)
-        return Outcome(dcBadFileInfo);
+        return Outcome(TDiskCode::BadFileInfo);
     std::size_t size = static_cast<std::size_t>(header[kHobetaSectorsOffset]) * kTrDosSectorSize;
     std::span<const std::uint8_t> rest = bytes.subspan(kHobetaHeaderSize);
-    if (rest.size() < size) return Outcome(dcBadFileBody);
+    if (rest.size() < size) return Outcome(TDiskCode::BadFileBody);
     std::array<std::uint8_t, 14> entry{};
     std::copy_n(header.begin(), 13, entry.begin());
     entry[13] = header[kHobetaSectorsOffset];
     AddTrDosFileBlocks(file, *FileOf(entry, rest.first(size)));
-    return Outcome(dcOk);
+    return Outcome(TDiskCode::Ok);
 }

@@ -61,11 +61,11 @@ std::unique_ptr<TTRDimage> TTRDimage::Blank(const TTrdKind& kind, const std::str
     return image;
 }
 
-int TTRDimage::LoadImage(std::span<const std::uint8_t> bytes) {
-    if (bytes.size() < kTrdSystemSectorOffset) return dcBadDirectorySize;
-    if (bytes.size() < kTrdMinimumSize) return dcBadImageSize;
+TDiskCode TTRDimage::LoadImage(std::span<const std::uint8_t> bytes) {
+    if (bytes.size() < kTrdSystemSectorOffset) return TDiskCode::BadDirectorySize;
+    if (bytes.size() < kTrdMinimumSize) return TDiskCode::BadImageSize;
     TTrdKind kind = TrdKindOfType(bytes[kTrdSystemSectorOffset + tsoDiskType]);
-    if (kind.kind == 0) return dcNoSpecification;
+    if (kind.kind == 0) return TDiskCode::NoSpecification;
     // Only the kind's size is kept: a longer file holds nothing of the disk.
     std::size_t size = KindSize(kind);
     data.assign(bytes.begin(),
@@ -76,13 +76,13 @@ int TTRDimage::LoadImage(std::span<const std::uint8_t> bytes) {
     volumeLabel = Label();
     changed = false;
     ReadDirectory();
-    return dcOk;
+    return TDiskCode::Ok;
 }
 
-int TTRDimage::SaveImage(std::vector<std::uint8_t>& out) const {
-    if (data.empty()) return dcBadImageSize;
+TDiskCode TTRDimage::SaveImage(std::vector<std::uint8_t>& out) const {
+    if (data.empty()) return TDiskCode::BadImageSize;
     out = data;
-    return dcOk;
+    return TDiskCode::Ok;
 }
 
 bool TTRDimage::SetImageData(std::span<const std::uint8_t> bytes) {

@@ -64,8 +64,8 @@ class TTRDimage : public Tcommondiskimage {
     // A blank formatted disk of a kind (1-4), with the label given.
     static std::unique_ptr<TTRDimage> Blank(const TTrdKind& kind, const std::string& label);
 
-    int LoadImage(std::span<const std::uint8_t> bytes) override;
-    int SaveImage(std::vector<std::uint8_t>& out) const override;
+    TDiskCode LoadImage(std::span<const std::uint8_t> bytes) override;
+    TDiskCode SaveImage(std::vector<std::uint8_t>& out) const override;
     std::vector<std::uint8_t> GetImageData() const override { return data; }
     bool SetImageData(std::span<const std::uint8_t> bytes) override;
     void ReadDirectory() override;

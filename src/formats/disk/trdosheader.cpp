@@ -3,6 +3,8 @@
 #include "diskgeometry.h"
 #include "diskmessages.h"
 #include "diskwriter.h"
+#include "model/bytereader.h"
+#include "model/tapeheader.h"
 #include "model/textnumbers.h"
 
 #include <algorithm>
@@ -13,7 +15,6 @@ namespace {
 
 constexpr int kScreenStart = 16384;
 constexpr int kScreenLength = 6912;
-constexpr int kMaxWord = 65535;
 constexpr std::uint8_t kNumberArrayBase = 0x80;
 constexpr std::uint8_t kCharArrayBase = 0xC0;
 constexpr std::uint8_t kPartFlag = 0x20;
@@ -23,11 +24,6 @@ constexpr const char* kNoAutostart = "none";
 // The array name byte names a letter a-z; an unsigned test, so that 0 is no letter.
 bool IsLetterArrayName(std::uint8_t nameByte) {
     return (static_cast<unsigned>(nameByte & 0x1F) - 1u) < 26u;
-}
-
-std::string ArrayText(std::uint8_t nameByte, bool characters) {
-    std::string text(1, static_cast<char>((nameByte & 0x1F) | 0x60));
-    return text + (characters ? "$()" : "()");
 }
 
 std::string TypeText(char letter) {
@@ -47,35 +43,22 @@ std::optional<std::uint8_t> TypeOfText(const std::string& text) {
     return std::nullopt;
 }
 
-void PutWord(TTrDosRecord& record, std::size_t offset, int value) {
-    record[offset] = static_cast<std::uint8_t>(value & 0xFF);
-    record[offset + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
-std::optional<std::int64_t> NumberValue(const TBlockValues& values, std::size_t index,
-                                        std::int64_t low, std::int64_t high) {
-    if (index >= values.size()) return std::nullopt;
-    auto number = ParseDecimal(values[index]);
-    if (!number || *number < low || *number > high) return std::nullopt;
-    return number;
-}
-
-int BadHeaderCode(int type) {
+TDiskCode BadHeaderCode(int type) {
     switch (type) {
     case btTrDosProgramHeader:
     case btTrDosProgramLineHeader:
-        return dcBadProgramHeader;
+        return TDiskCode::BadProgramHeader;
     case btTrDosNumberArrayHeader:
-        return dcBadNumberArrayHeader;
+        return TDiskCode::BadNumberArrayHeader;
     case btTrDosCharArrayHeader:
-        return dcBadCharArrayHeader;
+        return TDiskCode::BadCharArrayHeader;
     case btTrDosCodeHeader:
     case btTrDosScreenHeader:
-        return dcBadBytesHeader;
+        return TDiskCode::BadBytesHeader;
     case btTrDosPrintHeader:
-        return dcBadPrintHeader;
+        return TDiskCode::BadPrintHeader;
     default:
-        return dcBadCustomHeader;
+        return TDiskCode::BadCustomHeader;
     }
 }
 
@@ -123,9 +106,9 @@ std::optional<std::int64_t> ApplyValues(int type, const TBlockValues& v, TTrDosR
     case btTrDosProgramLineHeader: {
         std::size_t at = type == btTrDosProgramLineHeader ? 2 : 1;
         std::optional<std::int64_t> line = 0;
-        if (type == btTrDosProgramLineHeader) line = NumberValue(v, 1, 0, kMaxWord);
-        auto program = NumberValue(v, at, 0, kMaxWord);
-        auto variables = NumberValue(v, at + 1, 0, kMaxWord);
+        if (type == btTrDosProgramLineHeader) line = NumberValueInRange(v, 1, 0, kMaxWord);
+        auto program = NumberValueInRange(v, at, 0, kMaxWord);
+        auto variables = NumberValueInRange(v, at + 1, 0, kMaxWord);
         if (!line || !program || !variables || *program + *variables > kMaxWord)
             return std::nullopt;
         record[troType] = 'B';
@@ -137,7 +120,7 @@ std::optional<std::int64_t> ApplyValues(int type, const TBlockValues& v, TTrDosR
     }
     case btTrDosNumberArrayHeader:
     case btTrDosCharArrayHeader: {
-        auto length = NumberValue(v, 2, 0, kMaxWord);
+        auto length = NumberValueInRange(v, 2, 0, kMaxWord);
         if (v.size() < 2 || !length || !SetArrayName(record, v[1], type == btTrDosCharArrayHeader))
             return std::nullopt;
         record[troType] = 'D';
@@ -146,8 +129,8 @@ std::optional<std::int64_t> ApplyValues(int type, const TBlockValues& v, TTrDosR
         return *length;
     }
     case btTrDosCodeHeader: {
-        auto start = NumberValue(v, 1, 0, kMaxWord);
-        auto length = NumberValue(v, 2, 0, kMaxWord);
+        auto start = NumberValueInRange(v, 1, 0, kMaxWord);
+        auto length = NumberValueInRange(v, 2, 0, kMaxWord);
         if (!start || !length) return std::nullopt;
         record[troType] = 'C';
         PutWord(record, troParam1, static_cast<int>(*start));
@@ -163,11 +146,11 @@ std::optional<std::int64_t> ApplyValues(int type, const TBlockValues& v, TTrDosR
         return kScreenLength;
     case btTrDosCustomHeader: {
         auto letter = v.size() > 1 ? TypeOfText(v[1]) : std::nullopt;
-        auto length = NumberValue(v, 2, 0, kMaxWord);
-        auto param1 = NumberValue(v, 3, 0, kMaxWord);
+        auto length = NumberValueInRange(v, 2, 0, kMaxWord);
+        auto param1 = NumberValueInRange(v, 3, 0, kMaxWord);
         if (!letter || !length || !param1 || v.size() < 5) return std::nullopt;
         std::optional<std::int64_t> autostart = 0;
-        if (v[4] != kNoAutostart) autostart = NumberValue(v, 4, 0, kMaxWord);
+        if (v[4] != kNoAutostart) autostart = NumberValueInRange(v, 4, 0, kMaxWord);
         if (!autostart) return std::nullopt;
         record[troType] = *letter;
         PutWord(record, troParam1, static_cast<int>(*param1));
@@ -180,7 +163,7 @@ std::optional<std::int64_t> ApplyValues(int type, const TBlockValues& v, TTrDosR
         if (v.size() < 3) return std::nullopt;
         record[troType] = '#';
         if (v[1] == kConnected) {
-            auto length = NumberValue(v, 2, 0, maxJoinedLength);
+            auto length = NumberValueInRange(v, 2, 0, maxJoinedLength);
             if (!length) return std::nullopt;
             if (*length <= static_cast<std::int64_t>(kTrDosPartSize)) {
                 record[troParam1] = 0;
@@ -195,8 +178,8 @@ std::optional<std::int64_t> ApplyValues(int type, const TBlockValues& v, TTrDosR
             }
             return *length;
         }
-        auto extent = NumberValue(v, 1, 0, 255);
-        auto length = NumberValue(v, 2, 0, kMaxWord);
+        auto extent = NumberValueInRange(v, 1, 0, 255);
+        auto length = NumberValueInRange(v, 2, 0, kMaxWord);
         if (!extent || !length) return std::nullopt;
         record[troParam1] = static_cast<std::uint8_t>(*extent);
         if (record[troParam1 + 1] == 0) record[troParam1 + 1] = kPartFlag;
@@ -252,7 +235,7 @@ void AddTrDosFileBlocks(TSpectrumFile& file, const TTRDFile& trdFile) {
             bool characters = arrayName >= kCharArrayBase;
             file.AddDataBlock(characters ? btTrDosCharArrayHeader : btTrDosNumberArrayHeader, false,
                               std::move(record), -1,
-                              {name, ArrayText(arrayName, characters), param2});
+                              {name, ArrayVariableName(arrayName, characters), param2});
         } else {
             int autostart = trdFile.Autostart();
             file.AddDataBlock(
@@ -268,12 +251,12 @@ void AddTrDosFileBlocks(TSpectrumFile& file, const TTRDFile& trdFile) {
         true, trdFile.content, -1);
 }
 
-int CollectTrDosFile(const TSpectrumFile& file, int headerIndex, TTRDFile& collected,
-                     int& nextIndex, std::int64_t maxJoinedLength) {
+TDiskCode CollectTrDosFile(const TSpectrumFile& file, int headerIndex, TTRDFile& collected,
+                           int& nextIndex, std::int64_t maxJoinedLength) {
     TBlockTypeId type = file.GetBlockType(headerIndex);
-    int badCode = BadHeaderCode(type);
+    TDiskCode badCode = BadHeaderCode(type);
     std::span<const std::uint8_t> data = file.GetBlockData(headerIndex);
-    if (data.size() != kTrDosRecordSize) return dcLengthMismatch;
+    if (data.size() != kTrDosRecordSize) return TDiskCode::LengthMismatch;
     TBlockValuesResult values = file.GetBlockValues(headerIndex);
     if (!values.ok || values.values.empty()) return badCode;
     std::copy(data.begin(), data.end(), collected.record.begin());
@@ -288,15 +271,16 @@ int CollectTrDosFile(const TSpectrumFile& file, int headerIndex, TTRDFile& colle
 
     int bodyIndex = headerIndex + 1;
     if (bodyIndex >= file.Count() || !BodyAllowed(type, file.GetBlockType(bodyIndex)))
-        return dcHeaderWithoutBody;
+        return TDiskCode::HeaderWithoutBody;
     TBlockTypeId bodyType = file.GetBlockType(bodyIndex);
     std::span<const std::uint8_t> body = file.GetBlockData(bodyIndex);
     bool fragment = IsFragmentDataType(bodyType);
-    if (!fragment && static_cast<std::int64_t>(body.size()) != *length) return dcLengthMismatch;
+    if (!fragment && static_cast<std::int64_t>(body.size()) != *length)
+        return TDiskCode::LengthMismatch;
     collected.state = fragment ? dfsFragment : dfsComplete;
     collected.content.assign(body.begin(), body.end());
     nextIndex = bodyIndex + 1;
-    return dcOk;
+    return TDiskCode::Ok;
 }
 
 std::string TrDosDiskName(const TTRDFile& file) {

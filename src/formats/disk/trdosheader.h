@@ -3,6 +3,7 @@
 // 15-byte file record) and the data block of each file, and back from a
 // header and its body to a file for the TRD, SCL and hobeta writers.
 
+#include "diskmessages.h"
 #include "trdfile.h"
 
 #include "model/spectrumfile.h"
@@ -15,7 +16,7 @@ bool IsTrDosHeaderType(int type);
 void AddTrDosFileBlocks(TSpectrumFile& file, const TTRDFile& trdFile);
 // Takes the header at headerIndex and its body; 0 or a disk message code.
 // maxJoinedLength bounds a joined "#" file.
-int CollectTrDosFile(const TSpectrumFile& file, int headerIndex, TTRDFile& collected,
-                     int& nextIndex, std::int64_t maxJoinedLength);
+TDiskCode CollectTrDosFile(const TSpectrumFile& file, int headerIndex, TTRDFile& collected,
+                           int& nextIndex, std::int64_t maxJoinedLength);
 // Name, type letter and, for "#" parts, the part number: what must be unique.
 std::string TrDosDiskName(const TTRDFile& file);

@@ -44,11 +44,11 @@ class TTrDosWriterFormat : public TDiskWriterFormat {
 
     bool IsHeaderType(int type) const override { return IsTrDosHeaderType(type); }
 
-    int CollectFile(const TSpectrumFile& file, int headerIndex, Tcollectedfilelist& files,
-                    int& nextIndex) const override {
+    TDiskCode CollectFile(const TSpectrumFile& file, int headerIndex, Tcollectedfilelist& files,
+                          int& nextIndex) const override {
         auto collected = std::make_unique<TTRDFile>();
-        int code = CollectTrDosFile(file, headerIndex, *collected, nextIndex, maxJoined_);
-        if (code == dcOk) files.Add(std::move(collected));
+        TDiskCode code = CollectTrDosFile(file, headerIndex, *collected, nextIndex, maxJoined_);
+        if (code == TDiskCode::Ok) files.Add(std::move(collected));
         return code;
     }
 
@@ -64,17 +64,18 @@ class TTrDosWriterFormat : public TDiskWriterFormat {
 
 // The parts of every file, refused when one needs more sectors than its
 // one-byte count can say.
-int PartsOf(const Tcollectedfilelist& files, std::vector<std::vector<TTRDFile::TPart>>& parts,
-            int& entries) {
+TDiskCode PartsOf(const Tcollectedfilelist& files, std::vector<std::vector<TTRDFile::TPart>>& parts,
+                  int& entries) {
     entries = 0;
     for (int i = 0; i < files.Count(); ++i) {
         parts.push_back(static_cast<const TTRDFile&>(*files.Item(i)).Parts());
         for (const auto& part : parts.back()) {
-            if (TrDosSectorsFor(part.bytes.size()) > kTrDosMaxSectorCount) return dcBadFileLength;
+            if (TrDosSectorsFor(part.bytes.size()) > kTrDosMaxSectorCount)
+                return TDiskCode::BadFileLength;
             ++entries;
         }
     }
-    return dcOk;
+    return TDiskCode::Ok;
 }
 
 TLayoutResult TTrDosWriterFormat::LayOut(Tcommondiskimage& base,
@@ -85,13 +86,13 @@ TLayoutResult TTrDosWriterFormat::LayOut(Tcommondiskimage& base,
     if (image.Damaged()) {
         std::string label = image.Label();
         auto blank = TTRDimage::Blank(image.Kind(), label.empty() ? kBlankLabel : label);
-        if (!image.SetImageData(blank->data)) return {dcInternalError};
+        if (!image.SetImageData(blank->data)) return {TDiskCode::InternalError};
     }
     std::vector<std::uint8_t> data = image.GetImageData();
     int total = static_cast<int>(data.size() / kTrDosSectorSize);
     std::vector<std::vector<TTRDFile::TPart>> parts;
     int entries = 0;
-    if (int code = PartsOf(files, parts, entries); code != dcOk) return {code};
+    if (TDiskCode code = PartsOf(files, parts, entries); code != TDiskCode::Ok) return {code};
 
     TBinaryArray used(0, total - 1);
     for (int sector = 0; sector < kTrdSectorsPerTrack; ++sector)
@@ -105,7 +106,8 @@ TLayoutResult TTrDosWriterFormat::LayOut(Tcommondiskimage& base,
         std::optional<int> start =
             needed == 0 ? std::optional<int>(end) : used.FindRun(false, needed, 0);
         if (!start)
-            return {dcNoFreeSpace, static_cast<long long>(used.CountBits(false)) * kTrDosSectorSize,
+            return {TDiskCode::NoFreeSpace,
+                    static_cast<long long>(used.CountBits(false)) * kTrDosSectorSize,
                     static_cast<long long>(needed) * kTrDosSectorSize};
         int sector = *start;
         for (const auto& part : fileParts) {
@@ -121,7 +123,8 @@ TLayoutResult TTrDosWriterFormat::LayOut(Tcommondiskimage& base,
     }
     int firstFree = used.FindFirst(false, end).value_or(total);
 
-    if (entries > kTrdCatalogueEntries) return {dcNoFreeSlots, kTrdCatalogueEntries, entries};
+    if (entries > kTrdCatalogueEntries)
+        return {TDiskCode::NoFreeSlots, kTrdCatalogueEntries, entries};
     std::fill_n(data.begin(), kTrdCatalogueEntries * kTrdCatalogueEntrySize, 0);
     int slot = 0;
     int deleted = 0;
@@ -145,26 +148,26 @@ TLayoutResult TTrDosWriterFormat::LayOut(Tcommondiskimage& base,
     int free = total - firstFree;
     system[tsoFreeSectors] = static_cast<std::uint8_t>(free & 0xFF);
     system[tsoFreeSectors + 1] = static_cast<std::uint8_t>(free >> 8);
-    if (!image.SetImageData(data)) return {dcInternalError};
+    if (!image.SetImageData(data)) return {TDiskCode::InternalError};
     image.ReadDirectory();
     return {};
 }
 
-TFormatResult Result(int code, long long first = 0, long long second = 0) {
+TFormatResult Result(TDiskCode code, long long first = 0, long long second = 0) {
     TFormatResult result;
-    result.code = TResultCode::OfNumber(code);
+    result.code = code;
     result.message = DiskMessage(code, first, second);
-    result.ok = code == dcOk;
+    result.ok = code == TDiskCode::Ok;
     return result;
 }
 
 // The TR-DOS files of the list for an archive (SCL, hobeta).
-int CollectArchiveFiles(const TSpectrumFile& file, std::vector<TTRDFile::TPart>& parts,
-                        bool& notConvertible, int& fileCount) {
+TDiskCode CollectArchiveFiles(const TSpectrumFile& file, std::vector<TTRDFile::TPart>& parts,
+                              bool& notConvertible, int& fileCount) {
     TTrDosWriterFormat format(kArchiveJoinedLimit);
     Tcollectedfilelist files;
-    int code = CollectDiskFiles(file, format, files, notConvertible);
-    if (code != dcOk) return code;
+    TDiskCode code = CollectDiskFiles(file, format, files, notConvertible);
+    if (code != TDiskCode::Ok) return code;
     fileCount = files.Count();
     std::vector<std::vector<TTRDFile::TPart>> perFile;
     int entries = 0;
@@ -204,10 +207,10 @@ TFormatResult WriteSclFile(const TSpectrumFile& file, TByteBuffer& out, const TW
     std::vector<TTRDFile::TPart> parts;
     bool notConvertible = false;
     int fileCount = 0;
-    int code = CollectArchiveFiles(file, parts, notConvertible, fileCount);
-    if (code != dcOk) return Result(code);
+    TDiskCode code = CollectArchiveFiles(file, parts, notConvertible, fileCount);
+    if (code != TDiskCode::Ok) return Result(code);
     if (parts.size() > static_cast<std::size_t>(kSclMaxEntries))
-        return Result(dcNoFreeSlots, kSclMaxEntries, static_cast<long long>(parts.size()));
+        return Result(TDiskCode::NoFreeSlots, kSclMaxEntries, static_cast<long long>(parts.size()));
     TByteBuffer bytes(kSclSignature.begin(), kSclSignature.end());
     bytes.push_back(static_cast<std::uint8_t>(parts.size()));
     for (auto& part : parts) {
@@ -222,7 +225,7 @@ TFormatResult WriteSclFile(const TSpectrumFile& file, TByteBuffer& out, const TW
     for (int b = 0; b < 4; ++b)
         bytes.push_back(static_cast<std::uint8_t>(sum >> (8 * b)));
     out = std::move(bytes);
-    TFormatResult result = Result(dcOk);
+    TFormatResult result = Result(TDiskCode::Ok);
     result.notConvertible = notConvertible;
     return result;
 }
@@ -231,9 +234,9 @@ TFormatResult WriteHobetaFile(const TSpectrumFile& file, TByteBuffer& out, const
     std::vector<TTRDFile::TPart> parts;
     bool notConvertible = false;
     int fileCount = 0;
-    int code = CollectArchiveFiles(file, parts, notConvertible, fileCount);
-    if (code != dcOk) return Result(code);
-    if (fileCount != 1 || parts.size() != 1) return Result(dcTooManyFiles);
+    TDiskCode code = CollectArchiveFiles(file, parts, notConvertible, fileCount);
+    if (code != TDiskCode::Ok) return Result(code);
+    if (fileCount != 1 || parts.size() != 1) return Result(TDiskCode::TooManyFiles);
     TTRDFile::TPart& part = parts.front();
     Pad(part.bytes);
     TByteBuffer bytes(part.entry.begin(), part.entry.begin() + 13);
@@ -244,7 +247,7 @@ TFormatResult WriteHobetaFile(const TSpectrumFile& file, TByteBuffer& out, const
     bytes.push_back(static_cast<std::uint8_t>(checksum >> 8));
     bytes.insert(bytes.end(), part.bytes.begin(), part.bytes.end());
     out = std::move(bytes);
-    TFormatResult result = Result(dcOk);
+    TFormatResult result = Result(TDiskCode::Ok);
     result.notConvertible = notConvertible;
     return result;
 }

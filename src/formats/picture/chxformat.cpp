@@ -5,6 +5,7 @@
 
 #include "charcells.h"
 #include "model/bytereader.h"
+#include "model/codemessages.h"
 #include "model/filetypes.h"
 #include "model/textnumbers.h"
 
@@ -29,11 +30,11 @@ bool CharsAreValid(std::int64_t chars) {
     return chars >= kMinChars && chars <= kMaxChars;
 }
 
-TFormatResult Outcome(int code, bool notConvertible = false) {
+TFormatResult Outcome(TChxResult code, bool notConvertible = false) {
     TFormatResult result;
-    result.ok = code == chxOk;
-    result.code = TResultCode::OfNumber(code);
-    if (code != chxOk) result.message = ChxMessage(code);
+    result.ok = code == TChxResult::Ok;
+    result.code = code;
+    if (code != TChxResult::Ok) result.message = ChxMessage(code);
     result.notConvertible = notConvertible;
     return result;
 }
@@ -45,36 +46,40 @@ std::optional<std::int64_t> NumberValue(const TBlockValues& values, std::size_t 
 
 } // namespace
 
-std::string ChxMessage(int code) {
-    static const std::array<const char*, 12> messages = {
-        "",
-        "File read error!",
-        "Unexpected end of file!",
-        "Missing Space character (ID=32)!",
-        "Invalid character header!",
-        "Wrong CHX version number!",
-        "Missing CHX header!",
-        "Illegal character size!",
-        "Duplicate character definition!",
-        "Illegal character ID!",
-        "File write error!",
-        "Internal error!",
-    };
-    if (code < 0 || code >= static_cast<int>(messages.size())) return messages[chxInternalError];
-    return messages[static_cast<std::size_t>(code)];
+namespace {
+
+constexpr TCodeMessages<TChxResult> kChxMessages({
+    {TChxResult::Ok, ""},
+    {TChxResult::ReadError, "File read error!"},
+    {TChxResult::UnexpectedEnd, "Unexpected end of file!"},
+    {TChxResult::MissingSpace, "Missing Space character (ID=32)!"},
+    {TChxResult::InvalidCharacterHeader, "Invalid character header!"},
+    {TChxResult::WrongVersion, "Wrong CHX version number!"},
+    {TChxResult::MissingHeader, "Missing CHX header!"},
+    {TChxResult::IllegalSize, "Illegal character size!"},
+    {TChxResult::DuplicateCharacter, "Duplicate character definition!"},
+    {TChxResult::IllegalId, "Illegal character ID!"},
+    {TChxResult::WriteError, "File write error!"},
+    {TChxResult::InternalError, "Internal error!"},
+});
+
+} // namespace
+
+std::string ChxMessage(TChxResult code) {
+    return std::string(kChxMessages[code]);
 }
 
-int ReadChxFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
-                std::string_view crcText) {
+TChxResult ReadChxFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                       std::string_view crcText) {
     TByteReader reader(bytes);
-    if (!reader.Has(kHeaderSize)) return chxUnexpectedEnd;
-    if (!StartsWithText(bytes, kChxSignature)) return chxMissingHeader;
+    if (!reader.Has(kHeaderSize)) return TChxResult::UnexpectedEnd;
+    if (!StartsWithText(bytes, kChxSignature)) return TChxResult::MissingHeader;
     reader.Seek(kVersionOffset);
-    if (*reader.U8() != kVersion) return chxWrongVersion;
+    if (*reader.U8() != kVersion) return TChxResult::WrongVersion;
     std::array<std::uint16_t, kCodeCount> offsets{};
     for (std::uint16_t& offset : offsets)
         offset = *reader.U16();
-    if (offsets[kSpaceCode] == 0) return chxMissingSpace;
+    if (offsets[kSpaceCode] == 0) return TChxResult::MissingSpace;
     try {
         TUpdateGuard guard(file);
         AddFileInfoItems(file, ftChx, crcText, true, static_cast<std::int64_t>(bytes.size()));
@@ -82,27 +87,27 @@ int ReadChxFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
         // which codes are present.
         for (int code = 0; code < kCodeCount; ++code) {
             if (offsets[static_cast<std::size_t>(code)] == 0) continue;
-            if (!reader.Has(kRecordHeaderSize)) return chxUnexpectedEnd;
+            if (!reader.Has(kRecordHeaderSize)) return TChxResult::UnexpectedEnd;
             std::uint8_t kind = *reader.U8();
             int width = *reader.U8();
             int height = *reader.U8();
             if (kind > kKindTransparent || !CharsAreValid(width) || !CharsAreValid(height))
-                return chxInvalidCharacterHeader;
+                return TChxResult::InvalidCharacterHeader;
             const bool isMask = kind == kKindTransparent;
             std::size_t size = static_cast<std::size_t>(width * height) *
                                (isMask ? kCellPixelBytes : kColourCellBytes);
             std::optional<std::span<const std::uint8_t>> cells = reader.Bytes(size);
-            if (!cells) return chxUnexpectedEnd;
+            if (!cells) return TChxResult::UnexpectedEnd;
             file.AddDataBlockFrom(isMask ? btTransparentCharMap : btColorCharMap, false, *cells, -1,
                                   {CharIdText(code), width, height});
         }
     } catch (const std::exception&) {
-        return chxInternalError;
+        return TChxResult::InternalError;
     }
-    return chxOk;
+    return TChxResult::Ok;
 }
 
-int WriteChxFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertible) {
+TChxResult WriteChxFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertible) {
     notConvertible = false;
     std::array<int, kCodeCount> blockOfCode;
     blockOfCode.fill(-1);
@@ -115,17 +120,18 @@ int WriteChxFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertib
                 continue;
             }
             TBlockValuesResult values = file.GetBlockValues(i);
-            if (!values.ok || values.values.size() < 3) return chxInternalError;
+            if (!values.ok || values.values.size() < 3) return TChxResult::InternalError;
             std::optional<int> code = ParseCharIdText(values.values[0]);
-            if (!code) return chxIllegalId;
-            if (blockOfCode[static_cast<std::size_t>(*code)] >= 0) return chxDuplicateCharacter;
+            if (!code) return TChxResult::IllegalId;
+            if (blockOfCode[static_cast<std::size_t>(*code)] >= 0)
+                return TChxResult::DuplicateCharacter;
             std::optional<std::int64_t> width = NumberValue(values.values, 1);
             std::optional<std::int64_t> height = NumberValue(values.values, 2);
             if (!width || !height || !CharsAreValid(*width) || !CharsAreValid(*height))
-                return chxIllegalSize;
+                return TChxResult::IllegalSize;
             blockOfCode[static_cast<std::size_t>(*code)] = i;
         }
-        if (blockOfCode[kSpaceCode] < 0) return chxMissingSpace;
+        if (blockOfCode[kSpaceCode] < 0) return TChxResult::MissingSpace;
 
         TByteBuffer records;
         TByteBuffer bytes;
@@ -147,9 +153,9 @@ int WriteChxFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertib
             // the reader would take the next record's bytes for them.
             std::size_t expected =
                 std::size_t{width} * height * (isMask ? kCellPixelBytes : kColourCellBytes);
-            if (cells.empty() || cells.size() != expected) return chxWriteError;
+            if (cells.empty() || cells.size() != expected) return TChxResult::WriteError;
             std::size_t offset = kHeaderSize + records.size();
-            if (offset > kMaxRecordOffset) return chxWriteError;
+            if (offset > kMaxRecordOffset) return TChxResult::WriteError;
             header.U16(static_cast<std::uint16_t>(offset));
             TByteWriter record(records);
             record.U8(isMask ? kKindTransparent : kKindColoured);
@@ -160,9 +166,9 @@ int WriteChxFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertib
         bytes.insert(bytes.end(), records.begin(), records.end());
         out.insert(out.end(), bytes.begin(), bytes.end());
     } catch (const std::exception&) {
-        return chxInternalError;
+        return TChxResult::InternalError;
     }
-    return chxOk;
+    return TChxResult::Ok;
 }
 
 TFormatResult ReadChxFileRequest(TSpectrumFile& file, const TReadRequest& request) {
@@ -172,6 +178,6 @@ TFormatResult ReadChxFileRequest(TSpectrumFile& file, const TReadRequest& reques
 TFormatResult WriteChxFileRequest(const TSpectrumFile& file, TByteBuffer& out,
                                   const TWriteRequest&) {
     bool notConvertible = false;
-    int code = WriteChxFile(file, out, notConvertible);
+    TChxResult code = WriteChxFile(file, out, notConvertible);
     return Outcome(code, notConvertible);
 }

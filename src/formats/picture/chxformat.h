@@ -12,27 +12,29 @@
 
 inline constexpr std::string_view kChxSignature{"CHX\0", 4};
 
-enum TChxResult : int {
-    chxOk = 0,
-    chxReadError = 1,
-    chxUnexpectedEnd = 2,
-    chxMissingSpace = 3,
-    chxInvalidCharacterHeader = 4,
-    chxWrongVersion = 5,
-    chxMissingHeader = 6,
-    chxIllegalSize = 7,
-    chxDuplicateCharacter = 8,
-    chxIllegalId = 9,
-    chxWriteError = 10,
-    chxInternalError = 11,
+enum class TChxResult : int {
+    Ok = 0,
+    ReadError = 1,
+    UnexpectedEnd = 2,
+    MissingSpace = 3,
+    InvalidCharacterHeader = 4,
+    WrongVersion = 5,
+    MissingHeader = 6,
+    IllegalSize = 7,
+    DuplicateCharacter = 8,
+    IllegalId = 9,
+    WriteError = 10,
+    InternalError = 11,
+    Count,
 };
 
-std::string ChxMessage(int code);
+std::string ChxMessage(TChxResult code);
 
 // Adds one character map per present character, in code order.
-int ReadChxFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText);
+TChxResult ReadChxFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                       std::string_view crcText);
 // Builds the file in out from the list's character maps (nothing is appended on failure).
-int WriteChxFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertible);
+TChxResult WriteChxFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertible);
 
 TFormatResult ReadChxFileRequest(TSpectrumFile& file, const TReadRequest& request);
 TFormatResult WriteChxFileRequest(const TSpectrumFile& file, TByteBuffer& out,

@@ -105,7 +105,8 @@ int KolOutput(const TSpectrumFile& file, int startIndex, std::string& text, int&
         }
         const bool isMlt = file.FindBlockOfType(0, btTimexHiColourScreenMlt) >= 0;
         TByteBuffer screen;
-        if (WriteScreenFile(file, screen, isMlt, notConvertible) != srOk) return kolBadContent;
+        if (WriteScreenFile(file, screen, isMlt, notConvertible) != TScreenFileResult::Ok)
+            return kolBadContent;
         return ScreenKolText(screen, isMlt, text);
     } catch (const std::exception&) {
         return kolWriteError;

@@ -24,7 +24,7 @@ constexpr std::array<TPictureKind, 6> kKinds = {{
 
 TFormatResult Failure(std::string message) {
     TFormatResult result;
-    result.code = TResultCode::OfNumber(1);
+    result.code = TPlainResult::Failed;
     result.message = std::move(message);
     return result;
 }

@@ -3,6 +3,8 @@
 
 #include "screenfile.h"
 
+#include "model/blocktypes.h"
+#include "model/codemessages.h"
 #include "model/filetypes.h"
 #include "model/spectrummemory.h"
 #include "screenkinds.h"
@@ -44,46 +46,51 @@ bool IsScreenBlockType(int type, bool isMlt) {
 }
 
 // Blocks a screen file leaves out without losing anything.
-bool IsIgnoredBlockType(int type) {
-    return type == btUlaPlusPalette || type == btVersionInfo || type == btFileType ||
-           type == btFileInfo;
+bool IsIgnoredBlockType(TBlockTypeId type) {
+    return type == btUlaPlusPalette || FileInformationTypes().Contains(type);
 }
 
-TFormatResult Outcome(int code, bool notConvertible = false) {
+TFormatResult Outcome(TScreenFileResult code, bool notConvertible = false) {
     TFormatResult result;
-    result.ok = code == srOk;
-    result.code = TResultCode::OfNumber(code);
-    if (code != srOk) result.message = ScreenFileMessage(code);
+    result.ok = code == TScreenFileResult::Ok;
+    result.code = code;
+    if (code != TScreenFileResult::Ok) result.message = ScreenFileMessage(code);
     result.notConvertible = notConvertible;
     return result;
 }
 
 TFormatResult ReadAs(TSpectrumFile& file, const TReadRequest& request, bool isMlt) {
-    int code = ReadScreenFile(file, request.bytes, isMlt, true, request.fileType, request.crcText);
+    TScreenFileResult code =
+        ReadScreenFile(file, request.bytes, isMlt, true, request.fileType, request.crcText);
     return Outcome(code);
 }
 
 } // namespace
 
-std::string ScreenFileMessage(int code) {
-    static const std::array<const char*, 8> messages = {
-        "",
-        "Internal error!",
-        "Missing compatible screen block!",
-        "File write error!",
-        "File read error!",
-        "Only one screen block expected!",
-        "Unknown screen size!",
-        "Palette block expected!",
-    };
-    if (code < 0 || code >= static_cast<int>(messages.size())) return messages[srInternalError];
-    return messages[static_cast<std::size_t>(code)];
+namespace {
+
+constexpr TCodeMessages<TScreenFileResult> kScreenFileMessages({
+    {TScreenFileResult::Ok, ""},
+    {TScreenFileResult::InternalError, "Internal error!"},
+    {TScreenFileResult::MissingScreen, "Missing compatible screen block!"},
+    {TScreenFileResult::WriteError, "File write error!"},
+    {TScreenFileResult::ReadError, "File read error!"},
+    {TScreenFileResult::OnlyOneScreen, "Only one screen block expected!"},
+    {TScreenFileResult::UnknownSize, "Unknown screen size!"},
+    {TScreenFileResult::PaletteExpected, "Palette block expected!"},
+});
+
+} // namespace
+
+std::string ScreenFileMessage(TScreenFileResult code) {
+    return std::string(kScreenFileMessages[code]);
 }
 
-int ReadScreenFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes, bool isMlt,
-                   bool addFileInfo, TFileTypeId fileType, std::string_view crcText) {
+TScreenFileResult ReadScreenFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                                 bool isMlt, bool addFileInfo, TFileTypeId fileType,
+                                 std::string_view crcText) {
     std::optional<TScreenKindInfo> info = FindScreenKind(static_cast<int>(bytes.size()), isMlt);
-    if (!info) return srUnknownSize;
+    if (!info) return TScreenFileResult::UnknownSize;
     try {
         TUpdateGuard guard(file);
         if (addFileInfo)
@@ -124,12 +131,13 @@ int ReadScreenFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes, boo
             break;
         }
     } catch (const std::exception&) {
-        return srInternalError;
+        return TScreenFileResult::InternalError;
     }
-    return srOk;
+    return TScreenFileResult::Ok;
 }
 
-int WriteScreenFile(const TSpectrumFile& file, TByteBuffer& out, bool isMlt, bool& notConvertible) {
+TScreenFileResult WriteScreenFile(const TSpectrumFile& file, TByteBuffer& out, bool isMlt,
+                                  bool& notConvertible) {
     notConvertible = false;
     int screen = -1;
     for (int i = 0; i < file.Count(); ++i) {
@@ -140,21 +148,22 @@ int WriteScreenFile(const TSpectrumFile& file, TByteBuffer& out, bool isMlt, boo
             notConvertible = true;
         }
     }
-    if (screen < 0) return srMissingScreen;
+    if (screen < 0) return TScreenFileResult::MissingScreen;
 
     int firstPalette = file.FindBlockOfType(0, btUlaPlusPalette);
     bool alone = screen == file.Count() - 1 && firstPalette < 0;
     int palette = screen + 1;
     if (!alone) {
         if (palette != file.Count() - 1 || (firstPalette >= 0 && firstPalette != palette))
-            return srOnlyOneScreen;
+            return TScreenFileResult::OnlyOneScreen;
         if (file.GetBlockType(palette) != btUlaPlusPalette ||
             file.GetBlockDataSize(palette) != static_cast<std::size_t>(kUlaPlusPaletteBlockSize))
-            return srPaletteExpected;
+            return TScreenFileResult::PaletteExpected;
     }
     TByteBuffer bytes = ApplySkipExpand(file.GetBlockData(screen), file.GetBlockSkip(screen),
                                         file.GetBlockExpand(screen));
-    if (!FindScreenKind(static_cast<int>(bytes.size()), isMlt)) return srMissingScreen;
+    if (!FindScreenKind(static_cast<int>(bytes.size()), isMlt))
+        return TScreenFileResult::MissingScreen;
     try {
         out.insert(out.end(), bytes.begin(), bytes.end());
         if (!alone) {
@@ -162,9 +171,9 @@ int WriteScreenFile(const TSpectrumFile& file, TByteBuffer& out, bool isMlt, boo
             out.insert(out.end(), colours.begin(), colours.end());
         }
     } catch (const std::exception&) {
-        return srWriteError;
+        return TScreenFileResult::WriteError;
     }
-    return srOk;
+    return TScreenFileResult::Ok;
 }
 
 TFormatResult ReadScrFile(TSpectrumFile& file, const TReadRequest& request) {
@@ -181,12 +190,12 @@ TFormatResult ReadIfliFile(TSpectrumFile& file, const TReadRequest& request) {
 
 TFormatResult WriteScrFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
     bool notConvertible = false;
-    int code = WriteScreenFile(file, out, false, notConvertible);
+    TScreenFileResult code = WriteScreenFile(file, out, false, notConvertible);
     return Outcome(code, notConvertible);
 }
 
 TFormatResult WriteMltFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
     bool notConvertible = false;
-    int code = WriteScreenFile(file, out, true, notConvertible);
+    TScreenFileResult code = WriteScreenFile(file, out, true, notConvertible);
     return Outcome(code, notConvertible);
 }

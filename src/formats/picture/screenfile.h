@@ -10,27 +10,30 @@
 #include <span>
 #include <string>
 
-enum TScreenFileResult : int {
-    srOk = 0,
-    srInternalError = 1,
-    srMissingScreen = 2,
-    srWriteError = 3,
-    srReadError = 4,
-    srOnlyOneScreen = 5,
-    srUnknownSize = 6,
-    srPaletteExpected = 7,
+enum class TScreenFileResult : int {
+    Ok = 0,
+    InternalError = 1,
+    MissingScreen = 2,
+    WriteError = 3,
+    ReadError = 4,
+    OnlyOneScreen = 5,
+    UnknownSize = 6,
+    PaletteExpected = 7,
+    Count,
 };
 
-std::string ScreenFileMessage(int code);
+std::string ScreenFileMessage(TScreenFileResult code);
 
 // Adds the blocks of a screen file of the given type; with addFileInfo the
 // "FILE TYPE" and "FILE INFO" items come first.
-int ReadScreenFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes, bool isMlt,
-                   bool addFileInfo, TFileTypeId fileType, std::string_view crcText);
+TScreenFileResult ReadScreenFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                                 bool isMlt, bool addFileInfo, TFileTypeId fileType,
+                                 std::string_view crcText);
 
 // Appends the screen (and palette) bytes of the list to out; notConvertible
 // is set when the list holds blocks a screen file cannot keep.
-int WriteScreenFile(const TSpectrumFile& file, TByteBuffer& out, bool isMlt, bool& notConvertible);
+TScreenFileResult WriteScreenFile(const TSpectrumFile& file, TByteBuffer& out, bool isMlt,
+                                  bool& notConvertible);
 
 // The format table's entries: SCR and IFLI read as not MLT.
 TFormatResult ReadScrFile(TSpectrumFile& file, const TReadRequest& request);

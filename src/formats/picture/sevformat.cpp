@@ -5,6 +5,7 @@
 
 #include "charcells.h"
 #include "model/bytereader.h"
+#include "model/codemessages.h"
 #include "model/filetypes.h"
 #include "model/textnumbers.h"
 
@@ -32,11 +33,11 @@ bool SizeIsValid(int width, int height) {
     return width >= 1 && width <= kMaxWidth && height >= 1 && height <= kMaxHeight;
 }
 
-TFormatResult Outcome(int code, bool notConvertible = false) {
+TFormatResult Outcome(TSevResult code, bool notConvertible = false) {
     TFormatResult result;
-    result.ok = code == sevOk;
-    result.code = TResultCode::OfNumber(code);
-    if (code != sevOk) result.message = SevMessage(code);
+    result.ok = code == TSevResult::Ok;
+    result.code = code;
+    if (code != TSevResult::Ok) result.message = SevMessage(code);
     result.notConvertible = notConvertible;
     return result;
 }
@@ -54,35 +55,40 @@ struct TMapBlock {
 
 } // namespace
 
-std::string SevMessage(int code) {
-    static const std::array<const char*, 17> messages = {
-        "",
-        "File read error!",
-        "Unexpected end of file!",
-        "Wrong version number!",
-        "Illegal header parameters!",
-        "Missing SEV header!",
-        "Missing image format description block!",
-        "Duplicate image format description block!",
-        "Illegal character map order!",
-        "At least one character map needed!",
-        "Image format description must be the first block!",
-        "Wrong pixel size; max. 256x192 pixels allowed!",
-        "Too many character maps defined. Only 32 allowed!",
-        "Unmatching coloured and transparent character map count. Must be equal!",
-        "File write error!",
-        "Internal error!",
-        "Image format does not match to character map!",
-    };
-    if (code < 0 || code >= static_cast<int>(messages.size())) return messages[sevInternalError];
-    return messages[static_cast<std::size_t>(code)];
+namespace {
+
+constexpr TCodeMessages<TSevResult> kSevMessages({
+    {TSevResult::Ok, ""},
+    {TSevResult::ReadError, "File read error!"},
+    {TSevResult::UnexpectedEnd, "Unexpected end of file!"},
+    {TSevResult::WrongVersion, "Wrong version number!"},
+    {TSevResult::IllegalHeader, "Illegal header parameters!"},
+    {TSevResult::MissingHeader, "Missing SEV header!"},
+    {TSevResult::MissingImageFormat, "Missing image format description block!"},
+    {TSevResult::DuplicateImageFormat, "Duplicate image format description block!"},
+    {TSevResult::IllegalMapOrder, "Illegal character map order!"},
+    {TSevResult::NoMap, "At least one character map needed!"},
+    {TSevResult::ImageFormatNotFirst, "Image format description must be the first block!"},
+    {TSevResult::WrongPixelSize, "Wrong pixel size; max. 256x192 pixels allowed!"},
+    {TSevResult::TooManyMaps, "Too many character maps defined. Only 32 allowed!"},
+    {TSevResult::UnmatchedMapCount,
+     "Unmatching coloured and transparent character map count. Must be equal!"},
+    {TSevResult::WriteError, "File write error!"},
+    {TSevResult::InternalError, "Internal error!"},
+    {TSevResult::FormatMismatch, "Image format does not match to character map!"},
+});
+
+} // namespace
+
+std::string SevMessage(TSevResult code) {
+    return std::string(kSevMessages[code]);
 }
 
-int ReadSevFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
-                std::string_view crcText) {
+TSevResult ReadSevFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                       std::string_view crcText) {
     TByteReader reader(bytes);
-    if (!reader.Has(kHeaderSize)) return sevUnexpectedEnd;
-    if (!StartsWithText(bytes, kSevSignature)) return sevMissingHeader;
+    if (!reader.Has(kHeaderSize)) return TSevResult::UnexpectedEnd;
+    if (!StartsWithText(bytes, kSevSignature)) return TSevResult::MissingHeader;
     reader.Skip(kSevSignature.size());
     std::uint8_t major = *reader.U8();
     std::uint8_t minor = *reader.U8();
@@ -92,13 +98,13 @@ int ReadSevFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
     int height = *reader.U16();
     if (major != kMajorVersion ||
         (minor != kFirstVersionMinor && minor != kVersion06Minor && minor != kWrittenMinor))
-        return sevWrongVersion;
+        return TSevResult::WrongVersion;
     if (minor == kFirstVersionMinor) {
         if (layout != kLayoutColour || frameField != 0 || !SizeIsValid(width, height))
-            return sevIllegalHeader;
+            return TSevResult::IllegalHeader;
     } else if ((layout != kLayoutColour && layout != kLayoutMasked) || frameField >= kMaxFrames ||
                !SizeIsValid(width, height)) {
-        return sevIllegalHeader;
+        return TSevResult::IllegalHeader;
     }
     const int xChars = CharsOf(width);
     const int yChars = CharsOf(height);
@@ -113,18 +119,18 @@ int ReadSevFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
                 if (mask && layout != kLayoutMasked) continue;
                 std::size_t size = cells * (mask ? kCellPixelBytes : kColourCellBytes);
                 std::optional<std::span<const std::uint8_t>> map = reader.Bytes(size);
-                if (!map) return sevUnexpectedEnd;
+                if (!map) return TSevResult::UnexpectedEnd;
                 file.AddDataBlockFrom(mask ? btTransparentCharMap : btColorCharMap, true, *map, -1,
                                       {DecimalText(frame), xChars, yChars});
             }
         }
     } catch (const std::exception&) {
-        return sevInternalError;
+        return TSevResult::InternalError;
     }
-    return sevOk;
+    return TSevResult::Ok;
 }
 
-int WriteSevFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertible) {
+TSevResult WriteSevFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertible) {
     notConvertible = false;
     bool formatSeen = false;
     int width = 0;
@@ -139,14 +145,15 @@ int WriteSevFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertib
             previousType = type;
             if (FileInformationTypes().Contains(type)) continue;
             if (type == btImageFormat) {
-                if (!maps.empty()) return sevImageFormatNotFirst;
-                if (formatSeen) return sevDuplicateImageFormat;
+                if (!maps.empty()) return TSevResult::ImageFormatNotFirst;
+                if (formatSeen) return TSevResult::DuplicateImageFormat;
                 TBlockValuesResult values = file.GetBlockValues(i);
                 std::optional<std::int64_t> x = NumberValue(values.values, 0);
                 std::optional<std::int64_t> y = NumberValue(values.values, 1);
-                if (!values.ok || !x || !y) return sevInternalError;
+                if (!values.ok || !x || !y) return TSevResult::InternalError;
                 // A size of 0 would make a file no reader takes back.
-                if (*x < 1 || *x > kMaxWidth || *y < 1 || *y > kMaxHeight) return sevWrongPixelSize;
+                if (*x < 1 || *x > kMaxWidth || *y < 1 || *y > kMaxHeight)
+                    return TSevResult::WrongPixelSize;
                 width = static_cast<int>(*x);
                 height = static_cast<int>(*y);
                 formatSeen = true;
@@ -157,42 +164,42 @@ int WriteSevFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertib
                 continue;
             }
             const bool isMask = type == btTransparentCharMap;
-            if (!formatSeen) return sevMissingImageFormat;
+            if (!formatSeen) return TSevResult::MissingImageFormat;
             bool orderOk = before == btImageFormat || before == btColorCharMap ||
                            (!isMask && before == btTransparentCharMap);
-            if (!orderOk) return sevIllegalMapOrder;
+            if (!orderOk) return TSevResult::IllegalMapOrder;
             TBlockValuesResult values = file.GetBlockValues(i);
             std::optional<std::int64_t> x = NumberValue(values.values, 1);
             std::optional<std::int64_t> y = NumberValue(values.values, 2);
-            if (!values.ok || !x || !y) return sevInternalError;
-            if (*x != CharsOf(width) || *y != CharsOf(height)) return sevFormatMismatch;
+            if (!values.ok || !x || !y) return TSevResult::InternalError;
+            if (*x != CharsOf(width) || *y != CharsOf(height)) return TSevResult::FormatMismatch;
             std::span<const std::uint8_t> data = file.GetBlockData(i);
-            if (data.empty()) return sevWriteError;
+            if (data.empty()) return TSevResult::WriteError;
             // The header fixes every map's size: a map of another length
             // would shift every frame after it.
             std::size_t expected = static_cast<std::size_t>(*x) * static_cast<std::size_t>(*y) *
                                    (isMask ? kCellPixelBytes : kColourCellBytes);
-            if (data.size() != expected) return sevFormatMismatch;
+            if (data.size() != expected) return TSevResult::FormatMismatch;
             frames.insert(frames.end(), data.begin(), data.end());
             maps.push_back({i, isMask});
         }
     } catch (const std::exception&) {
-        return sevInternalError;
+        return TSevResult::InternalError;
     }
-    if (!formatSeen) return sevMissingImageFormat;
-    if (maps.empty()) return sevNoMap;
+    if (!formatSeen) return TSevResult::MissingImageFormat;
+    if (maps.empty()) return TSevResult::NoMap;
     int colourMaps = 0;
     for (const TMapBlock& map : maps)
         if (!map.isMask) ++colourMaps;
     const int maskMaps = static_cast<int>(maps.size()) - colourMaps;
-    if (colourMaps > kMaxFrames) return sevTooManyMaps;
+    if (colourMaps > kMaxFrames) return TSevResult::TooManyMaps;
     std::uint16_t layout = kLayoutColour;
     if (maskMaps != 0) {
-        if (maskMaps != colourMaps) return sevUnmatchedMapCount;
+        if (maskMaps != colourMaps) return TSevResult::UnmatchedMapCount;
         layout = kLayoutMasked;
         // The masked layout pairs each colour map with the mask after it.
         for (std::size_t k = 0; k < maps.size(); ++k)
-            if (maps[k].isMask != (k % 2 == 1)) return sevIllegalMapOrder;
+            if (maps[k].isMask != (k % 2 == 1)) return TSevResult::IllegalMapOrder;
     }
     try {
         TByteBuffer bytes;
@@ -207,9 +214,9 @@ int WriteSevFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertib
         writer.Bytes(frames);
         out.insert(out.end(), bytes.begin(), bytes.end());
     } catch (const std::exception&) {
-        return sevWriteError;
+        return TSevResult::WriteError;
     }
-    return sevOk;
+    return TSevResult::Ok;
 }
 
 TFormatResult ReadSevFileRequest(TSpectrumFile& file, const TReadRequest& request) {
@@ -219,6 +226,6 @@ TFormatResult ReadSevFileRequest(TSpectrumFile& file, const TReadRequest& reques
 TFormatResult WriteSevFileRequest(const TSpectrumFile& file, TByteBuffer& out,
                                   const TWriteRequest&) {
     bool notConvertible = false;
-    int code = WriteSevFile(file, out, notConvertible);
+    TSevResult code = WriteSevFile(file, out, notConvertible);
     return Outcome(code, notConvertible);
 }

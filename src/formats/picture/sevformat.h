@@ -12,33 +12,35 @@
 
 inline constexpr std::string_view kSevSignature{"Sev\0", 4};
 
-enum TSevResult : int {
-    sevOk = 0,
-    sevReadError = 1,
-    sevUnexpectedEnd = 2,
-    sevWrongVersion = 3,
-    sevIllegalHeader = 4,
-    sevMissingHeader = 5,
-    sevMissingImageFormat = 6,
-    sevDuplicateImageFormat = 7,
-    sevIllegalMapOrder = 8,
-    sevNoMap = 9,
-    sevImageFormatNotFirst = 10,
-    sevWrongPixelSize = 11,
-    sevTooManyMaps = 12,
-    sevUnmatchedMapCount = 13,
-    sevWriteError = 14,
-    sevInternalError = 15,
-    sevFormatMismatch = 16,
+enum class TSevResult : int {
+    Ok = 0,
+    ReadError = 1,
+    UnexpectedEnd = 2,
+    WrongVersion = 3,
+    IllegalHeader = 4,
+    MissingHeader = 5,
+    MissingImageFormat = 6,
+    DuplicateImageFormat = 7,
+    IllegalMapOrder = 8,
+    NoMap = 9,
+    ImageFormatNotFirst = 10,
+    WrongPixelSize = 11,
+    TooManyMaps = 12,
+    UnmatchedMapCount = 13,
+    WriteError = 14,
+    InternalError = 15,
+    FormatMismatch = 16,
+    Count,
 };
 
-std::string SevMessage(int code);
+std::string SevMessage(TSevResult code);
 
 // Adds an "IMAGE FORMAT" item and the frames' maps; maps read before an
 // error stay in the list.
-int ReadSevFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText);
+TSevResult ReadSevFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                       std::string_view crcText);
 // Builds a version 0.8 file in out (nothing is appended on failure).
-int WriteSevFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertible);
+TSevResult WriteSevFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertible);
 
 TFormatResult ReadSevFileRequest(TSpectrumFile& file, const TReadRequest& request);
 TFormatResult WriteSevFileRequest(const TSpectrumFile& file, TByteBuffer& out,

@@ -2,6 +2,7 @@
 
 #include "tileformat.h"
 
+#include "model/codemessages.h"
 #include "model/filetypes.h"
 
 namespace {
@@ -20,21 +21,30 @@ TFileTypeId FileTypeOf(TTileKind kind) {
 
 TFormatResult ReadAs(TSpectrumFile& file, const TReadRequest& request, TTileKind kind) {
     TFormatResult result;
-    int code = ReadTileFile(file, request.bytes, kind, request.crcText);
-    result.code = TResultCode::OfNumber(code);
-    result.ok = code == tileOk;
+    TTileResult code = ReadTileFile(file, request.bytes, kind, request.crcText);
+    result.code = code;
+    result.ok = code == TTileResult::Ok;
     if (!result.ok) result.message = TileMessage(code);
     return result;
 }
 
 } // namespace
 
-std::string TileMessage(int code) {
-    return code == tileOk ? std::string() : std::string("File read error!");
+namespace {
+
+constexpr TCodeMessages<TTileResult> kTileMessages({
+    {TTileResult::Ok, ""},
+    {TTileResult::ReadError, "File read error!"},
+});
+
+} // namespace
+
+std::string TileMessage(TTileResult code) {
+    return std::string(kTileMessages[code]);
 }
 
-int ReadTileFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes, TTileKind kind,
-                 std::string_view crcText) {
+TTileResult ReadTileFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes, TTileKind kind,
+                         std::string_view crcText) {
     const std::size_t size = static_cast<std::size_t>(TileSize(kind));
     try {
         TUpdateGuard guard(file);
@@ -43,9 +53,9 @@ int ReadTileFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes, TTile
         for (std::size_t offset = 0; bytes.size() - offset >= size; offset += size)
             file.AddDataBlockFrom(TileBlockType(kind), false, bytes.subspan(offset, size), -1);
     } catch (const std::exception&) {
-        return tileReadError;
+        return TTileResult::ReadError;
     }
-    return tileOk;
+    return TTileResult::Ok;
 }
 
 TFormatResult ReadCtileFile(TSpectrumFile& file, const TReadRequest& request) {

@@ -11,16 +11,17 @@
 #include <string>
 #include <string_view>
 
-enum TTileResult : int {
-    tileOk = 0,
-    tileReadError = 1,
+enum class TTileResult : int {
+    Ok = 0,
+    ReadError = 1,
+    Count,
 };
 
-std::string TileMessage(int code);
+std::string TileMessage(TTileResult code);
 
 // One block per whole tile; bytes after the last whole tile are left out.
-int ReadTileFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes, TTileKind kind,
-                 std::string_view crcText);
+TTileResult ReadTileFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes, TTileKind kind,
+                         std::string_view crcText);
 
 TFormatResult ReadCtileFile(TSpectrumFile& file, const TReadRequest& request);
 TFormatResult ReadBtileFile(TSpectrumFile& file, const TReadRequest& request);

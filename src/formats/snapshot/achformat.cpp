@@ -2,7 +2,6 @@
 
 #include "achformat.h"
 
-#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "simplesnapshot.h"
 #include "snapshotops.h"
@@ -11,18 +10,10 @@
 #include <climits>
 
 namespace {
+
 constexpr std::size_t kFullMemorySize = 65536;
-} // namespace
 
-int LoadACH(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-            std::int64_t fileSize) {
-    TUpdateGuard guard(file);
-    AddFileInfoItems(file, ftAch, crcText, true, fileSize);
-    TByteReader reader(bytes);
-    if (!reader.Has(kAchHeaderSize + kFullMemorySize)) return ssUnexpectedEnd;
-    TLayoutReader h(*reader.Bytes(kAchHeaderSize));
-    std::span<const std::uint8_t> memory = *reader.Bytes(kFullMemorySize);
-
+void AddAchRegisters(TSpectrumFile& file, const TLayoutReader& h) {
     TSnapshotRegisters r;
     r.a = h.Byte(0);
     r.f = h.Byte(4);
@@ -44,11 +35,17 @@ int LoadACH(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
     r.iy = h.Word(252);
     AddRegisterBlocks(file, r);
     file.AddItem(btBorderColour, false, {h.Long(156)});
-    AddMemoryBlock(file, memory, 0);
-    return ssOk;
+}
+
+} // namespace
+
+TSimpleSnapshotResult LoadACH(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                              std::string_view crcText, std::int64_t fileSize) {
+    return LoadFixedSnapshot(file, bytes, crcText, fileSize,
+                             {ftAch, kAchHeaderSize, kFullMemorySize, true, 0}, AddAchRegisters);
 }
 
 TFormatResult ReadAchFile(TSpectrumFile& file, const TReadRequest& request) {
-    int code = LoadACH(file, request.bytes, request.crcText, request.fileSize);
+    TSimpleSnapshotResult code = LoadACH(file, request.bytes, request.crcText, request.fileSize);
     return SnapshotReadResult(code, SimpleSnapshotMessage(code));
 }

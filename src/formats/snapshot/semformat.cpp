@@ -3,6 +3,7 @@
 #include "semformat.h"
 
 #include "model/bytereader.h"
+#include "model/codemessages.h"
 #include "model/filetypes.h"
 #include "simplesnapshot.h"
 #include "snapshotops.h"
@@ -13,20 +14,20 @@ constexpr std::string_view kSignature = "\x05SPEC1";
 
 // The code for an optional tail part that is not all there: nothing left
 // means the file simply ends, a partial part is a damaged read.
-int TailCode(const TByteReader& reader) {
-    return reader.AtEnd() ? semUnexpectedEnd : semReadError;
+TSemResult TailCode(const TByteReader& reader) {
+    return reader.AtEnd() ? TSemResult::UnexpectedEnd : TSemResult::ReadError;
 }
 
 } // namespace
 
-int LoadSEM(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-            std::int64_t fileSize) {
+TSemResult LoadSEM(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                   std::string_view crcText, std::int64_t fileSize) {
     TUpdateGuard guard(file);
     AddFileInfoItems(file, ftSem, crcText, true, fileSize);
     TByteReader reader(bytes);
-    if (!reader.Has(kSemSignatureSize)) return semUnexpectedEnd;
-    if (*reader.Text(kSemSignatureSize) != kSignature) return semInvalidHeader;
-    if (!reader.Has(k48kMemorySize + kSemRegistersSize)) return semUnexpectedEnd;
+    if (!reader.Has(kSemSignatureSize)) return TSemResult::UnexpectedEnd;
+    if (*reader.Text(kSemSignatureSize) != kSignature) return TSemResult::InvalidHeader;
+    if (!reader.Has(k48kMemorySize + kSemRegistersSize)) return TSemResult::UnexpectedEnd;
     std::span<const std::uint8_t> memory = *reader.Bytes(k48kMemorySize);
     TLayoutReader s(*reader.Bytes(kSemRegistersSize));
 
@@ -52,7 +53,7 @@ int LoadSEM(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
     r.im = static_cast<int>(s.Word(32));
     AddRegisterBlocks(file, r);
 
-    int code = semOk;
+    TSemResult code = TSemResult::Ok;
     if (reader.Has(4)) {
         unsigned address = *reader.U16();
         unsigned value = *reader.U16();
@@ -61,7 +62,7 @@ int LoadSEM(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
         code = TailCode(reader);
         reader.Skip(reader.Remaining());
     }
-    if (code == semOk) {
+    if (code == TSemResult::Ok) {
         if (auto speed = reader.U16())
             file.AddItem(btCaptionNumber, false, {"Speed factor", *speed});
         else
@@ -71,22 +72,22 @@ int LoadSEM(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
     return code;
 }
 
-std::string SemMessage(int code) {
-    switch (code) {
-    case semOk:
-        return {};
-    case semReadError:
-        return "File read error!";
-    case semUnexpectedEnd:
-        return "Unexpected end of file!";
-    case semInvalidHeader:
-        return "Invalid header!";
-    default:
-        return "Internal error!";
-    }
+namespace {
+
+constexpr TCodeMessages<TSemResult> kSemMessages({
+    {TSemResult::Ok, ""},
+    {TSemResult::ReadError, "File read error!"},
+    {TSemResult::UnexpectedEnd, "Unexpected end of file!"},
+    {TSemResult::InvalidHeader, "Invalid header!"},
+});
+
+} // namespace
+
+std::string SemMessage(TSemResult code) {
+    return std::string(kSemMessages[code]);
 }
 
 TFormatResult ReadSemFile(TSpectrumFile& file, const TReadRequest& request) {
-    int code = LoadSEM(file, request.bytes, request.crcText, request.fileSize);
+    TSemResult code = LoadSEM(file, request.bytes, request.crcText, request.fileSize);
     return SnapshotReadResult(code, SemMessage(code));
 }

@@ -10,19 +10,20 @@
 #include <string>
 #include <string_view>
 
-enum TSemResult : int {
-    semOk = 0,
-    semReadError = 1,
-    semUnexpectedEnd = 2,
-    semInvalidHeader = 3,
+enum class TSemResult : int {
+    Ok = 0,
+    ReadError = 1,
+    UnexpectedEnd = 2,
+    InvalidHeader = 3,
+    Count,
 };
 
 inline constexpr std::size_t kSemSignatureSize = 6;
 inline constexpr std::size_t kSemRegistersSize = 34;
 
 // A missing or cut-short POKE or speed factor still appends the memory block,
-// then reports semUnexpectedEnd or semReadError.
-int LoadSEM(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-            std::int64_t fileSize);
-std::string SemMessage(int code);
+// then reports TSemResult::UnexpectedEnd or TSemResult::ReadError.
+TSemResult LoadSEM(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                   std::string_view crcText, std::int64_t fileSize);
+std::string SemMessage(TSemResult code);
 TFormatResult ReadSemFile(TSpectrumFile& file, const TReadRequest& request);

@@ -1,7 +1,8 @@
 #include "simplesnapshot.h"
 
-#include "model/bytereader.h"
 #include "model/blocktypes.h"
+#include "model/bytereader.h"
+#include "model/codemessages.h"
 
 unsigned TLayoutReader::Byte(std::size_t offset) const {
     TByteReader reader(part_);
@@ -31,23 +32,46 @@ void AddMemoryBlock(TSpectrumFile& file, std::span<const std::uint8_t> memory, i
     file.SetBlockAddress(file.Count() - 1, address);
 }
 
-std::string SimpleSnapshotMessage(int code) {
-    switch (code) {
-    case ssOk:
-        return {};
-    case ssReadError:
-        return "File read error!";
-    case ssUnexpectedEnd:
-        return "Unexpected end of file!";
-    default:
-        return "Internal error!";
-    }
+namespace {
+
+constexpr TCodeMessages<TSimpleSnapshotResult> kSimpleSnapshotMessages({
+    {TSimpleSnapshotResult::Ok, ""},
+    {TSimpleSnapshotResult::ReadError, "File read error!"},
+    {TSimpleSnapshotResult::UnexpectedEnd, "Unexpected end of file!"},
+});
+
+} // namespace
+
+std::string SimpleSnapshotMessage(TSimpleSnapshotResult code) {
+    return std::string(kSimpleSnapshotMessages[code]);
 }
 
-TFormatResult SnapshotReadResult(int code, std::string message) {
+TSimpleSnapshotResult LoadFixedSnapshot(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                                        std::string_view crcText, std::int64_t fileSize,
+                                        const TFixedSnapshotLayout& layout,
+                                        TRegisterPartReader readRegisters) {
+    TUpdateGuard guard(file);
+    AddFileInfoItems(file, layout.fileType, crcText, true, fileSize);
+    TByteReader reader(bytes);
+    if (!reader.Has(layout.registerPartSize + layout.memorySize))
+        return TSimpleSnapshotResult::UnexpectedEnd;
+    std::span<const std::uint8_t> registers, memory;
+    if (layout.registersFirst) {
+        registers = *reader.Bytes(layout.registerPartSize);
+        memory = *reader.Bytes(layout.memorySize);
+    } else {
+        memory = *reader.Bytes(layout.memorySize);
+        registers = *reader.Bytes(layout.registerPartSize);
+    }
+    readRegisters(file, TLayoutReader(registers));
+    AddMemoryBlock(file, memory, layout.memoryAddress);
+    return TSimpleSnapshotResult::Ok;
+}
+
+TFormatResult SnapshotReadResult(TResultCode code, std::string message) {
     TFormatResult result;
-    result.code = TResultCode::OfNumber(code);
-    result.ok = code == 0;
+    result.code = code;
+    result.ok = code == TResultCode{};
     result.message = std::move(message);
     return result;
 }
@@ -55,6 +79,6 @@ TFormatResult SnapshotReadResult(int code, std::string message) {
 TFormatResult SilentReadResult(bool ok) {
     TFormatResult result;
     result.ok = ok;
-    result.code = TResultCode::OfNumber(ok ? 0 : 1);
+    result.code = ok ? TPlainResult::Ok : TPlainResult::Failed;
     return result;
 }

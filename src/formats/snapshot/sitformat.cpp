@@ -2,24 +2,15 @@
 
 #include "sitformat.h"
 
-#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "simplesnapshot.h"
 #include "snapshotops.h"
 
 namespace {
+
 constexpr std::size_t kFullMemorySize = 65536;
-} // namespace
 
-int LoadSIT(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-            std::int64_t fileSize) {
-    TUpdateGuard guard(file);
-    AddFileInfoItems(file, ftSit, crcText, true, fileSize);
-    TByteReader reader(bytes);
-    if (!reader.Has(kSitHeaderSize + kFullMemorySize)) return ssUnexpectedEnd;
-    TLayoutReader h(*reader.Bytes(kSitHeaderSize));
-    std::span<const std::uint8_t> memory = *reader.Bytes(kFullMemorySize);
-
+void AddSitRegisters(TSpectrumFile& file, const TLayoutReader& h) {
     TSnapshotRegisters r;
     r.bc = h.Word(0);
     r.de = h.Word(2);
@@ -40,11 +31,17 @@ int LoadSIT(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
     r.im = static_cast<int>(h.Byte(26));
     AddRegisterBlocks(file, r);
     file.AddItem(btBorderColour, false, {h.Byte(27)});
-    AddMemoryBlock(file, memory, 0);
-    return ssOk;
+}
+
+} // namespace
+
+TSimpleSnapshotResult LoadSIT(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                              std::string_view crcText, std::int64_t fileSize) {
+    return LoadFixedSnapshot(file, bytes, crcText, fileSize,
+                             {ftSit, kSitHeaderSize, kFullMemorySize, true, 0}, AddSitRegisters);
 }
 
 TFormatResult ReadSitFile(TSpectrumFile& file, const TReadRequest& request) {
-    int code = LoadSIT(file, request.bytes, request.crcText, request.fileSize);
+    TSimpleSnapshotResult code = LoadSIT(file, request.bytes, request.crcText, request.fileSize);
     return SnapshotReadResult(code, SimpleSnapshotMessage(code));
 }

@@ -4,6 +4,7 @@
 
 #include "model/formatcontract.h"
 #include "model/spectrumfile.h"
+#include "simplesnapshot.h"
 
 #include <cstdint>
 #include <span>
@@ -12,6 +13,6 @@
 inline constexpr std::size_t kSitHeaderSize = 28;
 
 // Result codes and messages are those of SimpleSnapshotMessage.
-int LoadSIT(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-            std::int64_t fileSize);
+TSimpleSnapshotResult LoadSIT(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                              std::string_view crcText, std::int64_t fileSize);
 TFormatResult ReadSitFile(TSpectrumFile& file, const TReadRequest& request);

@@ -3,6 +3,7 @@
 #include "sltformat.h"
 
 #include "model/bytereader.h"
+#include "model/codemessages.h"
 #include "model/filetypes.h"
 #include "simplesnapshot.h"
 #include "snapshotops.h"
@@ -29,22 +30,22 @@ bool HasSignature(std::span<const std::uint8_t> bytes) {
            bytes[5] == 'T';
 }
 
-int ReadEntries(TByteReader& reader, std::vector<TSltEntry>& entries) {
+TSltResult ReadEntries(TByteReader& reader, std::vector<TSltEntry>& entries) {
     for (;;) {
-        if (!reader.Has(kEntrySize)) return sltUnexpectedEnd;
+        if (!reader.Has(kEntrySize)) return TSltResult::UnexpectedEnd;
         TSltEntry entry{*reader.U16(), *reader.U16(), *reader.U32()};
-        if (entry.type == 0 && entry.level == 0 && entry.length == 0) return sltOk;
+        if (entry.type == 0 && entry.level == 0 && entry.length == 0) return TSltResult::Ok;
         entries.push_back(entry);
     }
 }
 
-int ReadEntryData(TSpectrumFile& file, TByteReader& reader, const TSltEntry& entry) {
-    if (!reader.Has(entry.length)) return sltUnexpectedEnd;
+TSltResult ReadEntryData(TSpectrumFile& file, TByteReader& reader, const TSltEntry& entry) {
+    if (!reader.Has(entry.length)) return TSltResult::UnexpectedEnd;
     auto packed = reader.Bytes(entry.length);
-    if (!packed) return sltReadError;
+    if (!packed) return TSltResult::ReadError;
     // Level data have no end marker; only the limit bounds what they unpack to.
     auto data = DecodeZ80Block(*packed, false, kMaxSltLevelSize);
-    if (!data) return sltUncompressError;
+    if (!data) return TSltResult::UncompressError;
     if (entry.type == kLevelEntry) {
         file.AddDataBlock(btLevelData, false, std::move(*data), -1, {entry.level});
     } else {
@@ -52,24 +53,24 @@ int ReadEntryData(TSpectrumFile& file, TByteReader& reader, const TSltEntry& ent
         // For screens the level field holds the border colour.
         file.AddItem(btScreenBorder, true, {entry.level});
     }
-    return sltOk;
+    return TSltResult::Ok;
 }
 
 } // namespace
 
-int LoadSLT(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-            std::int64_t fileSize) {
+TSltResult LoadSLT(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                   std::string_view crcText, std::int64_t fileSize) {
     TUpdateGuard guard(file);
     AddFileInfoItems(file, ftSlt, crcText, true, fileSize);
     TByteReader reader(bytes);
-    if (ReadZ80Version3(file, reader, true) != z80Ok) {
+    if (ReadZ80Version3(file, reader, true) != TZ80Result::Ok) {
         reader.Seek(0);
-        if (ReadZ80Version2(file, reader, true) != z80Ok) return sltNoSnapshot;
+        if (ReadZ80Version2(file, reader, true) != TZ80Result::Ok) return TSltResult::NoSnapshot;
     }
-    if (!reader.Has(kSignatureSize)) return sltUnexpectedEnd;
-    if (!HasSignature(*reader.Bytes(kSignatureSize))) return sltInvalidSignature;
+    if (!reader.Has(kSignatureSize)) return TSltResult::UnexpectedEnd;
+    if (!HasSignature(*reader.Bytes(kSignatureSize))) return TSltResult::InvalidSignature;
     std::vector<TSltEntry> entries;
-    if (int code = ReadEntries(reader, entries); code != sltOk) return code;
+    if (TSltResult code = ReadEntries(reader, entries); code != TSltResult::Ok) return code;
 
     // Offsets are sums of 32-bit lengths: kept in 64 bits and checked
     // against the file before every seek.
@@ -77,35 +78,34 @@ int LoadSLT(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
     for (const TSltEntry& entry : entries) {
         bool wanted = entry.type == kLevelEntry || entry.type == kScreenEntry;
         if (wanted && entry.length > 0) {
-            if (dataPosition > reader.Size()) return sltUnexpectedEnd;
+            if (dataPosition > reader.Size()) return TSltResult::UnexpectedEnd;
             reader.Seek(static_cast<std::size_t>(dataPosition));
-            if (int code = ReadEntryData(file, reader, entry); code != sltOk) return code;
+            if (TSltResult code = ReadEntryData(file, reader, entry); code != TSltResult::Ok)
+                return code;
         }
         dataPosition += entry.length;
     }
-    return sltOk;
+    return TSltResult::Ok;
 }
 
-std::string SltMessage(int code) {
-    switch (code) {
-    case sltOk:
-        return {};
-    case sltReadError:
-        return "File read error!";
-    case sltUnexpectedEnd:
-        return "Unexpected end of file!";
-    case sltNoSnapshot:
-        return "Cannot read included Z80 snapshot!";
-    case sltUncompressError:
-        return "Uncompressing error!";
-    case sltInvalidSignature:
-        return "Invalid signature!";
-    default:
-        return "Internal error!";
-    }
+namespace {
+
+constexpr TCodeMessages<TSltResult> kSltMessages({
+    {TSltResult::Ok, ""},
+    {TSltResult::ReadError, "File read error!"},
+    {TSltResult::UnexpectedEnd, "Unexpected end of file!"},
+    {TSltResult::NoSnapshot, "Cannot read included Z80 snapshot!"},
+    {TSltResult::UncompressError, "Uncompressing error!"},
+    {TSltResult::InvalidSignature, "Invalid signature!"},
+});
+
+} // namespace
+
+std::string SltMessage(TSltResult code) {
+    return std::string(kSltMessages[code]);
 }
 
 TFormatResult ReadSltFile(TSpectrumFile& file, const TReadRequest& request) {
-    int code = LoadSLT(file, request.bytes, request.crcText, request.fileSize);
+    TSltResult code = LoadSLT(file, request.bytes, request.crcText, request.fileSize);
     return SnapshotReadResult(code, SltMessage(code));
 }

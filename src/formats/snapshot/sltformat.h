@@ -10,21 +10,22 @@
 #include <string>
 #include <string_view>
 
-enum TSltResult : int {
-    sltOk = 0,
-    sltReadError = 1,
-    sltUnexpectedEnd = 2,
-    sltNoSnapshot = 3,
-    sltUncompressError = 4,
-    sltInvalidSignature = 5,
+enum class TSltResult : int {
+    Ok = 0,
+    ReadError = 1,
+    UnexpectedEnd = 2,
+    NoSnapshot = 3,
+    UncompressError = 4,
+    InvalidSignature = 5,
+    Count,
 };
 
 // The most bytes one level or screen may unpack to: these files target a
 // 128K machine, so anything near this limit is a broken file.
 inline constexpr std::size_t kMaxSltLevelSize = 4 * 1024 * 1024;
 
-int LoadSLT(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-            std::int64_t fileSize);
-std::string SltMessage(int code);
+TSltResult LoadSLT(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                   std::string_view crcText, std::int64_t fileSize);
+std::string SltMessage(TSltResult code);
 
 TFormatResult ReadSltFile(TSpectrumFile& file, const TReadRequest& request);

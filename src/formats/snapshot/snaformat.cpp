@@ -3,6 +3,7 @@
 #include "snaformat.h"
 
 #include "model/bytereader.h"
+#include "model/codemessages.h"
 #include "model/filetypes.h"
 #include "model/textnumbers.h"
 #include "snapshotops.h"
@@ -75,22 +76,22 @@ std::vector<int> RemainingBanks(int pagedBank) {
     return banks;
 }
 
-int Load48k(TSpectrumFile& file, TSnaHeader header) {
+TSnaResult Load48k(TSpectrumFile& file, TSnaHeader header) {
     file.AddItem(btHardwareType, false, {MachineModel(2).text});
     std::optional<TByteBuffer> memory = CombineThreePages(file, 5, 2, 0, true);
-    if (!memory) return snaNo48kBlock;
+    if (!memory) return TSnaResult::No48kBlock;
     unsigned sp = header.registers.sp;
     std::optional<unsigned> pc = PopWord(*memory, sp);
-    if (!pc) return snaInvalidStackPointer;
+    if (!pc) return TSnaResult::InvalidStackPointer;
     header.registers.pc = *pc;
     header.registers.sp = sp;
     AddRegisterBlocks(file, header.registers);
     file.AddItem(btBorderColour, false, {header.border});
-    return snaOk;
+    return TSnaResult::Ok;
 }
 
-int Load128k(TSpectrumFile& file, TByteReader& reader, TSnaHeader header) {
-    if (!reader.Has(kSna128kTrailerSize)) return snaReadError;
+TSnaResult Load128k(TSpectrumFile& file, TByteReader& reader, TSnaHeader header) {
+    if (!reader.Has(kSna128kTrailerSize)) return TSnaResult::ReadError;
     header.registers.pc = *reader.U16();
     int port7FFD = *reader.U8();
     bool trDosPaged = *reader.U8() != 0;
@@ -103,12 +104,12 @@ int Load128k(TSpectrumFile& file, TByteReader& reader, TSnaHeader header) {
     int pagedBank = port7FFD & 7;
     RetypeRamPage(file, 0, pagedBank);
     std::vector<int> banks = RemainingBanks(pagedBank);
-    if (reader.Remaining() % kRamPageSize != 0) return snaInvalidFileSize;
-    if (reader.Remaining() / kRamPageSize != banks.size()) return snaInvalidPageCount;
+    if (reader.Remaining() % kRamPageSize != 0) return TSnaResult::InvalidFileSize;
+    if (reader.Remaining() / kRamPageSize != banks.size()) return TSnaResult::InvalidPageCount;
     for (int bank : banks)
-        if (!ReadRamPage(file, reader, bank)) return snaPageReadError;
+        if (!ReadRamPage(file, reader, bank)) return TSnaResult::PageReadError;
     AddPagedMemory(file, *ResolvePaging(mc128k, port7FFD, 0));
-    return snaOk;
+    return TSnaResult::Ok;
 }
 
 // The TR-DOS byte of the trailer: 0 without a "TR-DOS paged?" item, nothing
@@ -127,17 +128,18 @@ std::optional<int> TrDosByte(const TSpectrumFile& file) {
 
 // The banks a 128K file stores after its trailer, checked before anything is
 // written: each one a block of exactly one page.
-int Collect128kBanks(const TSpectrumFile& file, unsigned port7FFD,
-                     std::vector<std::span<const std::uint8_t>>& bankData) {
+TSnaResult Collect128kBanks(const TSpectrumFile& file, unsigned port7FFD,
+                            std::vector<std::span<const std::uint8_t>>& bankData) {
     for (int bank : RemainingBanks(static_cast<int>(port7FFD & 7))) {
         int index = FindRamPage(file, bank);
-        if (index < 0) return snaMissingBank;
-        if (file.GetBlockLength(index) != static_cast<int>(kRamPageSize)) return snaBankSize;
+        if (index < 0) return TSnaResult::MissingBank;
+        if (file.GetBlockLength(index) != static_cast<int>(kRamPageSize))
+            return TSnaResult::BankSize;
         std::span<const std::uint8_t> data = file.GetBlockData(index);
-        if (data.size() != kRamPageSize) return snaInternalError;
+        if (data.size() != kRamPageSize) return TSnaResult::InternalError;
         bankData.push_back(data);
     }
-    return snaOk;
+    return TSnaResult::Ok;
 }
 
 // Port 1FFDh of the +2A/+3: bit 0 turns the all-RAM paging on; in normal
@@ -168,37 +170,37 @@ void Write128kTail(TByteWriter& w, const TCollectedRegisters& c, int trDos,
 
 } // namespace
 
-int LoadSNA(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-            std::int64_t fileSize) {
+TSnaResult LoadSNA(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                   std::string_view crcText, std::int64_t fileSize) {
     TUpdateGuard guard(file);
     AddFileInfoItems(file, ftSna, crcText, true, fileSize);
     TByteReader reader(bytes);
-    if (!reader.Has(kSnaHeaderSize)) return snaUnexpectedEnd;
+    if (!reader.Has(kSnaHeaderSize)) return TSnaResult::UnexpectedEnd;
     TSnaHeader header = ReadHeader(reader);
     for (int page : {5, 2, 0})
-        if (!ReadRamPage(file, reader, page)) return snaNo48kBlock;
+        if (!ReadRamPage(file, reader, page)) return TSnaResult::No48kBlock;
     if (reader.AtEnd()) return Load48k(file, header);
     return Load128k(file, reader, header);
 }
 
-int SaveSNA(const TSpectrumFile& file, TByteBuffer& out, std::string* notKept) {
+TSnaResult SaveSNA(const TSpectrumFile& file, TByteBuffer& out, std::string* notKept) {
     if (notKept) notKept->clear();
     TCollectedRegisters c = CollectRegisters(file, 0, file.Count() - 1);
-    if (!c.HasStandard()) return snaMissingStandardRegisters;
-    if (!c.HasSpecial()) return snaMissingSpecialRegisters;
+    if (!c.HasStandard()) return TSnaResult::MissingStandardRegisters;
+    if (!c.HasSpecial()) return TSnaResult::MissingSpecialRegisters;
     TListMachine machine = MachineOfList(file, c.port7FFD.has_value());
-    if (machine == TListMachine::failure) return snaInternalError;
+    if (machine == TListMachine::failure) return TSnaResult::InternalError;
     // A +2A/+3 in normal paging maps its memory as the 128K does; in an
     // all-RAM mode the 48 KB at 4000h are not banks 5, 2 and the paged one.
     std::string lost;
     if (machine == TListMachine::spectrumPlus2A) {
         unsigned port1FFD = c.port1FFD.value_or(0);
-        if (port1FFD & kSpecialPagingBit) return snaSpecialPaging;
+        if (port1FFD & kSpecialPagingBit) return TSnaResult::SpecialPaging;
         lost = Port1FFDNotKept(port1FFD);
         machine = TListMachine::spectrum128k;
     }
     std::optional<TByteBuffer> memory = Find48kMemory(file, 0, file.Count() - 1);
-    if (!memory) return sna48kAreaMissing;
+    if (!memory) return TSnaResult::Missing48kArea;
     int border = FindBorder(file).value_or(((*memory)[kBorderSysVar - kRamStart] >> 3) & 7);
 
     // Everything that can fail is checked before the first byte goes to out,
@@ -209,14 +211,15 @@ int SaveSNA(const TSpectrumFile& file, TByteBuffer& out, std::string* notKept) {
     int trDos = 0;
     unsigned sp = *c.sp;
     if (is128k) {
-        if (!c.port7FFD) return snaMissingSpecialRegisters;
+        if (!c.port7FFD) return TSnaResult::MissingSpecialRegisters;
         std::optional<int> trDosByte = TrDosByte(file);
-        if (!trDosByte) return snaInternalError;
+        if (!trDosByte) return TSnaResult::InternalError;
         trDos = *trDosByte;
-        if (int code = Collect128kBanks(file, *c.port7FFD, bankData); code != snaOk) return code;
+        if (TSnaResult code = Collect128kBanks(file, *c.port7FFD, bankData); code != TSnaResult::Ok)
+            return code;
     } else if (!PushWord(*memory, sp, *c.pc & 0xFFFF)) {
         // The found memory is a copy: pushing PC never reaches the block list.
-        return snaCannotPushPc;
+        return TSnaResult::CannotPushPc;
     }
     std::size_t size = kSnaHeaderSize + memory->size();
     if (is128k) size += kSna128kTrailerSize + bankData.size() * kRamPageSize;
@@ -226,48 +229,54 @@ int SaveSNA(const TSpectrumFile& file, TByteBuffer& out, std::string* notKept) {
     w.Bytes(*memory);
     if (is128k) Write128kTail(w, c, trDos, bankData);
     if (notKept) *notKept = std::move(lost);
-    return snaOk;
+    return TSnaResult::Ok;
 }
 
-std::string SnaMessage(int code) {
-    static const std::array<const char*, 17> messages = {
-        "",
-        "File read error!",
-        "Unexpected end of file!",
-        "Unable to build 48k block!",
-        "Invalid stack pointer!",
-        "Invalid RAM page count!",
-        "Invalid file size!",
-        "Error reading 128k RAM page!",
-        "Missing standard registers!",
-        "Missing special registers!",
-        "Cannot find 48k RAM area!",
-        "Cannot push program counter (pc) to stack!",
-        "Internal error!",
-        "File write error!",
-        "Missing RAM bank of 128k additional memory!",
-        "RAM bank of 128k additional memory must have 16k size!",
-        "The +2A/+3 snapshot is in a special all-RAM paging mode (bit 0 of port 1FFDh set), "
-        "which an SNA file cannot hold!",
-    };
-    if (code < 0 || code >= static_cast<int>(messages.size())) return "Internal error!";
-    return messages[static_cast<std::size_t>(code)];
+namespace {
+
+constexpr TCodeMessages<TSnaResult> kSnaMessages({
+    {TSnaResult::Ok, ""},
+    {TSnaResult::ReadError, "File read error!"},
+    {TSnaResult::UnexpectedEnd, "Unexpected end of file!"},
+    {TSnaResult::No48kBlock, "Unable to build 48k block!"},
+    {TSnaResult::InvalidStackPointer, "Invalid stack pointer!"},
+    {TSnaResult::InvalidPageCount, "Invalid RAM page count!"},
+    {TSnaResult::InvalidFileSize, "Invalid file size!"},
+    {TSnaResult::PageReadError, "Error reading 128k RAM page!"},
+    {TSnaResult::MissingStandardRegisters, "Missing standard registers!"},
+    {TSnaResult::MissingSpecialRegisters, "Missing special registers!"},
+    {TSnaResult::Missing48kArea, "Cannot find 48k RAM area!"},
+    {TSnaResult::CannotPushPc, "Cannot push program counter (pc) to stack!"},
+    {TSnaResult::InternalError, "Internal error!"},
+    {TSnaResult::WriteError, "File write error!"},
+    {TSnaResult::MissingBank, "Missing RAM bank of 128k additional memory!"},
+    {TSnaResult::BankSize, "RAM bank of 128k additional memory must have 16k size!"},
+    {TSnaResult::SpecialPaging,
+     "The +2A/+3 snapshot is in a special all-RAM paging mode (bit 0 of port 1FFDh set), "
+     "which an SNA file cannot hold!"},
+});
+
+} // namespace
+
+std::string SnaMessage(TSnaResult code) {
+    return std::string(kSnaMessages[code]);
 }
 
 TFormatResult ReadSnaFile(TSpectrumFile& file, const TReadRequest& request) {
     TFormatResult result;
-    result.code =
-        TResultCode::OfNumber(LoadSNA(file, request.bytes, request.crcText, request.fileSize));
-    result.ok = result.code == snaOk;
-    result.message = SnaMessage(result.code.Number());
+    TSnaResult code = LoadSNA(file, request.bytes, request.crcText, request.fileSize);
+    result.code = code;
+    result.ok = code == TSnaResult::Ok;
+    result.message = SnaMessage(code);
     return result;
 }
 
 TFormatResult WriteSnaFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
     TFormatResult result;
-    result.code = TResultCode::OfNumber(SaveSNA(file, out, &result.notConvertibleReason));
-    result.ok = result.code == snaOk;
-    result.message = SnaMessage(result.code.Number());
+    TSnaResult code = SaveSNA(file, out, &result.notConvertibleReason);
+    result.code = code;
+    result.ok = code == TSnaResult::Ok;
+    result.message = SnaMessage(code);
     result.notConvertible = !result.notConvertibleReason.empty();
     return result;
 }

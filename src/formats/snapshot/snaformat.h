@@ -11,41 +11,46 @@
 #include <string>
 #include <string_view>
 
-enum TSnaResult : int {
-    snaOk = 0,
-    snaReadError = 1,
-    snaUnexpectedEnd = 2,
-    snaNo48kBlock = 3,
-    snaInvalidStackPointer = 4,
-    snaInvalidPageCount = 5,
-    snaInvalidFileSize = 6,
-    snaPageReadError = 7,
-    snaMissingStandardRegisters = 8,
-    snaMissingSpecialRegisters = 9,
-    sna48kAreaMissing = 10,
-    snaCannotPushPc = 11,
-    snaInternalError = 12,
-    snaWriteError = 13,
-    snaMissingBank = 14,
-    snaBankSize = 15,
-    snaSpecialPaging = 16,
+enum class TSnaResult : int {
+    Ok = 0,
+    ReadError = 1,
+    UnexpectedEnd = 2,
+    No48kBlock = 3,
+    InvalidStackPointer = 4,
+    InvalidPageCount = 5,
+    InvalidFileSize = 6,
+    PageReadError = 7,
+    MissingStandardRegisters = 8,
+    MissingSpecialRegisters = 9,
+    Missing48kArea = 10,
+    CannotPushPc = 11,
+    InternalError = 12,
+    WriteError = 13,
+    MissingBank = 14,
+    BankSize = 15,
+    SpecialPaging = 16,
+    Count,
 };
 
 inline constexpr std::size_t kSnaHeaderSize = 27;
 inline constexpr std::size_t kSna48kFileSize = 49179;
+// The 48K part, 4 bytes of 128K state and the other five RAM banks; with
+// the paged bank repeated when it is not bank 0, 2 or 5, six.
+inline constexpr std::size_t kSna128kFileSize = 131103;
+inline constexpr std::size_t kSna128kFullFileSize = 147487;
 inline constexpr std::string_view kTrDosCaption = "TR-DOS paged?";
 
 // Appends the file information items, the machine-state items and the
 // memory. Blocks appended before a failure stay.
-int LoadSNA(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-            std::int64_t fileSize);
+TSnaResult LoadSNA(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                   std::string_view crcText, std::int64_t fileSize);
 // Rebuilds a 48K or 128K SNA from the items of the whole list; the list is
 // never changed. A +2A/+3 list in normal paging is written as a 128K file;
 // notKept, when given, then tells what the file loses (the port 1FFDh state),
 // and stays empty otherwise.
-int SaveSNA(const TSpectrumFile& file, TByteBuffer& out, std::string* notKept = nullptr);
+TSnaResult SaveSNA(const TSpectrumFile& file, TByteBuffer& out, std::string* notKept = nullptr);
 
-std::string SnaMessage(int code);
+std::string SnaMessage(TSnaResult code);
 
 TFormatResult ReadSnaFile(TSpectrumFile& file, const TReadRequest& request);
 TFormatResult WriteSnaFile(const TSpectrumFile& file, TByteBuffer& out,

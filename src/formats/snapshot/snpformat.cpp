@@ -2,7 +2,6 @@
 
 #include "snpformat.h"
 
-#include "model/bytereader.h"
 #include "model/filetypes.h"
 #include "simplesnapshot.h"
 #include "snapshotops.h"
@@ -13,17 +12,8 @@ namespace {
 int FlipFlop(unsigned stored) {
     return stored == 0 ? 1 : 0;
 }
-} // namespace
 
-int LoadSNP(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-            std::int64_t fileSize) {
-    TUpdateGuard guard(file);
-    AddFileInfoItems(file, ftSnp, crcText, true, fileSize);
-    TByteReader reader(bytes);
-    if (!reader.Has(k48kMemorySize + kSnpTrailerSize)) return ssUnexpectedEnd;
-    std::span<const std::uint8_t> memory = *reader.Bytes(k48kMemorySize);
-    TLayoutReader t(*reader.Bytes(kSnpTrailerSize));
-
+void AddSnpRegisters(TSpectrumFile& file, const TLayoutReader& t) {
     TSnapshotRegisters r;
     r.f = t.Byte(0);
     r.a = t.Byte(1);
@@ -45,11 +35,18 @@ int LoadSNP(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
     r.altDE = t.Word(27);
     r.altHL = t.Word(29);
     AddRegisterBlocks(file, r);
-    AddMemoryBlock(file, memory, kRamStart);
-    return ssOk;
+}
+
+} // namespace
+
+TSimpleSnapshotResult LoadSNP(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                              std::string_view crcText, std::int64_t fileSize) {
+    return LoadFixedSnapshot(file, bytes, crcText, fileSize,
+                             {ftSnp, kSnpTrailerSize, k48kMemorySize, false, kRamStart},
+                             AddSnpRegisters);
 }
 
 TFormatResult ReadSnpFile(TSpectrumFile& file, const TReadRequest& request) {
-    int code = LoadSNP(file, request.bytes, request.crcText, request.fileSize);
+    TSimpleSnapshotResult code = LoadSNP(file, request.bytes, request.crcText, request.fileSize);
     return SnapshotReadResult(code, SimpleSnapshotMessage(code));
 }

@@ -3,6 +3,7 @@
 #include "snxformat.h"
 
 #include "model/bytereader.h"
+#include "model/codemessages.h"
 #include "model/filetypes.h"
 #include "simplesnapshot.h"
 #include "snapshotops.h"
@@ -18,7 +19,7 @@ bool Fits(const TByteBuffer& memory, std::size_t count) {
 
 } // namespace
 
-int UnpackSnxMemory(std::span<const std::uint8_t> packed, TByteBuffer& memory) {
+TSnxResult UnpackSnxMemory(std::span<const std::uint8_t> packed, TByteBuffer& memory) {
     memory.clear();
     memory.reserve(k48kMemorySize);
     TByteReader reader(packed);
@@ -32,36 +33,37 @@ int UnpackSnxMemory(std::span<const std::uint8_t> packed, TByteBuffer& memory) {
         } else {
             auto low = reader.U8();
             auto flag = reader.U8();
-            if (!low || !flag) return snxUnexpectedEnd;
+            if (!low || !flag) return TSnxResult::UnexpectedEnd;
             count = control * 256 + *low;
             repeat = *flag == 0xFF;
         }
         if (repeat) {
             auto value = reader.U8();
-            if (!value) return snxUnexpectedEnd;
-            if (!Fits(memory, count)) return snxInvalidSize;
+            if (!value) return TSnxResult::UnexpectedEnd;
+            if (!Fits(memory, count)) return TSnxResult::InvalidSize;
             memory.insert(memory.end(), count, *value);
         } else {
             auto literal = reader.Bytes(count);
-            if (!literal) return snxUnexpectedEnd;
-            if (!Fits(memory, count)) return snxInvalidSize;
+            if (!literal) return TSnxResult::UnexpectedEnd;
+            if (!Fits(memory, count)) return TSnxResult::InvalidSize;
             memory.insert(memory.end(), literal->begin(), literal->end());
         }
     }
-    return memory.size() == k48kMemorySize ? snxOk : snxInvalidSize;
+    return memory.size() == k48kMemorySize ? TSnxResult::Ok : TSnxResult::InvalidSize;
 }
 
-int LoadSNX(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-            std::int64_t fileSize) {
+TSnxResult LoadSNX(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                   std::string_view crcText, std::int64_t fileSize) {
     TUpdateGuard guard(file);
     AddFileInfoItems(file, ftSnx, crcText, true, fileSize);
     TByteReader reader(bytes);
-    if (!reader.Has(kSnxHeaderSize + 1)) return snxUnexpectedEnd;
+    if (!reader.Has(kSnxHeaderSize + 1)) return TSnxResult::UnexpectedEnd;
     TLayoutReader h(*reader.Bytes(kSnxHeaderSize));
     if (h.Byte(0) != 'X' || h.Byte(1) != 'S' || h.Byte(2) != 'N' || h.Byte(3) != 'A')
-        return snxInvalidHeader;
+        return TSnxResult::InvalidHeader;
     TByteBuffer memory;
-    if (int code = UnpackSnxMemory(reader.Rest(), memory); code != snxOk) return code;
+    if (TSnxResult code = UnpackSnxMemory(reader.Rest(), memory); code != TSnxResult::Ok)
+        return code;
 
     TSnapshotRegisters r;
     r.i = h.Byte(6);
@@ -82,34 +84,32 @@ int LoadSNX(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::strin
     r.a = h.Byte(28);
     r.sp = h.Word(29);
     r.im = static_cast<int>(h.Byte(31));
-    if (r.sp < kRamStart || r.sp > kHighestStack) return snxInvalidStackPointer;
+    if (r.sp < kRamStart || r.sp > kHighestStack) return TSnxResult::InvalidStackPointer;
     r.pc = *PopWord(memory, r.sp);
     AddRegisterBlocks(file, r);
     file.AddItem(btBorderColour, false, {h.Byte(32)});
     AddMemoryBlock(file, memory, kRamStart);
-    return snxOk;
+    return TSnxResult::Ok;
 }
 
-std::string SnxMessage(int code) {
-    switch (code) {
-    case snxOk:
-        return {};
-    case snxInvalidStackPointer:
-        return "Invalid stack pointer!";
-    case snxInvalidSize:
-        return "Invalid uncompressed size!";
-    case snxUnexpectedEnd:
-        return "Unexpected end of file!";
-    case snxReadError:
-        return "File read error!";
-    case snxInvalidHeader:
-        return "Invalid header!";
-    default:
-        return "Internal error!";
-    }
+namespace {
+
+constexpr TCodeMessages<TSnxResult> kSnxMessages({
+    {TSnxResult::Ok, ""},
+    {TSnxResult::InvalidStackPointer, "Invalid stack pointer!"},
+    {TSnxResult::InvalidSize, "Invalid uncompressed size!"},
+    {TSnxResult::UnexpectedEnd, "Unexpected end of file!"},
+    {TSnxResult::ReadError, "File read error!"},
+    {TSnxResult::InvalidHeader, "Invalid header!"},
+});
+
+} // namespace
+
+std::string SnxMessage(TSnxResult code) {
+    return std::string(kSnxMessages[code]);
 }
 
 TFormatResult ReadSnxFile(TSpectrumFile& file, const TReadRequest& request) {
-    int code = LoadSNX(file, request.bytes, request.crcText, request.fileSize);
+    TSnxResult code = LoadSNX(file, request.bytes, request.crcText, request.fileSize);
     return SnapshotReadResult(code, SnxMessage(code));
 }

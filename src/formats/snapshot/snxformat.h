@@ -11,23 +11,24 @@
 #include <string>
 #include <string_view>
 
-enum TSnxResult : int {
-    snxOk = 0,
-    snxInvalidStackPointer = 1,
-    snxInvalidSize = 2, // the unpacked memory is not exactly 48 KB
-    snxUnexpectedEnd = 3,
-    snxReadError = 4,
-    snxInvalidHeader = 5,
+enum class TSnxResult : int {
+    Ok = 0,
+    InvalidStackPointer = 1,
+    InvalidSize = 2, // the unpacked memory is not exactly 48 KB
+    UnexpectedEnd = 3,
+    ReadError = 4,
+    InvalidHeader = 5,
+    Count,
 };
 
 inline constexpr std::size_t kSnxHeaderSize = 43;
 
-// Unpacks the run-length code into exactly 49152 bytes; snxUnexpectedEnd for
-// a record cut short, snxInvalidSize for output that is shorter or would grow
+// Unpacks the run-length code into exactly 49152 bytes; TSnxResult::UnexpectedEnd for
+// a record cut short, TSnxResult::InvalidSize for output that is shorter or would grow
 // past 49152 bytes. Nothing is ever written beyond that size.
-int UnpackSnxMemory(std::span<const std::uint8_t> packed, TByteBuffer& memory);
+TSnxResult UnpackSnxMemory(std::span<const std::uint8_t> packed, TByteBuffer& memory);
 
-int LoadSNX(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-            std::int64_t fileSize);
-std::string SnxMessage(int code);
+TSnxResult LoadSNX(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                   std::string_view crcText, std::int64_t fileSize);
+std::string SnxMessage(TSnxResult code);
 TFormatResult ReadSnxFile(TSpectrumFile& file, const TReadRequest& request);

@@ -3,6 +3,7 @@
 #include "spformat.h"
 
 #include "model/bytereader.h"
+#include "model/codemessages.h"
 #include "model/filetypes.h"
 #include "model/textnumbers.h"
 #include "simplesnapshot.h"
@@ -19,21 +20,21 @@ int InterruptMode(unsigned status) {
 
 } // namespace
 
-int LoadSP(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-           std::int64_t fileSize) {
+TSpResult LoadSP(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
+                 std::int64_t fileSize) {
     TUpdateGuard guard(file);
     AddFileInfoItems(file, ftSp, crcText, true, fileSize);
     TByteReader reader(bytes);
-    if (!reader.Has(kSpHeaderSize)) return spUnexpectedEnd;
+    if (!reader.Has(kSpHeaderSize)) return TSpResult::UnexpectedEnd;
     TLayoutReader h(*reader.Bytes(kSpHeaderSize));
-    if (h.Byte(0) != 'S' || h.Byte(1) != 'P') return spBadSignature;
+    if (h.Byte(0) != 'S' || h.Byte(1) != 'P') return TSpResult::BadSignature;
     std::size_t length = h.Word(2);
     unsigned start = h.Word(4);
-    if (length != kRamPageSize && length != k48kMemorySize) return spBadPageSize;
+    if (length != kRamPageSize && length != k48kMemorySize) return TSpResult::BadPageSize;
     // The memory must fit the address space it is shown at.
-    if (start + length > kAddressSpace) return spMemoryPastEnd;
+    if (start + length > kAddressSpace) return TSpResult::MemoryPastEnd;
     auto memory = reader.Bytes(length);
-    if (!memory) return spUnexpectedEnd;
+    if (!memory) return TSpResult::UnexpectedEnd;
 
     TSnapshotRegisters r;
     r.bc = h.Word(6);
@@ -62,29 +63,27 @@ int LoadSP(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string
     file.AddItem(btBorderColour, false, {h.Byte(34)});
     file.AddItem(btCaptionText109, false, {"Flashing?", YesNoText((status & 0x20) != 0)});
     AddMemoryBlock(file, *memory, static_cast<int>(start));
-    return spOk;
+    return TSpResult::Ok;
 }
 
-std::string SpMessage(int code) {
-    switch (code) {
-    case spOk:
-        return {};
-    case spReadError:
-        return "File read error!";
-    case spUnexpectedEnd:
-        return "Unexpected end of file!";
-    case spBadPageSize:
-        return "Bad RAM page size (must be 16k or 48k)!";
-    case spBadSignature:
-        return "Bad signature!";
-    case spMemoryPastEnd:
-        return "Invalid start address!";
-    default:
-        return "Internal error!";
-    }
+namespace {
+
+constexpr TCodeMessages<TSpResult> kSpMessages({
+    {TSpResult::Ok, ""},
+    {TSpResult::ReadError, "File read error!"},
+    {TSpResult::UnexpectedEnd, "Unexpected end of file!"},
+    {TSpResult::BadPageSize, "Bad RAM page size (must be 16k or 48k)!"},
+    {TSpResult::BadSignature, "Bad signature!"},
+    {TSpResult::MemoryPastEnd, "Invalid start address!"},
+});
+
+} // namespace
+
+std::string SpMessage(TSpResult code) {
+    return std::string(kSpMessages[code]);
 }
 
 TFormatResult ReadSpFile(TSpectrumFile& file, const TReadRequest& request) {
-    int code = LoadSP(file, request.bytes, request.crcText, request.fileSize);
+    TSpResult code = LoadSP(file, request.bytes, request.crcText, request.fileSize);
     return SnapshotReadResult(code, SpMessage(code));
 }

@@ -11,18 +11,19 @@
 #include <string>
 #include <string_view>
 
-enum TSpResult : int {
-    spOk = 0,
-    spReadError = 1,
-    spUnexpectedEnd = 2,
-    spBadPageSize = 3,
-    spBadSignature = 4,
-    spMemoryPastEnd = 5, // start address plus length beyond FFFFh
+enum class TSpResult : int {
+    Ok = 0,
+    ReadError = 1,
+    UnexpectedEnd = 2,
+    BadPageSize = 3,
+    BadSignature = 4,
+    MemoryPastEnd = 5, // start address plus length beyond FFFFh
+    Count,
 };
 
 inline constexpr std::size_t kSpHeaderSize = 38;
 
-int LoadSP(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-           std::int64_t fileSize);
-std::string SpMessage(int code);
+TSpResult LoadSP(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
+                 std::int64_t fileSize);
+std::string SpMessage(TSpResult code);
 TFormatResult ReadSpFile(TSpectrumFile& file, const TReadRequest& request);

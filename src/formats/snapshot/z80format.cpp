@@ -3,6 +3,7 @@
 #include "z80format.h"
 
 #include "model/bytereader.h"
+#include "model/codemessages.h"
 #include "model/filetypes.h"
 #include "model/textnumbers.h"
 #include "simplesnapshot.h"
@@ -140,33 +141,33 @@ struct TPage {
     TByteBuffer data;
 };
 
-int ReadPage(TByteReader& reader, std::vector<TPage>& pages, std::bitset<256>& seen) {
-    if (!reader.Has(3)) return z80UnexpectedEnd;
+TZ80Result ReadPage(TByteReader& reader, std::vector<TPage>& pages, std::bitset<256>& seen) {
+    if (!reader.Has(3)) return TZ80Result::UnexpectedEnd;
     unsigned length = *reader.U16();
     int number = *reader.U8();
     TByteBuffer data;
     if (length == kStoredPage) {
         auto stored = reader.Bytes(kRamPageSize);
-        if (!stored) return z80ReadError;
+        if (!stored) return TZ80Result::ReadError;
         data.assign(stored->begin(), stored->end());
     } else {
         auto packed = reader.Bytes(length);
-        if (!packed) return z80ReadError;
+        if (!packed) return TZ80Result::ReadError;
         auto decoded = DecodeZ80Block(*packed, true, kRamPageSize);
-        if (!decoded || decoded->size() != kRamPageSize) return z80UnpackError;
+        if (!decoded || decoded->size() != kRamPageSize) return TZ80Result::UnpackError;
         data = std::move(*decoded);
     }
     seen.set(static_cast<std::size_t>(number));
     pages.push_back({number, std::move(data)});
-    return z80Ok;
+    return TZ80Result::Ok;
 }
 
-int ReadPages(TSpectrumFile& file, TByteReader& reader, int model, int port7FFD, int port1FFD,
-              bool earlyStop) {
+TZ80Result ReadPages(TSpectrumFile& file, TByteReader& reader, int model, int port7FFD,
+                     int port1FFD, bool earlyStop) {
     std::vector<TPage> pages;
     std::bitset<256> seen;
     while (!reader.AtEnd()) {
-        if (int code = ReadPage(reader, pages, seen); code != z80Ok) return code;
+        if (TZ80Result code = ReadPage(reader, pages, seen); code != TZ80Result::Ok) return code;
         if (earlyStop && SeenAllPages(model, seen)) break;
     }
     // Files number their pages from 3 (3..10 are RAM pages 0..7) unless a
@@ -183,7 +184,7 @@ int ReadPages(TSpectrumFile& file, TByteReader& reader, int model, int port7FFD,
     } else if (auto slots = ResolvePaging(MachineModel(model).memoryClass, port7FFD, port1FFD)) {
         AddPagedMemory(file, *slots);
     }
-    return z80Ok;
+    return TZ80Result::Ok;
 }
 
 // The fields of the extension, at their offsets from the start of the file.
@@ -259,25 +260,26 @@ void AddVersion3Blocks(TSpectrumFile& file, const TExtension& x, bool has1FFD) {
     if (has1FFD) file.AddItem(btPort1FFD, false, {x.Byte(86)});
 }
 
-int ReadLaterVersion(TSpectrumFile& file, TByteReader& reader, bool version3, bool earlyStop) {
-    if (!reader.Has(kZ80HeaderSize)) return z80UnexpectedEnd;
+TZ80Result ReadLaterVersion(TSpectrumFile& file, TByteReader& reader, bool version3,
+                            bool earlyStop) {
+    if (!reader.Has(kZ80HeaderSize)) return TZ80Result::UnexpectedEnd;
     TZ80Header header = ParseHeader(*reader.Bytes(kZ80HeaderSize));
-    if (header.registers.pc != 0) return z80DecodeError;
-    if (!reader.Has(2)) return z80UnexpectedEnd;
+    if (header.registers.pc != 0) return TZ80Result::DecodeError;
+    if (!reader.Has(2)) return TZ80Result::UnexpectedEnd;
     std::size_t length = *reader.U16();
     bool fits = version3 ? length == kVersion3Extension || length == kVersion3ExtensionWith1FFD
                          : length == kVersion2Extension;
-    if (!fits) return z80DecodeError;
+    if (!fits) return TZ80Result::DecodeError;
     // The 1FFDh byte is read apart: a file cut just before it is short, not broken.
     std::size_t fixed = std::min(length, kVersion3Extension);
-    if (!reader.Has(fixed)) return z80UnexpectedEnd;
+    if (!reader.Has(fixed)) return TZ80Result::UnexpectedEnd;
     TByteBuffer extension(2, 0); // the length word, so offsets count from the file start
     auto fixedBytes = *reader.Bytes(fixed);
     extension.insert(extension.end(), fixedBytes.begin(), fixedBytes.end());
     bool has1FFD = length == kVersion3ExtensionWith1FFD;
     if (has1FFD) {
         auto port = reader.U8();
-        if (!port) return z80UnexpectedEnd;
+        if (!port) return TZ80Result::UnexpectedEnd;
         extension.push_back(*port);
     }
     TExtension x(extension);
@@ -294,30 +296,30 @@ int ReadLaterVersion(TSpectrumFile& file, TByteReader& reader, bool version3, bo
 
 } // namespace
 
-int ReadZ80Version3(TSpectrumFile& file, TByteReader& reader, bool earlyStop) {
+TZ80Result ReadZ80Version3(TSpectrumFile& file, TByteReader& reader, bool earlyStop) {
     return ReadLaterVersion(file, reader, true, earlyStop);
 }
 
-int ReadZ80Version2(TSpectrumFile& file, TByteReader& reader, bool earlyStop) {
+TZ80Result ReadZ80Version2(TSpectrumFile& file, TByteReader& reader, bool earlyStop) {
     return ReadLaterVersion(file, reader, false, earlyStop);
 }
 
-int ReadZ80Version1(TSpectrumFile& file, TByteReader& reader) {
-    if (!reader.Has(kZ80HeaderSize)) return z80UnexpectedEnd;
+TZ80Result ReadZ80Version1(TSpectrumFile& file, TByteReader& reader) {
+    if (!reader.Has(kZ80HeaderSize)) return TZ80Result::UnexpectedEnd;
     TZ80Header header = ParseHeader(*reader.Bytes(kZ80HeaderSize));
-    if (header.registers.pc == 0) return z80DecodeError;
+    if (header.registers.pc == 0) return TZ80Result::DecodeError;
     TUpdateGuard guard(file);
     file.AddItem(btVersionInfo, false, {"1"});
     bool packed = (header.flags1 & 0x20) != 0;
     TByteBuffer memory;
     if (packed) {
-        if (reader.AtEnd()) return z80UnexpectedEnd;
+        if (reader.AtEnd()) return TZ80Result::UnexpectedEnd;
         auto decoded = DecodeZ80Block(reader.Rest(), true, k48kMemorySize);
-        if (!decoded || decoded->size() != k48kMemorySize) return z80UnpackError;
+        if (!decoded || decoded->size() != k48kMemorySize) return TZ80Result::UnpackError;
         memory = std::move(*decoded);
         reader.Skip(reader.Remaining());
     } else {
-        if (reader.Remaining() != k48kMemorySize) return z80ReadError;
+        if (reader.Remaining() != k48kMemorySize) return TZ80Result::ReadError;
         auto stored = *reader.Bytes(k48kMemorySize);
         memory.assign(stored.begin(), stored.end());
     }
@@ -328,39 +330,38 @@ int ReadZ80Version1(TSpectrumFile& file, TByteReader& reader) {
     AddKeyboardAndVideo(file, header);
     file.AddItem(btJoystickType, false, {kJoystickV12[(header.flags2 >> 6) & 3]});
     AddMemoryBlock(file, memory, static_cast<int>(kRamStart));
-    return z80Ok;
+    return TZ80Result::Ok;
 }
 
-int ReadZ80Snapshot(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
-                    std::string_view crcText, std::int64_t fileSize) {
+TZ80Result ReadZ80Snapshot(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                           std::string_view crcText, std::int64_t fileSize) {
     TUpdateGuard guard(file);
     AddFileInfoItems(file, ftZ80, crcText, true, fileSize);
     TByteReader reader(bytes);
-    if (ReadZ80Version3(file, reader, false) == z80Ok) return z80Ok;
+    if (ReadZ80Version3(file, reader, false) == TZ80Result::Ok) return TZ80Result::Ok;
     reader.Seek(0);
-    if (ReadZ80Version2(file, reader, false) == z80Ok) return z80Ok;
+    if (ReadZ80Version2(file, reader, false) == TZ80Result::Ok) return TZ80Result::Ok;
     reader.Seek(0);
     return ReadZ80Version1(file, reader);
 }
 
-std::string Z80Message(int code) {
-    switch (code) {
-    case z80Ok:
-        return {};
-    case z80ReadError:
-        return "File read error!";
-    case z80UnexpectedEnd:
-        return "Unexpected end of file!";
-    case z80UnpackError:
-        return "Unpacking error!";
-    case z80DecodeError:
-        return "File decoding error!";
-    default:
-        return "Internal error!";
-    }
+namespace {
+
+constexpr TCodeMessages<TZ80Result> kZ80Messages({
+    {TZ80Result::Ok, ""},
+    {TZ80Result::ReadError, "File read error!"},
+    {TZ80Result::UnexpectedEnd, "Unexpected end of file!"},
+    {TZ80Result::UnpackError, "Unpacking error!"},
+    {TZ80Result::DecodeError, "File decoding error!"},
+});
+
+} // namespace
+
+std::string Z80Message(TZ80Result code) {
+    return std::string(kZ80Messages[code]);
 }
 
 TFormatResult ReadZ80File(TSpectrumFile& file, const TReadRequest& request) {
-    int code = ReadZ80Snapshot(file, request.bytes, request.crcText, request.fileSize);
+    TZ80Result code = ReadZ80Snapshot(file, request.bytes, request.crcText, request.fileSize);
     return SnapshotReadResult(code, Z80Message(code));
 }

@@ -13,12 +13,13 @@
 
 class TByteReader;
 
-enum TZ80Result : int {
-    z80Ok = 0,
-    z80ReadError = 1,
-    z80UnexpectedEnd = 2,
-    z80UnpackError = 3,
-    z80DecodeError = 4,
+enum class TZ80Result : int {
+    Ok = 0,
+    ReadError = 1,
+    UnexpectedEnd = 2,
+    UnpackError = 3,
+    DecodeError = 4,
+    Count,
 };
 
 inline constexpr std::size_t kZ80HeaderSize = 30;
@@ -26,15 +27,15 @@ inline constexpr std::size_t kZ80HeaderSize = 30;
 // The readers of each version, from the reader's position. With earlyStop the
 // pages end as soon as the machine's set of pages was seen (an SLT file's
 // level data follow). Blocks appended before a failure stay.
-int ReadZ80Version3(TSpectrumFile& file, TByteReader& reader, bool earlyStop);
-int ReadZ80Version2(TSpectrumFile& file, TByteReader& reader, bool earlyStop);
-int ReadZ80Version1(TSpectrumFile& file, TByteReader& reader);
+TZ80Result ReadZ80Version3(TSpectrumFile& file, TByteReader& reader, bool earlyStop);
+TZ80Result ReadZ80Version2(TSpectrumFile& file, TByteReader& reader, bool earlyStop);
+TZ80Result ReadZ80Version1(TSpectrumFile& file, TByteReader& reader);
 
 // Appends the file information items and the snapshot, trying version 3,
 // then 2, then 1; the result is that of the last one tried.
-int ReadZ80Snapshot(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
-                    std::string_view crcText, std::int64_t fileSize);
+TZ80Result ReadZ80Snapshot(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                           std::string_view crcText, std::int64_t fileSize);
 
-std::string Z80Message(int code);
+std::string Z80Message(TZ80Result code);
 
 TFormatResult ReadZ80File(TSpectrumFile& file, const TReadRequest& request);

@@ -4,7 +4,9 @@
 
 #include "cswformat.h"
 
+#include "model/blocktypes.h"
 #include "model/bytereader.h"
+#include "model/codemessages.h"
 #include "model/filetypes.h"
 #include "model/textnumbers.h"
 
@@ -40,17 +42,13 @@ TFirstItem FirstItem(const TSpectrumFile& file, TBlockTypeId type) {
     return item;
 }
 
-bool IsWrittenOrInfo(int type) {
-    return type == btVersionInfo || type == btFileType || type == btFileInfo;
-}
-
 // Blocks that cannot go into the file: anything that is neither a file
 // information item nor the first level, recording or description item.
 bool HasUnconvertible(const TSpectrumFile& file) {
     bool seenLevel = false, seenRecording = false, seenDescription = false;
     for (int i = 0; i < file.Count(); ++i) {
         TBlockTypeId type = file.GetBlockType(i);
-        if (IsWrittenOrInfo(type)) continue;
+        if (FileInformationTypes().Contains(type)) continue;
         bool* seen = type == btSetSignalLevel ? &seenLevel
                      : type == btCswRecording ? &seenRecording
                      : type == btDescription  ? &seenDescription
@@ -75,7 +73,7 @@ TCswLoadResult LoadCSW(TSpectrumFile* file, std::span<const std::uint8_t> bytes,
     TCswLoadResult result;
     TByteReader reader(bytes);
     if (!reader.Has(kSignatureBytes)) {
-        result.code = cswUnexpectedEnd;
+        result.code = TCswResult::UnexpectedEnd;
         return result;
     }
     std::string signature = *reader.Text(kCswSignature.size());
@@ -83,7 +81,7 @@ TCswLoadResult LoadCSW(TSpectrumFile* file, std::span<const std::uint8_t> bytes,
     result.majorVersion = *reader.U8();
     result.minorVersion = *reader.U8();
     if (signature != kCswSignature || signatureEnd != kCswSignatureEnd) {
-        result.code = cswBadSignature;
+        result.code = TCswResult::BadSignature;
         return result;
     }
     if (file)
@@ -94,7 +92,7 @@ TCswLoadResult LoadCSW(TSpectrumFile* file, std::span<const std::uint8_t> bytes,
     int compression = 0;
     if (result.majorVersion >= 2) {
         if (!reader.Has(kVersion2HeaderBytes)) {
-            result.code = cswUnexpectedEnd;
+            result.code = TCswResult::UnexpectedEnd;
             return result;
         }
         result.samplingRate = *reader.U32();
@@ -104,17 +102,17 @@ TCswLoadResult LoadCSW(TSpectrumFile* file, std::span<const std::uint8_t> bytes,
         std::uint8_t extensionLength = *reader.U8();
         result.description = DescriptionText(*reader.Bytes(kDescriptionBytes));
         if (!reader.Skip(extensionLength)) {
-            result.code = cswUnexpectedEnd;
+            result.code = TCswResult::UnexpectedEnd;
             return result;
         }
         if (compression != cswRle && compression != cswZRle) {
-            result.code = cswIllegalCompression;
+            result.code = TCswResult::IllegalCompression;
             return result;
         }
         if (file) file->AddItem(btDescription, false, {result.description});
     } else {
         if (!reader.Has(kVersion1HeaderBytes)) {
-            result.code = cswUnexpectedEnd;
+            result.code = TCswResult::UnexpectedEnd;
             return result;
         }
         result.samplingRate = *reader.U16();
@@ -122,7 +120,7 @@ TCswLoadResult LoadCSW(TSpectrumFile* file, std::span<const std::uint8_t> bytes,
         result.levelHigh = (*reader.U8() & kLevelHighFlag) != 0;
         reader.Skip(3);
         if (compression != cswRle) {
-            result.code = cswIllegalCompression;
+            result.code = TCswResult::IllegalCompression;
             return result;
         }
     }
@@ -131,19 +129,19 @@ TCswLoadResult LoadCSW(TSpectrumFile* file, std::span<const std::uint8_t> bytes,
     auto remaining = static_cast<std::int64_t>(reader.Remaining());
     TCswUnpacked unpacked = UnpackCSW(reader, remaining, compression, expected,
                                       file ? file->Source() : TBlockBytes());
-    if (unpacked.code != cswOk) {
+    if (unpacked.code != TCswResult::Ok) {
         result.code = unpacked.code;
         return result;
     }
     result.pulses = unpacked.pulses;
     if (expected >= 0 && !CswPulseCountMatches(unpacked, expected)) {
         if (!showMessages || !prompt) {
-            result.code = cswPulseCountMismatch;
+            result.code = TCswResult::PulseCountMismatch;
             return result;
         }
         if (prompt->Ask(CswPulseCountQuestion(unpacked.pulses, expected),
                         TPromptButtons::YesNoCancel) != TPromptAnswer::Yes) {
-            result.code = cswDeclined;
+            result.code = TCswResult::Declined;
             return result;
         }
     }
@@ -163,32 +161,32 @@ TCswSaveResult SaveCSW(const TSpectrumFile& file, TByteBuffer& out) {
 
     TFirstItem level = FirstItem(file, btSetSignalLevel);
     if (level.index < 0) {
-        result.code = cswMissingSignalLevel;
+        result.code = TCswResult::MissingSignalLevel;
         return result;
     }
     std::string levelText = level.ok && !level.values.empty() ? level.values[0] : std::string();
     if (levelText != "low" && levelText != "high") {
-        result.code = cswBadSignalLevel;
+        result.code = TCswResult::BadSignalLevel;
         return result;
     }
     TFirstItem recording = FirstItem(file, btCswRecording);
     if (recording.index < 0 || !recording.ok || recording.values.empty()) {
-        result.code = cswMissingRecording;
+        result.code = TCswResult::MissingRecording;
         return result;
     }
     TCswPacked packed = PackCSW(file.GetBlockBytes(recording.index));
-    if (packed.code != cswOk) {
+    if (packed.code != TCswResult::Ok) {
         result.code = packed.code;
         return result;
     }
     // A rate of 0 would make every pulse endless to a player.
     auto rate = ParseDecimal(recording.values[0]);
     if (!rate || *rate <= 0 || *rate > 0xFFFFFFFF) {
-        result.code = cswBadSamplingRate;
+        result.code = TCswResult::BadSamplingRate;
         return result;
     }
     if (packed.pulses > 0xFFFFFFFF) {
-        result.code = cswBadPulseData;
+        result.code = TCswResult::BadPulseData;
         return result;
     }
 
@@ -213,40 +211,30 @@ TCswSaveResult SaveCSW(const TSpectrumFile& file, TByteBuffer& out) {
     return result;
 }
 
-std::string CswMessage(int code) {
-    switch (code) {
-    case cswOk:
-    case cswDeclined:
-        return {};
-    case cswBadPulseData:
-        return "Bad pulse data!";
-    case cswUnexpectedEnd:
-        return "Unexpected end of file!";
-    case cswUncompressError:
-        return "Uncompressing error!";
-    case cswReadError:
-        return "File read error!";
-    case cswIllegalCompression:
-        return "Illegal compression type!";
-    case cswPulseCountMismatch:
-        return "Count of pulses does not match to header info!";
-    case cswMissingPulses:
-        return "Missing pulses!";
-    case cswBadSignature:
-        return "Bad signature!";
-    case cswWriteError:
-        return "File write error!";
-    case cswBadSamplingRate:
-        return "Bad sampling rate!";
-    case cswBadSignalLevel:
-        return "Bad signal level!";
-    case cswMissingRecording:
-        return "Missing CSW recording block!";
-    case cswMissingSignalLevel:
-        return "Missing set signal level datablock!";
-    default:
-        return "File read error!";
-    }
+namespace {
+
+constexpr TCodeMessages<TCswResult> kCswMessages({
+    {TCswResult::Ok, ""},
+    {TCswResult::Declined, ""},
+    {TCswResult::BadPulseData, "Bad pulse data!"},
+    {TCswResult::UnexpectedEnd, "Unexpected end of file!"},
+    {TCswResult::UncompressError, "Uncompressing error!"},
+    {TCswResult::ReadError, "File read error!"},
+    {TCswResult::IllegalCompression, "Illegal compression type!"},
+    {TCswResult::PulseCountMismatch, "Count of pulses does not match to header info!"},
+    {TCswResult::MissingPulses, "Missing pulses!"},
+    {TCswResult::BadSignature, "Bad signature!"},
+    {TCswResult::WriteError, "File write error!"},
+    {TCswResult::BadSamplingRate, "Bad sampling rate!"},
+    {TCswResult::BadSignalLevel, "Bad signal level!"},
+    {TCswResult::MissingRecording, "Missing CSW recording block!"},
+    {TCswResult::MissingSignalLevel, "Missing set signal level datablock!"},
+});
+
+} // namespace
+
+std::string CswMessage(TCswResult code) {
+    return std::string(kCswMessages[code]);
 }
 
 TFormatResult ReadCswFile(TSpectrumFile& file, const TReadRequest& request) {
@@ -256,8 +244,8 @@ TFormatResult ReadCswFile(TSpectrumFile& file, const TReadRequest& request) {
     // load instead of asking.
     TCswLoadResult loaded = LoadCSW(&file, request.bytes, request.crcText,
                                     request.options.showMessages, request.prompt, request.fileSize);
-    result.code = TResultCode::OfNumber(loaded.code);
-    result.ok = loaded.code == cswOk;
+    result.code = loaded.code;
+    result.ok = loaded.code == TCswResult::Ok;
     result.message = CswMessage(loaded.code);
     return result;
 }
@@ -265,8 +253,8 @@ TFormatResult ReadCswFile(TSpectrumFile& file, const TReadRequest& request) {
 TFormatResult WriteCswFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
     TFormatResult result;
     TCswSaveResult saved = SaveCSW(file, out);
-    result.code = TResultCode::OfNumber(saved.code);
-    result.ok = saved.code == cswOk;
+    result.code = saved.code;
+    result.ok = saved.code == TCswResult::Ok;
     result.message = CswMessage(saved.code);
     result.notConvertible = saved.unconverted;
     return result;

@@ -19,7 +19,7 @@ inline constexpr std::uint8_t kCswSignatureEnd = 0x1A;
 inline constexpr std::string_view kCswDefaultDescription = "Loom-Works";
 
 struct TCswLoadResult {
-    int code = cswOk;
+    TCswResult code = TCswResult::Ok;
     int majorVersion = 0;
     int minorVersion = 0;
     std::int64_t samplingRate = 0;
@@ -38,7 +38,7 @@ TCswLoadResult LoadCSW(TSpectrumFile* file, std::span<const std::uint8_t> bytes,
                        std::int64_t fileSize);
 
 struct TCswSaveResult {
-    int code = cswOk;
+    TCswResult code = TCswResult::Ok;
     bool unconverted = false; // the list holds blocks a CSW file cannot carry
 };
 
@@ -50,7 +50,7 @@ TCswSaveResult SaveCSW(const TSpectrumFile& file, TByteBuffer& out);
 std::string CswPulseCountQuestion(std::int64_t counted, std::int64_t expected);
 
 // The message of a result code; empty for success and for a declined load.
-std::string CswMessage(int code);
+std::string CswMessage(TCswResult code);
 
 // The .csw file type's reader and writer.
 TFormatResult ReadCswFile(TSpectrumFile& file, const TReadRequest& request);

@@ -136,7 +136,7 @@ TCswPulseCount CountCSWPulses(std::span<const std::uint8_t> rle) {
     TPulseCounter counter;
     counter.Add(rle);
     if (!counter.Complete()) {
-        result.code = cswBadPulseData;
+        result.code = TCswResult::BadPulseData;
         return result;
     }
     result.count = counter.count;
@@ -148,23 +148,23 @@ TCswUnpacked UnpackCSW(TByteReader& reader, std::int64_t byteCount, int compress
     TCswUnpacked result;
     if (byteCount <= 0) return result;
     if (compression != cswRle && compression != cswZRle) {
-        result.code = cswIllegalCompression;
+        result.code = TCswResult::IllegalCompression;
         return result;
     }
     if (static_cast<std::uint64_t>(byteCount) > reader.Remaining()) {
-        result.code = cswUnexpectedEnd;
+        result.code = TCswResult::UnexpectedEnd;
         return result;
     }
     auto packed = reader.Bytes(static_cast<std::size_t>(byteCount));
     if (!packed) {
-        result.code = cswReadError;
+        result.code = TCswResult::ReadError;
         return result;
     }
     if (compression == cswRle) {
         TCswPulseCount count = CountCSWPulses(*packed);
         result.code = count.code;
         result.pulses = count.count;
-        if (count.code == cswOk) result.rle = source.PartOrCopy(*packed);
+        if (count.code == TCswResult::Ok) result.rle = source.PartOrCopy(*packed);
         return result;
     }
     std::int64_t countLimit = declaredPulses >= 0 ? declaredPulses * kMaxRleBytesPerPulse
@@ -179,15 +179,15 @@ TCswUnpacked UnpackCSW(TByteReader& reader, std::int64_t byteCount, int compress
                                           crc = Crc32Update(crc, piece);
                                       });
     if (pass.status == TInflateStatus::TooLarge && limit == countLimit && declaredPulses >= 0) {
-        result.code = cswPulseCountMismatch; // more pulses than the container states
+        result.code = TCswResult::PulseCountMismatch; // more pulses than the container states
         return result;
     }
     if (pass.status != TInflateStatus::Done) {
-        result.code = cswUncompressError;
+        result.code = TCswResult::UncompressError;
         return result;
     }
     if (!counter.Complete()) {
-        result.code = cswBadPulseData;
+        result.code = TCswResult::BadPulseData;
         return result;
     }
     result.pulses = counter.count;
@@ -214,12 +214,12 @@ TCswPacked PackCSW(const TBlockBytes& rle) {
     }
     std::span<const std::uint8_t> bytes = rle.Span();
     TCswPulseCount count = CountCSWPulses(bytes);
-    if (count.code != cswOk) {
+    if (count.code != TCswResult::Ok) {
         result.code = count.code;
         return result;
     }
     if (count.count == 0) {
-        result.code = cswMissingPulses;
+        result.code = TCswResult::MissingPulses;
         return result;
     }
     result.pulses = count.count;

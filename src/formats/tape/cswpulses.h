@@ -11,22 +11,23 @@
 #include <span>
 
 // Result codes of the CSW format and its helpers.
-enum TCswResult : int {
-    cswOk = 0,
-    cswDeclined = 1, // the user chose not to go on; no message
-    cswBadPulseData = 2,
-    cswUnexpectedEnd = 3,
-    cswUncompressError = 4,
-    cswReadError = 5,
-    cswIllegalCompression = 6,
-    cswPulseCountMismatch = 7,
-    cswMissingPulses = 8,
-    cswBadSignature = 9,
-    cswWriteError = 10,
-    cswBadSamplingRate = 11,
-    cswBadSignalLevel = 12,
-    cswMissingRecording = 13,
-    cswMissingSignalLevel = 14,
+enum class TCswResult : int {
+    Ok = 0,
+    Declined = 1, // the user chose not to go on; no message
+    BadPulseData = 2,
+    UnexpectedEnd = 3,
+    UncompressError = 4,
+    ReadError = 5,
+    IllegalCompression = 6,
+    PulseCountMismatch = 7,
+    MissingPulses = 8,
+    BadSignature = 9,
+    WriteError = 10,
+    BadSamplingRate = 11,
+    BadSignalLevel = 12,
+    MissingRecording = 13,
+    MissingSignalLevel = 14,
+    Count,
 };
 
 enum TCswCompression : int {
@@ -38,7 +39,7 @@ enum TCswCompression : int {
 inline constexpr std::int64_t kMaxRleBytesPerPulse = 5;
 
 struct TCswPulseCount {
-    int code = cswOk; // cswBadPulseData when a long entry is cut short
+    TCswResult code = TCswResult::Ok; // TCswResult::BadPulseData when a long entry is cut short
     std::int64_t count = 0;
 };
 
@@ -46,7 +47,7 @@ struct TCswPulseCount {
 TCswPulseCount CountCSWPulses(std::span<const std::uint8_t> rle);
 
 struct TCswUnpacked {
-    int code = cswOk;
+    TCswResult code = TCswResult::Ok;
     std::int64_t pulses = 0;
     // The unpacked RLE stream: for RLE data the bytes read (shared with
     // source where they lie in it); for Z-RLE data made when first asked for.
@@ -56,9 +57,9 @@ struct TCswUnpacked {
 // Reads byteCount bytes at the reader's position as packed pulse data and
 // counts its pulses. declaredPulses (when >= 0) is the count the container
 // states: Z-RLE data that inflates beyond what that many pulses can take
-// stops with cswPulseCountMismatch, so a lying count or a compression bomb
+// stops with TCswResult::PulseCountMismatch, so a lying count or a compression bomb
 // cannot demand more memory than the header allows. Without a count, or past
-// what a block can hold, inflating stops with cswUncompressError.
+// what a block can hold, inflating stops with TCswResult::UncompressError.
 // source: the loaded file's bytes (see TSpectrumFile::Source), for the
 // block to refer to instead of copying.
 TCswUnpacked UnpackCSW(TByteReader& reader, std::int64_t byteCount, int compression,
@@ -69,7 +70,7 @@ TCswUnpacked UnpackCSW(TByteReader& reader, std::int64_t byteCount, int compress
 bool CswPulseCountMatches(const TCswUnpacked& unpacked, std::int64_t declaredPulses);
 
 struct TCswPacked {
-    int code = cswOk;
+    TCswResult code = TCswResult::Ok;
     int compression = cswRle;
     std::int64_t pulses = 0;
     TBlockBytes bytes;

@@ -5,17 +5,20 @@
 
 TFormatResult ReadLmfFile(TSpectrumFile& file, const TReadRequest& request) {
     TFormatResult result;
-    result.code = TResultCode::OfNumber(
-        LoadLMF(file, request.bytes, request.crcText, request.progress, true, request.fileSize));
-    result.ok = result.code == lmfOk;
-    result.message = LmfMessage(result.code.Number());
+    TLmfResult code =
+        LoadLMF(file, request.bytes, request.crcText, request.progress, true, request.fileSize);
+    result.code = code;
+    result.ok = code == TLmfResult::Ok;
+    result.message = LmfMessage(code);
     return result;
 }
 
-TFormatResult WriteLmfFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest& request) {
+TFormatResult WriteLmfFile(const TSpectrumFile& file, TByteBuffer& out,
+                           const TWriteRequest& request) {
     TFormatResult result;
-    result.code = TResultCode::OfNumber(SaveLMF(file, out, false, request.progress));
-    result.ok = result.code == lmfOk;
-    result.message = LmfMessage(result.code.Number());
+    TLmfResult code = SaveLMF(file, out, false, request.progress);
+    result.code = code;
+    result.ok = code == TLmfResult::Ok;
+    result.message = LmfMessage(code);
     return result;
 }

@@ -195,7 +195,7 @@ bool LoadMDR(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::stri
 TFormatResult ReadMdrFile(TSpectrumFile& file, const TReadRequest& request) {
     TFormatResult result;
     result.ok = LoadMDR(file, request.bytes, request.crcText, request.progress, request.fileSize);
-    result.code = TResultCode::OfNumber(result.ok ? 0 : 1);
+    result.code = result.ok ? TPlainResult::Ok : TPlainResult::Failed;
     if (!result.ok) result.message = "Invalid microdrive image size!";
     return result;
 }

@@ -4,6 +4,7 @@
 #include "pzxformat.h"
 
 #include "model/bytereader.h"
+#include "model/codemessages.h"
 #include "model/filetypes.h"
 #include "model/tapeheader.h"
 #include "model/textnumbers.h"
@@ -16,53 +17,53 @@
 
 namespace {
 
-constexpr const char* kMessages[] = {
-    "",
-    "",
-    "File read error!",
-    "Unexpected end of file!",
-    "Missing version number in PZXT header!",
-    "Unsupported PZX version!",
-    "Bad pause block!",
-    "Bad stop block!",
-    "Bad pulse block!",
-    "Internal error!",
-    "Bad data header!",
-    "Pulse symbol not found!",
-    "Too many pulse symbols!",
-    "Invalid block type!",
-    "Invalid header length!",
-    "Invalid block length!",
-    "File write error!",
-    "Invalid additional block info!",
-    "Invalid signal level!",
-    "Too many archive info entries!",
-    "Data block too large!",
-    "Last bits value does not match to data block!",
-    "Bad tail pulses!",
-    "Bad pulse count!",
-    "Bad pulse value (max. 65535)!",
-    "Browse point too big!",
-    "Illegal polarity value!",
-    "Too many pulses (max. 255)!",
-    "Illegal pulse value (0..65535)!",
-    "Not enough pulse symbols!",
-    "Empty pilot/sync symbol!",
-    "Invalid or incomplete generalized block!",
-    "Too many pilot sync symbols (max. 256)!",
-    "Too many generalized sync definitions!",
-    "Needs only one data stream!",
-    "Too many data symbols (max. 256)!",
-    "Too many generalized data definitions!",
-    "Needs only one sync data stream!",
-    "Bad generalized symbol index!",
-    "Illegal generalized symbol string!",
-    "Missing generalized symbol!",
-    "Empty pilot/sync data stream!",
-    "Bad or incomplete CSW pulses!",
-    "Bad CSW sampling rate!",
-    "Number of CSW pulses do not match!",
-};
+constexpr TCodeMessages<TPzxResult> kMessages({
+    {TPzxResult::Ok, ""},
+    {TPzxResult::Declined, ""},
+    {TPzxResult::ReadError, "File read error!"},
+    {TPzxResult::UnexpectedEnd, "Unexpected end of file!"},
+    {TPzxResult::MissingVersion, "Missing version number in PZXT header!"},
+    {TPzxResult::UnsupportedVersion, "Unsupported PZX version!"},
+    {TPzxResult::BadPause, "Bad pause block!"},
+    {TPzxResult::BadStop, "Bad stop block!"},
+    {TPzxResult::BadPulses, "Bad pulse block!"},
+    {TPzxResult::InternalError, "Internal error!"},
+    {TPzxResult::BadDataHeader, "Bad data header!"},
+    {TPzxResult::SymbolNotFound, "Pulse symbol not found!"},
+    {TPzxResult::TooManySymbols, "Too many pulse symbols!"},
+    {TPzxResult::InvalidBlockType, "Invalid block type!"},
+    {TPzxResult::InvalidHeaderLength, "Invalid header length!"},
+    {TPzxResult::InvalidBlockLength, "Invalid block length!"},
+    {TPzxResult::WriteError, "File write error!"},
+    {TPzxResult::InvalidAddition, "Invalid additional block info!"},
+    {TPzxResult::InvalidSignalLevel, "Invalid signal level!"},
+    {TPzxResult::TooManyArchiveEntries, "Too many archive info entries!"},
+    {TPzxResult::DataTooLarge, "Data block too large!"},
+    {TPzxResult::LastBitsMismatch, "Last bits value does not match to data block!"},
+    {TPzxResult::BadTail, "Bad tail pulses!"},
+    {TPzxResult::BadPulseCount, "Bad pulse count!"},
+    {TPzxResult::BadPulseValue, "Bad pulse value (max. 65535)!"},
+    {TPzxResult::BrowseTooBig, "Browse point too big!"},
+    {TPzxResult::IllegalPolarity, "Illegal polarity value!"},
+    {TPzxResult::TooManyPulses, "Too many pulses (max. 255)!"},
+    {TPzxResult::IllegalPulseValue, "Illegal pulse value (0..65535)!"},
+    {TPzxResult::NotEnoughSymbols, "Not enough pulse symbols!"},
+    {TPzxResult::EmptySymbol, "Empty pilot/sync symbol!"},
+    {TPzxResult::InvalidGeneralized, "Invalid or incomplete generalized block!"},
+    {TPzxResult::TooManyPilotSymbols, "Too many pilot sync symbols (max. 256)!"},
+    {TPzxResult::TooManySyncDefinitions, "Too many generalized sync definitions!"},
+    {TPzxResult::OneDataStream, "Needs only one data stream!"},
+    {TPzxResult::TooManyDataSymbols, "Too many data symbols (max. 256)!"},
+    {TPzxResult::TooManyDataDefinitions, "Too many generalized data definitions!"},
+    {TPzxResult::OneSyncStream, "Needs only one sync data stream!"},
+    {TPzxResult::BadSymbolIndex, "Bad generalized symbol index!"},
+    {TPzxResult::IllegalSymbolString, "Illegal generalized symbol string!"},
+    {TPzxResult::MissingSymbol, "Missing generalized symbol!"},
+    {TPzxResult::EmptyStream, "Empty pilot/sync data stream!"},
+    {TPzxResult::BadCswPulses, "Bad or incomplete CSW pulses!"},
+    {TPzxResult::BadCswRate, "Bad CSW sampling rate!"},
+    {TPzxResult::CswCountMismatch, "Number of CSW pulses do not match!"},
+});
 
 struct TPzxBlock {
     std::string_view tag; // the four characters in the file
@@ -95,37 +96,37 @@ bool ReadBlockList(std::span<const std::uint8_t> bytes, std::vector<TPzxBlock>& 
     return true;
 }
 
-int DecodePulses(std::span<const std::uint8_t> body, std::vector<TPzxPulse>& pulses) {
+TPzxResult DecodePulses(std::span<const std::uint8_t> body, std::vector<TPzxPulse>& pulses) {
     pulses.clear();
     TByteReader reader(body);
     while (!reader.AtEnd()) {
         auto word = reader.U16();
-        if (!word) return pzxBadPulses;
+        if (!word) return TPzxResult::BadPulses;
         std::uint32_t w = *word;
         std::uint16_t count = 1;
         if (w > 0x8000) {
             count = static_cast<std::uint16_t>(w & 0x7FFF);
             auto next = reader.U16();
-            if (!next) return pzxBadPulses;
+            if (!next) return TPzxResult::BadPulses;
             w = *next;
         }
         std::uint32_t duration = w;
         if (w > 0x7FFF) {
             auto low = reader.U16();
-            if (!low) return pzxBadPulses;
+            if (!low) return TPzxResult::BadPulses;
             duration = ((w & 0x7FFF) << 16) | *low;
         }
         pulses.push_back({count, duration});
     }
-    return pzxOk;
+    return TPzxResult::Ok;
 }
 
-int DecodeData(std::span<const std::uint8_t> body, TPzxData& data) {
+TPzxResult DecodeData(std::span<const std::uint8_t> body, TPzxData& data) {
     // The patterns keep their room for the next block.
     data.zero.clear();
     data.one.clear();
     TByteReader reader(body);
-    if (!reader.Has(8)) return pzxBadDataHeader;
+    if (!reader.Has(8)) return TPzxResult::BadDataHeader;
     std::uint32_t count = *reader.U32();
     data.levelHigh = (count & 0x80000000u) != 0;
     data.bits = count & 0x7FFFFFFFu;
@@ -139,13 +140,13 @@ int DecodeData(std::span<const std::uint8_t> body, TPzxData& data) {
         }
         return true;
     };
-    if (!readPattern(p0, data.zero) || !readPattern(p1, data.one)) return pzxBadDataHeader;
+    if (!readPattern(p0, data.zero) || !readPattern(p1, data.one)) return TPzxResult::BadDataHeader;
     std::uint64_t byteCount = (std::uint64_t{data.bits} + 7) / 8;
-    if (reader.Remaining() != byteCount) return pzxBadDataHeader;
+    if (reader.Remaining() != byteCount) return TPzxResult::BadDataHeader;
     data.bytes = reader.Rest();
     data.lastBits = static_cast<int>(data.bits & 7);
     if (data.lastBits == 0) data.lastBits = 8;
-    return pzxOk;
+    return TPzxResult::Ok;
 }
 
 std::string PatternText(const std::vector<int>& pattern) {
@@ -236,14 +237,14 @@ class TPzxLoader {
     TPzxLoader(bool compatibility, TSpectrumFile& file, const std::vector<TPzxBlock>& blocks)
         : compatibility_(compatibility), file_(file), blocks_(blocks) {}
 
-    int Run(TProgress* progress) {
+    TPzxResult Run(TProgress* progress) {
         if (progress) progress->SetMaximum(static_cast<std::int64_t>(blocks_.size()));
         while (at_ < blocks_.size()) {
             std::size_t index = at_++;
-            if (int code = ReadBlock(blocks_[index])) return code;
+            if (TPzxResult code = ReadBlock(blocks_[index]); code != TPzxResult::Ok) return code;
             ReportProgress(progress, static_cast<std::int64_t>(at_));
         }
-        return pzxOk;
+        return TPzxResult::Ok;
     }
 
   private:
@@ -252,38 +253,38 @@ class TPzxLoader {
     }
 
     // The pause in ms of a PAUS block directly after a data block, which it consumes.
-    int TakePause(int& pause) {
+    TPzxResult TakePause(int& pause) {
         pause = 0;
-        if (!NextIs("PAUS")) return pzxOk;
-        if (blocks_[at_].body.size() != 4) return pzxBadPause;
+        if (!NextIs("PAUS")) return TPzxResult::Ok;
+        if (blocks_[at_].body.size() != 4) return TPzxResult::BadPause;
         pause = static_cast<int>((*TByteReader(blocks_[at_].body).U32() & 0x7FFFFFFFu) /
                                  kPzxTStatesPerMs);
         ++at_;
-        return pzxOk;
+        return TPzxResult::Ok;
     }
 
-    int ReadBlock(const TPzxBlock& block) {
+    TPzxResult ReadBlock(const TPzxBlock& block) {
         if (block.tag == "PZXT") return ReadHeader(block.body);
         if (block.tag == "PAUS") {
-            if (block.body.size() != 4) return pzxBadPause;
+            if (block.body.size() != 4) return TPzxResult::BadPause;
             std::uint32_t duration = *TByteReader(block.body).U32();
             int ms = static_cast<int>((duration & 0x7FFFFFFFu) / kPzxTStatesPerMs);
             if (compatibility_)
                 file_.AddItem(btTapePause, false, {ms});
             else
                 file_.AddItem(btLevelPause, false, {ms, LevelText(duration & 0x80000000u)});
-            return pzxOk;
+            return TPzxResult::Ok;
         }
         if (block.tag == "STOP") {
-            if (block.body.size() != 2) return pzxBadStop;
+            if (block.body.size() != 2) return TPzxResult::BadStop;
             int flags = *TByteReader(block.body).U16();
             file_.AddItem(flags != 0 ? btStopTapeIn48k : btStopTape, false, {});
-            return pzxOk;
+            return TPzxResult::Ok;
         }
         if (block.tag == "BRWS") {
             file_.AddItem(btBrowsePoint, false,
                           {std::string(block.body.begin(), block.body.end())});
-            return pzxOk;
+            return TPzxResult::Ok;
         }
         if (block.tag == "PULS") return ReadPulses(block.body);
         if (block.tag == "DATA") return ReadData(block.body);
@@ -293,15 +294,15 @@ class TPzxLoader {
         while (!tag.empty() && (tag.front() == ' ' || tag.front() == '\0'))
             tag.erase(0, 1);
         file_.AddDataBlockFrom(btCustomInfo, false, block.body, -1, {tag});
-        return pzxOk;
+        return TPzxResult::Ok;
     }
 
     // Every key/value pair is kept, known archive keys under the table's
     // spelling, so that saving the list gives the same header back.
-    int ReadHeader(std::span<const std::uint8_t> body) {
-        if (body.size() < 2) return pzxMissingVersion;
+    TPzxResult ReadHeader(std::span<const std::uint8_t> body) {
+        if (body.size() < 2) return TPzxResult::MissingVersion;
         int major = body[0];
-        if (major > 1) return pzxUnsupportedVersion;
+        if (major > 1) return TPzxResult::UnsupportedVersion;
         std::vector<std::string> strings;
         std::span<const std::uint8_t> rest = body.subspan(2);
         std::string current;
@@ -314,11 +315,11 @@ class TPzxLoader {
             }
         }
         if (!rest.empty() && rest.back() != 0) strings.push_back(std::move(current));
-        if (strings.empty()) return pzxOk;
+        if (strings.empty()) return TPzxResult::Ok;
         AddArchiveItem("Title", strings[0], false);
         for (std::size_t i = 1; i < strings.size(); i += 2)
             AddArchiveItem(strings[i], i + 1 < strings.size() ? strings[i + 1] : "", true);
-        return pzxOk;
+        return TPzxResult::Ok;
     }
 
     void AddArchiveItem(std::string key, const std::string& value, bool appendToPrevious) {
@@ -326,9 +327,9 @@ class TPzxLoader {
         file_.AddItem(btArchiveInfo, appendToPrevious, {key, value});
     }
 
-    int ReadPulses(std::span<const std::uint8_t> body) {
+    TPzxResult ReadPulses(std::span<const std::uint8_t> body) {
         std::vector<TPzxPulse>& pulses = pulses_;
-        if (int code = DecodePulses(body, pulses)) return code;
+        if (TPzxResult code = DecodePulses(body, pulses); code != TPzxResult::Ok) return code;
         if (!compatibility_) {
             std::string text;
             for (const TPzxPulse& pulse : pulses) {
@@ -336,48 +337,48 @@ class TPzxLoader {
                 text += PulseEntryText(pulse);
             }
             file_.AddItem(btPulseTextSequence, false, {text});
-            return pzxOk;
+            return TPzxResult::Ok;
         }
         if (NextIs("DATA")) {
             TPzxData& data = data_;
-            if (DecodeData(blocks_[at_].body, data) == pzxOk && TwoEqual(data.zero) &&
+            if (DecodeData(blocks_[at_].body, data) == TPzxResult::Ok && TwoEqual(data.zero) &&
                 TwoEqual(data.one)) {
                 if (IsStandardPilot(pulses) && IsStandardData(data)) {
                     ++at_;
                     int pause = 0;
-                    if (int code = TakePause(pause)) return code;
+                    if (TPzxResult code = TakePause(pause); code != TPzxResult::Ok) return code;
                     AddStandardTapeBlock(file_, data.bytes, pause);
-                    return pzxOk;
+                    return TPzxResult::Ok;
                 }
                 TTurboTiming timing = TurboPilot(pulses);
                 if (timing.ok && data.zero[0] <= 0xFFFF && data.one[0] <= 0xFFFF) {
                     ++at_;
                     int pause = 0;
-                    if (int code = TakePause(pause)) return code;
+                    if (TPzxResult code = TakePause(pause); code != TPzxResult::Ok) return code;
                     AddStandardTapeBlock(file_, data.bytes, pause);
                     file_.AddItem(btTurboDataAddition, true,
                                   {timing.pilot, timing.sync1, timing.sync2, data.zero[0],
                                    data.one[0], timing.pilotCount, data.lastBits},
                                   pause);
-                    return pzxOk;
+                    return TPzxResult::Ok;
                 }
             }
         }
         AddPulseItems(file_, pulses);
-        return pzxOk;
+        return TPzxResult::Ok;
     }
 
-    int ReadData(std::span<const std::uint8_t> body) {
+    TPzxResult ReadData(std::span<const std::uint8_t> body) {
         TPzxData& data = data_;
-        if (int code = DecodeData(body, data)) return code;
+        if (TPzxResult code = DecodeData(body, data); code != TPzxResult::Ok) return code;
         if (!compatibility_) {
             file_.AddDataBlockFrom(btPulseDataStream, false, data.bytes, -1,
                                    {data.lastBits, data.tail, PatternText(data.zero),
                                     PatternText(data.one), LevelText(data.levelHigh)});
-            return pzxOk;
+            return TPzxResult::Ok;
         }
         int pause = 0;
-        if (int code = TakePause(pause)) return code;
+        if (TPzxResult code = TakePause(pause); code != TPzxResult::Ok) return code;
         if (TwoEqual(data.zero) && TwoEqual(data.one)) {
             AddStandardTapeBlock(file_, data.bytes, pause);
             file_.AddItem(btPureDataAddition, true, {data.zero[0], data.one[0], data.lastBits},
@@ -389,7 +390,7 @@ class TPzxLoader {
         } else {
             AddGeneralized(data, pause);
         }
-        return pzxOk;
+        return TPzxResult::Ok;
     }
 
     // A bit stream of any other shape: a generalized data group of two
@@ -418,27 +419,25 @@ class TPzxLoader {
 
 } // namespace
 
-std::string PzxMessage(int code) {
-    if (code < 0 || code >= static_cast<int>(std::size(kMessages)))
-        return kMessages[pzxInternalError];
-    return kMessages[code];
+std::string PzxMessage(TPzxResult code) {
+    return std::string(kMessages[code]);
 }
 
-int LoadPZX(bool compatibility, TSpectrumFile& file, std::span<const std::uint8_t> bytes,
-            TProgress* progress, std::string_view crcText, std::int64_t fileSize) {
+TPzxResult LoadPZX(bool compatibility, TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                   TProgress* progress, std::string_view crcText, std::int64_t fileSize) {
     TUpdateGuard guard(file);
     AddFileInfoItems(file, ftPzx, crcText, true, fileSize);
     std::vector<TPzxBlock> blocks;
-    if (!ReadBlockList(bytes, blocks)) return pzxInternalError;
+    if (!ReadBlockList(bytes, blocks)) return TPzxResult::InternalError;
     return TPzxLoader(compatibility, file, blocks).Run(progress);
 }
 
 TFormatResult ReadPzxFile(TSpectrumFile& file, const TReadRequest& request) {
     TFormatResult result;
-    result.code =
-        TResultCode::OfNumber(LoadPZX(request.options.pzxCompatibility, file, request.bytes,
-                                      request.progress, request.crcText, request.fileSize));
-    result.ok = result.code == pzxOk;
-    result.message = PzxMessage(result.code.Number());
+    TPzxResult code = LoadPZX(request.options.pzxCompatibility, file, request.bytes,
+                              request.progress, request.crcText, request.fileSize);
+    result.code = code;
+    result.ok = code == TPzxResult::Ok;
+    result.message = PzxMessage(code);
     return result;
 }

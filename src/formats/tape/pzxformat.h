@@ -17,52 +17,53 @@
 #include <string>
 #include <string_view>
 
-enum TPzxResult : int {
-    pzxOk = 0,
-    pzxDeclined = 1, // the user chose not to go on; no message
-    pzxReadError = 2,
-    pzxUnexpectedEnd = 3,
-    pzxMissingVersion = 4,
-    pzxUnsupportedVersion = 5,
-    pzxBadPause = 6,
-    pzxBadStop = 7,
-    pzxBadPulses = 8,
-    pzxInternalError = 9,
-    pzxBadDataHeader = 10,
-    pzxSymbolNotFound = 11,
-    pzxTooManySymbols = 12,
-    pzxInvalidBlockType = 13,
-    pzxInvalidHeaderLength = 14,
-    pzxInvalidBlockLength = 15,
-    pzxWriteError = 16,
-    pzxInvalidAddition = 17,
-    pzxInvalidSignalLevel = 18,
-    pzxTooManyArchiveEntries = 19,
-    pzxDataTooLarge = 20,
-    pzxLastBitsMismatch = 21,
-    pzxBadTail = 22,
-    pzxBadPulseCount = 23,
-    pzxBadPulseValue = 24,
-    pzxBrowseTooBig = 25,
-    pzxIllegalPolarity = 26,
-    pzxTooManyPulses = 27,
-    pzxIllegalPulseValue = 28,
-    pzxNotEnoughSymbols = 29,
-    pzxEmptySymbol = 30,
-    pzxInvalidGeneralized = 31,
-    pzxTooManyPilotSymbols = 32,
-    pzxTooManySyncDefinitions = 33,
-    pzxOneDataStream = 34,
-    pzxTooManyDataSymbols = 35,
-    pzxTooManyDataDefinitions = 36,
-    pzxOneSyncStream = 37,
-    pzxBadSymbolIndex = 38,
-    pzxIllegalSymbolString = 39,
-    pzxMissingSymbol = 40,
-    pzxEmptyStream = 41,
-    pzxBadCswPulses = 42,
-    pzxBadCswRate = 43,
-    pzxCswCountMismatch = 44,
+enum class TPzxResult : int {
+    Ok = 0,
+    Declined = 1, // the user chose not to go on; no message
+    ReadError = 2,
+    UnexpectedEnd = 3,
+    MissingVersion = 4,
+    UnsupportedVersion = 5,
+    BadPause = 6,
+    BadStop = 7,
+    BadPulses = 8,
+    InternalError = 9,
+    BadDataHeader = 10,
+    SymbolNotFound = 11,
+    TooManySymbols = 12,
+    InvalidBlockType = 13,
+    InvalidHeaderLength = 14,
+    InvalidBlockLength = 15,
+    WriteError = 16,
+    InvalidAddition = 17,
+    InvalidSignalLevel = 18,
+    TooManyArchiveEntries = 19,
+    DataTooLarge = 20,
+    LastBitsMismatch = 21,
+    BadTail = 22,
+    BadPulseCount = 23,
+    BadPulseValue = 24,
+    BrowseTooBig = 25,
+    IllegalPolarity = 26,
+    TooManyPulses = 27,
+    IllegalPulseValue = 28,
+    NotEnoughSymbols = 29,
+    EmptySymbol = 30,
+    InvalidGeneralized = 31,
+    TooManyPilotSymbols = 32,
+    TooManySyncDefinitions = 33,
+    OneDataStream = 34,
+    TooManyDataSymbols = 35,
+    TooManyDataDefinitions = 36,
+    OneSyncStream = 37,
+    BadSymbolIndex = 38,
+    IllegalSymbolString = 39,
+    MissingSymbol = 40,
+    EmptyStream = 41,
+    BadCswPulses = 42,
+    BadCswRate = 43,
+    CswCountMismatch = 44,
+    Count,
 };
 
 // Pulse-level items that keep PZX content as it is.
@@ -71,7 +72,7 @@ inline constexpr std::int64_t kPzxTStatesPerMs = 3500;
 inline constexpr std::string_view kPzxLevelTexts[2] = {"low", "high"};
 
 // The message of a result code; empty for success and for a declined save.
-std::string PzxMessage(int code);
+std::string PzxMessage(TPzxResult code);
 
 // One pulse entry of a PULS block.
 struct TPzxPulse {
@@ -79,11 +80,11 @@ struct TPzxPulse {
     std::uint32_t duration = 0;
 };
 
-int LoadPZX(bool compatibility, TSpectrumFile& file, std::span<const std::uint8_t> bytes,
-            TProgress* progress, std::string_view crcText, std::int64_t fileSize);
+TPzxResult LoadPZX(bool compatibility, TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                   TProgress* progress, std::string_view crcText, std::int64_t fileSize);
 
 struct TPzxSaveResult {
-    int code = pzxOk;
+    TPzxResult code = TPzxResult::Ok;
     bool unconverted = false;
 };
 

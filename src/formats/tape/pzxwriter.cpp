@@ -5,10 +5,9 @@
 #include "pzxformat.h"
 
 #include "cswpulses.h"
-#include "model/fileinfoitems.h"
-#include "model/bytereader.h"
 #include "model/blocklisttext.h"
 #include "model/blocktypes.h"
+#include "model/bytereader.h"
 #include "model/groupops.h"
 #include "model/tapeheader.h"
 #include "model/textnumbers.h"
@@ -32,11 +31,6 @@ constexpr std::size_t kPzxtHeaderSize = 10;
 
 bool InRange(std::int64_t value, std::int64_t low, std::int64_t high) {
     return value >= low && value <= high;
-}
-
-bool IsHeaderType(int type) {
-    return (type >= btProgramHeader && type <= btScreenHeader) || type == btBrokenHeader ||
-           type == btCustomHeader;
 }
 
 std::string Value(const TBlockValues& values, int n) {
@@ -101,9 +95,9 @@ class TPzxWriter {
         if (progress) progress->SetMaximum(last > first ? last - first : 0);
         result.code = WriteRange(first < 0 ? 0 : first, std::min(last, file_->Count() - 1), progress);
         end_ = {level_, pulsesOpen_ || !pulses_.Empty()};
-        if (result.code == pzxOk) result.code = EmitPulses();
+        if (result.code == TPzxResult::Ok) result.code = EmitPulses();
         result.unconverted = unconverted_;
-        if (result.code != pzxOk) return result;
+        if (result.code != TPzxResult::Ok) return result;
         std::size_t total = out.size();
         for (const TByteBuffer& block : output_)
             total += block.size();
@@ -117,10 +111,10 @@ class TPzxWriter {
 
   private:
     // Walks the blocks first..last of the list being written, group by group.
-    int WriteRange(int first, int last, TProgress* progress) {
-        int code = pzxOk;
+    TPzxResult WriteRange(int first, int last, TProgress* progress) {
+        TPzxResult code = TPzxResult::Ok;
         int i = first;
-        while (i <= last && code == pzxOk) {
+        while (i <= last && code == TPzxResult::Ok) {
             TBlockGroup group = file_->GetBlockGroup(i);
             if (group.isMulti) {
                 code = WriteGroup(group);
@@ -137,24 +131,24 @@ class TPzxWriter {
     // A META BLOCK keeps a range of blocks (a TZX group) as a meta file: its
     // blocks go on tape in its place, as the TZX writer writes them. One
     // that cannot be read is left out and reported as not converted.
-    int WriteMetaBlock(int index) {
+    TPzxResult WriteMetaBlock(int index) {
         TSpectrumFile inner;
         if (!LoadMetaBlockContent(*file_, index, metaDepth_, inner)) {
             unconverted_ = true;
-            return pzxOk;
+            return TPzxResult::Ok;
         }
         const TSpectrumFile* outer = file_;
         file_ = &inner;
         ++metaDepth_;
-        int code = WriteRange(0, inner.Count() - 1, nullptr);
+        TPzxResult code = WriteRange(0, inner.Count() - 1, nullptr);
         --metaDepth_;
         file_ = outer;
         return code;
     }
 
-    int EmitPulses() {
+    TPzxResult EmitPulses() {
         pulsesOpen_ = false;
-        return pulses_.EmitPULS(output_) ? pzxOk : pzxTooManySymbols;
+        return pulses_.EmitPULS(output_) ? TPzxResult::Ok : TPzxResult::TooManySymbols;
     }
 
     void AddBlock(std::string_view tag, std::span<const std::uint8_t> body) {
@@ -167,30 +161,31 @@ class TPzxWriter {
         output_.push_back(std::move(block));
     }
 
-    int WritePause(std::int64_t ms, bool high) {
-        if (int code = EmitPulses()) return code;
-        if (ms <= 0) return pzxOk;
+    TPzxResult WritePause(std::int64_t ms, bool high) {
+        if (TPzxResult code = EmitPulses(); code != TPzxResult::Ok) return code;
+        if (ms <= 0) return TPzxResult::Ok;
         std::int64_t tstates = ms * kPzxTStatesPerMs;
         if (tstates > 0x7FFFFFFF) tstates = 0x7FFFFFFF;
         TByteBuffer body;
         TByteWriter(body).U32(static_cast<std::uint32_t>(tstates) | (high ? 0x80000000u : 0));
         AddBlock("PAUS", body);
-        return pzxOk;
+        return TPzxResult::Ok;
     }
 
-    int WriteData(std::span<const std::uint8_t> bytes, const std::vector<std::int64_t>& zero,
-                  const std::vector<std::int64_t>& one, std::int64_t lastBits, std::int64_t tail) {
-        if (int code = EmitPulses()) return code;
+    TPzxResult WriteData(std::span<const std::uint8_t> bytes, const std::vector<std::int64_t>& zero,
+                         const std::vector<std::int64_t>& one, std::int64_t lastBits,
+                         std::int64_t tail) {
+        if (TPzxResult code = EmitPulses(); code != TPzxResult::Ok) return code;
         std::int64_t count = static_cast<std::int64_t>(bytes.size());
-        if (count > 268435455) return pzxDataTooLarge;
+        if (count > 268435455) return TPzxResult::DataTooLarge;
         // An empty record (a fragment of no bytes) is a bit stream of no bits.
-        if (count > 0 && (lastBits < 1 || lastBits > 8)) return pzxLastBitsMismatch;
+        if (count > 0 && (lastBits < 1 || lastBits > 8)) return TPzxResult::LastBitsMismatch;
         std::int64_t bits = count > 0 ? count * 8 - 8 + lastBits : 0;
-        if (tail < 0 || tail > 65535) return pzxBadTail;
+        if (tail < 0 || tail > 65535) return TPzxResult::BadTail;
         for (const auto* pattern : {&zero, &one}) {
-            if (pattern->empty() || pattern->size() > 255) return pzxBadPulseCount;
+            if (pattern->empty() || pattern->size() > 255) return TPzxResult::BadPulseCount;
             for (std::int64_t pulse : *pattern)
-                if (pulse < 0 || pulse > 65535) return pzxBadPulseValue;
+                if (pulse < 0 || pulse > 65535) return TPzxResult::BadPulseValue;
         }
         TByteBuffer body;
         body.reserve(8 + 2 * (zero.size() + one.size()) + bytes.size());
@@ -205,7 +200,7 @@ class TPzxWriter {
             writer.U16(static_cast<std::uint16_t>(pulse));
         writer.Bytes(bytes);
         AddBlock("DATA", body);
-        return pzxOk;
+        return TPzxResult::Ok;
     }
 
     int Pause(int index, int fallback) {
@@ -219,26 +214,27 @@ class TPzxWriter {
     };
 
     // A tape record with its pilot (when pilotCount > 0), its bits and its pause.
-    int WriteRecord(std::span<const std::uint8_t> bytes, const TTiming& t, int pause) {
+    TPzxResult WriteRecord(std::span<const std::uint8_t> bytes, const TTiming& t, int pause) {
         pulses_.AddPulses(t.pilotCount, t.pilot, level_);
         if (t.pilotCount > 0) {
             pulses_.Toggle(t.sync1, level_);
             pulses_.Toggle(t.sync2, level_);
         }
-        if (int code = WriteData(bytes, {t.zero, t.zero}, {t.one, t.one}, t.lastBits,
-                                 pause > 0 ? kStdTail : 0))
+        if (TPzxResult code = WriteData(bytes, {t.zero, t.zero}, {t.one, t.one}, t.lastBits,
+                                        pause > 0 ? kStdTail : 0);
+            code != TPzxResult::Ok)
             return code;
         if (pause > 0) {
             level_ = false;
             return WritePause(pause, false);
         }
-        return pzxOk;
+        return TPzxResult::Ok;
     }
 
-    int WriteWithAddition(std::span<const std::uint8_t> bytes, bool header, int addition) {
+    TPzxResult WriteWithAddition(std::span<const std::uint8_t> bytes, bool header, int addition) {
         TBlockTypeId type = file_->GetBlockType(addition);
         auto values = file_->GetBlockValues(addition);
-        if (!values.ok) return pzxInternalError;
+        if (!values.ok) return TPzxResult::InternalError;
         const TBlockValues& v = values.values;
         TTiming t;
         if (type == btTurboDataAddition) {
@@ -254,16 +250,16 @@ class TPzxWriter {
             t.one = NumberOr(v, 2, kStdOnePulse);
             t.lastBits = NumberOr(v, 3, kStdUsedBits);
         } else {
-            return pzxInvalidAddition;
+            return TPzxResult::InvalidAddition;
         }
         return WriteRecord(bytes, t, Pause(addition, kStdPause));
     }
 
-    int WriteGroup(const TBlockGroup& group) {
+    TPzxResult WriteGroup(const TBlockGroup& group) {
         bool onlyInfo = true;
         for (int k = group.first; k <= group.last && onlyInfo; ++k)
-            onlyInfo = IsFileInformationItem(file_->GetBlockType(k));
-        if (onlyInfo) return pzxOk;
+            onlyInfo = FileInformationTypes().Contains(file_->GetBlockType(k));
+        if (onlyInfo) return TPzxResult::Ok;
         TFragmentRun run = GetFragmentRun(*file_, group.first);
         if (run.isRun && run.first == group.first) {
             TByteBuffer joined{255};
@@ -282,16 +278,17 @@ class TPzxWriter {
         }
         TBlockTypeId firstType = file_->GetBlockType(group.first);
         if (TapeBlockTypes().Contains(firstType)) {
-            if (group.last != group.first + 1) return pzxInvalidAddition;
+            if (group.last != group.first + 1) return TPzxResult::InvalidAddition;
             TTapeBlockBytes record = TapeBlockBytes(*file_, group.first);
-            if (!record.ok) return pzxInternalError;
-            return WriteWithAddition(record.bytes, IsHeaderType(firstType), group.last);
+            if (!record.ok) return TPzxResult::InternalError;
+            return WriteWithAddition(record.bytes, TapeHeaderTypes().Contains(firstType),
+                                     group.last);
         }
         switch (firstType) {
         case btPulseSequence:
             for (int k = group.first; k <= group.last; ++k)
-                if (int code = WriteSingle(k)) return code;
-            return pzxOk;
+                if (TPzxResult code = WriteSingle(k); code != TPzxResult::Ok) return code;
+            return TPzxResult::Ok;
         case btArchiveInfo:
             return WriteArchiveInfo(group.first, group.last);
         case btGeneralizedPilotSync:
@@ -299,18 +296,19 @@ class TPzxWriter {
             return WriteGeneralized(group.first, group.last);
         default:
             unconverted_ = true;
-            return pzxOk;
+            return TPzxResult::Ok;
         }
     }
 
-    int WriteSingle(int index) {
+    TPzxResult WriteSingle(int index) {
         TBlockTypeId type = file_->GetBlockType(index);
-        if (IsFileInformationItem(type)) return pzxOk;
+        if (FileInformationTypes().Contains(type)) return TPzxResult::Ok;
         if (TapeBlockTypes().Contains(type)) {
             TTapeBlockBytes record = TapeBlockBytes(*file_, index);
-            if (!record.ok) return pzxInternalError;
+            if (!record.ok) return TPzxResult::InternalError;
             TTiming t;
-            t.pilotCount = IsHeaderType(type) ? kStdHeaderPilotCount : kStdDataPilotCount;
+            t.pilotCount =
+                TapeHeaderTypes().Contains(type) ? kStdHeaderPilotCount : kStdDataPilotCount;
             return WriteRecord(record.bytes, t, Pause(index, kStdPause));
         }
         auto values = file_->GetBlockValues(index);
@@ -323,22 +321,22 @@ class TPzxWriter {
         }
         case btStopTape:
         case btStopTapeIn48k: {
-            if (int code = EmitPulses()) return code;
+            if (TPzxResult code = EmitPulses(); code != TPzxResult::Ok) return code;
             TByteBuffer body{static_cast<std::uint8_t>(type == btStopTapeIn48k ? 1 : 0), 0};
             AddBlock("STOP", body);
-            return pzxOk;
+            return TPzxResult::Ok;
         }
         case btPureTone: {
             std::int64_t count = NumberOr(v, 1, 0), length = NumberOr(v, 2, 0);
             // Values typed by hand are bounded, so that a tone stays writable.
             if (!InRange(count, 0, kPzxLongestPulse) || !InRange(length, 0, kPzxLongestPulse))
-                return pzxBadPulseCount;
+                return TPzxResult::BadPulseCount;
             pulses_.AddPulses(count, length, level_);
-            return pzxOk;
+            return TPzxResult::Ok;
         }
         case btPulseSequence:
             pulses_.Toggle(NumberOr(v, 1, 0), level_);
-            return pzxOk;
+            return TPzxResult::Ok;
         case btPulseTextSequence:
             // A sequence that opens a PULS block starts low, as PULS blocks do;
             // its own leading 0 pulse says when it starts high.
@@ -348,18 +346,19 @@ class TPzxWriter {
             std::int64_t x = NumberOr(v, 1, kDefaultDirectSample);
             int pause = Pause(index, 0);
             level_ = false;
-            if (int code = WriteData(file_->GetBlockData(index), {x, 0}, {0, x}, NumberOr(v, 2, 8),
-                                     pause > 0 ? kPauseTail : 0))
+            if (TPzxResult code = WriteData(file_->GetBlockData(index), {x, 0}, {0, x},
+                                            NumberOr(v, 2, 8), pause > 0 ? kPauseTail : 0);
+                code != TPzxResult::Ok)
                 return code;
             if (pause > 0) return WritePause(pause, false);
-            return pzxOk;
+            return TPzxResult::Ok;
         }
         case btGroupStart:
         case btText:
         case btBrowsePoint:
             return WriteBrowse(Value(v, 1));
         case btGroupEnd:
-            return pzxOk;
+            return TPzxResult::Ok;
         case btArchiveInfo:
             return WriteArchiveInfo(index, index);
         case btCswRecording:
@@ -374,8 +373,8 @@ class TPzxWriter {
             else if (text == kPzxLevelTexts[1])
                 level_ = true;
             else
-                return pzxInvalidSignalLevel;
-            return pzxOk;
+                return TPzxResult::InvalidSignalLevel;
+            return TPzxResult::Ok;
         }
         case btLevelPause:
             return WritePause(NumberOr(v, 1, 0), Value(v, 2) == kPzxLevelTexts[1]);
@@ -384,10 +383,10 @@ class TPzxWriter {
         case btPulseDataStream: {
             auto zero = Pattern(Value(v, 3));
             auto one = Pattern(Value(v, 4));
-            if (!zero || !one || zero->empty() || one->empty()) return pzxBadPulseCount;
+            if (!zero || !one || zero->empty() || one->empty()) return TPzxResult::BadPulseCount;
             level_ = Value(v, 5) == kPzxLevelTexts[1];
-            int code = WriteData(file_->GetBlockData(index), *zero, *one, NumberOr(v, 1, 8),
-                                 NumberOr(v, 2, 0));
+            TPzxResult code = WriteData(file_->GetBlockData(index), *zero, *one, NumberOr(v, 1, 8),
+                                        NumberOr(v, 2, 0));
             // The item stands for a DATA block of its own; the pulses read
             // after such a block started low, so they are written so again.
             level_ = false;
@@ -395,20 +394,20 @@ class TPzxWriter {
         }
         default:
             unconverted_ = true;
-            return pzxOk;
+            return TPzxResult::Ok;
         }
     }
 
-    int WriteBrowse(const std::string& text) {
-        if (int code = EmitPulses()) return code;
-        if (text.size() > kPzxLargestBody) return pzxBrowseTooBig;
+    TPzxResult WriteBrowse(const std::string& text) {
+        if (TPzxResult code = EmitPulses(); code != TPzxResult::Ok) return code;
+        if (text.size() > kPzxLargestBody) return TPzxResult::BrowseTooBig;
         AddBlock("BRWS",
                  std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
-        return pzxOk;
+        return TPzxResult::Ok;
     }
 
     // "2168 *3, 667": lengths with optional counts; unreadable items are left out.
-    int WritePulseText(std::string_view text) {
+    TPzxResult WritePulseText(std::string_view text) {
         for (std::string_view item : Split(text, ',')) {
             std::size_t star = item.find('*');
             auto length = Number(item.substr(0, star));
@@ -419,15 +418,15 @@ class TPzxWriter {
                 continue;
             pulses_.AddPulses(*count, *length, level_);
         }
-        return pzxOk;
+        return TPzxResult::Ok;
     }
 
-    int WriteArchiveInfo(int first, int last) {
+    TPzxResult WriteArchiveInfo(int first, int last) {
         std::string title;
         bool haveTitle = false;
         std::vector<std::string> strings;
         for (int k = first; k <= last; ++k) {
-            if (file_->GetBlockType(k) != btArchiveInfo) return pzxInternalError;
+            if (file_->GetBlockType(k) != btArchiveInfo) return TPzxResult::InternalError;
             auto values = file_->GetBlockValues(k);
             std::string name = Value(values.values, 1), value = Value(values.values, 2);
             if (!haveTitle && name == "Title") {
@@ -443,7 +442,7 @@ class TPzxWriter {
             strings.push_back(name);
             strings.push_back(value);
         }
-        if (int code = EmitPulses()) return code;
+        if (TPzxResult code = EmitPulses(); code != TPzxResult::Ok) return code;
         TByteBuffer body{1, 0};
         body.insert(body.end(), title.begin(), title.end());
         if (!haveTitle) {
@@ -454,17 +453,17 @@ class TPzxWriter {
             body.push_back(0);
             body.insert(body.end(), text.begin(), text.end());
         }
-        if (body.size() > kPzxLargestBody) return pzxTooManyArchiveEntries;
+        if (body.size() > kPzxLargestBody) return TPzxResult::TooManyArchiveEntries;
         if (output_.back().size() == kPzxtHeaderSize && output_.back()[0] == 'P' &&
             output_.back()[3] == 'T')
             output_.pop_back();
         AddBlock("PZXT", body);
-        return pzxOk;
+        return TPzxResult::Ok;
     }
 
-    int WriteCsw(int index, const TBlockValues& v) {
+    TPzxResult WriteCsw(int index, const TBlockValues& v) {
         std::int64_t rate = NumberOr(v, 1, 0);
-        if (rate <= 0) return pzxBadCswRate;
+        if (rate <= 0) return TPzxResult::BadCswRate;
         std::int64_t expected = NumberOr(v, 2, 0);
         TByteReader reader(file_->GetBlockData(index));
         std::int64_t samples = 0;
@@ -472,7 +471,7 @@ class TPzxWriter {
             std::int64_t n = *reader.U8();
             if (n == 0) {
                 auto longCount = reader.U32();
-                if (!longCount) return pzxBadCswPulses;
+                if (!longCount) return TPzxResult::BadCswPulses;
                 n = *longCount;
             }
             pulses_.Toggle(static_cast<std::int64_t>(std::llround(
@@ -481,13 +480,13 @@ class TPzxWriter {
             ++samples;
         }
         if (samples != expected) {
-            if (!showMessages_) return pzxCswCountMismatch;
+            if (!showMessages_) return TPzxResult::CswCountMismatch;
             std::string question = "There are " + DecimalText(samples) +
                                    " pulses in the CSW block, but there\n\nshould be " +
                                    DecimalText(expected) + " instead. Save anyway?";
             if (!prompt_ ||
                 prompt_->Ask(question, TPromptButtons::YesNoCancel) != TPromptAnswer::Yes)
-                return pzxDeclined;
+                return TPzxResult::Declined;
         }
         bool before = level_;
         level_ = !level_;
@@ -496,10 +495,10 @@ class TPzxWriter {
             if (!before) pulses_.AddPulse(kPauseTail, level_);
             return WritePause(pause, level_);
         }
-        return pzxOk;
+        return TPzxResult::Ok;
     }
 
-    int WriteGeneralized(int first, int last);
+    TPzxResult WriteGeneralized(int first, int last);
 
     // The list being written: the writer's own, or for the time its blocks
     // are written, the content of a META BLOCK.
@@ -522,40 +521,41 @@ struct TGeneralSymbol {
 };
 
 // A symbol item's polarity and pulse lengths; a 0 ends the pulses, as in TZX.
-int ReadGeneralSymbol(const TBlockValues& values, TGeneralSymbol& symbol) {
+TPzxResult ReadGeneralSymbol(const TBlockValues& values, TGeneralSymbol& symbol) {
     auto polarity = TzxPolarityValue(Value(values, 2));
-    if (!polarity) return pzxIllegalPolarity;
+    if (!polarity) return TPzxResult::IllegalPolarity;
     symbol.polarity = *polarity;
     auto pattern = Pattern(Value(values, 3));
-    if (!pattern) return pzxIllegalPulseValue;
+    if (!pattern) return TPzxResult::IllegalPulseValue;
     for (std::int64_t pulse : *pattern)
-        if (pulse < 0 || pulse > 65535) return pzxIllegalPulseValue;
+        if (pulse < 0 || pulse > 65535) return TPzxResult::IllegalPulseValue;
     while (!pattern->empty() && pattern->back() == 0)
         pattern->pop_back();
-    if (pattern->size() > 255) return pzxTooManyPulses;
+    if (pattern->size() > 255) return TPzxResult::TooManyPulses;
     symbol.pulses = std::move(*pattern);
-    return pzxOk;
+    return TPzxResult::Ok;
 }
 
-int TPzxWriter::WriteGeneralized(int first, int last) {
+TPzxResult TPzxWriter::WriteGeneralized(int first, int last) {
     std::vector<TGeneralSymbol> pilotSymbols, dataSymbols;
     std::vector<std::string> pilotStreams;
     int dataStreams = 0, dataPart = -1, pilotPart = -1;
     std::span<const std::uint8_t> data;
     for (int k = first; k <= last; ++k) {
         auto values = file_->GetBlockValues(k);
-        if (!values.ok) return pzxInvalidGeneralized;
+        if (!values.ok) return TPzxResult::InvalidGeneralized;
         switch (file_->GetBlockType(k)) {
         case btGeneralizedPilotSync:
-            if (pilotPart >= 0 || dataPart >= 0) return pzxTooManySyncDefinitions;
+            if (pilotPart >= 0 || dataPart >= 0) return TPzxResult::TooManySyncDefinitions;
             pilotPart = k;
             break;
         case btPilotSyncSymbol:
         case btDataSymbol: {
             bool pilot = file_->GetBlockType(k) == btPilotSyncSymbol;
             TGeneralSymbol symbol;
-            if (int code = ReadGeneralSymbol(values.values, symbol)) return code;
-            if (pilot && symbol.pulses.empty()) return pzxEmptySymbol;
+            if (TPzxResult code = ReadGeneralSymbol(values.values, symbol); code != TPzxResult::Ok)
+                return code;
+            if (pilot && symbol.pulses.empty()) return TPzxResult::EmptySymbol;
             (pilot ? pilotSymbols : dataSymbols).push_back(std::move(symbol));
             break;
         }
@@ -563,7 +563,7 @@ int TPzxWriter::WriteGeneralized(int first, int last) {
             pilotStreams.push_back(Value(values.values, 1));
             break;
         case btGeneralizedData:
-            if (dataPart >= 0) return pzxTooManyDataDefinitions;
+            if (dataPart >= 0) return TPzxResult::TooManyDataDefinitions;
             dataPart = k;
             break;
         case btGeneralizedDataStream:
@@ -571,15 +571,15 @@ int TPzxWriter::WriteGeneralized(int first, int last) {
             data = file_->GetBlockData(k);
             break;
         default:
-            return pzxInvalidGeneralized;
+            return TPzxResult::InvalidGeneralized;
         }
     }
-    if (pilotSymbols.size() > 256) return pzxTooManyPilotSymbols;
-    if (dataSymbols.size() > 256) return pzxTooManyDataSymbols;
-    if (pilotStreams.size() > 1) return pzxOneSyncStream;
-    if (dataStreams > 1) return pzxOneDataStream;
-    if (pilotPart >= 0 && pilotStreams.empty()) return pzxEmptyStream;
-    if (dataPart >= 0 && (dataStreams == 0)) return pzxInvalidGeneralized;
+    if (pilotSymbols.size() > 256) return TPzxResult::TooManyPilotSymbols;
+    if (dataSymbols.size() > 256) return TPzxResult::TooManyDataSymbols;
+    if (pilotStreams.size() > 1) return TPzxResult::OneSyncStream;
+    if (dataStreams > 1) return TPzxResult::OneDataStream;
+    if (pilotPart >= 0 && pilotStreams.empty()) return TPzxResult::EmptyStream;
+    if (dataPart >= 0 && (dataStreams == 0)) return TPzxResult::InvalidGeneralized;
     int pause = Pause(dataPart >= 0 ? dataPart : pilotPart, 0);
 
     if (pilotPart >= 0) {
@@ -587,7 +587,7 @@ int TPzxWriter::WriteGeneralized(int first, int last) {
         for (std::string_view entry : Split(pilotStreams[0], ',')) {
             while (!entry.empty() && entry.front() == ' ')
                 entry.remove_prefix(1);
-            if (entry.empty() || entry.front() != '#') return pzxIllegalSymbolString;
+            if (entry.empty() || entry.front() != '#') return TPzxResult::IllegalSymbolString;
             entry.remove_prefix(1);
             std::size_t star = entry.find('*');
             auto symbol = Number(entry.substr(0, star));
@@ -596,7 +596,7 @@ int TPzxWriter::WriteGeneralized(int first, int last) {
             if (!symbol || *symbol < 0 ||
                 *symbol >= static_cast<std::int64_t>(pilotSymbols.size()) || !repeats ||
                 *repeats < 0 || *repeats > 65535)
-                return pzxBadSymbolIndex;
+                return TPzxResult::BadSymbolIndex;
             const TGeneralSymbol& s = pilotSymbols[static_cast<std::size_t>(*symbol)];
             bool tone = s.polarity == 0 && !s.pulses.empty() && s.pulses.front() > 0 &&
                         std::all_of(s.pulses.begin(), s.pulses.end(),
@@ -615,12 +615,12 @@ int TPzxWriter::WriteGeneralized(int first, int last) {
             if (pulses_.Overflowed()) return EmitPulses();
             any = true;
         }
-        if (!any) return pzxMissingSymbol;
+        if (!any) return TPzxResult::MissingSymbol;
     }
 
     if (dataPart >= 0) {
         std::size_t asd = dataSymbols.size();
-        if (asd < 2) return pzxNotEnoughSymbols;
+        if (asd < 2) return TPzxResult::NotEnoughSymbols;
         int nb = 0;
         while ((std::size_t{1} << nb) < asd)
             ++nb;
@@ -642,8 +642,9 @@ int TPzxWriter::WriteGeneralized(int first, int last) {
             };
             std::size_t bytes = static_cast<std::size_t>((totd + 7) / 8);
             std::int64_t lastBits = totd % 8 == 0 ? 8 : totd % 8;
-            if (int code = WriteData(data.subspan(0, bytes), pattern(zero), pattern(one), lastBits,
-                                     pause > 0 ? kPauseTail : 0))
+            if (TPzxResult code = WriteData(data.subspan(0, bytes), pattern(zero), pattern(one),
+                                            lastBits, pause > 0 ? kPauseTail : 0);
+                code != TPzxResult::Ok)
                 return code;
         } else {
             for (std::int64_t i = 0; i < totd && !pulses_.Overflowed(); ++i) {
@@ -653,7 +654,7 @@ int TPzxWriter::WriteGeneralized(int first, int last) {
                     index = index * 2 +
                             ((data[static_cast<std::size_t>(bit / 8)] >> (7 - bit % 8)) & 1);
                 }
-                if (index >= asd) return pzxBadSymbolIndex;
+                if (index >= asd) return TPzxResult::BadSymbolIndex;
                 pulses_.ApplyPolarity(dataSymbols[index].polarity, level_);
                 for (std::int64_t pulse : dataSymbols[index].pulses)
                     pulses_.Toggle(pulse, level_);
@@ -666,7 +667,7 @@ int TPzxWriter::WriteGeneralized(int first, int last) {
         level_ = false;
         return WritePause(pause, false);
     }
-    return pzxOk;
+    return TPzxResult::Ok;
 }
 
 } // namespace
@@ -688,8 +689,8 @@ TFormatResult WritePzxFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request) {
     TFormatResult result;
     TPzxSaveResult saved = SavePZX(file, out, request.progress, false, nullptr);
-    result.code = TResultCode::OfNumber(saved.code);
-    result.ok = saved.code == pzxOk;
+    result.code = saved.code;
+    result.ok = saved.code == TPzxResult::Ok;
     result.message = PzxMessage(saved.code);
     result.notConvertible = saved.unconverted;
     return result;

@@ -22,11 +22,6 @@ bool ValidWidth(int widthIndex) {
     return widthIndex >= trwNone && widthIndex <= trwTriple;
 }
 
-bool IsHeaderType(int type) {
-    return (type >= btProgramHeader && type <= btScreenHeader) || type == btCustomHeader ||
-           type == btBrokenHeader;
-}
-
 } // namespace
 
 int TapeRecordPrefixBytes(int widthIndex) {
@@ -77,12 +72,13 @@ TTapeRecord ReadTapeRecord(TByteReader& reader, int widthIndex) {
     return record;
 }
 
-int WriteTapeRecord(TByteBuffer& out, std::uint8_t flag, std::uint8_t checksum, bool raw,
-                    int widthIndex, std::span<const std::uint8_t> data, TSplicedOutput* splices,
-                    const TBlockBytes& owner) {
-    if (!ValidWidth(widthIndex)) return trInvalidBlockLength;
+TTapeRecordResult WriteTapeRecord(TByteBuffer& out, std::uint8_t flag, std::uint8_t checksum,
+                                  bool raw, int widthIndex, std::span<const std::uint8_t> data,
+                                  TSplicedOutput* splices, const TBlockBytes& owner) {
+    if (!ValidWidth(widthIndex)) return TTapeRecordResult::InvalidBlockLength;
     auto length = static_cast<std::int64_t>(data.size());
-    if (length > kWidths[widthIndex].largestLength - 2) return trInvalidBlockLength;
+    if (length > kWidths[widthIndex].largestLength - 2)
+        return TTapeRecordResult::InvalidBlockLength;
     auto prefix = static_cast<std::uint32_t>(raw ? length : length + 2);
     TByteWriter writer(out);
     if (widthIndex == trwWord)
@@ -92,17 +88,19 @@ int WriteTapeRecord(TByteBuffer& out, std::uint8_t flag, std::uint8_t checksum, 
     if (!raw) writer.U8(flag);
     AppendOrSplice(out, splices, owner, data);
     if (!raw) writer.U8(checksum);
-    return trOk;
+    return TTapeRecordResult::Ok;
 }
 
-int WriteTapeBlock(TByteBuffer& out, const TSpectrumFile& file, int index, int widthIndex,
-                   TSplicedOutput* splices) {
+TTapeRecordResult WriteTapeBlock(TByteBuffer& out, const TSpectrumFile& file, int index,
+                                 int widthIndex, TSplicedOutput* splices) {
     TBlockTypeId type = file.GetBlockType(index);
-    if (!TapeBlockTypes().Contains(type)) return trInvalidBlockType;
-    if (IsHeaderType(type) && file.GetBlockDataSize(index) != 17) return trInvalidHeaderLength;
-    if (!file.BlockValuesReadable(index)) return trInternalError;
+    if (!TapeBlockTypes().Contains(type)) return TTapeRecordResult::InvalidBlockType;
+    if (TapeHeaderTypes().Contains(type) && file.GetBlockDataSize(index) != 17)
+        return TTapeRecordResult::InvalidHeaderLength;
+    if (!file.BlockValuesReadable(index)) return TTapeRecordResult::InternalError;
     TTapeBlockEncoding encoding = EncodeTapeBlock(file, index);
-    if (!encoding.ok) return trInternalError; // a stored flag or parity is not a byte
+    if (!encoding.ok)
+        return TTapeRecordResult::InternalError; // a stored flag or parity is not a byte
     return WriteTapeRecord(out, encoding.flag, encoding.checksum, !encoding.hasFlagAndChecksum,
                            widthIndex, encoding.data, splices, encoding.bytes);
 }

@@ -22,13 +22,14 @@ int TapeRecordPrefixBytes(int widthIndex);
 std::int64_t TapeRecordLargestLength(int widthIndex);
 
 // Result codes shared by the record writer and the TAP format.
-enum TTapeRecordResult : int {
-    trOk = 0,
-    trInvalidBlockType = 1,
-    trInvalidHeaderLength = 2,
-    trWriteError = 3,
-    trInvalidBlockLength = 4,
-    trInternalError = 5,
+enum class TTapeRecordResult : int {
+    Ok = 0,
+    InvalidBlockType = 1,
+    InvalidHeaderLength = 2,
+    WriteError = 3,
+    InvalidBlockLength = 4,
+    InternalError = 5,
+    Count,
 };
 
 struct TTapeRecord {
@@ -48,16 +49,16 @@ struct TTapeRecord {
 TTapeRecord ReadTapeRecord(TByteReader& reader, int widthIndex);
 
 // Writes one record; raw writes the data alone as a fragment (L = its length).
-// Returns trInvalidBlockLength when the data does not fit the prefix. With
+// Returns TTapeRecordResult::InvalidBlockLength when the data does not fit the prefix. With
 // splices, data lying within owner may be taken by reference (see
 // splicedoutput.h).
-int WriteTapeRecord(TByteBuffer& out, std::uint8_t flag, std::uint8_t checksum, bool raw,
-                    int widthIndex, std::span<const std::uint8_t> data,
-                    TSplicedOutput* splices = nullptr, const TBlockBytes& owner = {});
+TTapeRecordResult WriteTapeRecord(TByteBuffer& out, std::uint8_t flag, std::uint8_t checksum,
+                                  bool raw, int widthIndex, std::span<const std::uint8_t> data,
+                                  TSplicedOutput* splices = nullptr, const TBlockBytes& owner = {});
 
 // The block at index as a tape record: flag and checksum rebuilt from its type
-// and values. Types 1-6, 8-22 and 75 only (else trInvalidBlockType); headers
-// must hold 17 bytes (else trInvalidHeaderLength); unreadable values give
-// trInternalError.
-int WriteTapeBlock(TByteBuffer& out, const TSpectrumFile& file, int index, int widthIndex,
-                   TSplicedOutput* splices = nullptr);
+// and values. Types 1-6, 8-22 and 75 only (else TTapeRecordResult::InvalidBlockType); headers
+// must hold 17 bytes (else TTapeRecordResult::InvalidHeaderLength); unreadable values give
+// TTapeRecordResult::InternalError.
+TTapeRecordResult WriteTapeBlock(TByteBuffer& out, const TSpectrumFile& file, int index,
+                                 int widthIndex, TSplicedOutput* splices = nullptr);

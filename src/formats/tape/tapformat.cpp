@@ -2,14 +2,15 @@
 
 #include "tapformat.h"
 
-#include "model/fileinfoitems.h"
+#include "lmfformat.h"
+#include "model/blocktypes.h"
 #include "model/bytereader.h"
+#include "model/codemessages.h"
 #include "model/filetypes.h"
-#include "model/largebuffer.h"
 #include "model/groupops.h"
+#include "model/largebuffer.h"
 #include "model/tapeheader.h"
 #include "model/textnumbers.h"
-#include "lmfformat.h"
 #include "taperecord.h"
 #include "tzxblocks.h"
 
@@ -47,23 +48,24 @@ bool IsPlainBitStream(const TSpectrumFile& file, int index, const TBlockGroup& g
                static_cast<std::int64_t>(stream.size()) * 8;
 }
 
-int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TSplicedOutput* splices,
-               TProgress* progress, int depth, bool& unconverted);
+TTapeRecordResult SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TSplicedOutput* splices,
+                             TProgress* progress, int depth, bool& unconverted);
 
 // A META BLOCK keeps a range of blocks as a meta file; their data goes on tape.
-int SaveMetaBlock(const TSpectrumFile& file, int index, TByteBuffer& out, TSplicedOutput* splices,
-                  int depth, bool& unconverted) {
+TTapeRecordResult SaveMetaBlock(const TSpectrumFile& file, int index, TByteBuffer& out,
+                                TSplicedOutput* splices, int depth, bool& unconverted) {
     TSpectrumFile inner;
     if (!LoadMetaBlockContent(file, index, depth, inner)) {
         unconverted = true;
-        return trOk;
+        return TTapeRecordResult::Ok;
     }
     return SaveBlocks(inner, out, splices, nullptr, depth + 1, unconverted);
 }
 
 // The exploded sections of one block travel as one standard data record of
 // their joined data.
-int SaveSectionRun(const TSpectrumFile& file, const TFragmentRun& run, TByteBuffer& out) {
+TTapeRecordResult SaveSectionRun(const TSpectrumFile& file, const TFragmentRun& run,
+                                 TByteBuffer& out) {
     TByteBuffer joined;
     for (int i = run.first; i <= run.last; ++i) {
         std::span<const std::uint8_t> data = file.GetBlockData(i);
@@ -76,11 +78,11 @@ int SaveSectionRun(const TSpectrumFile& file, const TFragmentRun& run, TByteBuff
 // Every block whose data a record can carry becomes one record, its flag and
 // checksum as stored; timing additions, tones, pulses, recordings and texts
 // have no TAP form and are left out.
-int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TSplicedOutput* splices,
-               TProgress* progress, int depth, bool& unconverted) {
-    int code = trOk;
+TTapeRecordResult SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TSplicedOutput* splices,
+                             TProgress* progress, int depth, bool& unconverted) {
+    TTapeRecordResult code = TTapeRecordResult::Ok;
     int i = 0;
-    while (i < file.Count() && code == trOk) {
+    while (i < file.Count() && code == TTapeRecordResult::Ok) {
         TBlockGroup group = file.GetBlockGroup(i);
         TBlockTypeId type = file.GetBlockType(i);
         // A run is taken at its first section; the walk then goes on after it.
@@ -98,7 +100,7 @@ int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TSplicedOutput* spli
             code = WriteTapeRecord(out, stream.front(), stream.back(), false, trwWord,
                                    stream.subspan(1, stream.size() - 2), splices,
                                    file.GetBlockBytes(i));
-        } else if (!IsFileInformationItem(type)) {
+        } else if (!FileInformationTypes().Contains(type)) {
             unconverted = true;
         }
         ReportProgress(progress, i);
@@ -109,19 +111,19 @@ int SaveBlocks(const TSpectrumFile& file, TByteBuffer& out, TSplicedOutput* spli
 
 } // namespace
 
-int LoadTAP(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-            TProgress* progress, std::int64_t fileSize) {
+TTapeRecordResult LoadTAP(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                          std::string_view crcText, TProgress* progress, std::int64_t fileSize) {
     TUpdateGuard guard(file);
     AddFileInfoItems(file, ftTap, crcText, true, fileSize);
     if (progress) progress->SetMaximum(static_cast<std::int64_t>(bytes.size()));
     TByteReader reader(bytes);
     while (!reader.AtEnd()) {
         TTapeRecord record = ReadTapeRecord(reader, trwWord);
-        if (!record.ok) return trInvalidBlockLength;
+        if (!record.ok) return TTapeRecordResult::InvalidBlockLength;
         AddStandardTapeBlock(file, record.bytes, -1);
         ReportProgress(progress, static_cast<std::int64_t>(reader.Position()));
     }
-    return trOk;
+    return TTapeRecordResult::Ok;
 }
 
 TTapSaveResult SaveTAP(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress,
@@ -136,31 +138,30 @@ TTapSaveResult SaveTAP(const TSpectrumFile& file, TByteBuffer& out, TProgress* p
     return result;
 }
 
-std::string TapMessage(int code) {
-    switch (code) {
-    case trOk:
-        return {};
-    case trInvalidBlockType:
-        return "Invalid block type!";
-    case trInvalidHeaderLength:
-        return "Invalid header length!";
-    case trWriteError:
-        return "File write error!";
-    case trInvalidBlockLength:
-        return "Invalid block length!";
-    case trInternalError:
-        return "Internal error!";
-    default:
-        return "Internal error!";
-    }
+namespace {
+
+constexpr TCodeMessages<TTapeRecordResult> kTapMessages({
+    {TTapeRecordResult::Ok, ""},
+    {TTapeRecordResult::InvalidBlockType, "Invalid block type!"},
+    {TTapeRecordResult::InvalidHeaderLength, "Invalid header length!"},
+    {TTapeRecordResult::WriteError, "File write error!"},
+    {TTapeRecordResult::InvalidBlockLength, "Invalid block length!"},
+    {TTapeRecordResult::InternalError, "Internal error!"},
+});
+
+} // namespace
+
+std::string TapMessage(TTapeRecordResult code) {
+    return std::string(kTapMessages[code]);
 }
 
 TFormatResult ReadTapFile(TSpectrumFile& file, const TReadRequest& request) {
     TFormatResult result;
-    result.code = TResultCode::OfNumber(
-        LoadTAP(file, request.bytes, request.crcText, request.progress, request.fileSize));
-    result.ok = result.code == trOk;
-    result.message = TapMessage(result.code.Number());
+    TTapeRecordResult code =
+        LoadTAP(file, request.bytes, request.crcText, request.progress, request.fileSize);
+    result.code = code;
+    result.ok = code == TTapeRecordResult::Ok;
+    result.message = TapMessage(code);
     return result;
 }
 
@@ -168,8 +169,8 @@ TFormatResult WriteTapFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request) {
     TFormatResult result;
     TTapSaveResult saved = SaveTAP(file, out, request.progress, request.splices);
-    result.code = TResultCode::OfNumber(saved.code);
-    result.ok = saved.code == trOk;
+    result.code = saved.code;
+    result.ok = saved.code == TTapeRecordResult::Ok;
     result.message = TapMessage(saved.code);
     result.notConvertible = saved.unconverted;
     return result;

@@ -6,6 +6,7 @@
 #include "model/progress.h"
 #include "model/spectrumfile.h"
 #include "model/splicedoutput.h"
+#include "taperecord.h"
 
 #include <cstdint>
 #include <span>
@@ -13,13 +14,13 @@
 #include <string_view>
 
 // Appends the file information items and one block per record. A record that
-// cannot be read stops the load with trInvalidBlockLength; the blocks read
+// cannot be read stops the load with TTapeRecordResult::InvalidBlockLength; the blocks read
 // before it stay.
-int LoadTAP(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view crcText,
-            TProgress* progress, std::int64_t fileSize);
+TTapeRecordResult LoadTAP(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                          std::string_view crcText, TProgress* progress, std::int64_t fileSize);
 
 struct TTapSaveResult {
-    int code = 0;
+    TTapeRecordResult code = TTapeRecordResult::Ok;
     bool unconverted = false; // some blocks have no TAP form and were left out
 };
 
@@ -34,7 +35,7 @@ TTapSaveResult SaveTAP(const TSpectrumFile& file, TByteBuffer& out, TProgress* p
                        TSplicedOutput* splices = nullptr);
 
 // The message of a result code; empty for success.
-std::string TapMessage(int code);
+std::string TapMessage(TTapeRecordResult code);
 
 // The .tap file type's reader and writer.
 TFormatResult ReadTapFile(TSpectrumFile& file, const TReadRequest& request);

@@ -43,7 +43,7 @@ TTzxLoadResult LoadTZX(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
     TByteReader reader(bytes);
     auto header = reader.Bytes(kTzxHeaderSize);
     if (!header) {
-        result.code = tzxUnexpectedEnd;
+        result.code = TTzxResult::UnexpectedEnd;
         return result;
     }
     TByteReader headerReader(*header);
@@ -52,7 +52,7 @@ TTzxLoadResult LoadTZX(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
     int major = *headerReader.U8();
     int minor = *headerReader.U8();
     if (signature != kTzxSignature || signatureEnd != kTzxSignatureEnd) {
-        result.code = tzxBadSignature;
+        result.code = TTzxResult::BadSignature;
         return result;
     }
     AddFileInfoItems(file, ftTzx, crcText, true, fileSize,
@@ -65,7 +65,7 @@ TTzxLoadResult LoadTZX(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
     TSpectrumFile group;
     group.ShareSource(file.Source());
     int depth = 0; // open Group Starts
-    while (!reader.AtEnd() && result.code == tzxOk) {
+    while (!reader.AtEnd() && result.code == TTzxResult::Ok) {
         std::uint8_t id = *reader.U8();
         if (implodeGroups && id == tzxGroupStart) ++depth;
         bool collecting = implodeGroups && depth > 0;
@@ -74,7 +74,7 @@ TTzxLoadResult LoadTZX(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
         result.code = ReadTzxBlock(context, id, reader);
         result.versionMismatch = result.versionMismatch || context.versionMismatch;
         if (implodeGroups && id == tzxGroupEnd && depth > 0) {
-            if (depth == 1 && result.code == tzxOk) FlushGroup(file, group, true);
+            if (depth == 1 && result.code == TTzxResult::Ok) FlushGroup(file, group, true);
             // A Group End without a start does not open a group for what follows.
             --depth;
         }
@@ -90,8 +90,8 @@ TFormatResult ReadTzxFile(TSpectrumFile& file, const TReadRequest& request) {
     TTzxLoadResult loaded =
         LoadTZX(file, request.bytes, request.crcText, request.progress,
                 request.options.implodeTzxGroups, request.fileSize);
-    result.code = TResultCode::OfNumber(loaded.code);
-    result.ok = loaded.code == tzxOk;
+    result.code = loaded.code;
+    result.ok = loaded.code == TTzxResult::Ok;
     result.message = TzxMessage(loaded.code);
     if (result.ok && loaded.versionMismatch && request.options.showMessages && request.prompt)
         request.prompt->ShowMessage(kTzxVersionMismatchMessage);

@@ -7,13 +7,14 @@
 #include "model/formatcontract.h"
 #include "model/progress.h"
 #include "model/spectrumfile.h"
+#include "tzxtables.h"
 
 #include <cstdint>
 #include <span>
 #include <string_view>
 
 struct TTzxLoadResult {
-    int code = 0;
+    TTzxResult code = TTzxResult::Ok;
     bool versionMismatch = false; // blocks of the other generation were kept as extension rule blocks
 };
 

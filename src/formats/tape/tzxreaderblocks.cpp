@@ -35,29 +35,30 @@ private:
 };
 
 // Takes count bytes as a fixed part; fails with code 2 when they are not all there.
-int TakeFixed(TByteReader& reader, std::size_t count, std::span<const std::uint8_t>& bytes) {
+TTzxResult TakeFixed(TByteReader& reader, std::size_t count, std::span<const std::uint8_t>& bytes) {
     auto taken = reader.Bytes(count);
-    if (!taken) return tzxUnexpectedEnd;
+    if (!taken) return TTzxResult::UnexpectedEnd;
     bytes = *taken;
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
 // A body whose length the block states: taken whole, or shortCode when the
 // file ends first.
-int TakeBody(TByteReader& reader, std::uint64_t length, int shortCode, TByteReader& body) {
+TTzxResult TakeBody(TByteReader& reader, std::uint64_t length, TTzxResult shortCode,
+                    TByteReader& body) {
     if (length > reader.Remaining()) return shortCode;
     body = TByteReader(*reader.Bytes(static_cast<std::size_t>(length)));
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
 // A length byte and that many characters.
-int ReadTZXString(TByteReader& reader, std::string& text) {
+TTzxResult ReadTZXString(TByteReader& reader, std::string& text) {
     auto length = reader.U8();
-    if (!length) return tzxUnexpectedEnd;
+    if (!length) return TTzxResult::UnexpectedEnd;
     auto characters = reader.Text(*length);
-    if (!characters) return tzxUnexpectedEnd;
+    if (!characters) return TTzxResult::UnexpectedEnd;
     text = std::move(*characters);
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
 std::string Trimmed(std::string_view text) {
@@ -79,84 +80,87 @@ const char* BitOrderText(int generalPurpose) {
 
 // --- standard-encoded data ---------------------------------------------------
 
-int ReadStandardData(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadStandardData(TTzxReadContext& context, TByteReader& reader) {
     std::span<const std::uint8_t> fixed;
-    if (int code = TakeFixed(reader, 2, fixed)) return code;
+    if (TTzxResult code = TakeFixed(reader, 2, fixed); code != TTzxResult::Ok) return code;
     int pause = TFixed(fixed).U16();
     TTapeRecord record = ReadTapeRecord(reader, trwWord);
-    if (!record.ok) return tzxNoData;
+    if (!record.ok) return TTzxResult::NoData;
     AddStandardTapeBlock(context.file, record.bytes, pause);
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadTurboData(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadTurboData(TTzxReadContext& context, TByteReader& reader) {
     std::span<const std::uint8_t> fixed;
-    if (int code = TakeFixed(reader, 15, fixed)) return code;
+    if (TTzxResult code = TakeFixed(reader, 15, fixed); code != TTzxResult::Ok) return code;
     TFixed f(fixed);
     int pilot = f.U16(), sync1 = f.U16(), sync2 = f.U16(), zero = f.U16(), one = f.U16();
     int pilotCount = f.U16(), usedBits = f.U8(), pause = f.U16();
     TTapeRecord record = ReadTapeRecord(reader, trwTriple);
-    if (!record.ok) return tzxNoData;
+    if (!record.ok) return TTzxResult::NoData;
     AddStandardTapeBlock(context.file, record.bytes, pause);
     context.file.AddItem(btTurboDataAddition, true,
                          {pilot, sync1, sync2, zero, one, pilotCount, usedBits}, pause);
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadPureData(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadPureData(TTzxReadContext& context, TByteReader& reader) {
     std::span<const std::uint8_t> fixed;
-    if (int code = TakeFixed(reader, 7, fixed)) return code;
+    if (TTzxResult code = TakeFixed(reader, 7, fixed); code != TTzxResult::Ok) return code;
     TFixed f(fixed);
     int zero = f.U16(), one = f.U16(), usedBits = f.U8(), pause = f.U16();
     TTapeRecord record = ReadTapeRecord(reader, trwTriple);
-    if (!record.ok) return tzxNoData;
+    if (!record.ok) return TTzxResult::NoData;
     AddStandardTapeBlock(context.file, record.bytes, pause);
     context.file.AddItem(btPureDataAddition, true, {zero, one, usedBits}, pause);
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
 // --- pulse-level blocks -------------------------------------------------------
 
-int ReadPureTone(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadPureTone(TTzxReadContext& context, TByteReader& reader) {
     std::span<const std::uint8_t> fixed;
-    if (int code = TakeFixed(reader, 4, fixed)) return code;
+    if (TTzxResult code = TakeFixed(reader, 4, fixed); code != TTzxResult::Ok) return code;
     TFixed f(fixed);
     int length = f.U16(), count = f.U16();
     context.file.AddItem(btPureTone, false, {count, length});
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadPulseSequence(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadPulseSequence(TTzxReadContext& context, TByteReader& reader) {
     auto count = reader.U8();
-    if (!count) return tzxUnexpectedEnd;
+    if (!count) return TTzxResult::UnexpectedEnd;
     std::span<const std::uint8_t> fixed;
-    if (int code = TakeFixed(reader, std::size_t{*count} * 2, fixed)) return code;
+    if (TTzxResult code = TakeFixed(reader, std::size_t{*count} * 2, fixed); code != TTzxResult::Ok)
+        return code;
     TFixed f(fixed);
     std::vector<std::uint16_t> pulses(*count);
     for (auto& pulse : pulses) pulse = static_cast<std::uint16_t>(f.U16());
     context.file.AddItem(btPulseTextSequence, false, {PulseListText(pulses)});
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadDirectRecording(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadDirectRecording(TTzxReadContext& context, TByteReader& reader) {
     std::span<const std::uint8_t> fixed;
-    if (int code = TakeFixed(reader, 8, fixed)) return code;
+    if (TTzxResult code = TakeFixed(reader, 8, fixed); code != TTzxResult::Ok) return code;
     TFixed f(fixed);
     int tstates = f.U16(), pause = f.U16(), usedBits = f.U8();
     std::uint32_t length = f.U24();
     auto data = reader.Bytes(length);
-    if (!data) return tzxReadError;
+    if (!data) return TTzxResult::ReadError;
     context.file.AddDataBlockFrom(btDirectRecording, false, *data, pause, {tstates, usedBits});
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadC64Rom(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadC64Rom(TTzxReadContext& context, TByteReader& reader) {
     auto blockLength = reader.U32();
-    if (!blockLength) return tzxUnexpectedEnd;
+    if (!blockLength) return TTzxResult::UnexpectedEnd;
     TByteReader body({});
-    if (int code = TakeBody(reader, *blockLength, tzxReadError, body)) return code;
+    if (TTzxResult code = TakeBody(reader, *blockLength, TTzxResult::ReadError, body);
+        code != TTzxResult::Ok)
+        return code;
     std::span<const std::uint8_t> fixed;
-    if (TakeFixed(body, 36, fixed)) return tzxInvalidBlockLength;
+    if (TakeFixed(body, 36, fixed) != TTzxResult::Ok) return TTzxResult::InvalidBlockLength;
     TFixed f(fixed);
     TBlockArgs args;
     for (int i = 0; i < 8; ++i) args.emplace_back(f.U16());
@@ -168,62 +172,67 @@ int ReadC64Rom(TTzxReadContext& context, TByteReader& reader) {
     args.emplace_back(BitOrderText(generalPurpose));
     int pause = f.U16();
     auto data = body.Bytes(f.U24());
-    if (!data) return tzxReadError;
+    if (!data) return TTzxResult::ReadError;
     context.file.AddDataBlockFrom(btC64RomData, false, *data, pause, args);
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadC64Turbo(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadC64Turbo(TTzxReadContext& context, TByteReader& reader) {
     auto blockLength = reader.U32();
-    if (!blockLength) return tzxUnexpectedEnd;
+    if (!blockLength) return TTzxResult::UnexpectedEnd;
     TByteReader body({});
-    if (int code = TakeBody(reader, *blockLength, tzxReadError, body)) return code;
+    if (TTzxResult code = TakeBody(reader, *blockLength, TTzxResult::ReadError, body);
+        code != TTzxResult::Ok)
+        return code;
     std::span<const std::uint8_t> fixed;
-    if (TakeFixed(body, 18, fixed)) return tzxInvalidBlockLength;
+    if (TakeFixed(body, 18, fixed) != TTzxResult::Ok) return TTzxResult::InvalidBlockLength;
     TFixed f(fixed);
     int zero = f.U16(), one = f.U16(), additional = f.U8(), leadInCount = f.U16();
     int leadInByte = f.U8(), usedBits = f.U8(), generalPurpose = f.U8();
     int trailingCount = f.U16(), trailingByte = f.U8(), pause = f.U16();
     auto data = body.Bytes(f.U24());
-    if (!data) return tzxReadError;
+    if (!data) return TTzxResult::ReadError;
     context.file.AddDataBlockFrom(btC64TurboData, false, *data, pause,
                               {zero, one, additional & 3,
                                (additional & 4) ? "after the byte" : "before the byte",
                                (additional >> 3) & 1, leadInCount, leadInByte, usedBits,
                                BitOrderText(generalPurpose), trailingCount, trailingByte});
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadCswRecording(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadCswRecording(TTzxReadContext& context, TByteReader& reader) {
     auto blockLength = reader.U32();
-    if (!blockLength) return tzxUnexpectedEnd;
+    if (!blockLength) return TTzxResult::UnexpectedEnd;
     TByteReader body({});
-    if (int code = TakeBody(reader, *blockLength, tzxUnexpectedEnd, body)) return code;
+    if (TTzxResult code = TakeBody(reader, *blockLength, TTzxResult::UnexpectedEnd, body);
+        code != TTzxResult::Ok)
+        return code;
     std::span<const std::uint8_t> fixed;
-    if (TakeFixed(body, 10, fixed)) return tzxInvalidBlockLength;
+    if (TakeFixed(body, 10, fixed) != TTzxResult::Ok) return TTzxResult::InvalidBlockLength;
     TFixed f(fixed);
     int pause = f.U16();
     std::uint32_t rate = f.U24();
     int compression = f.U8();
     std::uint32_t declared = f.U32();
-    if (compression != cswRle && compression != cswZRle) return tzxUnknownCswCompression;
+    if (compression != cswRle && compression != cswZRle) return TTzxResult::UnknownCswCompression;
     TCswUnpacked unpacked =
         UnpackCSW(body, static_cast<std::int64_t>(body.Remaining()), compression, declared,
                   context.file.Source());
-    if (unpacked.code != cswOk || !CswPulseCountMatches(unpacked, declared))
-        return tzxCswReadError;
+    if (unpacked.code != TCswResult::Ok || !CswPulseCountMatches(unpacked, declared))
+        return TTzxResult::CswReadError;
     int length = static_cast<int>(unpacked.rle.Size());
     context.file.AddSharedBlock(-1, btCswRecording, false, length, std::move(unpacked.rle), pause,
                                 {rate, unpacked.pulses});
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
 // Symbol definitions of a generalized data block: flags and maxPulses lengths each.
-int ReadSymbols(TTzxReadContext& context, TByteReader& body, TBlockTypeId type, int count,
-                int maxPulses) {
+TTzxResult ReadSymbols(TTzxReadContext& context, TByteReader& body, TBlockTypeId type, int count,
+                       int maxPulses) {
     std::span<const std::uint8_t> fixed;
-    if (TakeFixed(body, static_cast<std::size_t>(count) * (1 + 2 * std::size_t(maxPulses)), fixed))
-        return tzxUnexpectedEnd;
+    if (TakeFixed(body, static_cast<std::size_t>(count) * (1 + 2 * std::size_t(maxPulses)),
+                  fixed) != TTzxResult::Ok)
+        return TTzxResult::UnexpectedEnd;
     TFixed f(fixed);
     for (int i = 0; i < count; ++i) {
         int flags = f.U8();
@@ -237,16 +246,18 @@ int ReadSymbols(TTzxReadContext& context, TByteReader& body, TBlockTypeId type, 
         }
         context.file.AddItem(type, true, {i, TzxPolarityText(flags), text});
     }
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadGeneralizedData(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadGeneralizedData(TTzxReadContext& context, TByteReader& reader) {
     auto blockLength = reader.U32();
-    if (!blockLength) return tzxUnexpectedEnd;
+    if (!blockLength) return TTzxResult::UnexpectedEnd;
     TByteReader body({});
-    if (int code = TakeBody(reader, *blockLength, tzxUnexpectedEnd, body)) return code;
+    if (TTzxResult code = TakeBody(reader, *blockLength, TTzxResult::UnexpectedEnd, body);
+        code != TTzxResult::Ok)
+        return code;
     std::span<const std::uint8_t> fixed;
-    if (TakeFixed(body, 14, fixed)) return tzxInvalidBlockLength;
+    if (TakeFixed(body, 14, fixed) != TTzxResult::Ok) return TTzxResult::InvalidBlockLength;
     TFixed f(fixed);
     int pause = f.U16();
     std::uint32_t totp = f.U32();
@@ -257,9 +268,12 @@ int ReadGeneralizedData(TTzxReadContext& context, TByteReader& reader) {
     if (asd == 0) asd = 256;
     if (totp > 0) {
         context.file.AddItem(btGeneralizedPilotSync, false, {totp, npp}, pause);
-        if (int code = ReadSymbols(context, body, btPilotSyncSymbol, asp, npp)) return code;
+        if (TTzxResult code = ReadSymbols(context, body, btPilotSyncSymbol, asp, npp);
+            code != TTzxResult::Ok)
+            return code;
         std::span<const std::uint8_t> stream;
-        if (TakeFixed(body, std::size_t{totp} * 3, stream)) return tzxUnexpectedEnd;
+        if (TakeFixed(body, std::size_t{totp} * 3, stream) != TTzxResult::Ok)
+            return TTzxResult::UnexpectedEnd;
         TFixed s(stream);
         std::string text;
         text.reserve(std::size_t{totp} * 4);
@@ -278,141 +292,150 @@ int ReadGeneralizedData(TTzxReadContext& context, TByteReader& reader) {
         std::uint64_t dataSize = (bits + 7) / 8;
         context.file.AddItem(btGeneralizedData, totp > 0,
                              {totd, npd, static_cast<std::int64_t>(bits), nb}, pause);
-        if (int code = ReadSymbols(context, body, btDataSymbol, asd, npd)) return code;
+        if (TTzxResult code = ReadSymbols(context, body, btDataSymbol, asd, npd);
+            code != TTzxResult::Ok)
+            return code;
         // The symbols read so far and the data must fill the block exactly.
-        if (body.Position() + dataSize != *blockLength) return tzxUnexpectedEnd;
+        if (body.Position() + dataSize != *blockLength) return TTzxResult::UnexpectedEnd;
         auto data = body.Bytes(static_cast<std::size_t>(dataSize));
-        if (!data) return tzxUnexpectedEnd;
+        if (!data) return TTzxResult::UnexpectedEnd;
         context.file.AddDataBlockFrom(btGeneralizedDataStream, true, *data, -1);
     }
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
 // --- control and information blocks -------------------------------------------
 
-int ReadPause(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadPause(TTzxReadContext& context, TByteReader& reader) {
     auto pause = reader.U16();
-    if (!pause) return tzxUnexpectedEnd;
+    if (!pause) return TTzxResult::UnexpectedEnd;
     if (*pause == 0)
         context.file.AddItem(btStopTape, false, {});
     else
         context.file.AddItem(btTapePause, false, {*pause});
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadStringItem(TTzxReadContext& context, TByteReader& reader, TBlockTypeId type) {
+TTzxResult ReadStringItem(TTzxReadContext& context, TByteReader& reader, TBlockTypeId type) {
     std::string text;
-    if (int code = ReadTZXString(reader, text)) return code;
+    if (TTzxResult code = ReadTZXString(reader, text); code != TTzxResult::Ok) return code;
     context.file.AddItem(type, false, {text});
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadJump(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadJump(TTzxReadContext& context, TByteReader& reader) {
     auto offset = reader.U16();
-    if (!offset) return tzxUnexpectedEnd;
+    if (!offset) return TTzxResult::UnexpectedEnd;
     context.file.AddItem(btJumpToBlock, false,
                          {context.file.NextBlockNumber() + static_cast<std::int16_t>(*offset)});
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadLoopStart(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadLoopStart(TTzxReadContext& context, TByteReader& reader) {
     auto count = reader.U16();
-    if (!count) return tzxUnexpectedEnd;
+    if (!count) return TTzxResult::UnexpectedEnd;
     context.file.AddItem(btLoop, false, {*count});
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadCallSequence(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadCallSequence(TTzxReadContext& context, TByteReader& reader) {
     auto count = reader.U16();
-    if (!count) return tzxUnexpectedEnd;
+    if (!count) return TTzxResult::UnexpectedEnd;
     std::span<const std::uint8_t> fixed;
-    if (TakeFixed(reader, std::size_t{*count} * 2, fixed)) return tzxUnexpectedEnd;
+    if (TakeFixed(reader, std::size_t{*count} * 2, fixed) != TTzxResult::Ok)
+        return TTzxResult::UnexpectedEnd;
     TFixed f(fixed);
     int base = context.file.NextBlockNumber();
     for (int i = 0; i < *count; ++i) context.file.AddItem(btCallBlock, i > 0, {base + f.S16()});
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadSelect(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadSelect(TTzxReadContext& context, TByteReader& reader) {
     // The length field is not trusted: writers in the wild get it wrong, and
     // the entries end themselves.
-    if (!reader.Skip(2)) return tzxUnexpectedEnd;
+    if (!reader.Skip(2)) return TTzxResult::UnexpectedEnd;
     TByteReader& body = reader;
     auto count = body.U8();
-    if (!count) return tzxUnexpectedEnd;
+    if (!count) return TTzxResult::UnexpectedEnd;
     int base = context.file.NextBlockNumber();
     for (int i = 0; i < *count; ++i) {
         auto offset = body.U16();
         std::string title;
-        if (!offset || ReadTZXString(body, title)) return tzxUnexpectedEnd;
+        if (!offset || ReadTZXString(body, title) != TTzxResult::Ok)
+            return TTzxResult::UnexpectedEnd;
         context.file.AddItem(btSelectBlock, i > 0, {base + static_cast<std::int16_t>(*offset), title});
     }
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadStopIf48k(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadStopIf48k(TTzxReadContext& context, TByteReader& reader) {
     auto length = reader.U32();
-    if (!length) return tzxUnexpectedEnd;
+    if (!length) return TTzxResult::UnexpectedEnd;
     TByteReader body({});
-    if (int code = TakeBody(reader, *length, tzxUnexpectedEnd, body)) return code;
+    if (TTzxResult code = TakeBody(reader, *length, TTzxResult::UnexpectedEnd, body);
+        code != TTzxResult::Ok)
+        return code;
     context.file.AddItem(btStopTapeIn48k, false, {});
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadSignalLevel(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadSignalLevel(TTzxReadContext& context, TByteReader& reader) {
     auto length = reader.U32();
-    if (!length) return tzxUnexpectedEnd;
+    if (!length) return TTzxResult::UnexpectedEnd;
     TByteReader body({});
-    if (int code = TakeBody(reader, *length, tzxUnexpectedEnd, body)) return code;
+    if (TTzxResult code = TakeBody(reader, *length, TTzxResult::UnexpectedEnd, body);
+        code != TTzxResult::Ok)
+        return code;
     auto level = body.U8();
-    if (!level) return tzxUnexpectedEnd;
-    if (*level > 1) return tzxInvalidSignalLevel;
+    if (!level) return TTzxResult::UnexpectedEnd;
+    if (*level > 1) return TTzxResult::InvalidSignalLevel;
     context.file.AddItem(btSetSignalLevel, false, {*level ? "high" : "low"});
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadMessage(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadMessage(TTzxReadContext& context, TByteReader& reader) {
     auto time = reader.U8();
-    if (!time) return tzxUnexpectedEnd;
+    if (!time) return TTzxResult::UnexpectedEnd;
     std::string text;
-    if (int code = ReadTZXString(reader, text)) return code;
+    if (TTzxResult code = ReadTZXString(reader, text); code != TTzxResult::Ok) return code;
     context.file.AddItem(btMessage, false, {text, *time});
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadArchiveInfo(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadArchiveInfo(TTzxReadContext& context, TByteReader& reader) {
     // The length field is not trusted: writers in the wild get it wrong, and
     // the entries end themselves.
-    if (!reader.Skip(2)) return tzxUnexpectedEnd;
+    if (!reader.Skip(2)) return TTzxResult::UnexpectedEnd;
     TByteReader& body = reader;
     auto count = body.U8();
-    if (!count) return tzxUnexpectedEnd;
+    if (!count) return TTzxResult::UnexpectedEnd;
     for (int i = 0; i < *count; ++i) {
         auto id = body.U8();
         std::string text;
-        if (!id || ReadTZXString(body, text)) return tzxUnexpectedEnd;
+        if (!id || ReadTZXString(body, text) != TTzxResult::Ok) return TTzxResult::UnexpectedEnd;
         context.file.AddItem(btArchiveInfo, i > 0, {TzxArchiveName(*id), text});
     }
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadHardwareType(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadHardwareType(TTzxReadContext& context, TByteReader& reader) {
     auto count = reader.U8();
-    if (!count) return tzxUnexpectedEnd;
+    if (!count) return TTzxResult::UnexpectedEnd;
     std::span<const std::uint8_t> fixed;
-    if (TakeFixed(reader, std::size_t{*count} * 3, fixed)) return tzxUnexpectedEnd;
+    if (TakeFixed(reader, std::size_t{*count} * 3, fixed) != TTzxResult::Ok)
+        return TTzxResult::UnexpectedEnd;
     TFixed f(fixed);
     for (int i = 0; i < *count; ++i) {
         int type = f.U8(), id = f.U8(), relation = f.U8();
         TTzxHardwareNames names = TzxHardwareNames(type, id, context.newGeneration);
         context.file.AddItem(btHardwareInfo, i > 0, {names.type, names.id, TzxRelationText(relation)});
     }
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadEmulationInfo(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadEmulationInfo(TTzxReadContext& context, TByteReader& reader) {
     std::span<const std::uint8_t> fixed;
-    if (int code = TakeFixed(reader, 8, fixed)) return code;
+    if (TTzxResult code = TakeFixed(reader, 8, fixed); code != TTzxResult::Ok) return code;
     TFixed f(fixed);
     int flags = f.U16(), refresh = f.U8(), frequency = f.U16();
     auto yesNo = [flags](int bit) { return (flags >> bit) & 1 ? "Yes" : "No"; };
@@ -427,24 +450,25 @@ int ReadEmulationInfo(TTzxReadContext& context, TByteReader& reader) {
     }
     context.file.AddItem(btEmulationInfo, true, {kTzxRefreshDelayName, DecimalText(refresh)});
     context.file.AddItem(btEmulationInfo, true, {kTzxInterruptFrequencyName, DecimalText(frequency)});
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
 // The POKE trainer list of the older block set.
-int ReadPokes(TTzxReadContext& context, TByteReader& body) {
+TTzxResult ReadPokes(TTzxReadContext& context, TByteReader& body) {
     std::string title;
-    if (ReadTZXString(body, title)) return tzxReadError;
+    if (ReadTZXString(body, title) != TTzxResult::Ok) return TTzxResult::ReadError;
     context.file.AddItem(btPokeTrainerList, false, {title});
     auto trainers = body.U8();
-    if (!trainers) return tzxReadError;
+    if (!trainers) return TTzxResult::ReadError;
     for (int t = 1; t <= *trainers; ++t) {
         std::string name;
-        if (ReadTZXString(body, name)) return tzxReadError;
+        if (ReadTZXString(body, name) != TTzxResult::Ok) return TTzxResult::ReadError;
         context.file.AddItem(btTrainer, true, {t, name});
         auto pokes = body.U8();
-        if (!pokes) return tzxReadError;
+        if (!pokes) return TTzxResult::ReadError;
         std::span<const std::uint8_t> fixed;
-        if (TakeFixed(body, std::size_t{*pokes} * 5, fixed)) return tzxReadError;
+        if (TakeFixed(body, std::size_t{*pokes} * 5, fixed) != TTzxResult::Ok)
+            return TTzxResult::ReadError;
         TFixed f(fixed);
         for (int p = 0; p < *pokes; ++p) {
             int flags = f.U8(), address = f.U16(), value = f.U8(), old = f.U8();
@@ -454,67 +478,70 @@ int ReadPokes(TTzxReadContext& context, TByteReader& body) {
             context.file.AddItem(btTrainerPoke, true, {address, valueText, page, oldText});
         }
     }
-    return body.AtEnd() ? tzxOk : tzxReadError;
+    return body.AtEnd() ? TTzxResult::Ok : TTzxResult::ReadError;
 }
 
-int ReadCustomInfo(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadCustomInfo(TTzxReadContext& context, TByteReader& reader) {
     std::span<const std::uint8_t> fixed;
-    if (int code = TakeFixed(reader, kCustomIdSize + 4, fixed)) return code;
+    if (TTzxResult code = TakeFixed(reader, kCustomIdSize + 4, fixed); code != TTzxResult::Ok)
+        return code;
     TFixed f(fixed);
     std::string identification = Trimmed(f.Text(kCustomIdSize));
     TByteReader body({});
-    if (int code = TakeBody(reader, f.U32(), tzxUnexpectedEnd, body)) return code;
+    if (TTzxResult code = TakeBody(reader, f.U32(), TTzxResult::UnexpectedEnd, body);
+        code != TTzxResult::Ok)
+        return code;
     std::string upper = UpperCase(identification);
     if (!context.newGeneration) {
         if (upper == "POKES") return ReadPokes(context, body);
         if (upper == "INSTRUCTIONS") {
             context.file.AddDataBlockFrom(btInstructions, false, body.Rest(), -1);
-            return tzxOk;
+            return TTzxResult::Ok;
         }
         if (upper == "SPECTRUM SCREEN") {
             std::string description;
-            if (ReadTZXString(body, description)) return tzxReadError;
+            if (ReadTZXString(body, description) != TTzxResult::Ok) return TTzxResult::ReadError;
             auto border = body.U8();
             auto screen = body.Bytes(kScreenSize);
-            if (!border || !screen || !body.AtEnd()) return tzxReadError;
+            if (!border || !screen || !body.AtEnd()) return TTzxResult::ReadError;
             if (description.empty()) description = "Loading Screen";
             context.file.AddDataBlockFrom(btScreenWithBorder, false, *screen, -1, {description, *border});
-            return tzxOk;
+            return TTzxResult::Ok;
         }
         if (upper == "QUILPAD DOCUMENT") {
             std::string title;
-            if (ReadTZXString(body, title)) return tzxReadError;
+            if (ReadTZXString(body, title) != TTzxResult::Ok) return TTzxResult::ReadError;
             if (title.empty()) title = "Instructions";
             context.file.AddDataBlockFrom(btOldQuillpadText, false, body.Rest(), -1, {title});
-            return tzxOk;
+            return TTzxResult::Ok;
         }
         if (upper == "PICTURE") {
             auto pictureType = body.U8();
-            if (!pictureType) return tzxReadError;
-            if (*pictureType > 2) return tzxInvalidPictureType;
+            if (!pictureType) return TTzxResult::ReadError;
+            if (*pictureType > 2) return TTzxResult::InvalidPictureType;
             std::string description;
-            if (ReadTZXString(body, description)) return tzxReadError;
+            if (ReadTZXString(body, description) != TTzxResult::Ok) return TTzxResult::ReadError;
             if (description.empty()) description = "Inlay Card";
             static constexpr const char* kTypes[] = {"GIF", "JPG", "BMP"};
             context.file.AddDataBlockFrom(btPictureData, false, body.Rest(), -1,
                                       {description, kTypes[*pictureType]});
-            return tzxOk;
+            return TTzxResult::Ok;
         }
     }
     context.file.AddDataBlockFrom(btCustomInfo, false, body.Rest(), -1, {identification});
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadSnapshot(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadSnapshot(TTzxReadContext& context, TByteReader& reader) {
     std::span<const std::uint8_t> fixed;
-    if (int code = TakeFixed(reader, 4, fixed)) return code;
+    if (TTzxResult code = TakeFixed(reader, 4, fixed); code != TTzxResult::Ok) return code;
     TFixed f(fixed);
     int type = f.U8();
     auto data = reader.Bytes(f.U24());
-    if (!data) return tzxReadError;
+    if (!data) return TTzxResult::ReadError;
     const char* text = type == 0 ? "Z80" : type == 1 ? "SNA" : "unknown";
     context.file.AddDataBlockFrom(btSnapshotData, false, *data, -1, {text});
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
 std::string MsxName(std::span<const std::uint8_t> data) {
@@ -523,13 +550,15 @@ std::string MsxName(std::span<const std::uint8_t> data) {
     return name;
 }
 
-int ReadKansasCity(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadKansasCity(TTzxReadContext& context, TByteReader& reader) {
     auto blockLength = reader.U32();
-    if (!blockLength) return tzxUnexpectedEnd;
+    if (!blockLength) return TTzxResult::UnexpectedEnd;
     TByteReader body({});
-    if (int code = TakeBody(reader, *blockLength, tzxUnexpectedEnd, body)) return code;
+    if (TTzxResult code = TakeBody(reader, *blockLength, TTzxResult::UnexpectedEnd, body);
+        code != TTzxResult::Ok)
+        return code;
     std::span<const std::uint8_t> fixed;
-    if (TakeFixed(body, 12, fixed)) return tzxInvalidBlockLength;
+    if (TakeFixed(body, 12, fixed) != TTzxResult::Ok) return TTzxResult::InvalidBlockLength;
     TFixed f(fixed);
     int pause = f.U16(), pilot = f.U16(), pilotCount = f.U16(), zero = f.U16(), one = f.U16();
     int bitConfig = f.U8(), byteConfig = f.U8();
@@ -546,7 +575,7 @@ int ReadKansasCity(TTzxReadContext& context, TByteReader& reader) {
                                   {zero, one, pilot, pilotCount, zeroPulses, onePulses, leadingBits,
                                    leadingValue, trailingBits, trailingValue,
                                    BitOrderText(msFirst)});
-        return tzxOk;
+        return TTzxResult::Ok;
     }
     int msxType = 0;
     if (data.size() == 16) {
@@ -572,26 +601,29 @@ int ReadKansasCity(TTzxReadContext& context, TByteReader& reader) {
         context.file.AddDataBlockFrom(btMsxData, false, data, pause,
                                   {speed, zero, one, pilot, pilotCount});
     }
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadGlue(TTzxReadContext& context, TByteReader& reader) {
+TTzxResult ReadGlue(TTzxReadContext& context, TByteReader& reader) {
     std::span<const std::uint8_t> fixed;
-    if (int code = TakeFixed(reader, 9, fixed)) return code;
+    if (TTzxResult code = TakeFixed(reader, 9, fixed); code != TTzxResult::Ok) return code;
     TFixed f(fixed);
-    if (f.Text(6) != kTzxSignature.substr(1) || f.U8() != kTzxSignatureEnd) return tzxBadSignature;
+    if (f.Text(6) != kTzxSignature.substr(1) || f.U8() != kTzxSignatureEnd)
+        return TTzxResult::BadSignature;
     context.file.AddItem(btSkip, false, {});
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int ReadExtensionRule(TTzxReadContext& context, std::uint8_t id, TByteReader& reader) {
+TTzxResult ReadExtensionRule(TTzxReadContext& context, std::uint8_t id, TByteReader& reader) {
     auto length = reader.U32();
-    if (!length) return tzxUnexpectedEnd;
+    if (!length) return TTzxResult::UnexpectedEnd;
     TByteReader body({});
-    if (int code = TakeBody(reader, *length, tzxReadError, body)) return code;
+    if (TTzxResult code = TakeBody(reader, *length, TTzxResult::ReadError, body);
+        code != TTzxResult::Ok)
+        return code;
     context.file.AddDataBlockFrom(btExceptionRuleBlock, false, body.Rest(), -1, {int{id}});
     context.versionMismatch = true;
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
 } // namespace
@@ -636,7 +668,7 @@ bool TzxIdKnown(std::uint8_t id, bool newGeneration) {
     }
 }
 
-int ReadTzxBlock(TTzxReadContext& context, std::uint8_t id, TByteReader& reader) {
+TTzxResult ReadTzxBlock(TTzxReadContext& context, std::uint8_t id, TByteReader& reader) {
     if (!TzxIdKnown(id, context.newGeneration)) return ReadExtensionRule(context, id, reader);
     switch (id) {
     case tzxStandardData: return ReadStandardData(context, reader);
@@ -651,12 +683,18 @@ int ReadTzxBlock(TTzxReadContext& context, std::uint8_t id, TByteReader& reader)
     case tzxGeneralizedData: return ReadGeneralizedData(context, reader);
     case tzxPause: return ReadPause(context, reader);
     case tzxGroupStart: return ReadStringItem(context, reader, btGroupStart);
-    case tzxGroupEnd: context.file.AddItem(btGroupEnd, false, {}); return tzxOk;
+    case tzxGroupEnd:
+        context.file.AddItem(btGroupEnd, false, {});
+        return TTzxResult::Ok;
     case tzxJump: return ReadJump(context, reader);
     case tzxLoopStart: return ReadLoopStart(context, reader);
-    case tzxLoopEnd: context.file.AddItem(btLoopEnd, false, {}); return tzxOk;
+    case tzxLoopEnd:
+        context.file.AddItem(btLoopEnd, false, {});
+        return TTzxResult::Ok;
     case tzxCallSequence: return ReadCallSequence(context, reader);
-    case tzxReturn: context.file.AddItem(btReturn, false, {}); return tzxOk;
+    case tzxReturn:
+        context.file.AddItem(btReturn, false, {});
+        return TTzxResult::Ok;
     case tzxSelect: return ReadSelect(context, reader);
     case tzxStopIf48k: return ReadStopIf48k(context, reader);
     case tzxSignalLevel: return ReadSignalLevel(context, reader);

@@ -4,6 +4,7 @@
 
 #include "model/bytereader.h"
 #include "model/spectrumfile.h"
+#include "tzxtables.h"
 
 #include <cstdint>
 
@@ -18,4 +19,4 @@ struct TTzxReadContext {
 bool TzxIdKnown(std::uint8_t id, bool newGeneration);
 
 // Reads the body of a block with the given ID; returns a TZX result code.
-int ReadTzxBlock(TTzxReadContext& context, std::uint8_t id, TByteReader& reader);
+TTzxResult ReadTzxBlock(TTzxReadContext& context, std::uint8_t id, TByteReader& reader);

@@ -3,6 +3,7 @@
 
 #include "tzxtables.h"
 
+#include "model/codemessages.h"
 #include "model/textnumbers.h"
 
 #include <algorithm>
@@ -12,60 +13,60 @@
 
 namespace {
 
-constexpr const char* kMessages[] = {
-    "",
-    "File read error!",
-    "Unexpected end of file!",
-    "Data block has no data!",
-    "Invalid block type!",
-    "Invalid header length!",
-    "File write error!",
-    "Invalid block length!",
-    "Internal error!",
-    "Too many pulses (max. 255)!",
-    "Pulse duration mismatch (max. 65535)!",
-    "Pulse repeats mismatch (max. 255)!",
-    "Illegal pulse sequence string!",
-    "CSW reading/extracting error!",
-    "Unknown CSW compression method!",
-    "CSW writing error!",
-    "Invalid string length (max. 255)!",
-    "Too many calls (max. 65535)!",
-    "Invalid signal level!",
-    "Too many archive info items (max. 255)!",
-    "Pulse string has no pulses!",
-    "Archive info too big!",
-    "Too many hardware ids (max. 255)!",
-    "Invalid emulation info parameters!",
-    "Invalid snapshot type!",
-    "Bad signature!",
-    "Illegal pulse value (0..65535)!",
-    "Illegal polarity value!",
-    "Missing generalized symbol!",
-    "Illegal generalized symbol string!",
-    "Bad generalized symbol index!",
-    "Invalid or incomplete generalized block!",
-    "Too many generalized sync definitions!",
-    "Too many generalized data definitions!",
-    "Missing POKEs!",
-    "POKE trainer block mismatch!",
-    "Missing POKE trainer!",
-    "Too many POKE definitions (max. 255)!",
-    "Invalid picture type!",
-    "Invalid custom block identification (max. 16 characters)!",
-    "Unknown TZX block!",
-    "Invalid additional block info!",
-    "Too many pilot sync symbols (max. 256)!",
-    "Needs only one sync data stream!",
-    "Too many data symbols (max. 256)!",
-    "Needs only one data stream!",
-    "Too many select definitions (max. 255)!",
-    "Too many archive info items (max. 255)!",
-    "Empty pilot/sync symbol!",
-    "Empty pilot/sync data stream!",
-    "Not enough pulse symbols!",
-    "Invalid meta block!",
-};
+constexpr TCodeMessages<TTzxResult> kMessages({
+    {TTzxResult::Ok, ""},
+    {TTzxResult::ReadError, "File read error!"},
+    {TTzxResult::UnexpectedEnd, "Unexpected end of file!"},
+    {TTzxResult::NoData, "Data block has no data!"},
+    {TTzxResult::InvalidBlockType, "Invalid block type!"},
+    {TTzxResult::InvalidHeaderLength, "Invalid header length!"},
+    {TTzxResult::WriteError, "File write error!"},
+    {TTzxResult::InvalidBlockLength, "Invalid block length!"},
+    {TTzxResult::InternalError, "Internal error!"},
+    {TTzxResult::TooManyPulses, "Too many pulses (max. 255)!"},
+    {TTzxResult::PulseDuration, "Pulse duration mismatch (max. 65535)!"},
+    {TTzxResult::PulseRepeats, "Pulse repeats mismatch (max. 255)!"},
+    {TTzxResult::IllegalPulseString, "Illegal pulse sequence string!"},
+    {TTzxResult::CswReadError, "CSW reading/extracting error!"},
+    {TTzxResult::UnknownCswCompression, "Unknown CSW compression method!"},
+    {TTzxResult::CswWriteError, "CSW writing error!"},
+    {TTzxResult::StringTooLong, "Invalid string length (max. 255)!"},
+    {TTzxResult::TooManyCalls, "Too many calls (max. 65535)!"},
+    {TTzxResult::InvalidSignalLevel, "Invalid signal level!"},
+    {TTzxResult::TooManyArchiveItems, "Too many archive info items (max. 255)!"},
+    {TTzxResult::NoPulses, "Pulse string has no pulses!"},
+    {TTzxResult::ArchiveInfoTooBig, "Archive info too big!"},
+    {TTzxResult::TooManyHardwareIds, "Too many hardware ids (max. 255)!"},
+    {TTzxResult::InvalidEmulationInfo, "Invalid emulation info parameters!"},
+    {TTzxResult::InvalidSnapshotType, "Invalid snapshot type!"},
+    {TTzxResult::BadSignature, "Bad signature!"},
+    {TTzxResult::IllegalPulseValue, "Illegal pulse value (0..65535)!"},
+    {TTzxResult::IllegalPolarity, "Illegal polarity value!"},
+    {TTzxResult::MissingSymbol, "Missing generalized symbol!"},
+    {TTzxResult::IllegalSymbolString, "Illegal generalized symbol string!"},
+    {TTzxResult::BadSymbolIndex, "Bad generalized symbol index!"},
+    {TTzxResult::InvalidGeneralized, "Invalid or incomplete generalized block!"},
+    {TTzxResult::TooManySyncDefinitions, "Too many generalized sync definitions!"},
+    {TTzxResult::TooManyDataDefinitions, "Too many generalized data definitions!"},
+    {TTzxResult::MissingPokes, "Missing POKEs!"},
+    {TTzxResult::PokeTrainerMismatch, "POKE trainer block mismatch!"},
+    {TTzxResult::MissingPokeTrainer, "Missing POKE trainer!"},
+    {TTzxResult::TooManyPokes, "Too many POKE definitions (max. 255)!"},
+    {TTzxResult::InvalidPictureType, "Invalid picture type!"},
+    {TTzxResult::InvalidCustomId, "Invalid custom block identification (max. 16 characters)!"},
+    {TTzxResult::UnknownBlock, "Unknown TZX block!"},
+    {TTzxResult::InvalidAddition, "Invalid additional block info!"},
+    {TTzxResult::TooManyPilotSymbols, "Too many pilot sync symbols (max. 256)!"},
+    {TTzxResult::OneSyncStream, "Needs only one sync data stream!"},
+    {TTzxResult::TooManyDataSymbols, "Too many data symbols (max. 256)!"},
+    {TTzxResult::OneDataStream, "Needs only one data stream!"},
+    {TTzxResult::TooManySelections, "Too many select definitions (max. 255)!"},
+    {TTzxResult::TooManyArchiveInfoItems, "Too many archive info items (max. 255)!"},
+    {TTzxResult::EmptySymbol, "Empty pilot/sync symbol!"},
+    {TTzxResult::EmptyStream, "Empty pilot/sync data stream!"},
+    {TTzxResult::NotEnoughSymbols, "Not enough pulse symbols!"},
+    {TTzxResult::InvalidMetaBlock, "Invalid meta block!"},
+});
 
 struct TArchiveName {
     int id;
@@ -136,9 +137,8 @@ bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
 
 } // namespace
 
-std::string TzxMessage(int code) {
-    if (code < 0 || code >= static_cast<int>(std::size(kMessages))) return "Internal error!";
-    return kMessages[code];
+std::string TzxMessage(TTzxResult code) {
+    return std::string(kMessages[code]);
 }
 
 std::string TzxUnknownByteText(int value) { return "(" + HexText(value & 0xFF, 2) + ")"; }

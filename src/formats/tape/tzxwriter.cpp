@@ -7,35 +7,28 @@
 #include "tzxtables.h"
 #include "tzxwriterblocks.h"
 
+#include "model/blocktypes.h"
 #include "model/largebuffer.h"
 
-namespace {
-
-bool IsFileInfoItem(int type) {
-    return type == btFileType || type == btFileInfo || type == btVersionInfo;
-}
-
-} // namespace
-
-int WriteTZXItems(const TSpectrumFile& file, TTzxWriteState& state, TProgress* progress) {
+TTzxResult WriteTZXItems(const TSpectrumFile& file, TTzxWriteState& state, TProgress* progress) {
     int i = 0;
     while (i < file.Count()) {
         TBlockGroup group = file.GetBlockGroup(i);
-        int code = tzxOk;
+        TTzxResult code = TTzxResult::Ok;
         if (group.isMulti) {
             bool onlyInfo = true;
             for (int k = group.first; k <= group.last && onlyInfo; ++k)
-                onlyInfo = IsFileInfoItem(file.GetBlockType(k));
+                onlyInfo = FileInformationTypes().Contains(file.GetBlockType(k));
             if (!onlyInfo) code = WriteTzxGroup(file, group, state);
             i = group.last + 1;
         } else {
             code = WriteTzxBlock(file, i, state);
             ++i;
         }
-        if (code != tzxOk) return code;
+        if (code != TTzxResult::Ok) return code;
         ReportProgress(progress, i - 1);
     }
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
 TTzxSaveResult SaveTZX(const TSpectrumFile& file, TByteBuffer& out, TProgress* progress,
@@ -56,7 +49,7 @@ TTzxSaveResult SaveTZX(const TSpectrumFile& file, TByteBuffer& out, TProgress* p
     result.code = WriteTZXItems(file, state, progress);
     result.unconverted = state.unconverted;
     result.level = state.level;
-    if (result.code != tzxOk) return result;
+    if (result.code != TTzxResult::Ok) return result;
     if (state.versionNeed != tvn113) {
         result.minorVersion = state.versionNeed == tvn120 ? kTzxMinor120 : kTzxMinor121;
         out[headerAt + kTzxHeaderSize - 1] = static_cast<std::uint8_t>(result.minorVersion);
@@ -70,8 +63,8 @@ TFormatResult WriteTzxFile(const TSpectrumFile& file, TByteBuffer& out,
                           const TWriteRequest& request) {
     TFormatResult result;
     TTzxSaveResult saved = SaveTZX(file, out, request.progress, request.splices);
-    result.code = TResultCode::OfNumber(saved.code);
-    result.ok = saved.code == tzxOk;
+    result.code = saved.code;
+    result.ok = saved.code == TTzxResult::Ok;
     result.message = TzxMessage(saved.code);
     result.notConvertible = saved.unconverted;
     return result;

@@ -5,9 +5,10 @@
 #include "model/formatcontract.h"
 #include "model/progress.h"
 #include "model/spectrumfile.h"
+#include "tzxtables.h"
 
 struct TTzxSaveResult {
-    int code = 0;
+    TTzxResult code = TTzxResult::Ok;
     bool unconverted = false; // some blocks have no TZX form, or lost their meaning
     bool level = false;       // a pause with an initial level was written as a plain pause
     int minorVersion = 13;

@@ -18,20 +18,21 @@
 
 namespace {
 
-bool IsHeaderType(int type) {
-    return (type >= btProgramHeader && type <= btScreenHeader) || type == btBrokenHeader ||
-           type == btCustomHeader;
-}
-
 // Codes of the tape record writer in TZX terms.
-int TapeRecordCode(int code) {
+TTzxResult TapeRecordCode(TTapeRecordResult code) {
     switch (code) {
-    case trOk: return tzxOk;
-    case trInvalidBlockType: return tzxInvalidBlockType;
-    case trInvalidHeaderLength: return tzxInvalidHeaderLength;
-    case trWriteError: return tzxWriteError;
-    case trInvalidBlockLength: return tzxInvalidBlockLength;
-    default: return tzxInternalError;
+    case TTapeRecordResult::Ok:
+        return TTzxResult::Ok;
+    case TTapeRecordResult::InvalidBlockType:
+        return TTzxResult::InvalidBlockType;
+    case TTapeRecordResult::InvalidHeaderLength:
+        return TTzxResult::InvalidHeaderLength;
+    case TTapeRecordResult::WriteError:
+        return TTzxResult::WriteError;
+    case TTapeRecordResult::InvalidBlockLength:
+        return TTzxResult::InvalidBlockLength;
+    default:
+        return TTzxResult::InternalError;
     }
 }
 
@@ -66,23 +67,24 @@ struct TRecordSource {
     TBlockBytes owner; // the bytes data lies in, when it is a block's own
 };
 
-int RecordOfBlock(const TSpectrumFile& file, int index, TRecordSource& source) {
+TTzxResult RecordOfBlock(const TSpectrumFile& file, int index, TRecordSource& source) {
     TBlockTypeId type = file.GetBlockType(index);
-    if (!TapeBlockTypes().Contains(type)) return tzxInvalidBlockType;
-    if (IsHeaderType(type) && file.GetBlockDataSize(index) != 17) return tzxInvalidHeaderLength;
-    if (!file.BlockValuesReadable(index)) return tzxInternalError;
+    if (!TapeBlockTypes().Contains(type)) return TTzxResult::InvalidBlockType;
+    if (TapeHeaderTypes().Contains(type) && file.GetBlockDataSize(index) != 17)
+        return TTzxResult::InvalidHeaderLength;
+    if (!file.BlockValuesReadable(index)) return TTzxResult::InternalError;
     TTapeBlockEncoding encoding = EncodeTapeBlock(file, index);
-    if (!encoding.ok) return tzxInternalError;
-    source.header = IsHeaderType(type);
+    if (!encoding.ok) return TTzxResult::InternalError;
+    source.header = TapeHeaderTypes().Contains(type);
     source.raw = !encoding.hasFlagAndChecksum;
     source.flag = encoding.flag;
     source.checksum = encoding.checksum;
     source.data = encoding.data;
     source.owner = encoding.bytes;
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int WriteStandard(const TRecordSource& source, int pause, TTzxWriteState& state) {
+TTzxResult WriteStandard(const TRecordSource& source, int pause, TTzxWriteState& state) {
     state.writer.U8(tzxStandardData);
     state.writer.U16(static_cast<std::uint16_t>(pause));
     return TapeRecordCode(WriteTapeRecord(state.out, source.flag, source.checksum, source.raw,
@@ -90,12 +92,13 @@ int WriteStandard(const TRecordSource& source, int pause, TTzxWriteState& state)
 }
 
 // Data with its turbo or pure data addition: the timing from the addition.
-int WriteWithAddition(const TRecordSource& source, const TSpectrumFile& file, int addition,
-                      TTzxWriteState& state) {
+TTzxResult WriteWithAddition(const TRecordSource& source, const TSpectrumFile& file, int addition,
+                             TTzxWriteState& state) {
     TBlockTypeId type = file.GetBlockType(addition);
     TBlockValuesResult values = file.GetBlockValues(addition);
-    if (type != btTurboDataAddition && type != btPureDataAddition) return tzxInvalidAddition;
-    if (!values.ok) return tzxInternalError;
+    if (type != btTurboDataAddition && type != btPureDataAddition)
+        return TTzxResult::InvalidAddition;
+    if (!values.ok) return TTzxResult::InternalError;
     int pause = PauseOr(file, addition, kStdPause);
     const TBlockValues& v = values.values;
     std::int64_t field[7];
@@ -106,7 +109,7 @@ int WriteWithAddition(const TRecordSource& source, const TSpectrumFile& file, in
                                           kStdUsedBits};
         for (int n = 0; n < 7; ++n)
             if (!FieldValue(v, n + 1, defaults[n], n == 6 ? 255 : 65535, field[n]))
-                return tzxInternalError;
+                return TTzxResult::InternalError;
         state.writer.U8(tzxTurboData);
         for (int n = 0; n < 6; ++n) state.writer.U16(static_cast<std::uint16_t>(field[n]));
         state.writer.U8(static_cast<std::uint8_t>(field[6]));
@@ -114,7 +117,7 @@ int WriteWithAddition(const TRecordSource& source, const TSpectrumFile& file, in
         const std::int64_t defaults[3] = {kStdZeroPulse, kStdOnePulse, kStdUsedBits};
         for (int n = 0; n < 3; ++n)
             if (!FieldValue(v, n + 1, defaults[n], n == 2 ? 255 : 65535, field[n]))
-                return tzxInternalError;
+                return TTzxResult::InternalError;
         state.writer.U8(tzxPureData);
         state.writer.U16(static_cast<std::uint16_t>(field[0]));
         state.writer.U16(static_cast<std::uint16_t>(field[1]));
@@ -127,36 +130,36 @@ int WriteWithAddition(const TRecordSource& source, const TSpectrumFile& file, in
 
 // --- other single blocks ------------------------------------------------------------
 
-int WriteDirectRecording(const TSpectrumFile& file, int index, const TBlockValues& v,
-                         TTzxWriteState& state) {
+TTzxResult WriteDirectRecording(const TSpectrumFile& file, int index, const TBlockValues& v,
+                                TTzxWriteState& state) {
     std::int64_t tstates, usedBits;
     if (!FieldValue(v, 1, 79, 65535, tstates) || !FieldValue(v, 2, 8, 255, usedBits))
-        return tzxInternalError;
+        return TTzxResult::InternalError;
     std::span<const std::uint8_t> data = file.GetBlockData(index);
-    if (data.size() > 0xFFFFFF) return tzxInvalidBlockLength;
+    if (data.size() > 0xFFFFFF) return TTzxResult::InvalidBlockLength;
     state.writer.U8(tzxDirectRecording);
     state.writer.U16(static_cast<std::uint16_t>(tstates));
     state.writer.U16(static_cast<std::uint16_t>(PauseOr(file, index, 0)));
     state.writer.U8(static_cast<std::uint8_t>(usedBits));
     state.writer.U24(static_cast<std::uint32_t>(data.size()));
     state.writer.Bytes(data);
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
 int BitOrderValue(std::string_view text) { return text == "MS bit first" ? 1 : 0; }
 
-int WriteC64Rom(const TSpectrumFile& file, int index, const TBlockValues& v,
-                TTzxWriteState& state) {
+TTzxResult WriteC64Rom(const TSpectrumFile& file, int index, const TBlockValues& v,
+                       TTzxWriteState& state) {
     static constexpr std::int64_t kDefaults[16] = {616, 0,    1176, 896, 616, 896, 896, 616,
                                                    255, 1176, 896,  1176, 616, 616, 0,  8};
     std::int64_t field[16];
     for (int n = 0; n < 16; ++n) {
         bool isByte = n == 8 || n == 15;
         if (!FieldValue(v, n + 1, kDefaults[n], isByte ? 255 : 65535, field[n]))
-            return tzxInternalError;
+            return TTzxResult::InternalError;
     }
     std::span<const std::uint8_t> data = file.GetBlockData(index);
-    if (data.size() > 0xFFFFFF) return tzxInvalidBlockLength;
+    if (data.size() > 0xFFFFFF) return TTzxResult::InvalidBlockLength;
     state.writer.U8(tzxC64RomData);
     state.writer.U32(static_cast<std::uint32_t>(data.size() + 36));
     for (int n = 0; n < 8; ++n) state.writer.U16(static_cast<std::uint16_t>(field[n]));
@@ -168,21 +171,21 @@ int WriteC64Rom(const TSpectrumFile& file, int index, const TBlockValues& v,
     state.writer.U24(static_cast<std::uint32_t>(data.size()));
     state.writer.Bytes(data);
     state.oldGeneration = true;
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int WriteC64Turbo(const TSpectrumFile& file, int index, const TBlockValues& v,
-                  TTzxWriteState& state) {
+TTzxResult WriteC64Turbo(const TSpectrumFile& file, int index, const TBlockValues& v,
+                         TTzxWriteState& state) {
     std::int64_t zero, one, count, bit, leadInCount, leadInByte, usedBits, trailCount, trailByte;
     if (!FieldValue(v, 1, 0, 65535, zero) || !FieldValue(v, 2, 0, 65535, one) ||
         !FieldValue(v, 3, 0, 255, count) || !FieldValue(v, 5, 0, 255, bit) ||
         !FieldValue(v, 6, 0, 65535, leadInCount) || !FieldValue(v, 7, 0, 255, leadInByte) ||
         !FieldValue(v, 8, 8, 255, usedBits) || !FieldValue(v, 10, 0, 65535, trailCount) ||
         !FieldValue(v, 11, 0, 255, trailByte))
-        return tzxInternalError;
+        return TTzxResult::InternalError;
     int position = ValueText(v, 4) == "after the byte" ? 1 : 0;
     std::span<const std::uint8_t> data = file.GetBlockData(index);
-    if (data.size() > 0xFFFFFF) return tzxInvalidBlockLength;
+    if (data.size() > 0xFFFFFF) return TTzxResult::InvalidBlockLength;
     state.writer.U8(tzxC64TurboData);
     state.writer.U32(static_cast<std::uint32_t>(data.size() + 18));
     state.writer.U16(static_cast<std::uint16_t>(zero));
@@ -198,18 +201,19 @@ int WriteC64Turbo(const TSpectrumFile& file, int index, const TBlockValues& v,
     state.writer.U24(static_cast<std::uint32_t>(data.size()));
     state.writer.Bytes(data);
     state.oldGeneration = true;
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int WriteCsw(const TSpectrumFile& file, int index, const TBlockValues& v, TTzxWriteState& state) {
+TTzxResult WriteCsw(const TSpectrumFile& file, int index, const TBlockValues& v,
+                    TTzxWriteState& state) {
     std::int64_t rate;
-    if (!FieldValue(v, 1, -1, 0xFFFFFF, rate)) return tzxInternalError;
+    if (!FieldValue(v, 1, -1, 0xFFFFFF, rate)) return TTzxResult::InternalError;
     TCswPacked packed = PackCSW(file.GetBlockBytes(index));
-    if (packed.code != cswOk) return tzxCswWriteError;
+    if (packed.code != TCswResult::Ok) return TTzxResult::CswWriteError;
     if (packed.compression != cswRle && packed.compression != cswZRle)
-        return tzxUnknownCswCompression;
+        return TTzxResult::UnknownCswCompression;
     if (packed.bytes.Size() + 10 > 0xFFFFFFFFu || packed.pulses > 0xFFFFFFFF)
-        return tzxCswWriteError;
+        return TTzxResult::CswWriteError;
     state.writer.U8(tzxCswRecording);
     state.writer.U32(static_cast<std::uint32_t>(packed.bytes.Size() + 10));
     state.writer.U16(static_cast<std::uint16_t>(PauseOr(file, index, 0)));
@@ -218,11 +222,11 @@ int WriteCsw(const TSpectrumFile& file, int index, const TBlockValues& v, TTzxWr
     state.writer.U32(static_cast<std::uint32_t>(packed.pulses));
     AppendOrSplice(state.out, state.splices, packed.bytes, packed.bytes.Span());
     state.Need(tvn120);
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int WriteKansasCity(const TSpectrumFile& file, int index, int type, const TBlockValues& v,
-                    TTzxWriteState& state) {
+TTzxResult WriteKansasCity(const TSpectrumFile& file, int index, int type, const TBlockValues& v,
+                           TTzxWriteState& state) {
     std::int64_t zero, one, pilot, count;
     int bitConfig = 0x24, byteConfig = 0x54, pause = kStdPause;
     if (type == btMsxHeader || type == btMsxData) {
@@ -230,14 +234,14 @@ int WriteKansasCity(const TSpectrumFile& file, int index, int type, const TBlock
         if (!FieldValue(v, from, 1458, 65535, zero) || !FieldValue(v, from + 1, 729, 65535, one) ||
             !FieldValue(v, from + 2, 729, 65535, pilot) ||
             !FieldValue(v, from + 3, type == btMsxHeader ? 30720 : 7680, 65535, count))
-            return tzxInternalError;
+            return TTzxResult::InternalError;
         pause = PauseOr(file, index, 1200);
     } else {
         std::int64_t zeroPulses, onePulses;
         if (!FieldValue(v, 1, 1458, 65535, zero) || !FieldValue(v, 2, 729, 65535, one) ||
             !FieldValue(v, 3, 729, 65535, pilot) || !FieldValue(v, 4, 24000, 65535, count) ||
             !FieldValue(v, 5, 8, 255, zeroPulses) || !FieldValue(v, 6, 16, 255, onePulses))
-            return tzxInternalError;
+            return TTzxResult::InternalError;
         bitConfig = static_cast<int>((zeroPulses >= 16 ? 0 : zeroPulses) * 16 +
                                      (onePulses >= 16 ? 0 : onePulses));
         byteConfig = static_cast<int>((ValueOr(v, 7, 1) & 3) * 64 + (ValueOr(v, 8, 0) & 1) * 32 +
@@ -246,7 +250,7 @@ int WriteKansasCity(const TSpectrumFile& file, int index, int type, const TBlock
         pause = PauseOr(file, index, kStdPause);
     }
     std::span<const std::uint8_t> data = file.GetBlockData(index);
-    if (data.size() + 12 > 0xFFFFFFFFu) return tzxInvalidBlockLength;
+    if (data.size() + 12 > 0xFFFFFFFFu) return TTzxResult::InvalidBlockLength;
     state.writer.U8(tzxKansasCity);
     state.writer.U32(static_cast<std::uint32_t>(data.size() + 12));
     state.writer.U16(static_cast<std::uint16_t>(pause));
@@ -258,7 +262,7 @@ int WriteKansasCity(const TSpectrumFile& file, int index, int type, const TBlock
     state.writer.U8(static_cast<std::uint8_t>(byteConfig));
     state.writer.Bytes(data);
     state.Need(tvn121);
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
 // A custom info block: the identification padded to 16, the body's length, the body.
@@ -272,21 +276,21 @@ void WriteCustomStart(TTzxWriteState& state, std::string_view identification,
     state.writer.U32(0);
 }
 
-int FinishCustom(TTzxWriteState& state, std::size_t lengthAt) {
+TTzxResult FinishCustom(TTzxWriteState& state, std::size_t lengthAt) {
     std::uint64_t length = state.out.size() - lengthAt - 4;
-    if (length > 0xFFFFFFFFu) return tzxInvalidBlockLength;
+    if (length > 0xFFFFFFFFu) return TTzxResult::InvalidBlockLength;
     PatchLength(state.out, lengthAt, length, 4);
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int WriteCustom(const TSpectrumFile& file, int index, int type, const TBlockValues& v,
-                TTzxWriteState& state) {
+TTzxResult WriteCustom(const TSpectrumFile& file, int index, int type, const TBlockValues& v,
+                       TTzxWriteState& state) {
     std::span<const std::uint8_t> data = file.GetBlockData(index);
     std::size_t lengthAt = 0;
     switch (type) {
     case btCustomInfo: {
         std::string name = ValueText(v, 1);
-        if (name.size() > kCustomIdSize) return tzxInvalidCustomId;
+        if (name.size() > kCustomIdSize) return TTzxResult::InvalidCustomId;
         // Under 1.13 these identifications are read as trainers, screens and
         // so on: a plain custom block with one of them needs 1.20.
         std::string upper = name;
@@ -307,7 +311,8 @@ int WriteCustom(const TSpectrumFile& file, int index, int type, const TBlockValu
     case btOldQuillpadText: {
         WriteCustomStart(state, kCustomQuilpad, lengthAt);
         std::string title = ValueText(v, 1);
-        if (int code = WriteTZXString(state.writer, title == "Instructions" ? "" : title))
+        if (TTzxResult code = WriteTZXString(state.writer, title == "Instructions" ? "" : title);
+            code != TTzxResult::Ok)
             return code;
         break;
     }
@@ -318,46 +323,49 @@ int WriteCustom(const TSpectrumFile& file, int index, int type, const TBlockValu
                    : SameIgnoringCase(kind, "JPG") ? 1
                    : SameIgnoringCase(kind, "BMP") ? 2
                                                    : -1;
-        if (code < 0) return tzxInvalidPictureType;
+        if (code < 0) return TTzxResult::InvalidPictureType;
         WriteCustomStart(state, kCustomPicture, lengthAt);
         state.writer.U8(static_cast<std::uint8_t>(code));
         std::string description = ValueText(v, 1);
-        if (int result = WriteTZXString(state.writer, description == "Inlay Card" ? "" : description))
+        if (TTzxResult result =
+                WriteTZXString(state.writer, description == "Inlay Card" ? "" : description);
+            result != TTzxResult::Ok)
             return result;
         break;
     }
     case btScreenWithBorder: {
         std::int64_t border;
-        if (!FieldValue(v, 2, 7, 255, border)) return tzxInternalError;
+        if (!FieldValue(v, 2, 7, 255, border)) return TTzxResult::InternalError;
         WriteCustomStart(state, kCustomScreen, lengthAt);
         std::string description = ValueText(v, 1);
-        if (int code =
-                WriteTZXString(state.writer, description == "Loading Screen" ? "" : description))
+        if (TTzxResult code =
+                WriteTZXString(state.writer, description == "Loading Screen" ? "" : description);
+            code != TTzxResult::Ok)
             return code;
         state.writer.U8(static_cast<std::uint8_t>(border));
         break;
     }
     default:
-        return tzxInternalError;
+        return TTzxResult::InternalError;
     }
     state.writer.Bytes(data);
     if (type != btCustomInfo) state.oldGeneration = true;
     return FinishCustom(state, lengthAt);
 }
 
-int WriteSnapshot(const TSpectrumFile& file, int index, const TBlockValues& v,
-                  TTzxWriteState& state) {
+TTzxResult WriteSnapshot(const TSpectrumFile& file, int index, const TBlockValues& v,
+                         TTzxWriteState& state) {
     std::string kind = ValueText(v, 1);
     int type = kind == "Z80" ? 0 : kind == "SNA" ? 1 : -1;
-    if (type < 0) return tzxInvalidSnapshotType;
+    if (type < 0) return TTzxResult::InvalidSnapshotType;
     std::span<const std::uint8_t> data = file.GetBlockData(index);
-    if (data.size() > 0xFFFFFF) return tzxInvalidBlockLength;
+    if (data.size() > 0xFFFFFF) return TTzxResult::InvalidBlockLength;
     state.writer.U8(tzxSnapshot);
     state.writer.U8(static_cast<std::uint8_t>(type));
     state.writer.U24(static_cast<std::uint32_t>(data.size()));
     state.writer.Bytes(data);
     state.oldGeneration = true;
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
 // Whether a block's stored bytes (after the length word) read as the block
@@ -370,30 +378,30 @@ bool BodyReadsAsBlock(std::uint8_t id, std::span<const std::uint8_t> data) {
     TSpectrumFile scratch;
     TTzxReadContext context{scratch, true};
     TByteReader reader(body);
-    return ReadTzxBlock(context, id, reader) == tzxOk && reader.AtEnd() &&
+    return ReadTzxBlock(context, id, reader) == TTzxResult::Ok && reader.AtEnd() &&
            !context.versionMismatch;
 }
 
-int WriteExtensionRule(const TSpectrumFile& file, int index, const TBlockValues& v,
-                       TTzxWriteState& state) {
+TTzxResult WriteExtensionRule(const TSpectrumFile& file, int index, const TBlockValues& v,
+                              TTzxWriteState& state) {
     std::string text(TrimBlanks(ValueText(v, 1)));
     int id = 0;
-    if (text.empty() || text.size() > 2) return tzxInternalError;
+    if (text.empty() || text.size() > 2) return TTzxResult::InternalError;
     for (char c : text) {
-        if (!std::isxdigit(static_cast<unsigned char>(c))) return tzxInternalError;
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return TTzxResult::InternalError;
         id = id * 16 + (std::isdigit(static_cast<unsigned char>(c))
                             ? c - '0'
                             : std::tolower(static_cast<unsigned char>(c)) - 'a' + 10);
     }
     std::span<const std::uint8_t> data = file.GetBlockData(index);
-    if (data.size() > 0xFFFFFFFFu) return tzxInvalidBlockLength;
+    if (data.size() > 0xFFFFFFFFu) return TTzxResult::InvalidBlockLength;
     if (TzxIdKnown(static_cast<std::uint8_t>(id), true) &&
         !BodyReadsAsBlock(static_cast<std::uint8_t>(id), data)) {
         // Kept from an older file where the ID meant nothing; in the version
         // written it names a block these bytes are not, which no reader
         // (ours included) could take back.
         state.unconverted = true;
-        return tzxOk;
+        return TTzxResult::Ok;
     }
     state.writer.U8(static_cast<std::uint8_t>(id));
     state.writer.U32(static_cast<std::uint32_t>(data.size()));
@@ -406,26 +414,28 @@ int WriteExtensionRule(const TSpectrumFile& file, int index, const TBlockValues&
         knownOnlyToOldSet)
         state.Need(tvn120);
     if (id == tzxKansasCity) state.Need(tvn121);
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int WriteMetaBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
+TTzxResult WriteMetaBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
     TSpectrumFile content;
-    if (!LoadMetaBlockContent(file, index, state.metaDepth, content)) return tzxInvalidMetaBlock;
+    if (!LoadMetaBlockContent(file, index, state.metaDepth, content))
+        return TTzxResult::InvalidMetaBlock;
     ++state.metaDepth;
-    int code = WriteTZXItems(content, state, nullptr);
+    TTzxResult code = WriteTZXItems(content, state, nullptr);
     --state.metaDepth;
     return code;
 }
 
-int WriteJump(const TSpectrumFile& file, int index, const TBlockValues& v, TTzxWriteState& state) {
+TTzxResult WriteJump(const TSpectrumFile& file, int index, const TBlockValues& v,
+                     TTzxWriteState& state) {
     auto target = ParseDecimal(ValueText(v, 1));
-    if (!target) return tzxInternalError;
+    if (!target) return TTzxResult::InternalError;
     std::int64_t offset = *target - file.GetBlockNumber(index);
-    if (!InRange(offset, -32768, 32767)) return tzxInternalError;
+    if (!InRange(offset, -32768, 32767)) return TTzxResult::InternalError;
     state.writer.U8(tzxJump);
     state.writer.U16(static_cast<std::uint16_t>(offset));
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
 } // namespace
@@ -445,20 +455,20 @@ void PatchLength(TByteBuffer& out, std::size_t at, std::uint64_t value, int byte
         static_cast<std::uint8_t>(value >> (8 * i));
 }
 
-int WriteTZXString(TByteWriter& writer, std::string_view text) {
-    if (text.size() > 255) return tzxStringTooLong;
+TTzxResult WriteTZXString(TByteWriter& writer, std::string_view text) {
+    if (text.size() > 255) return TTzxResult::StringTooLong;
     writer.U8(static_cast<std::uint8_t>(text.size()));
     writer.Text(text);
-    return tzxOk;
+    return TTzxResult::Ok;
 }
 
-int WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
+TTzxResult WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
     TBlockTypeId type = file.GetBlockType(index);
     switch (type) {
     case btFileType:
     case btFileInfo:
     case btVersionInfo:
-        return tzxOk;
+        return TTzxResult::Ok;
     case btSkip:
         // The glue of joined files is kept: dropping it would shift the
         // distances that jumps, calls and selections count in blocks.
@@ -467,7 +477,7 @@ int WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
         state.writer.U8(kTzxSignatureEnd);
         state.writer.U8(kTzxMajorVersion);
         state.writer.U8(kTzxMinor120);
-        return tzxOk;
+        return TTzxResult::Ok;
     case btMetaBlock:
         return WriteMetaBlock(file, index, state);
     default:
@@ -475,7 +485,8 @@ int WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
     }
     if (TapeBlockTypes().Contains(type)) {
         TRecordSource source;
-        if (int code = RecordOfBlock(file, index, source)) return code;
+        if (TTzxResult code = RecordOfBlock(file, index, source); code != TTzxResult::Ok)
+            return code;
         return WriteStandard(source, PauseOr(file, index, kStdPause), state);
     }
     TBlockValuesResult values = file.GetBlockValues(index);
@@ -486,41 +497,41 @@ int WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
                      (type >= btMsxHeader && type <= btExceptionRuleBlock);
         if (!known) {
             state.unconverted = true;
-            return tzxOk;
+            return TTzxResult::Ok;
         }
-        return tzxInternalError;
+        return TTzxResult::InternalError;
     }
     const TBlockValues& v = values.values;
     TByteWriter& w = state.writer;
     switch (type) {
     case btTapePause: {
         std::int64_t ms;
-        if (!FieldValue(v, 1, -1, 65535, ms)) return tzxInternalError;
+        if (!FieldValue(v, 1, -1, 65535, ms)) return TTzxResult::InternalError;
         w.U8(tzxPause);
         w.U16(static_cast<std::uint16_t>(ms));
-        return tzxOk;
+        return TTzxResult::Ok;
     }
     case btStopTape:
         w.U8(tzxPause);
         w.U16(0);
-        return tzxOk;
+        return TTzxResult::Ok;
     case btLevelPause: {
         // TZX has no pause with a level of its own: the plain pause stays.
         std::int64_t ms;
-        if (!FieldValue(v, 1, -1, 65535, ms)) return tzxInternalError;
+        if (!FieldValue(v, 1, -1, 65535, ms)) return TTzxResult::InternalError;
         w.U8(tzxPause);
         w.U16(static_cast<std::uint16_t>(ms));
         state.level = true;
-        return tzxOk;
+        return TTzxResult::Ok;
     }
     case btPureTone: {
         std::int64_t length = ValueOr(v, 2, -1), count;
-        if (!InRange(length, 0, 65535)) return tzxPulseDuration;
-        if (!FieldValue(v, 1, -1, 65535, count)) return tzxInternalError;
+        if (!InRange(length, 0, 65535)) return TTzxResult::PulseDuration;
+        if (!FieldValue(v, 1, -1, 65535, count)) return TTzxResult::InternalError;
         w.U8(tzxPureTone);
         w.U16(static_cast<std::uint16_t>(length));
         w.U16(static_cast<std::uint16_t>(count));
-        return tzxOk;
+        return TTzxResult::Ok;
     }
     case btPulseSequence:
         return WritePulseItems(file, index, index, state);
@@ -537,36 +548,36 @@ int WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
         return WriteTZXString(w, ValueText(v, 1));
     case btGroupEnd:
         w.U8(tzxGroupEnd);
-        return tzxOk;
+        return TTzxResult::Ok;
     case btJumpToBlock:
         return WriteJump(file, index, v, state);
     case btLoop: {
         std::int64_t count;
-        if (!FieldValue(v, 1, -1, 65535, count)) return tzxInternalError;
+        if (!FieldValue(v, 1, -1, 65535, count)) return TTzxResult::InternalError;
         w.U8(tzxLoopStart);
         w.U16(static_cast<std::uint16_t>(count));
-        return tzxOk;
+        return TTzxResult::Ok;
     }
     case btLoopEnd:
         w.U8(tzxLoopEnd);
-        return tzxOk;
+        return TTzxResult::Ok;
     case btCallBlock:
         return WriteCalls(file, index, index, state);
     case btReturn:
         w.U8(tzxReturn);
-        return tzxOk;
+        return TTzxResult::Ok;
     case btSelectBlock:
         return WriteSelects(file, index, index, state);
     case btStopTapeIn48k:
         w.U8(tzxStopIf48k);
         w.U32(0);
-        return tzxOk;
+        return TTzxResult::Ok;
     case btText:
         w.U8(tzxText);
         return WriteTZXString(w, ValueText(v, 1));
     case btMessage: {
         std::int64_t time;
-        if (!FieldValue(v, 2, 0, 255, time)) return tzxInternalError;
+        if (!FieldValue(v, 2, 0, 255, time)) return TTzxResult::InternalError;
         w.U8(tzxMessage);
         w.U8(static_cast<std::uint8_t>(time));
         return WriteTZXString(w, ValueText(v, 1));
@@ -591,12 +602,12 @@ int WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
         return WriteCsw(file, index, v, state);
     case btSetSignalLevel: {
         std::string level = ValueText(v, 1);
-        if (level != "low" && level != "high") return tzxInvalidSignalLevel;
+        if (level != "low" && level != "high") return TTzxResult::InvalidSignalLevel;
         w.U8(tzxSignalLevel);
         w.U32(1);
         w.U8(level == "high" ? 1 : 0);
         state.Need(tvn120);
-        return tzxOk;
+        return TTzxResult::Ok;
     }
     case btMsxHeader:
     case btMsxData:
@@ -609,11 +620,12 @@ int WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state) {
         return WriteGeneralized(file, index, index, state);
     default:
         state.unconverted = true;
-        return tzxOk;
+        return TTzxResult::Ok;
     }
 }
 
-int WriteTzxGroup(const TSpectrumFile& file, const TBlockGroup& group, TTzxWriteState& state) {
+TTzxResult WriteTzxGroup(const TSpectrumFile& file, const TBlockGroup& group,
+                         TTzxWriteState& state) {
     // An exploded data block: its sections joined again, with the timing of
     // an addition that follows them.
     TFragmentRun run = GetFragmentRun(file, group.first);
@@ -637,10 +649,11 @@ int WriteTzxGroup(const TSpectrumFile& file, const TBlockGroup& group, TTzxWrite
     if (group.last == group.first + 1 && AdditionTypes().Contains(file.GetBlockType(group.last))) {
         if (!TapeBlockTypes().Contains(firstType)) {
             state.unconverted = true;
-            return tzxOk;
+            return TTzxResult::Ok;
         }
         TRecordSource source;
-        if (int code = RecordOfBlock(file, group.first, source)) return code;
+        if (TTzxResult code = RecordOfBlock(file, group.first, source); code != TTzxResult::Ok)
+            return code;
         return WriteWithAddition(source, file, group.last, state);
     }
     switch (firstType) {
@@ -655,6 +668,6 @@ int WriteTzxGroup(const TSpectrumFile& file, const TBlockGroup& group, TTzxWrite
     case btGeneralizedData: return WriteGeneralized(file, group.first, group.last, state);
     default:
         state.unconverted = true;
-        return tzxOk;
+        return TTzxResult::Ok;
     }
 }

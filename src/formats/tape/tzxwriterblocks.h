@@ -7,6 +7,7 @@
 #include "model/progress.h"
 #include "model/spectrumfile.h"
 #include "model/splicedoutput.h"
+#include "tzxtables.h"
 
 #include <cstdint>
 #include <string>
@@ -32,25 +33,27 @@ struct TTzxWriteState {
 };
 
 // Writes every block of the list; returns a TZX result code.
-int WriteTZXItems(const TSpectrumFile& file, TTzxWriteState& state, TProgress* progress);
+TTzxResult WriteTZXItems(const TSpectrumFile& file, TTzxWriteState& state, TProgress* progress);
 // One block that is a group of its own.
-int WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state);
+TTzxResult WriteTzxBlock(const TSpectrumFile& file, int index, TTzxWriteState& state);
 // A group of more than one block.
-int WriteTzxGroup(const TSpectrumFile& file, const TBlockGroup& group, TTzxWriteState& state);
+TTzxResult WriteTzxGroup(const TSpectrumFile& file, const TBlockGroup& group,
+                         TTzxWriteState& state);
 
 // Writers of TZX blocks made from a run of items first..last (one item: first = last).
-int WritePulseItems(const TSpectrumFile& file, int first, int last, TTzxWriteState& state);
-int WritePulseListText(std::string_view text, TTzxWriteState& state);
-int WriteCalls(const TSpectrumFile& file, int first, int last, TTzxWriteState& state);
-int WriteSelects(const TSpectrumFile& file, int first, int last, TTzxWriteState& state);
-int WriteArchiveInfo(const TSpectrumFile& file, int first, int last, TTzxWriteState& state);
-int WriteHardwareInfo(const TSpectrumFile& file, int first, int last, TTzxWriteState& state);
-int WriteEmulationInfo(const TSpectrumFile& file, int first, int last, TTzxWriteState& state);
-int WritePokes(const TSpectrumFile& file, int first, int last, TTzxWriteState& state);
-int WriteGeneralized(const TSpectrumFile& file, int first, int last, TTzxWriteState& state);
+TTzxResult WritePulseItems(const TSpectrumFile& file, int first, int last, TTzxWriteState& state);
+TTzxResult WritePulseListText(std::string_view text, TTzxWriteState& state);
+TTzxResult WriteCalls(const TSpectrumFile& file, int first, int last, TTzxWriteState& state);
+TTzxResult WriteSelects(const TSpectrumFile& file, int first, int last, TTzxWriteState& state);
+TTzxResult WriteArchiveInfo(const TSpectrumFile& file, int first, int last, TTzxWriteState& state);
+TTzxResult WriteHardwareInfo(const TSpectrumFile& file, int first, int last, TTzxWriteState& state);
+TTzxResult WriteEmulationInfo(const TSpectrumFile& file, int first, int last,
+                              TTzxWriteState& state);
+TTzxResult WritePokes(const TSpectrumFile& file, int first, int last, TTzxWriteState& state);
+TTzxResult WriteGeneralized(const TSpectrumFile& file, int first, int last, TTzxWriteState& state);
 
 // A length byte and the characters; longer than 255 characters: code 16.
-int WriteTZXString(TByteWriter& writer, std::string_view text);
+TTzxResult WriteTZXString(TByteWriter& writer, std::string_view text);
 
 // Value n (from 1) of a block, empty when missing.
 std::string ValueText(const TBlockValues& values, int n);

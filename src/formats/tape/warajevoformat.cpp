@@ -4,6 +4,7 @@
 #include "warajevoformat.h"
 
 #include "model/bytereader.h"
+#include "model/codemessages.h"
 #include "model/filetypes.h"
 #include "model/tapeheader.h"
 #include "tzxblocks.h"
@@ -159,27 +160,27 @@ void AddTapeData(TSpectrumFile& file, std::uint8_t flag, std::span<const std::ui
     AddStandardTapeBlock(file, bytes, -1);
 }
 
-int ReadBlock(bool compatibility, TSpectrumFile& file, TByteReader& reader) {
-    if (!reader.Has(kBlockHeaderSize)) return wrjTooFewBytes;
+TWarajevoResult ReadBlock(bool compatibility, TSpectrumFile& file, TByteReader& reader) {
+    if (!reader.Has(kBlockHeaderSize)) return TWarajevoResult::TooFewBytes;
     reader.Skip(8); // previous and next offsets, read by the caller
     std::uint16_t length = *reader.U16();
     std::uint8_t flag = *reader.U8();
     if (length < kWarajevoSampled) {
         auto data = reader.Bytes(length);
-        if (!data) return wrjTooFewBytes;
+        if (!data) return TWarajevoResult::TooFewBytes;
         AddTapeData(file, flag, *data);
-        return wrjOk;
+        return TWarajevoResult::Ok;
     }
-    if (!reader.Has(kExtensionSize)) return wrjTooFewBytes;
+    if (!reader.Has(kExtensionSize)) return TWarajevoResult::TooFewBytes;
     int unpackedLength = *reader.U16(), packedLength = *reader.U16(), controlLength = *reader.U16();
     auto packed = reader.Bytes(static_cast<std::size_t>(packedLength));
-    if (!packed) return wrjTooFewBytes;
+    if (!packed) return TWarajevoResult::TooFewBytes;
     auto unpacked = UnpackWarajevo(*packed, controlLength, unpackedLength);
-    if (!unpacked) return wrjUnpackFailed;
+    if (!unpacked) return TWarajevoResult::UnpackFailed;
     if (length == kWarajevoCompressed) {
-        if (unpacked->empty()) return wrjUnpackFailed;
+        if (unpacked->empty()) return TWarajevoResult::UnpackFailed;
         AddTapeData(file, flag, *unpacked);
-        return wrjOk;
+        return TWarajevoResult::Ok;
     }
     int rate = WarajevoSampleRate(flag), usedBits = WarajevoUsedBits(flag);
     if (compatibility) {
@@ -188,7 +189,7 @@ int ReadBlock(bool compatibility, TSpectrumFile& file, TByteReader& reader) {
     } else {
         file.AddDataBlock(btToneSampleData, false, std::move(*unpacked), -1, {rate, usedBits});
     }
-    return wrjOk;
+    return TWarajevoResult::Ok;
 }
 
 } // namespace
@@ -206,61 +207,62 @@ std::optional<TByteBuffer> UnpackWarajevo(std::span<const std::uint8_t> packed, 
     return TUnpacker(packed, controlLength, unpackedLength).Run();
 }
 
-int LoadWarajevoTAP(bool compatibility, TSpectrumFile& file, std::span<const std::uint8_t> bytes,
-                    TProgress* progress, std::int64_t fileSize, std::string_view crcText) {
+TWarajevoResult LoadWarajevoTAP(bool compatibility, TSpectrumFile& file,
+                                std::span<const std::uint8_t> bytes, TProgress* progress,
+                                std::int64_t fileSize, std::string_view crcText) {
     TUpdateGuard guard(file);
     AddFileInfoItems(file, ftWarajevo, crcText, true, fileSize);
     TByteReader reader(bytes);
-    if (!reader.Has(kFileHeaderSize)) return wrjBadHeader;
+    if (!reader.Has(kFileHeaderSize)) return TWarajevoResult::BadHeader;
     std::int64_t offset = *reader.I32();
     std::int64_t last = *reader.I32();
-    if (*reader.I32() != -1) return wrjBadHeader;
+    if (*reader.I32() != -1) return TWarajevoResult::BadHeader;
     if (progress) progress->SetMaximum(static_cast<std::int64_t>(bytes.size()));
     std::set<std::int64_t> visited;
     const auto size = static_cast<std::int64_t>(bytes.size());
     while (true) {
-        if (offset < 0 || offset >= size) return wrjBadOffset;
-        if (!visited.insert(offset).second) return wrjChainLoops;
+        if (offset < 0 || offset >= size) return TWarajevoResult::BadOffset;
+        if (!visited.insert(offset).second) return TWarajevoResult::ChainLoops;
         reader.Seek(static_cast<std::size_t>(offset));
-        if (!reader.Has(kBlockHeaderSize)) return wrjTooFewBytes;
+        if (!reader.Has(kBlockHeaderSize)) return TWarajevoResult::TooFewBytes;
         TByteReader header(*TByteReader(reader.Rest()).Bytes(kBlockHeaderSize));
         header.Skip(4);
         std::int64_t next = *header.I32();
-        if (int code = ReadBlock(compatibility, file, reader)) return code;
+        if (TWarajevoResult code = ReadBlock(compatibility, file, reader);
+            code != TWarajevoResult::Ok)
+            return code;
         ReportProgress(progress, offset);
         if (offset == last) break;
         offset = next;
     }
-    return wrjOk;
+    return TWarajevoResult::Ok;
 }
 
-std::string WarajevoMessage(int code) {
-    switch (code) {
-    case wrjOk:
-        return {};
-    case wrjTooFewBytes:
-        return "Unexpected end of file!";
-    case wrjShortRead:
-        return "File read error!";
-    case wrjBadHeader:
-        return "Bad file header!";
-    case wrjUnpackFailed:
-        return "Uncompressing error!";
-    case wrjBadOffset:
-        return "Bad block offset!";
-    case wrjChainLoops:
-        return "The block chain loops!";
-    default:
-        return "Internal error!";
-    }
+namespace {
+
+constexpr TCodeMessages<TWarajevoResult> kWarajevoMessages({
+    {TWarajevoResult::Ok, ""},
+    {TWarajevoResult::TooFewBytes, "Unexpected end of file!"},
+    {TWarajevoResult::ShortRead, "File read error!"},
+    {TWarajevoResult::Unused, "Internal error!"},
+    {TWarajevoResult::BadHeader, "Bad file header!"},
+    {TWarajevoResult::UnpackFailed, "Uncompressing error!"},
+    {TWarajevoResult::BadOffset, "Bad block offset!"},
+    {TWarajevoResult::ChainLoops, "The block chain loops!"},
+});
+
+} // namespace
+
+std::string WarajevoMessage(TWarajevoResult code) {
+    return std::string(kWarajevoMessages[code]);
 }
 
 TFormatResult ReadWarajevoFile(TSpectrumFile& file, const TReadRequest& request) {
     TFormatResult result;
-    result.code =
-        TResultCode::OfNumber(LoadWarajevoTAP(request.options.pzxCompatibility, file, request.bytes,
-                                              request.progress, request.fileSize, request.crcText));
-    result.ok = result.code == wrjOk;
-    result.message = WarajevoMessage(result.code.Number());
+    TWarajevoResult code = LoadWarajevoTAP(request.options.pzxCompatibility, file, request.bytes,
+                                           request.progress, request.fileSize, request.crcText);
+    result.code = code;
+    result.ok = code == TWarajevoResult::Ok;
+    result.message = WarajevoMessage(code);
     return result;
 }

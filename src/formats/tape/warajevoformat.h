@@ -14,14 +14,16 @@
 #include <string>
 #include <string_view>
 
-enum TWarajevoResult : int {
-    wrjOk = 0,
-    wrjTooFewBytes = 1,
-    wrjShortRead = 2,
-    wrjBadHeader = 4,
-    wrjUnpackFailed = 5,
-    wrjBadOffset = 6,
-    wrjChainLoops = 7, // a block's next offset leads back to a block already read
+enum class TWarajevoResult : int {
+    Ok = 0,
+    TooFewBytes = 1,
+    ShortRead = 2,
+    Unused = 3, // no path gives it; numbers shown to users stay as they were
+    BadHeader = 4,
+    UnpackFailed = 5,
+    BadOffset = 6,
+    ChainLoops = 7, // a block's next offset leads back to a block already read
+    Count,
 };
 
 // "  Tone sample data": a sampled block kept as it is.
@@ -36,9 +38,10 @@ int WarajevoUsedBits(std::uint8_t format);
 std::optional<TByteBuffer> UnpackWarajevo(std::span<const std::uint8_t> packed, int controlLength,
                                           int unpackedLength);
 
-int LoadWarajevoTAP(bool compatibility, TSpectrumFile& file, std::span<const std::uint8_t> bytes,
-                    TProgress* progress, std::int64_t fileSize, std::string_view crcText);
+TWarajevoResult LoadWarajevoTAP(bool compatibility, TSpectrumFile& file,
+                                std::span<const std::uint8_t> bytes, TProgress* progress,
+                                std::int64_t fileSize, std::string_view crcText);
 
-std::string WarajevoMessage(int code);
+std::string WarajevoMessage(TWarajevoResult code);
 
 TFormatResult ReadWarajevoFile(TSpectrumFile& file, const TReadRequest& request);

@@ -246,7 +246,7 @@ bool Tdatablockcomposerform::ReadDataFileNamed(const QString& fileName) {
     // A CSW file is never larger than the recording it unpacks to.
     if (!file.open(QIODevice::ReadOnly) ||
         file.size() > static_cast<qint64>(TByteEditorModel::kMaxDataSize)) {
-        prompt_->ShowMessage(CswMessage(cswReadError));
+        prompt_->ShowMessage(CswMessage(TCswResult::ReadError));
         return false;
     }
     const QByteArray bytes = file.readAll();

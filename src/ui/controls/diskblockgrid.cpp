@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QPainter>
 #include <QStyledItemDelegate>
 
@@ -116,6 +117,18 @@ void TDiskBlockGrid::Relayout() {
         metrics.horizontalAdvance(QString::number(state_.BlockCount())) + kTitleMargin);
     for (int c = 0; c < TDiskBlockGridState::kUnitsPerRow; ++c)
         setColumnWidth(c, width);
+    updateGeometry();
+}
+
+QSize TDiskBlockGrid::minimumSizeHint() const {
+    const int row = verticalHeader()->width() +
+                    TDiskBlockGridState::kUnitsPerRow * horizontalHeader()->defaultSectionSize();
+    const int scrollBar = verticalScrollBar()->sizeHint().width();
+    return {row + scrollBar + 2 * frameWidth(), QTableView::minimumSizeHint().height()};
+}
+
+QSize TDiskBlockGrid::sizeHint() const {
+    return {minimumSizeHint().width(), QTableView::sizeHint().height()};
 }
 
 QRect TDiskBlockGrid::UnitRect(int unit) const {

@@ -36,6 +36,9 @@ class TDiskBlockGrid : public QTableView {
     void FocusBlock(int unit);
     // The cell's rectangle in the viewport.
     QRect UnitRect(int unit) const;
+    // Wide enough for a whole row of units, the numbers and the scroll bar.
+    QSize minimumSizeHint() const override;
+    QSize sizeHint() const override;
 
   signals:
     void BlockClick(int unit);

@@ -65,6 +65,11 @@ void ScaleWindowControls(QWidget* window, TIconScaling from, TIconScaling to) {
     if (auto* scalable = dynamic_cast<TScalableWindow*>(window)) scalable->AfterScaling(from, to);
 }
 
+namespace {
+// A window manager's usual frame: borders and a title bar.
+const QSize kUnknownFrame(8, 40);
+} // namespace
+
 void FitAndCentreWindow(QWidget* window) {
     QSize wanted = window->size().expandedTo(window->sizeHint()).expandedTo(window->minimumSize());
     const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
@@ -73,6 +78,9 @@ void FitAndCentreWindow(QWidget* window) {
     // the layout cannot squeeze in, it scrolls or cuts.
     if (screen) {
         QSize frame = window->frameGeometry().size() - window->size();
+        // Before the window manager has framed the window its frame is not
+        // known yet: room for a usual one.
+        if (frame.isEmpty()) frame = kUnknownFrame;
         wanted = wanted.boundedTo(area.size() - frame).expandedTo(window->minimumSize());
     }
     if (wanted != window->size()) window->resize(wanted);

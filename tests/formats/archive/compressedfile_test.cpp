@@ -1,13 +1,18 @@
 #include "formats/archive/archivekinds.h"
 #include "formats/archive/compressedfile.h"
+#include "formats/archive/zipdirectory.h"
 #include "model/crc32.h"
 #include "model/filetypes.h"
+#include "model/textnumbers.h"
 #include "shell/fileio.h"
 #include "shell/openfile.h"
 #include "support/archivewriter.h"
+#include "support/largearchive.h"
 #include "support/peertools.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cctype>
@@ -62,18 +67,20 @@ TEST(CompressedFile, EveryKindListsAndExtractsItsSpectrumFile) {
         if (test.kind >= TTestArchive::Gz)
             archive = MakeTestArchive({{"data", *test.content}}, test.kind);
         ASSERT_FALSE(archive.empty());
-        if (test.kind != TTestArchive::Uu) EXPECT_TRUE(LooksLikeReadableArchive(archive));
+        EXPECT_EQ(LooksLikeReadableArchive(archive), true);
         TArchiveListing listing = ListArchive(archive, test.archiveName, kMasks, true);
         ASSERT_EQ(listing.code, alOk);
         ASSERT_EQ(listing.entries.size(), 1u);
         const TArchiveEntry& entry = listing.entries[0];
         EXPECT_EQ(entry.name, test.memberName);
-        EXPECT_EQ(entry.crcText, Crc32Text(Bytes(*test.content)));
-        EXPECT_EQ(entry.size, static_cast<std::int64_t>(test.content->size()));
+        // A compressed single file does not say how much it holds.
+        if (test.kind < TTestArchive::Gz) {
+            EXPECT_EQ(entry.size, static_cast<std::int64_t>(test.content->size()));
+        }
         TExtractedEntry extracted = ExtractArchiveEntry(archive, entry.index, true);
         ASSERT_EQ(extracted.code, aeOk);
         EXPECT_EQ(Text(extracted.data), *test.content);
-        EXPECT_EQ(extracted.crcText, entry.crcText);
+        EXPECT_EQ(extracted.crcText, Crc32Text(Bytes(*test.content)));
     }
 }
 
@@ -103,6 +110,7 @@ TEST(CompressedFile, ListingShowsOnlySpectrumFilesWithTheirColumns) {
     EXPECT_EQ(columns[2], "");
     EXPECT_EQ(columns[3].size(), 16u); // date and time
     EXPECT_EQ(columns[4], "....");
+    // From the ZIP's central directory: the listing unpacks nothing.
     EXPECT_EQ(columns[5], Crc32Text(Bytes(kTap)));
 }
 
@@ -223,7 +231,6 @@ TEST(CompressedFile, EmptyMissingAndOversizedMembersAreNotExtracted) {
     TArchiveListing listing = ListArchive(archive, "x.zip", kMasks, false, small);
     ASSERT_EQ(listing.code, alOk);
     ASSERT_EQ(listing.entries.size(), 2u);
-    EXPECT_EQ(listing.entries[1].crcText, ""); // beyond what a listing unpacks
     EXPECT_EQ(ExtractArchiveEntry(archive, 0, false, small).code, aeFailed);
     EXPECT_EQ(ExtractArchiveEntry(archive, 1, false, small).code, aeFailed);
     EXPECT_EQ(ExtractArchiveEntry(archive, 1, false).code, aeOk);
@@ -233,9 +240,52 @@ TEST(CompressedFile, EmptyMissingAndOversizedMembersAreNotExtracted) {
     auto bomb = MakeTestArchive({{"data", std::string(3u << 20, 'x')}}, TTestArchive::Gz);
     EXPECT_LT(bomb.size(), 8192u);
     EXPECT_EQ(ExtractArchiveEntry(bomb, 0, false, small).code, aeFailed);
-    TArchiveLimits tinyStream;
-    tinyStream.streamSize = 4096;
-    EXPECT_EQ(ListArchive(bomb, "x.tap.gz", kMasks, false, tinyStream).entries.at(0).crcText, "");
+}
+
+// The process's peak resident memory so far.
+std::uint64_t PeakMemory() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<std::uint64_t>(usage.ru_maxrss) * 1024;
+}
+
+// Listing once unpacked every Spectrum member for its CRC and stopped after a
+// GiB of them; a member after any amount of others is reached, and the
+// members passed over are never held.
+TEST(CompressedFile, AMemberAfterMoreThanAGibibyteOfOthersIsListedAndOpened) {
+    // Nine tapes of zeros, each below the size limit of one member.
+    constexpr int kBigMembers = 9;
+    constexpr std::uint64_t kBigMember = std::uint64_t{121} << 20;
+    std::vector<std::uint8_t> archive =
+        largearchive::TarGzAfterZeros(kBigMembers, kBigMember, "zeros.tap", "dir/jet.tap", kTap);
+    ASSERT_LT(archive.size(), 2u << 20);
+    TScratchFolder folder;
+    std::string path = (folder / "games.tar.gz").string();
+    std::string error;
+    ASSERT_TRUE(WriteFileAtomically(path, archive, error)) << error;
+
+    std::uint64_t peakBefore = PeakMemory();
+    std::vector<TArchiveEntry> listed;
+    TSpectrumFile file;
+    TOpenResult opened = OpenFileIntoList(
+        file, path, TOptions{}, true, [&listed](const std::vector<TArchiveEntry>& entries) {
+            listed = entries;
+            return FindArchiveMember(entries, "jet.tap");
+        });
+    ASSERT_EQ(opened.type, ftTap) << opened.message;
+    EXPECT_EQ(opened.loadedName, "jet.tap");
+    EXPECT_EQ(opened.memberCrcText, Crc32Text(Bytes(kTap)));
+    EXPECT_EQ(opened.memberSize, static_cast<std::int64_t>(kTap.size()));
+    EXPECT_EQ(file.GetBlockType(file.Count() - 1), btStandardData);
+    // Names, sizes and positions from the headers (the dialog's list is sorted).
+    ASSERT_EQ(listed.size(), static_cast<std::size_t>(kBigMembers + 1));
+    EXPECT_EQ(listed[0].name, "dir/jet.tap");
+    EXPECT_EQ(listed[0].size, static_cast<std::int64_t>(kTap.size()));
+    EXPECT_EQ(listed[0].index, kBigMembers);
+    EXPECT_EQ(listed[1].name, "zeros1.tap");
+    EXPECT_EQ(listed[1].size, static_cast<std::int64_t>(kBigMember));
+    EXPECT_EQ(listed[1].index, 0);
+    EXPECT_LT(PeakMemory() - peakBefore, std::uint64_t{256} << 20);
 }
 
 TEST(CompressedFile, EncryptedMembersAreReportedNotAskedFor) {
@@ -244,7 +294,8 @@ TEST(CompressedFile, EncryptedMembersAreReportedNotAskedFor) {
     ASSERT_EQ(listing.code, alOk);
     ASSERT_EQ(listing.entries.size(), 1u);
     ASSERT_TRUE(listing.entries[0].encrypted) << "this archive library wrote no encrypted entry";
-    EXPECT_EQ(listing.entries[0].crcText, "");
+    // The central directory holds the CRC in the clear.
+    EXPECT_EQ(listing.entries[0].crcText, Crc32Text(Bytes(kTap)));
     EXPECT_EQ(ExtractArchiveEntry(locked, listing.entries[0].index, true).code, aePassword);
 }
 
@@ -283,8 +334,46 @@ TEST(CompressedFile, CrcMatchesThePeers) {
     TPeerRun gzip = RunPeer("gzip -lv " + Quoted(folder / "a.tap.gz"));
     ASSERT_EQ(gzip.exitCode, 0) << gzip.output;
     EXPECT_NE(gzip.output.find(lower), std::string::npos) << gzip.output << " lacks " << lower;
-    EXPECT_EQ(ListArchive(zip, "a.zip", kMasks, false).entries.at(0).crcText, ours);
-    EXPECT_EQ(ListArchive(gz, "a.tap.gz", kMasks, false).entries.at(0).crcText, ours);
+    // A ZIP's listing has it from the central directory, before anything is unpacked.
+    TArchiveListing listed = ListArchive(zip, "a.zip", kMasks, false);
+    ASSERT_EQ(listed.entries.size(), 1u);
+    EXPECT_EQ(listed.entries[0].crcText, ours);
+    EXPECT_EQ(ExtractArchiveEntry(zip, listed.entries[0].index, true).crcText, ours);
+    EXPECT_EQ(ExtractArchiveEntry(gz, 0, true).crcText, ours);
+}
+
+TEST(CompressedFile, StoredCrcsComeFromAWholeCentralDirectoryOnly) {
+    std::string second(500, 'x');
+    auto zip = MakeTestArchive({{"a.tap", kTap}, {"dir/b.tap", second}}, TTestArchive::Zip);
+    std::vector<TZipDirectoryEntry> stored = ReadZipDirectory(zip);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].name, "a.tap");
+    EXPECT_EQ(HexText(stored[1].crc, 8), Crc32Text(Bytes(second)));
+    // Bytes before the archive (a self-extractor) shift its offsets.
+    std::vector<std::uint8_t> prefixed(1000, 0x90);
+    prefixed.insert(prefixed.end(), zip.begin(), zip.end());
+    EXPECT_EQ(ReadZipDirectory(prefixed).size(), 2u);
+    // A directory cut short or lying about its size gives no CRC, not a wrong one.
+    struct TDamage {
+        const char* what;
+        std::size_t fromEnd; // of the byte changed
+        std::uint8_t value;
+    };
+    for (TDamage damage : {TDamage{"directory size", 8, 0xFF}, TDamage{"comment length", 2, 9}}) {
+        SCOPED_TRACE(damage.what);
+        std::vector<std::uint8_t> broken = zip;
+        broken[broken.size() - damage.fromEnd] = damage.value;
+        EXPECT_TRUE(ReadZipDirectory(broken).empty());
+    }
+    std::vector<std::uint8_t> cut(zip.begin(), zip.end() - 30);
+    EXPECT_TRUE(ReadZipDirectory(cut).empty());
+    // An entry whose name runs past the directory.
+    const std::uint8_t entrySignature[] = {'P', 'K', 1, 2};
+    auto entry = std::search(zip.begin(), zip.end(), std::begin(entrySignature), std::end(entrySignature));
+    ASSERT_NE(entry, zip.end());
+    std::vector<std::uint8_t> longName = zip;
+    longName[static_cast<std::size_t>(entry - zip.begin()) + 29] = 0xFF;
+    EXPECT_TRUE(ReadZipDirectory(longName).empty());
 }
 
 TEST(CompressedFile, SharedSampleArchives) {
@@ -305,8 +394,9 @@ TEST(CompressedFile, SharedSampleArchives) {
         EXPECT_EQ(listing.entries[0].name, member);
         TByteBuffer expected = ReadBytes(unpacked);
         ASSERT_FALSE(expected.empty());
-        EXPECT_EQ(listing.entries[0].crcText, Crc32Text(expected));
-        EXPECT_EQ(ExtractArchiveEntry(bytes, listing.entries[0].index, false).data, expected);
+        TExtractedEntry extracted = ExtractArchiveEntry(bytes, listing.entries[0].index, true);
+        EXPECT_EQ(extracted.data, expected);
+        EXPECT_EQ(extracted.crcText, Crc32Text(expected));
     }
     TSpectrumFile file;
     TOpenResult opened = OpenFileIntoList(file, zip.string(), TOptions{});

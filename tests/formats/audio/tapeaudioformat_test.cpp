@@ -243,14 +243,80 @@ TEST(TapeAudio, ATapeLongerThanACassetteIsRefused) {
     sampletapes::AddEndlessPilotTone(file);
     TByteBuffer out;
     TTapeAudioSave saved = SaveTapeAudio(file, out, 22050, 8, false, nullptr);
-    EXPECT_EQ(saved.code, taTooLong);
+    EXPECT_EQ(saved.code, TTapeAudioResult::TooLong);
     EXPECT_EQ(TapeAudioMessage(saved.code), "The tape plays too long for an audio file.");
+}
+
+// Tapes whose whole signal is a few pulses, or none that a sample can hold.
+// What is written must read back; silence is refused by the writer, since
+// its reader would find no tape in it.
+struct TFewPulsesCase {
+    const char* name;
+    TByteBuffer pzx;
+    int recordedPulses; // -1: the writer refuses
+    int samplesEach;    // the length of every recorded pulse; 0: not checked
+};
+
+TByteBuffer PzxTape(std::initializer_list<std::uint8_t> blocks) {
+    TByteBuffer pzx = {'P', 'Z', 'X', 'T', 2, 0, 0, 0, 1, 0};
+    pzx.insert(pzx.end(), blocks);
+    return pzx;
+}
+
+TEST(TapeAudio, AFewPulsesReadBackAsARecordingAndSilenceIsRefused) {
+    std::vector<TFewPulsesCase> cases = {
+        // One bit starting high with no tail, then a zero-length pulse and two short ones.
+        {"bit and short pulses",
+         PzxTape({'D', 'A', 'T', 'A',  17, 0,    0, 0,    1, 0,    0,    0x80, 0,
+                  0,   2,   2,   0x57, 3,  0x57, 3, 0xAE, 6, 0xAE, 6,    1,    'P',
+                  'U', 'L', 'S', 6,    0,  0,    0, 0,    0, 2,    0x80, 0xC8, 0}),
+         2, 0},
+        // Three pulses of 2000 T-states (25.2 samples at 44100 Hz): low
+        // (joining the lead-in), high, low.
+        {"three pulses", PzxTape({'P', 'U', 'L', 'S', 4, 0, 0, 0, 3, 0x80, 0xD0, 7}), 2, 25},
+        {"a pause only", PzxTape({'P', 'A', 'U', 'S', 4, 0, 0, 0, 0xE0, 0x67, 0x35, 0}), -1, 0},
+        // 40 T-states low, then 1 high: over before the next sample starts.
+        {"a pulse shorter than a sample", PzxTape({'P', 'U', 'L', 'S', 4, 0, 0, 0, 40, 0, 1, 0}),
+         -1, 0},
+    };
+    for (const TFewPulsesCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSpectrumFile tape;
+        TLoadOutcome loaded = LoadFile(tape, c.pzx, "pulses.pzx", TLoadOptions{});
+        ASSERT_EQ(loaded.type, ftPzx) << loaded.message;
+        TWriteRequest request{"t.wav", ftWav, nullptr, nullptr};
+        TByteBuffer audio;
+        TFormatResult written = WriteTapeAudioFile(tape, audio, request);
+        if (c.recordedPulses < 0) {
+            EXPECT_FALSE(written.ok);
+            EXPECT_EQ(written.code, TResultCode(TTapeAudioResult::NothingToWrite));
+            EXPECT_TRUE(audio.empty());
+            continue;
+        }
+        ASSERT_TRUE(written.ok) << written.message;
+        TSpectrumFile back;
+        TFormatResult read = Read(back, audio);
+        ASSERT_TRUE(read.ok) << read.message;
+        std::vector<int> recordings;
+        for (int i = 0; i < back.Count(); ++i)
+            if (back.GetBlockType(i) == btCswRecording) recordings.push_back(i);
+        ASSERT_EQ(recordings.size(), 1u);
+        // One RLE byte per pulse, each shorter than 256 samples.
+        std::span<const std::uint8_t> rle = back.GetBlockData(recordings[0]);
+        EXPECT_EQ(static_cast<int>(rle.size()), c.recordedPulses);
+        for (std::uint8_t samples : rle) {
+            EXPECT_NE(samples, 0);
+            if (c.samplesEach > 0) {
+                EXPECT_NEAR(samples, c.samplesEach, 1);
+            }
+        }
+    }
 }
 
 struct TBadFileCase {
     const char* name;
     TByteBuffer bytes;
-    int code;
+    TTapeAudioResult code;
 };
 
 TByteBuffer Truncated(TByteBuffer bytes, std::size_t size) {
@@ -290,18 +356,18 @@ TEST(TapeAudio, UnusableFilesGiveAMessageAndNoBlocks) {
     TByteBuffer wav = Write(tape, "t.wav");
     std::string text = "10 PRINT \"this is no audio\"\n";
     std::vector<TBadFileCase> cases = {
-        {"silence", Silence(), taNoSignal},
-        {"cut in the header", Truncated(wav, 30), taNotAudio},
-        {"lying header", LyingHeader(wav), taNotAudio},
-        {"text", TByteBuffer(text.begin(), text.end()), taNotAudio},
-        {"empty", TByteBuffer{}, taNotAudio},
+        {"silence", Silence(), TTapeAudioResult::NoSignal},
+        {"cut in the header", Truncated(wav, 30), TTapeAudioResult::NotAudio},
+        {"lying header", LyingHeader(wav), TTapeAudioResult::NotAudio},
+        {"text", TByteBuffer(text.begin(), text.end()), TTapeAudioResult::NotAudio},
+        {"empty", TByteBuffer{}, TTapeAudioResult::NotAudio},
     };
     for (const TBadFileCase& c : cases) {
         SCOPED_TRACE(c.name);
         TSpectrumFile file;
         TFormatResult read = Read(file, c.bytes);
         EXPECT_FALSE(read.ok);
-        EXPECT_EQ(read.code.Number(), c.code);
+        EXPECT_EQ(read.code, TResultCode(c.code));
         EXPECT_EQ(read.message, TapeAudioMessage(c.code));
         EXPECT_FALSE(read.message.empty());
         EXPECT_EQ(file.Count(), 0);
@@ -347,7 +413,7 @@ TEST(TapeAudio, StoppingALoadLeavesTheListAlone) {
     request.progress = &progress;
     TFormatResult read = ReadTapeAudioFile(file, request);
     EXPECT_FALSE(read.ok);
-    EXPECT_EQ(read.code.Number(), taStopped);
+    EXPECT_EQ(read.code, TResultCode(TTapeAudioResult::Stopped));
     EXPECT_EQ(read.message, "");
     EXPECT_EQ(file.Count(), 0);
     EXPECT_GT(progress.maximum, 0);

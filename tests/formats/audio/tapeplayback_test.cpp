@@ -39,7 +39,8 @@ std::int64_t WriterLeadInSamples(std::int64_t rate) {
 std::vector<std::int16_t> WrittenSamples(const TSpectrumFile& file, std::int64_t rate) {
     TByteBuffer wav;
     TTapeAudioSave saved = SaveTapeAudio(file, wav, rate, 16, false, nullptr);
-    EXPECT_EQ(saved.code, taOk) << TapeAudioMessage(saved.code) << ' ' << saved.detail;
+    EXPECT_EQ(saved.code, TTapeAudioResult::Ok)
+        << TapeAudioMessage(saved.code) << ' ' << saved.detail;
     std::vector<std::int16_t> samples;
     TAudioReadResult read = ReadAudioSamples(
         wav,
@@ -76,7 +77,7 @@ std::int64_t GroupTStates(const TSpectrumFile& file, int first) {
     TByteBuffer pzx;
     TPzxSignalState state;
     EXPECT_EQ(SavePzxRange(file, first, group.isMulti ? group.last : first, pzx, state).code,
-              pzxOk);
+              TPzxResult::Ok);
     std::int64_t total = 0;
     EXPECT_TRUE(PlayPzxPulses(pzx, [&](std::int64_t length, bool) { total += length; }));
     return total;

@@ -28,7 +28,7 @@ void AddCode(TSpectrumFile& file, int length, bool withBody = true, int bodyLeng
                           -1);
 }
 
-int WriteCode(const TSpectrumFile& file, TPrompt* prompt = nullptr) {
+TDiskCode WriteCode(const TSpectrumFile& file, TPrompt* prompt = nullptr) {
     return WriteDskImage(file, prompt).code;
 }
 
@@ -38,38 +38,39 @@ TEST(DiskWriterWalk, BrokenListsGiveTheirCodes) {
     struct TCase {
         const char* what;
         std::function<void(TSpectrumFile&)> build;
-        int code;
+        TDiskCode code;
     };
     std::vector<TCase> cases = {
-        {"header as the last block", [](TSpectrumFile& f) { AddCode(f, 100, false); }, 17},
+        {"header as the last block", [](TSpectrumFile& f) { AddCode(f, 100, false); },
+         TDiskCode::HeaderWithoutBody},
         {"header followed by a header",
          [](TSpectrumFile& f) {
              AddCode(f, 100, false);
              AddCode(f, 100);
          },
-         17},
+         TDiskCode::HeaderWithoutBody},
         {"stray body between pairs",
          [](TSpectrumFile& f) {
              AddCode(f, 100);
              f.AddDataBlock(btStandardData, false, Pattern(10, 2), -1);
              AddHeaderless(f, "NEXT", Pattern(5, 3));
          },
-         18},
+         TDiskCode::BodyWithoutHeader},
         {"body shorter than the header says", [](TSpectrumFile& f) { AddCode(f, 100, true, 99); },
-         19},
+         TDiskCode::LengthMismatch},
         {"two files of one name",
          [](TSpectrumFile& f) {
              AddHeaderless(f, "SAME.BIN", Pattern(10, 1));
              AddHeaderless(f, "SAME.BIN", Pattern(20, 2), 0, "...", 22);
          },
-         20},
+         TDiskCode::DuplicateFile},
         {"header block of the wrong size",
          [](TSpectrumFile& f) {
              f.AddDataBlock(btPlus3CodeHeader, false, TByteBuffer(20, 0), -1,
                             {"CODE", 32768, 10, "..."});
              f.AddDataBlock(btStandardData, true, Pattern(10, 1), -1);
          },
-         13},
+         TDiskCode::BadBytesHeader},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -89,7 +90,7 @@ TEST(DiskWriterWalk, FragmentBodiesAreTakenWhateverTheirLength) {
     file.AddDataBlock(btPlus3CodeHeader, false, CodeHeaderBlock(100), -1,
                       {"CODE", 32768, 100, "..."});
     file.AddDataBlock(btFragmentData, true, Pattern(40, 1), -1);
-    EXPECT_EQ(WriteCode(file), 0);
+    EXPECT_EQ(WriteCode(file), TDiskCode::Ok);
 }
 
 // A list without a usable +3 disk of its own puts its files on the standard
@@ -112,7 +113,7 @@ TEST(DiskWriterWalk, MissingGeometryTakesTheBlankDiskAndImpossibleGeometryGivesC
         blank[i](file);
         AddHeaderless(file, "A", Pattern(10, 1));
         TDiskWriteOutcome outcome = WriteDskImage(file, nullptr);
-        ASSERT_EQ(outcome.code, 0) << outcome.message;
+        ASSERT_EQ(outcome.code, TDiskCode::Ok) << outcome.message;
         TSpectrumFile read;
         LoadDsk(read, outcome.bytes);
         EXPECT_EQ(read.GetBlockInfo(Find(read, 146)), "Sides:1");
@@ -128,7 +129,7 @@ TEST(DiskWriterWalk, MissingGeometryTakesTheBlankDiskAndImpossibleGeometryGivesC
         impossible[i](file);
         AddHeaderless(file, "A", Pattern(10, 1));
         TDiskWriteOutcome outcome = WriteDskImage(file, nullptr);
-        EXPECT_EQ(outcome.code, 21);
+        EXPECT_EQ(outcome.code, TDiskCode::MissingGeometry);
         EXPECT_EQ(outcome.message,
                   "Missing or unmatching disk format block! Use the datablock composer\r\nfor "
                   "creating a new one.");
@@ -141,12 +142,12 @@ TEST(DiskWriterWalk, OtherBlocksOnlyMarkTheListNotConvertible) {
     AddHeaderless(file, "A", Pattern(10, 1));
     file.AddItem(btFileInfo, false, {"DSK", "", 1});
     TDiskWriteOutcome clean = WriteDskImage(file, nullptr);
-    EXPECT_EQ(clean.code, 0);
+    EXPECT_EQ(clean.code, TDiskCode::Ok);
     EXPECT_FALSE(clean.notConvertible);
     file.AddDataBlock(btProgramHeader, false, TByteBuffer(17, 0), -1,
                       {"tape", 10, 0}); // a tape header
     TDiskWriteOutcome flagged = WriteDskImage(file, nullptr);
-    EXPECT_EQ(flagged.code, 0);
+    EXPECT_EQ(flagged.code, TDiskCode::Ok);
     EXPECT_TRUE(flagged.notConvertible);
     EXPECT_EQ(flagged.bytes, clean.bytes);
 }
@@ -163,13 +164,13 @@ TEST(DiskWriterWalk, MetaBlocksGiveTheFilesTheyHold) {
     AddHeaderless(file, "LAST", Pattern(5000, 4));
     file.AddItem(btGroupEnd, false, {});
     TDiskWriteOutcome asGroup = WriteDskImage(file, nullptr);
-    ASSERT_EQ(asGroup.code, 0);
+    ASSERT_EQ(asGroup.code, TDiskCode::Ok);
 
     TBlockSelection selection;
     ASSERT_TRUE(ImplodeGroupRange(file, selection, file.Count() - 1));
     ASSERT_EQ(file.GetBlockType(file.Count() - 1), btMetaBlock);
     TDiskWriteOutcome asMetaBlock = WriteDskImage(file, nullptr);
-    ASSERT_EQ(asMetaBlock.code, 0);
+    ASSERT_EQ(asMetaBlock.code, TDiskCode::Ok);
     EXPECT_EQ(asMetaBlock.bytes, asGroup.bytes);
     EXPECT_EQ(asMetaBlock.notConvertible, asGroup.notConvertible);
 
@@ -179,7 +180,7 @@ TEST(DiskWriterWalk, MetaBlocksGiveTheFilesTheyHold) {
     TDiskWriteOutcome alone = WriteDskImage(withoutGroup, nullptr);
     withoutGroup.AddDataBlock(btMetaBlock, false, {'n', 'o', 'n', 'e'}, -1, {"broken"});
     TDiskWriteOutcome unreadable = WriteDskImage(withoutGroup, nullptr);
-    ASSERT_EQ(unreadable.code, 0);
+    ASSERT_EQ(unreadable.code, TDiskCode::Ok);
     EXPECT_TRUE(unreadable.notConvertible);
     EXPECT_EQ(unreadable.bytes, alone.bytes);
 }
@@ -200,7 +201,7 @@ TEST(DiskWriterWalk, AKeptImageThatNoLongerFitsIsReplacedOnlyOnYes) {
     for (TPromptAnswer answer : {TPromptAnswer::No, TPromptAnswer::Cancel}) {
         TFixedPrompt prompt(answer);
         TDiskWriteOutcome outcome = SaveDskImage(file, &prompt);
-        EXPECT_EQ(outcome.code, 1);
+        EXPECT_EQ(outcome.code, TDiskCode::Cancelled);
         EXPECT_EQ(outcome.message, "");
         EXPECT_TRUE(outcome.bytes.empty());
         EXPECT_EQ(prompt.questions, std::string(kReplaceImageQuestion) + "\n");
@@ -209,7 +210,7 @@ TEST(DiskWriterWalk, AKeptImageThatNoLongerFitsIsReplacedOnlyOnYes) {
     }
     TFixedPrompt yes(TPromptAnswer::Yes);
     TDiskWriteOutcome outcome = SaveDskImage(file, &yes);
-    ASSERT_EQ(outcome.code, 0) << outcome.message;
+    ASSERT_EQ(outcome.code, TDiskCode::Ok) << outcome.message;
     EXPECT_NE(file.DiskImage(), kept);
     TSpectrumFile reread;
     LoadDsk(reread, outcome.bytes);
@@ -228,7 +229,7 @@ TEST(DiskWriterWalk, AFailedSaveLeavesTheKeptImageAsItWas) {
     TByteBuffer before = kept->GetImageData();
     AddHeaderless(file, "HUGE", Pattern(200000, 2)); // more than the disk holds
     TDiskWriteOutcome outcome = SaveDskImage(file, nullptr);
-    EXPECT_EQ(outcome.code, 22);
+    EXPECT_EQ(outcome.code, TDiskCode::NoFreeSpace);
     EXPECT_EQ(outcome.message, "Not enough free space on the disk image!\r\n174080 bytes free, but "
                                "200704 bytes needed. Saving aborted.");
     EXPECT_EQ(file.DiskImage(), kept);
@@ -242,7 +243,7 @@ TEST(DiskWriterWalk, TooFewDirectorySlotsGiveCode23) {
     for (int i = 0; i < 65; ++i)
         AddHeaderless(file, "F" + std::to_string(i), {});
     TDiskWriteOutcome outcome = WriteDskImage(file, nullptr);
-    EXPECT_EQ(outcome.code, 23);
+    EXPECT_EQ(outcome.code, TDiskCode::NoFreeSlots);
     EXPECT_EQ(outcome.message, "Not enough directory entries on the disk image!\r\n64 entries "
                                "free, but 65 needed. Saving aborted.");
 }
@@ -255,13 +256,13 @@ TEST(DiskDataBlocks, TypeFollowsStateAndSize) {
 }
 
 TEST(DiskMessages, TableTextsAndNumbers) {
-    EXPECT_EQ(DiskMessage(0), "");
-    EXPECT_EQ(DiskMessage(1), "");
-    EXPECT_EQ(DiskMessage(9), "Image is corrupt!");
-    EXPECT_EQ(DiskMessage(39), "Cannot write SAM-files!");
-    EXPECT_EQ(DiskMessage(40), "");
-    EXPECT_EQ(DiskMessage(23, 3, 7), "Not enough directory entries on the disk image!\r\n3 entries "
-                                     "free, but 7 needed. Saving aborted.");
+    EXPECT_EQ(DiskMessage(TDiskCode::Ok), "");
+    EXPECT_EQ(DiskMessage(TDiskCode::Cancelled), "");
+    EXPECT_EQ(DiskMessage(TDiskCode::CorruptImage), "Image is corrupt!");
+    EXPECT_EQ(DiskMessage(TDiskCode::SamFile), "Cannot write SAM-files!");
+    EXPECT_EQ(DiskMessage(TDiskCode::NoFreeSlots, 3, 7),
+              "Not enough directory entries on the disk image!\r\n3 entries "
+              "free, but 7 needed. Saving aborted.");
 }
 
 TEST(DiskWriterWalk, AnEmptyListIsSavedAsABlankDisk) {

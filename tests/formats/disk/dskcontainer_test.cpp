@@ -111,7 +111,7 @@ TEST(DskContainer, AbsentExtendedTracksStayAbsent) {
     EXPECT_TRUE(disk.disk.sides[0].tracks[1].sectors.empty());
     EXPECT_EQ(disk.Capacity(), 2 * 9 * 512);
     TByteBuffer out;
-    ASSERT_EQ(disk.SaveImage(out), 0);
+    ASSERT_EQ(disk.SaveImage(out), TDiskCode::Ok);
     EXPECT_EQ(out, image);
 }
 
@@ -137,7 +137,7 @@ TEST(DskContainer, DataRateAndRecordingModeOfEveryTrackSurviveARoundTrip) {
         TSpectrumFile file;
         LoadDsk(file, bytes);
         TByteBuffer out;
-        ASSERT_EQ(ImageOf(file).SaveImage(out), 0);
+        ASSERT_EQ(ImageOf(file).SaveImage(out), TDiskCode::Ok);
         EXPECT_EQ(out, bytes);
         // Written again as a list, with a new file, each track keeps them too.
         AddHeaderless(file, "B.BIN", Pattern(2000, 2));
@@ -234,12 +234,12 @@ TEST(DskContainer, AStandardDiskWithAnEmptyFirstTrackIsWrittenExtended) {
     image[53] = 19;
     Append(image, TrackBlock(1, 2, NineSectors(1), 19 * 256, 0x33));
     TDSKImage disk;
-    ASSERT_EQ(disk.LoadImage(image), 0);
+    ASSERT_EQ(disk.LoadImage(image), TDiskCode::Ok);
     disk.variant = dvStandard;
     TByteBuffer out;
-    ASSERT_EQ(disk.SaveImage(out), 0);
+    ASSERT_EQ(disk.SaveImage(out), TDiskCode::Ok);
     TDSKImage back;
-    ASSERT_EQ(back.LoadImage(out), 0);
+    ASSERT_EQ(back.LoadImage(out), TDiskCode::Ok);
     EXPECT_EQ(back.variant, dvExtended);
     EXPECT_EQ(back.GetImageData(), disk.GetImageData());
     EXPECT_EQ(back.Capacity(), 9 * 512);
@@ -253,42 +253,43 @@ TEST(DskContainer, HostileImagesGiveMessagesNotCrashes) {
     struct TCase {
         const char* what;
         TByteBuffer bytes;
-        int code;
+        TDiskCode code;
     };
     std::vector<TCase> cases;
-    cases.push_back({"not a disk", TByteBuffer(300, 'x'), dcUnknownFormat});
+    cases.push_back({"not a disk", TByteBuffer(300, 'x'), TDiskCode::UnknownFormat});
     cases.push_back(
-        {"signature only", TByteBuffer(good.begin(), good.begin() + 30), dcBadImageSize});
-    cases.push_back(
-        {"cut inside a track", TByteBuffer(good.begin(), good.begin() + 20000), dcCorruptImage});
+        {"signature only", TByteBuffer(good.begin(), good.begin() + 30), TDiskCode::BadImageSize});
+    cases.push_back({"cut inside a track", TByteBuffer(good.begin(), good.begin() + 20000),
+                     TDiskCode::CorruptImage});
     cases.push_back({"cut inside a track's signature",
-                     TByteBuffer(good.begin(), good.begin() + 256 + 3 * 4864 + 5), dcCorruptImage});
+                     TByteBuffer(good.begin(), good.begin() + 256 + 3 * 4864 + 5),
+                     TDiskCode::CorruptImage});
     TByteBuffer lying = good;
     lying[54] = 0xFF; // a track of 65280 bytes
-    cases.push_back({"oversized track", lying, dcBadImageSize});
+    cases.push_back({"oversized track", lying, TDiskCode::BadImageSize});
     TByteBuffer tooMany = DiskInfo(true, 255, 2);
     std::fill(tooMany.begin() + 52, tooMany.end(), 0xFF);
-    cases.push_back({"impossible counts", tooMany, dcCorruptImage});
+    cases.push_back({"impossible counts", tooMany, TDiskCode::CorruptImage});
     TByteBuffer sectors = DiskInfo(false, 1, 1, 256 + 512);
     Append(sectors, TrackBlock(0, 2, {{1, 2, 512}}, 256 + 512));
     sectors[256 + 21] = 200; // sectors per track beyond the information block
-    cases.push_back({"too many sectors", sectors, dcCorruptImage});
+    cases.push_back({"too many sectors", sectors, TDiskCode::CorruptImage});
     TByteBuffer noTrack = DiskInfo(false, 2, 1, 4864);
     noTrack.resize(256 + 4864, 0);
-    cases.push_back({"track without its signature", noTrack, dcBadImageSize});
+    cases.push_back({"track without its signature", noTrack, TDiskCode::BadImageSize});
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.what);
         TSpectrumFile file;
         TFormatResult result = Read(file, c.bytes);
-        EXPECT_EQ(result.code.Number(), c.code);
+        EXPECT_EQ(result.code, TResultCode(c.code));
         // A corrupt image says so (and more) but still lists its blocks.
         EXPECT_EQ(result.message.rfind(DiskMessage(c.code), 0), 0u) << result.message;
-        if (c.code == dcCorruptImage) {
+        if (c.code == TDiskCode::CorruptImage) {
             EXPECT_TRUE(result.ok);
             // Written again, it is never the damaged image as it was: a new
             // disk of its shape, or, where no disk has that shape, nothing.
             TDiskWriteOutcome written = WriteDskImage(file, nullptr);
-            if (written.code == dcOk) {
+            if (written.code == TDiskCode::Ok) {
                 TSpectrumFile reread;
                 EXPECT_EQ(Read(reread, written.bytes).code.Number(), 0);
             } else {

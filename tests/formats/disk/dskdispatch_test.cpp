@@ -43,7 +43,7 @@ TEST(DskDispatch, AUnitOutsideTheDiskMakesALargeFileAFragment) {
     data[second + 16] = 250; // beyond the 175 units of the data area
     ASSERT_TRUE(image.SetImageData(data));
     TByteBuffer bytes;
-    ASSERT_EQ(image.SaveImage(bytes), 0);
+    ASSERT_EQ(image.SaveImage(bytes), TDiskCode::Ok);
     TSpectrumFile damaged;
     TLoadOutcome loaded = LoadFile(damaged, bytes, "damaged.dsk", TLoadOptions{});
     EXPECT_EQ(loaded.type, ftDsk);

@@ -274,7 +274,7 @@ TEST(DskFiles, AttributesAndVolumeLabelSurvive) {
     std::copy(name.begin(), name.end(), data.begin() + static_cast<std::ptrdiff_t>(label) + 1);
     ASSERT_TRUE(image.SetImageData(data));
     TByteBuffer bytes;
-    ASSERT_EQ(image.SaveImage(bytes), 0);
+    ASSERT_EQ(image.SaveImage(bytes), TDiskCode::Ok);
     TSpectrumFile labelled;
     LoadDsk(labelled, bytes);
     EXPECT_EQ(labelled.GetBlockName(Find(labelled, 105)), "  Volume label:\"MYDISK\"");

@@ -91,7 +91,7 @@ void LoadDsk(TSpectrumFile& file, std::span<const std::uint8_t> bytes) {
 
 TByteBuffer SaveDsk(const TSpectrumFile& file) {
     TDiskWriteOutcome outcome = WriteDskImage(file, nullptr);
-    EXPECT_EQ(outcome.code, 0) << outcome.message;
+    EXPECT_EQ(outcome.code, TDiskCode::Ok) << outcome.message;
     return outcome.bytes;
 }
 

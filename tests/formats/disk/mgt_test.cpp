@@ -190,13 +190,12 @@ TEST(Mgt, SharedSampleKeepsItsFilesThroughIMG) {
 
     // The shared .img sample is no +D disk (163840 bytes).
     fs::path img = fs::path(TAPELOOM_SHARED_TESTDATA) / "img" / "peer_dsktrans_fuse_success.img";
-    if (fs::exists(img)) {
-        TSpectrumFile refused;
-        TByteBuffer imgBytes = ReadBytes(img);
-        TReadRequest request;
-        request.bytes = imgBytes;
-        EXPECT_EQ(ReadImgFile(refused, request).message, "Bad image size!");
-    }
+    REQUIRE_SAMPLES(fs::exists(img), "img/peer_dsktrans_fuse_success.img");
+    TSpectrumFile refused;
+    TByteBuffer imgBytes = ReadBytes(img);
+    TReadRequest request;
+    request.bytes = imgBytes;
+    EXPECT_EQ(ReadImgFile(refused, request).message, "Bad image size!");
 }
 
 TEST(Mgt, Snapshot48kReadsRegistersAndWritesThemBelowSp) {
@@ -281,7 +280,7 @@ TEST(Mgt, WriterRefusals) {
         for (int i = 0; i < 12; ++i)
             AddMgtFile(list, btMgtOpentypeHeader, {"open" + std::to_string(i), 60000, ".."},
                        Pattern(60000, 2));
-        EXPECT_EQ(save(list).code, dcNoFreeSpace);
+        EXPECT_EQ(save(list).code, TDiskCode::NoFreeSpace);
     }
 }
 

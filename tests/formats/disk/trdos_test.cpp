@@ -241,16 +241,16 @@ TEST(TrDos, WriterChecksHeadersAndSpace) {
         int headerType;
         TBlockArgs values;
         std::size_t bodySize;
-        int code;
+        TDiskCode code;
     };
     const TCase cases[] = {
-        {btTrDosCodeHeader, {"big", 0, 65535}, 65535, dcBadFileLength}, // 256 sectors
-        {btTrDosProgramHeader, {"p", 40000, 30000}, 70000, dcBadProgramHeader},
-        {btTrDosNumberArrayHeader, {"a", "1()", 5}, 5, dcBadNumberArrayHeader},
-        {btTrDosCharArrayHeader, {"a", "a()", 5}, 5, dcBadCharArrayHeader},
-        {btTrDosPrintHeader, {"t", "300", 5}, 5, dcBadPrintHeader},
-        {btTrDosCustomHeader, {"c", "X", 5, 0, "none"}, 5, dcBadCustomHeader},
-        {btTrDosCodeHeader, {"len", 0, 100}, 99, dcLengthMismatch},
+        {btTrDosCodeHeader, {"big", 0, 65535}, 65535, TDiskCode::BadFileLength}, // 256 sectors
+        {btTrDosProgramHeader, {"p", 40000, 30000}, 70000, TDiskCode::BadProgramHeader},
+        {btTrDosNumberArrayHeader, {"a", "1()", 5}, 5, TDiskCode::BadNumberArrayHeader},
+        {btTrDosCharArrayHeader, {"a", "a()", 5}, 5, TDiskCode::BadCharArrayHeader},
+        {btTrDosPrintHeader, {"t", "300", 5}, 5, TDiskCode::BadPrintHeader},
+        {btTrDosCustomHeader, {"c", "X", 5, 0, "none"}, 5, TDiskCode::BadCustomHeader},
+        {btTrDosCodeHeader, {"len", 0, 100}, 99, TDiskCode::LengthMismatch},
     };
     for (const TCase& c : cases) {
         TSpectrumFile list;
@@ -259,7 +259,7 @@ TEST(TrDos, WriterChecksHeadersAndSpace) {
         for (int type : {ftTrd, ftScl}) {
             TByteBuffer out;
             TFormatResult result = WriterOf(FileTypeOfNumber(type))(list, out, {});
-            EXPECT_EQ(result.code.Number(), c.code) << c.headerType << " " << type;
+            EXPECT_EQ(result.code, TResultCode(c.code)) << c.headerType << " " << type;
         }
     }
 
@@ -278,7 +278,7 @@ TEST(TrDos, WriterChecksHeadersAndSpace) {
     AddTrdGeometry(twice);
     AddFile(twice, btTrDosCodeHeader, {"same", 0, 1}, {1});
     AddFile(twice, btTrDosCodeHeader, {"same", 5, 1}, {2});
-    EXPECT_EQ(WriterOf(ftTrd)(twice, out, {}).code, dcDuplicateFile);
+    EXPECT_EQ(WriterOf(ftTrd)(twice, out, {}).code, TDiskCode::DuplicateFile);
 }
 
 TEST(TrDos, ArrayNameLetterTestIsUnsigned) {

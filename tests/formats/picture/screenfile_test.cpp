@@ -72,7 +72,7 @@ TEST(ReadScreenFile, EveryKindGivesItsBlocks) {
 TEST(ReadScreenFile, HiResPortAndPaletteBytes) {
     TByteBuffer bytes = Pattern(12353, 5);
     TSpectrumFile file;
-    ASSERT_EQ(ReadScreenFile(file, bytes, false, false, ftScr, ""), srOk);
+    ASSERT_EQ(ReadScreenFile(file, bytes, false, false, ftScr, ""), TScreenFileResult::Ok);
     ASSERT_EQ(file.Count(), 3);
     EXPECT_TRUE(std::equal(bytes.begin(), bytes.begin() + 12288, file.GetBlockData(0).begin()));
     auto palette = file.GetBlockData(1);
@@ -89,7 +89,9 @@ TEST(ReadScreenFile, UnknownSizes) {
          {std::size_t{0}, std::size_t{1}, std::size_t{6913}, std::size_t{9216}}) {
         TSpectrumFile file;
         TByteBuffer bytes(size, 1);
-        EXPECT_EQ(ReadScreenFile(file, bytes, true, true, ftMlt, ""), srUnknownSize) << size;
+        EXPECT_EQ(ReadScreenFile(file, bytes, true, true, ftMlt, ""),
+                  TScreenFileResult::UnknownSize)
+            << size;
         EXPECT_EQ(file.Count(), 0);
     }
     TSpectrumFile file;
@@ -121,7 +123,7 @@ TEST(WriteScreenFile, CodesAndMessages) {
     auto write = [](const TSpectrumFile& file, bool mlt, bool* notConvertible = nullptr) {
         TByteBuffer out;
         bool flag = false;
-        int code = WriteScreenFile(file, out, mlt, flag);
+        TScreenFileResult code = WriteScreenFile(file, out, mlt, flag);
         if (notConvertible) *notConvertible = flag;
         return code;
     };
@@ -137,25 +139,26 @@ TEST(WriteScreenFile, CodesAndMessages) {
         file.AddDataBlock(btScreenSection, false, screen, -1);
         file.AddDataBlock(btUlaPlusPalette, false, palette, -1);
         file.AddDataBlock(btUlaPlusPalette, false, palette, -1);
-        EXPECT_EQ(write(file, false), srOnlyOneScreen);
-        EXPECT_EQ(ScreenFileMessage(srOnlyOneScreen), "Only one screen block expected!");
+        EXPECT_EQ(write(file, false), TScreenFileResult::OnlyOneScreen);
+        EXPECT_EQ(ScreenFileMessage(TScreenFileResult::OnlyOneScreen),
+                  "Only one screen block expected!");
     }
     { // A screen followed by something that is not a whole palette.
         TSpectrumFile file;
         file.AddDataBlock(btScreenSection, false, screen, -1);
         file.AddDataBlock(btUlaPlusPalette, false, TByteBuffer(63, 0), -1);
-        EXPECT_EQ(write(file, false), srPaletteExpected);
+        EXPECT_EQ(write(file, false), TScreenFileResult::PaletteExpected);
         TSpectrumFile other;
         other.AddDataBlock(btScreenSection, false, screen, -1);
         other.AddDataBlock(btStandardData, false, TByteBuffer(64, 0), -1);
-        EXPECT_EQ(write(other, false), srPaletteExpected);
-        EXPECT_EQ(ScreenFileMessage(srPaletteExpected), "Palette block expected!");
+        EXPECT_EQ(write(other, false), TScreenFileResult::PaletteExpected);
+        EXPECT_EQ(ScreenFileMessage(TScreenFileResult::PaletteExpected), "Palette block expected!");
     }
     { // Hi-colour screens: SCR takes the SCR type only, MLT the MLT type only.
         TSpectrumFile file;
         file.AddDataBlock(btTimexHiColourScreenMlt, false, Pattern(12288, 0), -1);
-        EXPECT_EQ(write(file, false), srMissingScreen);
-        EXPECT_EQ(write(file, true), srOk);
+        EXPECT_EQ(write(file, false), TScreenFileResult::MissingScreen);
+        EXPECT_EQ(write(file, true), TScreenFileResult::Ok);
     }
     { // A tape data block of a screen's size after a header: written, header flagged.
         TSpectrumFile file;
@@ -163,25 +166,25 @@ TEST(WriteScreenFile, CodesAndMessages) {
         file.AddDataBlock(btProgramHeader, false, TByteBuffer(17, 0), -1);
         file.AddDataBlock(btStandardData, false, screen, -1);
         bool notConvertible = false;
-        EXPECT_EQ(write(file, false, &notConvertible), srOk);
+        EXPECT_EQ(write(file, false, &notConvertible), TScreenFileResult::Ok);
         EXPECT_TRUE(notConvertible);
     }
     { // Skip and expand apply: a longer block expanded down to a screen.
         TSpectrumFile file;
         file.AddDataBlock(btStandardData, false, Pattern(7000, 4), -1);
-        EXPECT_EQ(write(file, false), srMissingScreen);
+        EXPECT_EQ(write(file, false), TScreenFileResult::MissingScreen);
         file.SetBlockSkip(0, 10);
         file.SetBlockExpand(0, 6912);
         TByteBuffer out;
         bool flag = false;
-        EXPECT_EQ(WriteScreenFile(file, out, false, flag), srOk);
+        EXPECT_EQ(WriteScreenFile(file, out, false, flag), TScreenFileResult::Ok);
         TByteBuffer expected = Pattern(7000, 4);
         EXPECT_EQ(out, TByteBuffer(expected.begin() + 10, expected.begin() + 6922));
     }
-    EXPECT_EQ(ScreenFileMessage(srInternalError), "Internal error!");
-    EXPECT_EQ(ScreenFileMessage(srWriteError), "File write error!");
-    EXPECT_EQ(ScreenFileMessage(srReadError), "File read error!");
-    EXPECT_EQ(ScreenFileMessage(srUnknownSize), "Unknown screen size!");
+    EXPECT_EQ(ScreenFileMessage(TScreenFileResult::InternalError), "Internal error!");
+    EXPECT_EQ(ScreenFileMessage(TScreenFileResult::WriteError), "File write error!");
+    EXPECT_EQ(ScreenFileMessage(TScreenFileResult::ReadError), "File read error!");
+    EXPECT_EQ(ScreenFileMessage(TScreenFileResult::UnknownSize), "Unknown screen size!");
 }
 
 TEST(ReadPictureFile, KeepsTheBytesUnchanged) {

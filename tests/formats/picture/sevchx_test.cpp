@@ -69,7 +69,7 @@ TEST(SevFile, ReadsAndWritesBackByteIdentical) {
 
         TByteBuffer out;
         bool notConvertible = true;
-        ASSERT_EQ(WriteSevFile(file, out, notConvertible), sevOk);
+        ASSERT_EQ(WriteSevFile(file, out, notConvertible), TSevResult::Ok);
         EXPECT_FALSE(notConvertible);
         EXPECT_EQ(out, bytes);
     }
@@ -78,7 +78,7 @@ TEST(SevFile, ReadsAndWritesBackByteIdentical) {
 TEST(SevFile, OlderVersionsAndRefusedHeaders) {
     struct Case {
         TByteBuffer bytes;
-        int code;
+        TSevResult code;
     };
     TByteBuffer badSignature = SevFile(8, 1, 0, 8, 8, 1);
     badSignature[3] = ' ';
@@ -88,20 +88,21 @@ TEST(SevFile, OlderVersionsAndRefusedHeaders) {
     TByteBuffer truncated = SevFile(6, 2, 1, 16, 16, 2);
     truncated.pop_back();
     const std::vector<Case> cases = {
-        {SevFile(0, 1, 0, 24, 16, 1), sevOk},
-        {SevFile(6, 2, 1, 24, 16, 2), sevOk},
-        {SevFile(0, 2, 0, 8, 8, 1), sevIllegalHeader}, // version 0.0 has one colour frame only
-        {SevFile(0, 1, 1, 8, 8, 2), sevIllegalHeader},
-        {version07, sevWrongVersion},
-        {major1, sevWrongVersion},
-        {SevFile(8, 1, 32, 8, 8, 33), sevIllegalHeader},
-        {SevFile(8, 3, 0, 8, 8, 1), sevIllegalHeader},
-        {SevFile(8, 1, 0, 0, 8, 1), sevIllegalHeader},
-        {SevFile(8, 1, 0, 257, 8, 1), sevIllegalHeader},
-        {SevFile(8, 1, 0, 8, 193, 1), sevIllegalHeader},
-        {badSignature, sevMissingHeader},
-        {TByteBuffer(13, 0), sevUnexpectedEnd},
-        {truncated, sevUnexpectedEnd},
+        {SevFile(0, 1, 0, 24, 16, 1), TSevResult::Ok},
+        {SevFile(6, 2, 1, 24, 16, 2), TSevResult::Ok},
+        {SevFile(0, 2, 0, 8, 8, 1),
+         TSevResult::IllegalHeader}, // version 0.0 has one colour frame only
+        {SevFile(0, 1, 1, 8, 8, 2), TSevResult::IllegalHeader},
+        {version07, TSevResult::WrongVersion},
+        {major1, TSevResult::WrongVersion},
+        {SevFile(8, 1, 32, 8, 8, 33), TSevResult::IllegalHeader},
+        {SevFile(8, 3, 0, 8, 8, 1), TSevResult::IllegalHeader},
+        {SevFile(8, 1, 0, 0, 8, 1), TSevResult::IllegalHeader},
+        {SevFile(8, 1, 0, 257, 8, 1), TSevResult::IllegalHeader},
+        {SevFile(8, 1, 0, 8, 193, 1), TSevResult::IllegalHeader},
+        {badSignature, TSevResult::MissingHeader},
+        {TByteBuffer(13, 0), TSevResult::UnexpectedEnd},
+        {truncated, TSevResult::UnexpectedEnd},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         TSpectrumFile file;
@@ -109,10 +110,10 @@ TEST(SevFile, OlderVersionsAndRefusedHeaders) {
     }
     // Maps read before the data ran out stay in the list.
     TSpectrumFile file;
-    ASSERT_EQ(ReadSevFile(file, truncated, ""), sevUnexpectedEnd);
+    ASSERT_EQ(ReadSevFile(file, truncated, ""), TSevResult::UnexpectedEnd);
     EXPECT_EQ(ContentTypes(file), (std::vector<int>{btImageFormat, btColorCharMap,
                                                     btTransparentCharMap, btColorCharMap}));
-    EXPECT_EQ(SevMessage(sevUnmatchedMapCount),
+    EXPECT_EQ(SevMessage(TSevResult::UnmatchedMapCount),
               "Unmatching coloured and transparent character map count. Must be equal!");
 }
 
@@ -133,7 +134,7 @@ TEST(SevFile, WriterRefusesWhatItCannotKeep) {
     const TBlockTypeId f = btImageFormat, c = btColorCharMap, m = btTransparentCharMap;
     struct Case {
         std::vector<TBlockTypeId> types;
-        int code;
+        TSevResult code;
     };
     std::vector<TBlockTypeId> tooMany = {f};
     for (int k = 0; k < 33; ++k) {
@@ -141,15 +142,15 @@ TEST(SevFile, WriterRefusesWhatItCannotKeep) {
         tooMany.push_back(m);
     }
     const std::vector<Case> cases = {
-        {{f, c, m, c, m}, sevOk},
-        {{f, m, m}, sevIllegalMapOrder},
-        {{f, c, c, m, m}, sevIllegalMapOrder}, // frames pair a colour map with its mask
-        {{c}, sevMissingImageFormat},
-        {{f}, sevNoMap},
-        {{f, f, c}, sevDuplicateImageFormat},
-        {{f, c, f}, sevImageFormatNotFirst},
-        {{f, c, m, c}, sevUnmatchedMapCount},
-        {tooMany, sevTooManyMaps},
+        {{f, c, m, c, m}, TSevResult::Ok},
+        {{f, m, m}, TSevResult::IllegalMapOrder},
+        {{f, c, c, m, m}, TSevResult::IllegalMapOrder}, // frames pair a colour map with its mask
+        {{c}, TSevResult::MissingImageFormat},
+        {{f}, TSevResult::NoMap},
+        {{f, f, c}, TSevResult::DuplicateImageFormat},
+        {{f, c, f}, TSevResult::ImageFormatNotFirst},
+        {{f, c, m, c}, TSevResult::UnmatchedMapCount},
+        {tooMany, TSevResult::TooManyMaps},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         TSpectrumFile file;
@@ -157,7 +158,7 @@ TEST(SevFile, WriterRefusesWhatItCannotKeep) {
         TByteBuffer out;
         bool notConvertible = false;
         EXPECT_EQ(WriteSevFile(file, out, notConvertible), cases[i].code) << "case " << i;
-        if (cases[i].code != sevOk) EXPECT_TRUE(out.empty()) << "case " << i;
+        if (cases[i].code != TSevResult::Ok) EXPECT_TRUE(out.empty()) << "case " << i;
     }
     // Maps of another size than the image format, or of a length their
     // size does not give, would make a file that reads back otherwise.
@@ -165,18 +166,18 @@ TEST(SevFile, WriterRefusesWhatItCannotKeep) {
     AddMaps(wrongChars, {f, c}, 3);
     TByteBuffer out;
     bool notConvertible = false;
-    EXPECT_EQ(WriteSevFile(wrongChars, out, notConvertible), sevFormatMismatch);
+    EXPECT_EQ(WriteSevFile(wrongChars, out, notConvertible), TSevResult::FormatMismatch);
     TSpectrumFile shortMap;
     shortMap.AddItem(btImageFormat, false, {16, 8});
     shortMap.AddDataBlock(btColorCharMap, true, Pattern(17, 0), -1, {"1", 2, 1});
-    EXPECT_EQ(WriteSevFile(shortMap, out, notConvertible), sevFormatMismatch);
+    EXPECT_EQ(WriteSevFile(shortMap, out, notConvertible), TSevResult::FormatMismatch);
     TSpectrumFile tooWide;
     tooWide.AddItem(btImageFormat, false, {264, 8});
-    EXPECT_EQ(WriteSevFile(tooWide, out, notConvertible), sevWrongPixelSize);
+    EXPECT_EQ(WriteSevFile(tooWide, out, notConvertible), TSevResult::WrongPixelSize);
     TSpectrumFile extra;
     AddMaps(extra, {f, c});
     extra.AddDataBlock(btStandardData, false, TByteBuffer(3), -1);
-    EXPECT_EQ(WriteSevFile(extra, out, notConvertible), sevOk);
+    EXPECT_EQ(WriteSevFile(extra, out, notConvertible), TSevResult::Ok);
     EXPECT_TRUE(notConvertible);
 }
 
@@ -226,7 +227,7 @@ TEST(ChxFile, ReadsAndWritesBackByteIdentical) {
                                 btTransparentCharMap, btColorCharMap}));
     TByteBuffer out;
     bool notConvertible = true;
-    ASSERT_EQ(WriteChxFile(file, out, notConvertible), chxOk);
+    ASSERT_EQ(WriteChxFile(file, out, notConvertible), TChxResult::Ok);
     EXPECT_FALSE(notConvertible);
     EXPECT_EQ(out, bytes);
 }
@@ -241,18 +242,18 @@ TEST(ChxFile, RefusedFilesAndLists) {
     truncated.pop_back();
     struct Case {
         TByteBuffer bytes;
-        int code;
+        TChxResult code;
     };
     const std::vector<Case> cases = {
-        {noSpace, chxMissingSpace},
-        {badVersion, chxWrongVersion},
-        {badSignature, chxMissingHeader},
-        {TByteBuffer(516, 0), chxUnexpectedEnd},
-        {truncated, chxUnexpectedEnd},
-        {ChxFile({{32, ChxRecord(2, 1, 1, 0)}}), chxInvalidCharacterHeader},
-        {ChxFile({{32, ChxRecord(0, 5, 1, 0)}}), chxInvalidCharacterHeader},
-        {ChxFile({{32, TByteBuffer{0, 0, 1}}}), chxInvalidCharacterHeader},
-        {ChxFile({{32, TByteBuffer{0, 1}}}), chxUnexpectedEnd},
+        {noSpace, TChxResult::MissingSpace},
+        {badVersion, TChxResult::WrongVersion},
+        {badSignature, TChxResult::MissingHeader},
+        {TByteBuffer(516, 0), TChxResult::UnexpectedEnd},
+        {truncated, TChxResult::UnexpectedEnd},
+        {ChxFile({{32, ChxRecord(2, 1, 1, 0)}}), TChxResult::InvalidCharacterHeader},
+        {ChxFile({{32, ChxRecord(0, 5, 1, 0)}}), TChxResult::InvalidCharacterHeader},
+        {ChxFile({{32, TByteBuffer{0, 0, 1}}}), TChxResult::InvalidCharacterHeader},
+        {ChxFile({{32, TByteBuffer{0, 1}}}), TChxResult::UnexpectedEnd},
     };
     for (std::size_t i = 0; i < cases.size(); ++i) {
         TSpectrumFile file;
@@ -261,16 +262,16 @@ TEST(ChxFile, RefusedFilesAndLists) {
 
     struct ListCase {
         std::vector<std::pair<std::string, int>> maps; // ID and width
-        int code;
+        TChxResult code;
     };
     const std::vector<ListCase> lists = {
-        {{{"[32]", 1}, {"A", 1}, {"[65]", 1}}, chxDuplicateCharacter},
-        {{{"A", 1}}, chxMissingSpace},
-        {{{"[32]", 1}, {"[256]", 1}}, chxIllegalId},
-        {{{"[32]", 1}, {"AB", 1}}, chxIllegalId},
-        {{{"[32]", 1}, {"[]", 1}}, chxIllegalId},
-        {{{"[32]", 5}}, chxIllegalSize},
-        {{{"[32]", 0}}, chxIllegalSize},
+        {{{"[32]", 1}, {"A", 1}, {"[65]", 1}}, TChxResult::DuplicateCharacter},
+        {{{"A", 1}}, TChxResult::MissingSpace},
+        {{{"[32]", 1}, {"[256]", 1}}, TChxResult::IllegalId},
+        {{{"[32]", 1}, {"AB", 1}}, TChxResult::IllegalId},
+        {{{"[32]", 1}, {"[]", 1}}, TChxResult::IllegalId},
+        {{{"[32]", 5}}, TChxResult::IllegalSize},
+        {{{"[32]", 0}}, TChxResult::IllegalSize},
     };
     for (std::size_t i = 0; i < lists.size(); ++i) {
         TSpectrumFile file;
@@ -288,8 +289,8 @@ TEST(ChxFile, RefusedFilesAndLists) {
     shortCells.AddDataBlock(btColorCharMap, false, Pattern(10, 1), -1, {"[32]", 2, 1});
     TByteBuffer out;
     bool notConvertible = false;
-    EXPECT_EQ(WriteChxFile(shortCells, out, notConvertible), chxWriteError);
-    EXPECT_EQ(ChxMessage(chxMissingSpace), "Missing Space character (ID=32)!");
+    EXPECT_EQ(WriteChxFile(shortCells, out, notConvertible), TChxResult::WriteError);
+    EXPECT_EQ(ChxMessage(TChxResult::MissingSpace), "Missing Space character (ID=32)!");
 }
 
 TEST(TileFile, WholeTilesBecomeBlocks) {

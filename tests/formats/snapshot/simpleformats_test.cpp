@@ -158,20 +158,22 @@ INSTANTIATE_TEST_SUITE_P(Formats, SimpleSnapshotTest, testing::ValuesIn(kFormats
                          });
 
 TEST(SimpleSnapshots, Messages) {
-    EXPECT_EQ(SimpleSnapshotMessage(1), "File read error!");
-    EXPECT_EQ(SimpleSnapshotMessage(2), "Unexpected end of file!");
-    EXPECT_EQ(SemMessage(semInvalidHeader), "Invalid header!");
-    EXPECT_EQ(SpMessage(spBadSignature), "Bad signature!");
-    EXPECT_EQ(SnxMessage(snxInvalidStackPointer), "Invalid stack pointer!");
-    EXPECT_EQ(SnxMessage(snxInvalidSize), "Invalid uncompressed size!");
-    EXPECT_EQ(SnxMessage(snxUnexpectedEnd), "Unexpected end of file!");
-    EXPECT_EQ(SnxMessage(snxInvalidHeader), "Invalid header!");
+    EXPECT_EQ(SimpleSnapshotMessage(TSimpleSnapshotResult::ReadError), "File read error!");
+    EXPECT_EQ(SimpleSnapshotMessage(TSimpleSnapshotResult::UnexpectedEnd),
+              "Unexpected end of file!");
+    EXPECT_EQ(SemMessage(TSemResult::InvalidHeader), "Invalid header!");
+    EXPECT_EQ(SpMessage(TSpResult::BadSignature), "Bad signature!");
+    EXPECT_EQ(SnxMessage(TSnxResult::InvalidStackPointer), "Invalid stack pointer!");
+    EXPECT_EQ(SnxMessage(TSnxResult::InvalidSize), "Invalid uncompressed size!");
+    EXPECT_EQ(SnxMessage(TSnxResult::UnexpectedEnd), "Unexpected end of file!");
+    EXPECT_EQ(SnxMessage(TSnxResult::InvalidHeader), "Invalid header!");
 }
 
 TEST(AchReader, BorderAndInterruptModeAreFourByteFields) {
     TSnapshotRegisters r = Without(SampleRegisters(), true, false, true);
     TSpectrumFile file;
-    ASSERT_EQ(LoadACH(file, BuildAch(r, SampleRam(65536), 0x0106), "", 0), ssOk);
+    ASSERT_EQ(LoadACH(file, BuildAch(r, SampleRam(65536), 0x0106), "", 0),
+              TSimpleSnapshotResult::Ok);
     EXPECT_EQ(file.GetBlockInfo(file.FindBlockOfType(0, btBorderColour)), "262");
 }
 
@@ -186,21 +188,22 @@ TEST(SpReader, HeaderChecks) {
     struct TCase {
         const char* what;
         TByteBuffer bytes;
-        int code;
+        TSpResult code;
     };
     const TCase cases[] = {
-        {"16k at C000h", good, spOk},
-        {"page size", badLength, spBadPageSize},
-        {"signature", badSignature, spBadSignature},
-        {"past FFFFh", BuildSp(r, ram16, 0xC001, 1, false), spMemoryPastEnd},
-        {"48k past FFFFh", BuildSp(r, SampleRam(49152), 0x8000, 1, false), spMemoryPastEnd},
-        {"short header", TByteBuffer(good.begin(), good.begin() + 37), spUnexpectedEnd},
-        {"short memory", TByteBuffer(good.begin(), good.end() - 1), spUnexpectedEnd},
+        {"16k at C000h", good, TSpResult::Ok},
+        {"page size", badLength, TSpResult::BadPageSize},
+        {"signature", badSignature, TSpResult::BadSignature},
+        {"past FFFFh", BuildSp(r, ram16, 0xC001, 1, false), TSpResult::MemoryPastEnd},
+        {"48k past FFFFh", BuildSp(r, SampleRam(49152), 0x8000, 1, false),
+         TSpResult::MemoryPastEnd},
+        {"short header", TByteBuffer(good.begin(), good.begin() + 37), TSpResult::UnexpectedEnd},
+        {"short memory", TByteBuffer(good.begin(), good.end() - 1), TSpResult::UnexpectedEnd},
     };
     for (const TCase& c : cases) {
         TSpectrumFile file;
         EXPECT_EQ(LoadSP(file, c.bytes, "", 0), c.code) << c.what;
-        if (c.code == spOk) {
+        if (c.code == TSpResult::Ok) {
             EXPECT_EQ(file.GetBlockInfo(file.FindBlockOfType(0, btHardwareType)), "16k");
             EXPECT_EQ(file.GetBlockInfo(file.FindBlockOfType(0, btCaptionText109)), "No");
             EXPECT_EQ(file.GetBlockAddress(file.FindBlockOfType(0, btStandardData)), 0xC000);
@@ -208,7 +211,7 @@ TEST(SpReader, HeaderChecks) {
             EXPECT_LT(file.FindBlockOfType(0, btStandardData), 0) << c.what;
         }
     }
-    EXPECT_EQ(SpMessage(spBadPageSize), "Bad RAM page size (must be 16k or 48k)!");
+    EXPECT_EQ(SpMessage(TSpResult::BadPageSize), "Bad RAM page size (must be 16k or 48k)!");
 }
 
 TEST(SpReader, InterruptModesFromTheStatusWord) {
@@ -216,7 +219,8 @@ TEST(SpReader, InterruptModesFromTheStatusWord) {
         TSnapshotRegisters r = SampleRegisters();
         r.im = im;
         TSpectrumFile file;
-        ASSERT_EQ(LoadSP(file, BuildSp(r, SampleRam(49152), 16384, 0, false), "", 0), spOk);
+        ASSERT_EQ(LoadSP(file, BuildSp(r, SampleRam(49152), 16384, 0, false), "", 0),
+                  TSpResult::Ok);
         EXPECT_EQ(CollectAll(file).im, im);
     }
 }
@@ -271,7 +275,7 @@ TEST(SemReader, SignatureAndTail) {
     struct TCase {
         const char* what;
         TByteBuffer bytes;
-        int code;
+        TSemResult code;
         bool poke;
         bool speed;
     };
@@ -279,23 +283,23 @@ TEST(SemReader, SignatureAndTail) {
         return TByteBuffer(good.begin(), good.end() - static_cast<std::ptrdiff_t>(less));
     };
     const TCase cases[] = {
-        {"whole", good, semOk, true, true},
-        {"signature", badSignature, semInvalidHeader, false, false},
-        {"no speed", cut(2), semUnexpectedEnd, true, false},
-        {"half speed", cut(1), semReadError, true, false},
-        {"no POKE", cut(6), semUnexpectedEnd, false, false},
-        {"half POKE", cut(4), semReadError, false, false},
+        {"whole", good, TSemResult::Ok, true, true},
+        {"signature", badSignature, TSemResult::InvalidHeader, false, false},
+        {"no speed", cut(2), TSemResult::UnexpectedEnd, true, false},
+        {"half speed", cut(1), TSemResult::ReadError, true, false},
+        {"no POKE", cut(6), TSemResult::UnexpectedEnd, false, false},
+        {"half POKE", cut(4), TSemResult::ReadError, false, false},
     };
     for (const TCase& c : cases) {
         TSpectrumFile file;
         EXPECT_EQ(LoadSEM(file, c.bytes, "", 0), c.code) << c.what;
         EXPECT_EQ(file.FindBlockOfType(0, btPokeItem) >= 0, c.poke) << c.what;
         EXPECT_EQ(file.FindBlockOfType(0, btCaptionNumber) >= 0, c.speed) << c.what;
-        EXPECT_EQ(file.FindBlockOfType(0, btStandardData) >= 0, c.code != semInvalidHeader)
+        EXPECT_EQ(file.FindBlockOfType(0, btStandardData) >= 0, c.code != TSemResult::InvalidHeader)
             << c.what;
     }
     TSpectrumFile file;
-    ASSERT_EQ(LoadSEM(file, good, "", 0), semOk);
+    ASSERT_EQ(LoadSEM(file, good, "", 0), TSemResult::Ok);
     EXPECT_EQ(file.GetBlockName(file.FindBlockOfType(0, btPokeItem)), "  POKE 30000 , 7");
     int speed = file.FindBlockOfType(0, btCaptionNumber);
     EXPECT_EQ(file.GetBlockName(speed), "  Speed factor");
@@ -354,27 +358,29 @@ TEST(SnxUnpack, RecordsAndLimits) {
     struct TCase {
         const char* what;
         TByteBuffer packed;
-        int code;
+        TSnxResult code;
     };
     const TCase cases[] = {
-        {"one long run", {0xC0, 0x00, 0xFF, 0x42}, snxOk},
-        {"runs and literals", {0xF1, 0x07, 0xE1, 0x01, 0x02, 0xBF, 0xFC, 0xFF, 0x00}, snxOk},
-        {"long literal", {0x00, 0x03, 0x00, 1, 2, 3, 0xBF, 0xFD, 0xFF, 0x00}, snxOk},
-        {"run too long", {0xC0, 0x01, 0xFF, 0x42}, snxInvalidSize},
-        {"literal too long", {0xC0, 0x00, 0xFF, 0x42, 0xE0, 0x01}, snxInvalidSize},
-        {"too short", {0xBF, 0xFF, 0xFF, 0x42}, snxInvalidSize},
-        {"empty", {}, snxInvalidSize},
-        {"cut run", {0xF3}, snxUnexpectedEnd},
-        {"cut count", {0x10}, snxUnexpectedEnd},
-        {"cut flag", {0x10, 0x00}, snxUnexpectedEnd},
-        {"cut literal", {0xE3, 1, 2}, snxUnexpectedEnd},
-        {"cut long literal", {0x00, 0x05, 0x00, 1, 2}, snxUnexpectedEnd},
+        {"one long run", {0xC0, 0x00, 0xFF, 0x42}, TSnxResult::Ok},
+        {"runs and literals",
+         {0xF1, 0x07, 0xE1, 0x01, 0x02, 0xBF, 0xFC, 0xFF, 0x00},
+         TSnxResult::Ok},
+        {"long literal", {0x00, 0x03, 0x00, 1, 2, 3, 0xBF, 0xFD, 0xFF, 0x00}, TSnxResult::Ok},
+        {"run too long", {0xC0, 0x01, 0xFF, 0x42}, TSnxResult::InvalidSize},
+        {"literal too long", {0xC0, 0x00, 0xFF, 0x42, 0xE0, 0x01}, TSnxResult::InvalidSize},
+        {"too short", {0xBF, 0xFF, 0xFF, 0x42}, TSnxResult::InvalidSize},
+        {"empty", {}, TSnxResult::InvalidSize},
+        {"cut run", {0xF3}, TSnxResult::UnexpectedEnd},
+        {"cut count", {0x10}, TSnxResult::UnexpectedEnd},
+        {"cut flag", {0x10, 0x00}, TSnxResult::UnexpectedEnd},
+        {"cut literal", {0xE3, 1, 2}, TSnxResult::UnexpectedEnd},
+        {"cut long literal", {0x00, 0x05, 0x00, 1, 2}, TSnxResult::UnexpectedEnd},
     };
     for (const TCase& c : cases) {
         EXPECT_EQ(UnpackSnxMemory(c.packed, memory), c.code) << c.what;
         EXPECT_LE(memory.size(), 49152u) << c.what;
     }
-    ASSERT_EQ(UnpackSnxMemory(cases[1].packed, memory), snxOk);
+    ASSERT_EQ(UnpackSnxMemory(cases[1].packed, memory), TSnxResult::Ok);
     EXPECT_EQ(memory[0], 7);
     EXPECT_EQ(memory[1], 7);
     EXPECT_EQ(memory[2], 1);
@@ -397,17 +403,17 @@ TEST(SnxReader, HeaderAndStackChecks) {
     struct TCase {
         const char* what;
         TByteBuffer bytes;
-        int code;
+        TSnxResult code;
     };
     const TCase cases[] = {
-        {"good", good, snxOk},
-        {"signature", badSignature, snxInvalidHeader},
-        {"header only", TByteBuffer(good.begin(), good.begin() + 43), snxUnexpectedEnd},
-        {"short header", TByteBuffer(good.begin(), good.begin() + 20), snxUnexpectedEnd},
-        {"SP in ROM", withSp(16383), snxInvalidStackPointer},
-        {"SP at top", withSp(65533), snxInvalidStackPointer},
-        {"SP highest", withSp(65532), snxOk},
-        {"SP lowest", withSp(16384), snxOk},
+        {"good", good, TSnxResult::Ok},
+        {"signature", badSignature, TSnxResult::InvalidHeader},
+        {"header only", TByteBuffer(good.begin(), good.begin() + 43), TSnxResult::UnexpectedEnd},
+        {"short header", TByteBuffer(good.begin(), good.begin() + 20), TSnxResult::UnexpectedEnd},
+        {"SP in ROM", withSp(16383), TSnxResult::InvalidStackPointer},
+        {"SP at top", withSp(65533), TSnxResult::InvalidStackPointer},
+        {"SP highest", withSp(65532), TSnxResult::Ok},
+        {"SP lowest", withSp(16384), TSnxResult::Ok},
     };
     for (const TCase& c : cases) {
         TSpectrumFile file;

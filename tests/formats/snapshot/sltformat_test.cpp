@@ -12,7 +12,7 @@ namespace {
 
 using namespace snaptest;
 
-int Read(TSpectrumFile& file, const TByteBuffer& bytes) {
+TSltResult Read(TSpectrumFile& file, const TByteBuffer& bytes) {
     return LoadSLT(file, bytes, "", static_cast<std::int64_t>(bytes.size()));
 }
 
@@ -37,7 +37,7 @@ TEST(SltReader, LevelsAndScreensFollowTheSnapshot) {
         SCOPED_TRACE(version);
         std::vector<TSltEntry> entries = Entries();
         TSpectrumFile file;
-        ASSERT_EQ(Read(file, BuildSlt(Z80(version), entries)), sltOk);
+        ASSERT_EQ(Read(file, BuildSlt(Z80(version), entries)), TSltResult::Ok);
         ExpectRegisters(CollectAll(file), SampleRegisters());
         EXPECT_EQ(DataOfType(file, btStandardData), PatternMemory(49152, 8));
         std::vector<int> tail;
@@ -58,7 +58,7 @@ TEST(SltReader, LevelsAndScreensFollowTheSnapshot) {
 struct TBrokenCase {
     const char* what;
     TByteBuffer bytes;
-    int code;
+    TSltResult code;
 };
 
 TEST(SltReader, BrokenFilesGiveTheirCodes) {
@@ -88,24 +88,25 @@ TEST(SltReader, BrokenFilesGiveTheirCodes) {
     ww.Zeros(8);
     ww.Zeros(0x20);
     const std::vector<TBrokenCase> cases = {
-        {"no snapshot", TByteBuffer(100, 0), sltNoSnapshot},
+        {"no snapshot", TByteBuffer(100, 0), TSltResult::NoSnapshot},
         {"version 1 snapshot", BuildZ80V1(SampleRegisters(), PatternMemory(49152, 1), 1, true),
-         sltNoSnapshot},
-        {"no signature", Z80(3), sltUnexpectedEnd},
-        {"bad signature", badSignature, sltInvalidSignature},
-        {"table cut", TByteBuffer(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(signature + 10)),
-         sltUnexpectedEnd},
-        {"data cut", TByteBuffer(good.begin(), good.end() - 1), sltUnexpectedEnd},
-        {"level unpacks too far", bomb, sltUncompressError},
-        {"offsets past 4 GB", wrap, sltUnexpectedEnd},
+         TSltResult::NoSnapshot},
+        {"no signature", Z80(3), TSltResult::UnexpectedEnd},
+        {"bad signature", badSignature, TSltResult::InvalidSignature},
+        {"table cut",
+         TByteBuffer(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(signature + 10)),
+         TSltResult::UnexpectedEnd},
+        {"data cut", TByteBuffer(good.begin(), good.end() - 1), TSltResult::UnexpectedEnd},
+        {"level unpacks too far", bomb, TSltResult::UncompressError},
+        {"offsets past 4 GB", wrap, TSltResult::UnexpectedEnd},
     };
     for (const TBrokenCase& c : cases) {
         SCOPED_TRACE(c.what);
         TSpectrumFile file;
         EXPECT_EQ(Read(file, c.bytes), c.code);
     }
-    EXPECT_EQ(SltMessage(sltNoSnapshot), "Cannot read included Z80 snapshot!");
-    EXPECT_EQ(SltMessage(sltInvalidSignature), "Invalid signature!");
+    EXPECT_EQ(SltMessage(TSltResult::NoSnapshot), "Cannot read included Z80 snapshot!");
+    EXPECT_EQ(SltMessage(TSltResult::InvalidSignature), "Invalid signature!");
 }
 
 TEST(SltReader, SharedSampleAndEveryPrefix) {
@@ -114,13 +115,14 @@ TEST(SltReader, SharedSampleAndEveryPrefix) {
         samples.push_back(ReadFileBytes(SharedFile("slt/synth_levels.slt")));
     for (const TByteBuffer& sample : samples) {
         TSpectrumFile whole;
-        ASSERT_EQ(Read(whole, sample), sltOk);
+        ASSERT_EQ(Read(whole, sample), TSltResult::Ok);
         EXPECT_GE(whole.FindBlockOfType(0, btLevelData), 0);
         for (std::size_t size = 0; size < sample.size(); size += size < 300 ? 1 : 211) {
             TSpectrumFile file;
-            int code = Read(file, TByteBuffer(sample.begin(),
-                                              sample.begin() + static_cast<std::ptrdiff_t>(size)));
-            EXPECT_NE(code, sltOk) << size;
+            TSltResult code =
+                Read(file, TByteBuffer(sample.begin(),
+                                       sample.begin() + static_cast<std::ptrdiff_t>(size)));
+            EXPECT_NE(code, TSltResult::Ok) << size;
         }
     }
 }

@@ -64,11 +64,11 @@ void ExpectSameRegisters(const TCollectedRegisters& a, const TCollectedRegisters
 
 TEST(SnaPeer, RegistersAsSnapdumpPrintsThem) {
     REQUIRE_PEER("snapdump");
-    TTempFolder folder;
+    TScratchFolder folder;
     for (const TSample& sample : SnaSamples()) {
         SCOPED_TRACE(sample.name);
         TSpectrumFile file;
-        ASSERT_EQ(LoadSNA(file, sample.bytes, "", 0), snaOk);
+        ASSERT_EQ(LoadSNA(file, sample.bytes, "", 0), TSnaResult::Ok);
         WriteFileBytes(folder / sample.name, sample.bytes);
         TRun dump = RunProgram("snapdump " + Quote(folder / sample.name));
         ASSERT_EQ(dump.exitCode, 0) << dump.output;
@@ -78,11 +78,11 @@ TEST(SnaPeer, RegistersAsSnapdumpPrintsThem) {
 
 TEST(SnaPeer, ThroughZ80AndBackReadsTheSame) {
     REQUIRE_PEER("snapconv");
-    TTempFolder folder;
+    TScratchFolder folder;
     for (const TSample& sample : SnaSamples()) {
         SCOPED_TRACE(sample.name);
         TSpectrumFile ours;
-        ASSERT_EQ(LoadSNA(ours, sample.bytes, "", 0), snaOk);
+        ASSERT_EQ(LoadSNA(ours, sample.bytes, "", 0), TSnaResult::Ok);
         std::filesystem::path in = folder / sample.name;
         WriteFileBytes(in, sample.bytes);
         TRun toZ80 = RunProgram("snapconv " + Quote(in) + " " + Quote(folder / "x.z80"));
@@ -91,7 +91,7 @@ TEST(SnaPeer, ThroughZ80AndBackReadsTheSame) {
             RunProgram("snapconv " + Quote(folder / "x.z80") + " " + Quote(folder / "y.sna"));
         ASSERT_EQ(back.exitCode, 0) << back.output;
         TSpectrumFile theirs;
-        ASSERT_EQ(LoadSNA(theirs, ReadFileBytes(folder / "y.sna"), "", 0), snaOk);
+        ASSERT_EQ(LoadSNA(theirs, ReadFileBytes(folder / "y.sna"), "", 0), TSnaResult::Ok);
         ExpectSameRegisters(CollectAll(theirs), CollectAll(ours));
         EXPECT_EQ(RamPagesAndMemory(theirs), RamPagesAndMemory(ours));
     }
@@ -99,13 +99,13 @@ TEST(SnaPeer, ThroughZ80AndBackReadsTheSame) {
 
 TEST(SnaPeer, WrittenFilesReadByTheIndependentTool) {
     REQUIRE_PEER("snapdump");
-    TTempFolder folder;
+    TScratchFolder folder;
     for (const TSample& sample : SnaSamples()) {
         SCOPED_TRACE(sample.name);
         TSpectrumFile file;
-        ASSERT_EQ(LoadSNA(file, sample.bytes, "", 0), snaOk);
+        ASSERT_EQ(LoadSNA(file, sample.bytes, "", 0), TSnaResult::Ok);
         TByteBuffer out;
-        ASSERT_EQ(SaveSNA(file, out), snaOk);
+        ASSERT_EQ(SaveSNA(file, out), TSnaResult::Ok);
         WriteFileBytes(folder / "out.sna", out);
         TRun dump = RunProgram("snapdump " + Quote(folder / "out.sna"));
         ASSERT_EQ(dump.exitCode, 0) << dump.output;
@@ -115,7 +115,7 @@ TEST(SnaPeer, WrittenFilesReadByTheIndependentTool) {
 
 TEST(SnpPeer, RegistersAsSnapdumpPrintsThem) {
     REQUIRE_PEER("snapdump");
-    TTempFolder folder;
+    TScratchFolder folder;
     for (int flipFlops = 0; flipFlops < 4; ++flipFlops) {
         TSnapshotRegisters r = SampleRegisters();
         r.iff1 = flipFlops & 1;
@@ -179,8 +179,8 @@ TEST(SnaCorpus, SnapconvWritesTheSameFile) {
         TSaveOutcome saved = SaveToStream(file, "ours.sna", ftNone, yes);
         if (saved.type == 0) {
             // A snapshot format without the registers SNA needs keeps its message.
-            EXPECT_TRUE(saved.message == SnaMessage(snaMissingStandardRegisters) ||
-                        saved.message == SnaMessage(snaMissingSpecialRegisters))
+            EXPECT_TRUE(saved.message == SnaMessage(TSnaResult::MissingStandardRegisters) ||
+                        saved.message == SnaMessage(TSnaResult::MissingSpecialRegisters))
                 << path.filename() << ": " << saved.message;
             continue;
         }

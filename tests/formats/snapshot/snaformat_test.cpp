@@ -21,7 +21,7 @@ TByteBuffer Sample128k(int port7FFD, bool trDos = false) {
     return BuildSna128k(SampleRegisters(), SampleBanks(), port7FFD, trDos, 6);
 }
 
-int LoadCode(TSpectrumFile& file, const TByteBuffer& bytes) {
+TSnaResult LoadCode(TSpectrumFile& file, const TByteBuffer& bytes) {
     return LoadSNA(file, bytes, "00000000", static_cast<std::int64_t>(bytes.size()));
 }
 
@@ -43,7 +43,7 @@ TEST(SnaReader, Reads48kWithPcFromTheStack) {
 
 TEST(SnaReader, Reads128kBanksInOrder) {
     TSpectrumFile file;
-    ASSERT_EQ(LoadCode(file, Sample128k(0x13, true)), snaOk);
+    ASSERT_EQ(LoadCode(file, Sample128k(0x13, true)), TSnaResult::Ok);
     // Pages 5, 2, 3 (read as 0 and retyped), the items, the other banks, memory, paging.
     EXPECT_EQ(BlockTypes(file),
               (std::vector<int>{125, 126, 29,  26,  27, 103, 86, 87, 88, 89, 90, 91,
@@ -75,9 +75,9 @@ TEST(SnaReader, BankCountFollowsThePagedBank) {
         TByteBuffer bytes = Sample128k(c.port7FFD);
         EXPECT_EQ(bytes.size(), c.size);
         TSpectrumFile file;
-        ASSERT_EQ(LoadCode(file, bytes), snaOk) << c.port7FFD;
+        ASSERT_EQ(LoadCode(file, bytes), TSnaResult::Ok) << c.port7FFD;
         TByteBuffer out;
-        ASSERT_EQ(SaveSNA(file, out), snaOk);
+        ASSERT_EQ(SaveSNA(file, out), TSnaResult::Ok);
         EXPECT_EQ(out, bytes) << c.port7FFD;
     }
 }
@@ -95,19 +95,19 @@ TEST(SnaReader, DamagedFiles) {
     struct TCase {
         const char* what;
         TByteBuffer bytes;
-        int code;
+        TSnaResult code;
         const char* message;
     };
     const TCase cases[] = {
-        {"empty", {}, snaUnexpectedEnd, "Unexpected end of file!"},
-        {"short header", cut(26), snaUnexpectedEnd, "Unexpected end of file!"},
-        {"short memory", cut(27 + 49151), snaNo48kBlock, "Unable to build 48k block!"},
-        {"short trailer", cut(49179 + 3), snaReadError, "File read error!"},
-        {"partial bank", cut(base.size() - 1), snaInvalidFileSize, "Invalid file size!"},
-        {"one bank short", cut(base.size() - 16384), snaInvalidPageCount,
+        {"empty", {}, TSnaResult::UnexpectedEnd, "Unexpected end of file!"},
+        {"short header", cut(26), TSnaResult::UnexpectedEnd, "Unexpected end of file!"},
+        {"short memory", cut(27 + 49151), TSnaResult::No48kBlock, "Unable to build 48k block!"},
+        {"short trailer", cut(49179 + 3), TSnaResult::ReadError, "File read error!"},
+        {"partial bank", cut(base.size() - 1), TSnaResult::InvalidFileSize, "Invalid file size!"},
+        {"one bank short", cut(base.size() - 16384), TSnaResult::InvalidPageCount,
          "Invalid RAM page count!"},
-        {"one bank more", longer, snaInvalidPageCount, "Invalid RAM page count!"},
-        {"stack pointer", badStack, snaInvalidStackPointer, "Invalid stack pointer!"},
+        {"one bank more", longer, TSnaResult::InvalidPageCount, "Invalid RAM page count!"},
+        {"stack pointer", badStack, TSnaResult::InvalidStackPointer, "Invalid stack pointer!"},
     };
     for (const TCase& c : cases) {
         TSpectrumFile file;
@@ -120,10 +120,10 @@ TEST(SnaReader, DamagedFiles) {
 TEST(SnaWriter, ReadAndWriteBackByteIdentically) {
     for (const TByteBuffer& bytes : {Sample48k(), Sample128k(0x11, true), Sample128k(0x02)}) {
         TSpectrumFile file;
-        ASSERT_EQ(LoadCode(file, bytes), snaOk);
+        ASSERT_EQ(LoadCode(file, bytes), TSnaResult::Ok);
         auto before = ListContents(file);
         TByteBuffer out;
-        ASSERT_EQ(SaveSNA(file, out), snaOk);
+        ASSERT_EQ(SaveSNA(file, out), TSnaResult::Ok);
         EXPECT_EQ(out, bytes);
         // Pushing PC happened on a copy: the list is as it was.
         EXPECT_EQ(ListContents(file), before);
@@ -137,9 +137,9 @@ TEST(SnaWriter, SharedSamplesRoundTrip) {
         REQUIRE_SAMPLES(HaveSharedFile(sample), sample);
         TByteBuffer bytes = ReadFileBytes(SharedFile(sample));
         TSpectrumFile file;
-        ASSERT_EQ(LoadCode(file, bytes), snaOk) << sample;
+        ASSERT_EQ(LoadCode(file, bytes), TSnaResult::Ok) << sample;
         TByteBuffer out;
-        ASSERT_EQ(SaveSNA(file, out), snaOk) << sample;
+        ASSERT_EQ(SaveSNA(file, out), TSnaResult::Ok) << sample;
         // Only bits 0 and 2 of the interrupt byte mean something and are kept.
         bytes[19] &= 0x05;
         EXPECT_EQ(out, bytes) << sample;
@@ -151,13 +151,13 @@ TEST(SnaReader, StackBelowRamIsRefused) {
     REQUIRE_SAMPLES(HaveSharedFile("sna/lsp_sp-2000.sna"), "sna/lsp_sp-2000.sna");
     TSpectrumFile file;
     TByteBuffer bytes = ReadFileBytes(SharedFile("sna/lsp_sp-2000.sna"));
-    EXPECT_EQ(LoadCode(file, bytes), snaInvalidStackPointer);
+    EXPECT_EQ(LoadCode(file, bytes), TSnaResult::InvalidStackPointer);
 }
 
 TEST(SnaWriter, WritesFromSplitMemory) {
     TByteBuffer bytes = Sample48k();
     TSpectrumFile file;
-    ASSERT_EQ(LoadCode(file, bytes), snaOk);
+    ASSERT_EQ(LoadCode(file, bytes), TSnaResult::Ok);
     int memoryIndex = file.FindBlockOfType(0, btStandardData);
     TByteBuffer memory = file.GetBlockDataCopy(memoryIndex);
     file.DeleteBlock(memoryIndex);
@@ -171,17 +171,17 @@ TEST(SnaWriter, WritesFromSplitMemory) {
                         memory.begin() + static_cast<std::ptrdiff_t>(cuts[part + 1])),
             -1);
     TByteBuffer out;
-    ASSERT_EQ(SaveSNA(file, out), snaOk);
+    ASSERT_EQ(SaveSNA(file, out), TSnaResult::Ok);
     EXPECT_EQ(out, bytes);
 }
 
 TEST(SnaWriter, MachineWithoutHardwareItemFollowsPortItem) {
     for (bool with128k : {false, true}) {
         TSpectrumFile file;
-        ASSERT_EQ(LoadCode(file, with128k ? Sample128k(0) : Sample48k()), snaOk);
+        ASSERT_EQ(LoadCode(file, with128k ? Sample128k(0) : Sample48k()), TSnaResult::Ok);
         file.DeleteBlock(file.FindBlockOfType(0, btHardwareType));
         TByteBuffer out;
-        ASSERT_EQ(SaveSNA(file, out), snaOk);
+        ASSERT_EQ(SaveSNA(file, out), TSnaResult::Ok);
         EXPECT_EQ(out.size(), with128k ? 131103u : 49179u);
     }
 }
@@ -190,9 +190,9 @@ TEST(SnaWriter, BorderFromItemOrSystemVariable) {
     TSpectrumFile file;
     TByteBuffer memory = PatternMemory(49152, 5);
     memory[23624 - 16384] = 0x28; // BORDCR: border 5
-    ASSERT_EQ(LoadCode(file, BuildSna48k(SampleRegisters(), memory, 9)), snaOk);
+    ASSERT_EQ(LoadCode(file, BuildSna48k(SampleRegisters(), memory, 9)), TSnaResult::Ok);
     TByteBuffer out;
-    ASSERT_EQ(SaveSNA(file, out), snaOk); // border item "9" is no colour
+    ASSERT_EQ(SaveSNA(file, out), TSnaResult::Ok); // border item "9" is no colour
     EXPECT_EQ(out[26], 5);
 }
 
@@ -200,7 +200,7 @@ TEST(SnaWriter, BorderFromItemOrSystemVariable) {
 struct TWriteFailure {
     const char* what;
     void (*edit)(TSpectrumFile&);
-    int code;
+    TSnaResult code;
 };
 
 void SetSp16384(TSpectrumFile& file) {
@@ -210,32 +210,34 @@ void SetSp16384(TSpectrumFile& file) {
 
 const TWriteFailure k48kFailures[] = {
     {"no main set", [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, btRegisters)); },
-     snaMissingStandardRegisters},
+     TSnaResult::MissingStandardRegisters},
     {"no IM", [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, btInterruptMode)); },
-     snaMissingSpecialRegisters},
+     TSnaResult::MissingSpecialRegisters},
     {"no PC", [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, btProgramCounter)); },
-     snaMissingSpecialRegisters},
+     TSnaResult::MissingSpecialRegisters},
     {"no memory", [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, btStandardData)); },
-     sna48kAreaMissing},
+     TSnaResult::Missing48kArea},
     {"shortened memory",
      [](TSpectrumFile& f) {
          f.SetBlockData(f.FindBlockOfType(0, btStandardData), TByteBuffer(49151, 0));
      },
-     sna48kAreaMissing},
+     TSnaResult::Missing48kArea},
     {"other machine",
-     [](TSpectrumFile& f) { f.SetBlockInfo(f.FindBlockOfType(0, btHardwareType), "Scorpion 256k"); },
-     snaInternalError},
+     [](TSpectrumFile& f) {
+         f.SetBlockInfo(f.FindBlockOfType(0, btHardwareType), "Scorpion 256k");
+     },
+     TSnaResult::InternalError},
     // A +3 is written as a 128K, which needs the port 7FFDh value.
     {"+3 without its paging",
      [](TSpectrumFile& f) { f.SetBlockInfo(f.FindBlockOfType(0, btHardwareType), "Spectrum +3"); },
-     snaMissingSpecialRegisters},
-    {"stack at 16384", SetSp16384, snaCannotPushPc},
+     TSnaResult::MissingSpecialRegisters},
+    {"stack at 16384", SetSp16384, TSnaResult::CannotPushPc},
 };
 
 TEST(SnaWriter, Failures48k) {
     for (const TWriteFailure& c : k48kFailures) {
         TSpectrumFile file;
-        ASSERT_EQ(LoadCode(file, Sample48k()), snaOk);
+        ASSERT_EQ(LoadCode(file, Sample48k()), TSnaResult::Ok);
         c.edit(file);
         auto before = ListContents(file);
         TByteBuffer out = {1, 2, 3};
@@ -243,41 +245,43 @@ TEST(SnaWriter, Failures48k) {
         EXPECT_EQ(out, (TByteBuffer{1, 2, 3})) << c.what;
         EXPECT_EQ(ListContents(file), before) << c.what;
     }
-    EXPECT_EQ(SnaMessage(snaCannotPushPc), "Cannot push program counter (pc) to stack!");
+    EXPECT_EQ(SnaMessage(TSnaResult::CannotPushPc), "Cannot push program counter (pc) to stack!");
 }
 
 const TWriteFailure k128kFailures[] = {
-    {"missing bank", [](TSpectrumFile& f) { f.DeleteBlock(FindRamPage(f, 4)); }, snaMissingBank},
+    {"missing bank", [](TSpectrumFile& f) { f.DeleteBlock(FindRamPage(f, 4)); },
+     TSnaResult::MissingBank},
     {"short bank", [](TSpectrumFile& f) { f.SetBlockData(FindRamPage(f, 6), TByteBuffer(100, 0)); },
-     snaBankSize},
+     TSnaResult::BankSize},
     {"TR-DOS value",
      [](TSpectrumFile& f) { f.SetBlockInfo(f.FindBlockOfType(0, btCaptionText108), "Maybe"); },
-     snaInternalError},
+     TSnaResult::InternalError},
     {"no port value but 128k",
      [](TSpectrumFile& f) { f.DeleteBlock(f.FindBlockOfType(0, btPort7FFD)); },
-     snaMissingSpecialRegisters},
+     TSnaResult::MissingSpecialRegisters},
 };
 
 TEST(SnaWriter, Failures128k) {
     for (const TWriteFailure& c : k128kFailures) {
         TSpectrumFile file;
-        ASSERT_EQ(LoadCode(file, Sample128k(0)), snaOk);
+        ASSERT_EQ(LoadCode(file, Sample128k(0)), TSnaResult::Ok);
         c.edit(file);
         TByteBuffer out;
         EXPECT_EQ(SaveSNA(file, out), c.code) << c.what;
         EXPECT_TRUE(out.empty()) << c.what;
     }
-    EXPECT_EQ(SnaMessage(snaMissingBank), "Missing RAM bank of 128k additional memory!");
-    EXPECT_EQ(SnaMessage(snaBankSize), "RAM bank of 128k additional memory must have 16k size!");
+    EXPECT_EQ(SnaMessage(TSnaResult::MissingBank), "Missing RAM bank of 128k additional memory!");
+    EXPECT_EQ(SnaMessage(TSnaResult::BankSize),
+              "RAM bank of 128k additional memory must have 16k size!");
 }
 
 TEST(SnaWriter, TrDosItemIsOptional) {
     TByteBuffer bytes = Sample128k(0x10, true);
     TSpectrumFile file;
-    ASSERT_EQ(LoadCode(file, bytes), snaOk);
+    ASSERT_EQ(LoadCode(file, bytes), TSnaResult::Ok);
     file.DeleteBlock(file.FindBlockOfType(0, btCaptionText108));
     TByteBuffer out;
-    ASSERT_EQ(SaveSNA(file, out), snaOk);
+    ASSERT_EQ(SaveSNA(file, out), TSnaResult::Ok);
     bytes[27 + 49152 + 3] = 0;
     EXPECT_EQ(out, bytes);
 }
@@ -288,16 +292,16 @@ TEST(SnaWriter, TrDosByteComesFromItsOwnItem) {
     for (bool paged : {false, true}) {
         TByteBuffer bytes = Sample128k(0x10, paged);
         TSpectrumFile file;
-        ASSERT_EQ(LoadCode(file, bytes), snaOk);
+        ASSERT_EQ(LoadCode(file, bytes), TSnaResult::Ok);
         file.AddBlock(2, btCaptionText108, false, -1, {}, -1, {"Issue2 on?", "Yes"});
         ASSERT_EQ(file.FindBlockOfType(0, btCaptionText108), 2);
         TByteBuffer out;
-        ASSERT_EQ(SaveSNA(file, out), snaOk) << paged;
+        ASSERT_EQ(SaveSNA(file, out), TSnaResult::Ok) << paged;
         EXPECT_EQ(out, bytes) << paged;
         // Without the item the byte is 0.
         file.DeleteBlock(file.FindBlockOfType(3, btCaptionText108));
         out.clear();
-        ASSERT_EQ(SaveSNA(file, out), snaOk) << paged;
+        ASSERT_EQ(SaveSNA(file, out), TSnaResult::Ok) << paged;
         bytes[27 + 49152 + 3] = 0;
         EXPECT_EQ(out, bytes) << paged;
     }
@@ -369,7 +373,7 @@ TEST(SnaWriter, Plus3InNormalPagingIsWrittenAs128kNamingWhatIsLost) {
     }
     // A 128K list asks nothing.
     TSpectrumFile plain;
-    ASSERT_EQ(LoadCode(plain, Sample128k(0x13)), snaOk);
+    ASSERT_EQ(LoadCode(plain, Sample128k(0x13)), TSnaResult::Ok);
     TByteBuffer out;
     TFormatResult written = WriteSnaFile(plain, out, {});
     EXPECT_TRUE(written.ok);
@@ -383,7 +387,7 @@ TEST(SnaWriter, Plus3InAllRamPagingIsRefused) {
         TSpectrumFile file;
         ASSERT_EQ(Load(file, Plus3Z80(port1FFD), "plus3.z80"), "");
         TByteBuffer out = {1, 2};
-        EXPECT_EQ(SaveSNA(file, out), snaSpecialPaging);
+        EXPECT_EQ(SaveSNA(file, out), TSnaResult::SpecialPaging);
         EXPECT_EQ(out, (TByteBuffer{1, 2}));
         TFixedPrompt yes(TPromptAnswer::Yes);
         TSaveOutcome saved = SaveToStream(file, "out.sna", ftNone, yes);

@@ -129,7 +129,9 @@ std::filesystem::path SharedFile(std::string_view relative) {
 }
 
 bool HaveSharedFile(std::string_view relative) {
-    return std::filesystem::is_regular_file(SharedFile(relative));
+    if (std::filesystem::is_regular_file(SharedFile(relative))) return true;
+    if (RunningUnderCi()) ADD_FAILURE() << "missing sample: " << relative;
+    return false;
 }
 
 std::map<std::string, unsigned> ParseSnapdump(const std::string& output) {

@@ -35,11 +35,11 @@ std::vector<std::pair<std::string, TByteBuffer>> ListContents(const TSpectrumFil
 std::string Load(TSpectrumFile& file, std::span<const std::uint8_t> bytes, std::string_view name);
 
 std::filesystem::path SharedFile(std::string_view relative);
+// Whether a shared sample is there; under CI a missing one fails the running test.
 bool HaveSharedFile(std::string_view relative);
 
 // The peer and file helpers all tests share, under the names these tests use.
 using TRun = TPeerRun;
-using TTempFolder = TScratchFolder;
 inline TRun RunProgram(const std::string& command) { return RunPeer(command); }
 inline std::string Quote(const std::filesystem::path& path) { return Quoted(path); }
 inline TByteBuffer ReadFileBytes(const std::filesystem::path& path) { return ReadBytes(path); }

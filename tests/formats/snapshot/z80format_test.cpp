@@ -97,7 +97,7 @@ TEST(Z80Decoder, AgreesWithAByteAtATimeDecoderOnRandomStreams) {
     }
 }
 
-int Read(TSpectrumFile& file, const TByteBuffer& bytes) {
+TZ80Result Read(TSpectrumFile& file, const TByteBuffer& bytes) {
     return ReadZ80Snapshot(file, bytes, "", static_cast<std::int64_t>(bytes.size()));
 }
 
@@ -124,7 +124,7 @@ TEST(Z80Reader, Version1PackedAndStored) {
     for (bool packed : {false, true}) {
         SCOPED_TRACE(packed);
         TSpectrumFile file;
-        ASSERT_EQ(Read(file, BuildZ80V1(r, memory, 5, packed)), z80Ok);
+        ASSERT_EQ(Read(file, BuildZ80V1(r, memory, 5, packed)), TZ80Result::Ok);
         ExpectRegisters(CollectAll(file), r);
         EXPECT_EQ(ValueText(file, btVersionInfo), "1");
         EXPECT_EQ(ValueText(file, btBorderColour), "5");
@@ -140,7 +140,7 @@ TEST(Z80Reader, Version1StopsAtTheEndMarker) {
     TByteBuffer bytes = BuildZ80V1(SampleRegisters(), memory, 1, true);
     bytes.insert(bytes.end(), {1, 2, 3, 0xED, 0xED, 9, 9});
     TSpectrumFile file;
-    ASSERT_EQ(Read(file, bytes), z80Ok);
+    ASSERT_EQ(Read(file, bytes), TZ80Result::Ok);
     EXPECT_EQ(DataOfType(file, btStandardData), memory);
 }
 
@@ -155,7 +155,7 @@ TEST(Z80Reader, FlagsByte255CountsAsOne) {
         TByteBuffer& bytes = files[i];
         bytes[12] = 255;
         TSpectrumFile file;
-        ASSERT_EQ(Read(file, bytes), z80Ok);
+        ASSERT_EQ(Read(file, bytes), TZ80Result::Ok);
         EXPECT_EQ(ValueText(file, btBorderColour), "0");
         EXPECT_EQ(*CollectAll(file).r, (r.r & 0x7F) | 0x80);
         if (i == 0) {
@@ -174,7 +174,7 @@ TEST(Z80Reader, Version2And3Of48kGiveOneMemoryBlock) {
             TZ80Later spec{version, SampleRegisters(), 2, 0, 0, std::nullopt, packed,
                            Pages48k(memory)};
             TSpectrumFile file;
-            ASSERT_EQ(Read(file, BuildZ80Later(spec)), z80Ok);
+            ASSERT_EQ(Read(file, BuildZ80Later(spec)), TZ80Result::Ok);
             ExpectRegisters(CollectAll(file), SampleRegisters());
             EXPECT_EQ(ValueText(file, btVersionInfo), std::to_string(version));
             EXPECT_EQ(ValueText(file, btHardwareType), "Spectrum 48k");
@@ -211,7 +211,7 @@ TEST(Z80Reader, Version3Of128kGivesPagesMemoryAndPaging) {
     std::swap(pages[0], pages[6]); // file order is kept
     TZ80Later spec{3, SampleRegisters(), 1, 4, 0x13, std::nullopt, true, pages};
     TSpectrumFile file;
-    ASSERT_EQ(Read(file, BuildZ80Later(spec)), z80Ok);
+    ASSERT_EQ(Read(file, BuildZ80Later(spec)), TZ80Result::Ok);
     EXPECT_EQ(ValueText(file, btHardwareType), "Spectrum 128k");
     EXPECT_EQ(ValueText(file, btPort7FFD), "13");
     std::vector<int> pageTypes;
@@ -229,7 +229,7 @@ TEST(Z80Reader, Plus3SpecialPagingGivesAllRam) {
     std::vector<TByteBuffer> banks = Banks();
     TZ80Later spec{3, SampleRegisters(), 1, 7, 0, 0x01, false, Pages128k(banks)};
     TSpectrumFile file;
-    ASSERT_EQ(Read(file, BuildZ80Later(spec)), z80Ok);
+    ASSERT_EQ(Read(file, BuildZ80Later(spec)), TZ80Result::Ok);
     EXPECT_EQ(ValueText(file, btHardwareType), "Spectrum +3");
     EXPECT_EQ(ValueText(file, btPort1FFD), "01");
     int memory = file.FindBlockOfType(0, btStandardData);
@@ -260,7 +260,7 @@ TEST(Z80Reader, HardwareModeNamesTheModel) {
         TByteBuffer bytes = BuildZ80Later(spec);
         if (c.modified) bytes[37] |= 0x80;
         TSpectrumFile file;
-        ASSERT_EQ(Read(file, bytes), z80Ok);
+        ASSERT_EQ(Read(file, bytes), TZ80Result::Ok);
         EXPECT_EQ(ValueText(file, btHardwareType), c.text);
     }
 }
@@ -271,12 +271,12 @@ TEST(Z80Reader, TimexAndSamRamShowTheirOwnPorts) {
     TByteBuffer bytes = BuildZ80Later(spec);
     bytes[36] = 0x3F;
     TSpectrumFile timex;
-    ASSERT_EQ(Read(timex, bytes), z80Ok);
+    ASSERT_EQ(Read(timex, bytes), TZ80Result::Ok);
     EXPECT_EQ(ValueText(timex, 121), "128\001" "63");
     EXPECT_LT(timex.FindBlockOfType(0, btPort7FFD), 0);
     bytes[34] = 2;
     TSpectrumFile samRam;
-    ASSERT_EQ(Read(samRam, bytes), z80Ok);
+    ASSERT_EQ(Read(samRam, bytes), TZ80Result::Ok);
     EXPECT_EQ(ValueText(samRam, 231), "80");
     EXPECT_EQ(DataOfType(samRam, btStandardData).size(), 49152u);
 }
@@ -284,7 +284,7 @@ TEST(Z80Reader, TimexAndSamRamShowTheirOwnPorts) {
 struct TBrokenCase {
     const char* what;
     TByteBuffer bytes;
-    int code;
+    TZ80Result code;
 };
 
 TEST(Z80Reader, BrokenFilesGiveTheirCodes) {
@@ -300,17 +300,23 @@ TEST(Z80Reader, BrokenFilesGiveTheirCodes) {
     TByteBuffer badLength = v3;
     badLength[30] = 40;
     const std::vector<TBrokenCase> cases = {
-        {"empty", {}, z80UnexpectedEnd},
-        {"short header", TByteBuffer(29, 1), z80UnexpectedEnd},
+        {"empty", {}, TZ80Result::UnexpectedEnd},
+        {"short header", TByteBuffer(29, 1), TZ80Result::UnexpectedEnd},
         {"stored memory one byte short", TByteBuffer(v1Stored.begin(), v1Stored.end() - 1),
-         z80ReadError},
-        {"stored memory one byte long", [&] { auto b = v1Stored; b.push_back(0); return b; }(),
-         z80ReadError},
-        {"packed memory unpacks short", shortPacked, z80UnpackError},
+         TZ80Result::ReadError},
+        {"stored memory one byte long",
+         [&] {
+             auto b = v1Stored;
+             b.push_back(0);
+             return b;
+         }(),
+         TZ80Result::ReadError},
+        {"packed memory unpacks short", shortPacked, TZ80Result::UnpackError},
         {"packed header without memory", TByteBuffer(v1Packed.begin(), v1Packed.begin() + 30),
-         z80UnexpectedEnd},
-        {"a later version whose page is cut is judged as version 1", v3Cut, z80DecodeError},
-        {"unknown extension length", badLength, z80DecodeError},
+         TZ80Result::UnexpectedEnd},
+        {"a later version whose page is cut is judged as version 1", v3Cut,
+         TZ80Result::DecodeError},
+        {"unknown extension length", badLength, TZ80Result::DecodeError},
     };
     for (const TBrokenCase& c : cases) {
         SCOPED_TRACE(c.what);
@@ -318,8 +324,8 @@ TEST(Z80Reader, BrokenFilesGiveTheirCodes) {
         EXPECT_EQ(Read(file, c.bytes), c.code);
         EXPECT_NE(Z80Message(c.code), "");
     }
-    EXPECT_EQ(Z80Message(z80UnpackError), "Unpacking error!");
-    EXPECT_EQ(Z80Message(z80DecodeError), "File decoding error!");
+    EXPECT_EQ(Z80Message(TZ80Result::UnpackError), "Unpacking error!");
+    EXPECT_EQ(Z80Message(TZ80Result::DecodeError), "File decoding error!");
 }
 
 TEST(Z80Reader, PageErrorsOfEachVersionReader) {
@@ -329,11 +335,12 @@ TEST(Z80Reader, PageErrorsOfEachVersionReader) {
     struct TCase {
         const char* what;
         std::size_t keep;
-        int code;
+        TZ80Result code;
     };
     std::size_t firstPage = 30 + 2 + 54;
-    for (const TCase& c : std::vector<TCase>{{"page header cut", firstPage + 2, z80UnexpectedEnd},
-                                             {"packed page cut", firstPage + 10, z80ReadError}}) {
+    for (const TCase& c :
+         std::vector<TCase>{{"page header cut", firstPage + 2, TZ80Result::UnexpectedEnd},
+                            {"packed page cut", firstPage + 10, TZ80Result::ReadError}}) {
         SCOPED_TRACE(c.what);
         TSpectrumFile file;
         TByteBuffer bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(c.keep));
@@ -348,7 +355,7 @@ TEST(Z80Reader, PageErrorsOfEachVersionReader) {
     TSpectrumFile file;
     TByteBuffer bytes = BuildZ80Later(later);
     TByteReader reader(bytes);
-    EXPECT_EQ(ReadZ80Version3(file, reader, false), z80UnpackError);
+    EXPECT_EQ(ReadZ80Version3(file, reader, false), TZ80Result::UnpackError);
 }
 
 TEST(Z80Reader, EveryPrefixLoadsWithoutHarm) {
@@ -362,16 +369,16 @@ TEST(Z80Reader, EveryPrefixLoadsWithoutHarm) {
         if (HaveSharedFile(shared)) samples.push_back(ReadFileBytes(SharedFile(shared)));
     for (const TByteBuffer& sample : samples) {
         TSpectrumFile whole;
-        EXPECT_EQ(Read(whole, sample), z80Ok);
+        EXPECT_EQ(Read(whole, sample), TZ80Result::Ok);
         // Small steps near the start, where the headers are; larger ones after.
         for (std::size_t size = 0; size < sample.size(); size += size < 200 ? 1 : 1499) {
             TSpectrumFile file;
             TByteBuffer prefix(sample.begin(), sample.begin() + static_cast<std::ptrdiff_t>(size));
             // A cut at a page boundary is a whole file with fewer pages.
-            int code = Read(file, prefix);
-            EXPECT_TRUE(code >= z80Ok && code <= z80DecodeError) << size;
+            TZ80Result code = Read(file, prefix);
+            EXPECT_TRUE(code >= TZ80Result::Ok && code <= TZ80Result::DecodeError) << size;
             if (size < 30) {
-                EXPECT_EQ(code, z80UnexpectedEnd);
+                EXPECT_EQ(code, TZ80Result::UnexpectedEnd);
             }
         }
     }

@@ -37,17 +37,17 @@ struct TTarget {
 };
 
 bool Read(TSpectrumFile& file, const std::string& extension, const TByteBuffer& bytes) {
-    if (extension == "z80") return ReadZ80Snapshot(file, bytes, "", 0) == z80Ok;
+    if (extension == "z80") return ReadZ80Snapshot(file, bytes, "", 0) == TZ80Result::Ok;
     return LoadSZX(file, bytes, "", 0);
 }
 
 TEST(SnapshotPeer, Z80AndSzxWrittenBySnapconvReadAsTheSna) {
     REQUIRE_PEER("snapconv");
     REQUIRE_PEER("snapdump");
-    TTempFolder folder;
+    TScratchFolder folder;
     for (const TSample& sample : SnaSamples()) {
         TSpectrumFile sna;
-        ASSERT_EQ(LoadSNA(sna, sample.bytes, "", 0), snaOk);
+        ASSERT_EQ(LoadSNA(sna, sample.bytes, "", 0), TSnaResult::Ok);
         WriteFileBytes(folder / sample.name, sample.bytes);
         for (TTarget target : {TTarget{"z80", ""}, TTarget{"z80", "-n "}, TTarget{"szx", ""},
                                TTarget{"szx", "-n "}, TTarget{"szx", "-c "}}) {
@@ -78,6 +78,7 @@ TEST(SnapshotPeer, Z80AndSzxWrittenBySnapconvReadAsTheSna) {
 // text and undoes; the file's bytes say otherwise.
 TEST(SnapshotPeer, SharedFilesGiveTheRegistersSnapdumpPrints) {
     REQUIRE_PEER("snapdump");
+    int compared = 0;
     for (const char* shared :
          {"z80/gospeccy_fire.z80", "z80/lsp_empty.z80", "z80/peer_snapconv_tape48k.z80",
           "z80/peer_snapconv_sound128k_uncompressed.z80", "z80/synth_v1_packed.z80",
@@ -93,7 +94,9 @@ TEST(SnapshotPeer, SharedFilesGiveTheRegistersSnapdumpPrints) {
         TRun dump = RunProgram("snapdump " + Quote(SharedFile(shared)));
         ASSERT_EQ(dump.exitCode, 0) << dump.output;
         ExpectSnapdumpRegisters(ParseSnapdump(dump.output), CollectAll(file));
+        ++compared;
     }
+    EXPECT_GT(compared, 0) << "no shared snapshot was compared";
 }
 
 } // namespace

@@ -84,7 +84,7 @@ TEST(CswFormat, Version2LoadsAsThreeItemsAndSavesBack) {
     TSpectrumFile file;
     TCswLoadResult loaded =
         LoadCSW(&file, bytes, "ABCD0123", false, nullptr, static_cast<std::int64_t>(bytes.size()));
-    ASSERT_EQ(loaded.code, cswOk);
+    ASSERT_EQ(loaded.code, TCswResult::Ok);
     EXPECT_EQ(Types(file), (std::vector<int>{btFileType, btFileInfo, btVersionInfo, kDescription,
                                              kLevel, kRecording}));
     EXPECT_EQ(file.GetBlockInfo(2), "2.0");
@@ -96,7 +96,7 @@ TEST(CswFormat, Version2LoadsAsThreeItemsAndSavesBack) {
 
     TByteBuffer out;
     TCswSaveResult saved = SaveCSW(file, out);
-    ASSERT_EQ(saved.code, cswOk);
+    ASSERT_EQ(saved.code, TCswResult::Ok);
     EXPECT_FALSE(saved.unconverted);
     ASSERT_GT(out.size(), 52u);
     EXPECT_EQ(out[23], 2);
@@ -104,7 +104,7 @@ TEST(CswFormat, Version2LoadsAsThreeItemsAndSavesBack) {
     EXPECT_EQ(out[33], cswZRle);
     EXPECT_EQ(out[35], 0); // no header extension
     TSpectrumFile again;
-    ASSERT_EQ(LoadCSW(&again, out, "", false, nullptr, 0).code, cswOk);
+    ASSERT_EQ(LoadCSW(&again, out, "", false, nullptr, 0).code, TCswResult::Ok);
     for (int i = 3; i < 6; ++i)
         EXPECT_EQ(again.GetBlockRecord(i), file.GetBlockRecord(i));
     EXPECT_EQ(again.GetBlockDataCopy(5), rle);
@@ -113,7 +113,8 @@ TEST(CswFormat, Version2LoadsAsThreeItemsAndSavesBack) {
 TEST(CswFormat, Version101Loads) {
     TByteBuffer rle = Pulses(40);
     TSpectrumFile file;
-    ASSERT_EQ(LoadCSW(&file, Version1(22050, cswRle, 0, rle), "", false, nullptr, 0).code, cswOk);
+    ASSERT_EQ(LoadCSW(&file, Version1(22050, cswRle, 0, rle), "", false, nullptr, 0).code,
+              TCswResult::Ok);
     EXPECT_EQ(Types(file),
               (std::vector<int>{btFileType, btFileInfo, btVersionInfo, kLevel, kRecording}));
     EXPECT_EQ(file.GetBlockInfo(2), "1.1");
@@ -121,7 +122,7 @@ TEST(CswFormat, Version101Loads) {
     EXPECT_EQ(file.GetBlockInfo(4), "Sampling rate:22050;  Pulses:40");
     // Saved, it becomes a version 2.0 file with the default description.
     TByteBuffer out;
-    ASSERT_EQ(SaveCSW(file, out).code, cswOk);
+    ASSERT_EQ(SaveCSW(file, out).code, TCswResult::Ok);
     EXPECT_EQ(std::string(out.begin() + 36, out.begin() + 52),
               std::string("Loom-Works") + std::string(6, '\0'));
 }
@@ -131,7 +132,7 @@ TEST(CswFormat, WithoutABlockFileOnlyTheRecordingComesBack) {
     TV2 header;
     header.pulses = 12;
     TCswLoadResult loaded = LoadCSW(nullptr, Version2(header, rle), "", false, nullptr, 0);
-    EXPECT_EQ(loaded.code, cswOk);
+    EXPECT_EQ(loaded.code, TCswResult::Ok);
     EXPECT_EQ(loaded.samplingRate, 44100);
     EXPECT_EQ(loaded.pulses, 12);
     EXPECT_EQ(loaded.rle, rle);
@@ -165,7 +166,7 @@ TEST(CswFormat, AZrleRecordingIsWrittenAgainInTheStreamItCameIn) {
     stream.insert(stream.end(), trailing.begin(), trailing.end());
     TSpectrumFile file;
     std::span<const std::uint8_t> bytes = file.AdoptSource(Version2(header, stream));
-    ASSERT_EQ(LoadCSW(&file, bytes, "", false, nullptr, 0).code, cswOk);
+    ASSERT_EQ(LoadCSW(&file, bytes, "", false, nullptr, 0).code, TCswResult::Ok);
     ASSERT_EQ(file.GetBlockType(5), kRecording);
     TBlockBytes recording = file.GetBlockBytes(5);
     EXPECT_EQ(recording.Size(), rle.size());
@@ -173,10 +174,10 @@ TEST(CswFormat, AZrleRecordingIsWrittenAgainInTheStreamItCameIn) {
     EXPECT_EQ(file.GetBlockDataCopy(5), rle);
 
     TByteBuffer csw;
-    ASSERT_EQ(SaveCSW(file, csw).code, cswOk);
+    ASSERT_EQ(SaveCSW(file, csw).code, TCswResult::Ok);
     EXPECT_EQ(TByteBuffer(csw.begin() + 52, csw.end()), packed);
     TByteBuffer tzx;
-    ASSERT_EQ(SaveTZX(file, tzx, nullptr).code, 0);
+    ASSERT_EQ(SaveTZX(file, tzx, nullptr).code, TTzxResult::Ok);
     EXPECT_NE(std::search(tzx.begin(), tzx.end(), packed.begin(), packed.end()), tzx.end());
     for (const TByteBuffer* written : {&csw, &tzx}) {
         TSpectrumFile again;
@@ -192,7 +193,7 @@ TEST(CswFormat, AZrleRecordingIsWrittenAgainInTheStreamItCameIn) {
     TByteBuffer changed = Pulses(10);
     file.SetBlockData(5, changed);
     csw.clear();
-    ASSERT_EQ(SaveCSW(file, csw).code, cswOk);
+    ASSERT_EQ(SaveCSW(file, csw).code, TCswResult::Ok);
     EXPECT_EQ(Inflated(std::span(csw).subspan(52), changed.size() + 16), changed);
 }
 
@@ -202,12 +203,12 @@ TEST(CswFormat, PulseCountDifferingFromTheHeaderAsks) {
     TByteBuffer bytes = Version2(header, Pulses(999));
     const struct {
         TPromptAnswer answer;
-        int code;
+        TCswResult code;
         bool recording;
     } cases[] = {
-        {TPromptAnswer::Yes, cswOk, true},
-        {TPromptAnswer::No, cswDeclined, false},
-        {TPromptAnswer::Cancel, cswDeclined, false},
+        {TPromptAnswer::Yes, TCswResult::Ok, true},
+        {TPromptAnswer::No, TCswResult::Declined, false},
+        {TPromptAnswer::Cancel, TCswResult::Declined, false},
     };
     for (const auto& c : cases) {
         TSpectrumFile file;
@@ -218,11 +219,11 @@ TEST(CswFormat, PulseCountDifferingFromTheHeaderAsks) {
         EXPECT_EQ(file.FindBlockOfType(0, BlockTypeOfNumber(kRecording)) >= 0, c.recording);
         EXPECT_GE(file.FindBlockOfType(0, BlockTypeOfNumber(kLevel)), 0);
     }
-    EXPECT_EQ(CswMessage(cswDeclined), "");
+    EXPECT_EQ(CswMessage(TCswResult::Declined), "");
     // Without messages nobody is asked.
     TSpectrumFile quiet;
     TFixedPrompt prompt(TPromptAnswer::Yes);
-    EXPECT_EQ(LoadCSW(&quiet, bytes, "", false, &prompt, 0).code, cswPulseCountMismatch);
+    EXPECT_EQ(LoadCSW(&quiet, bytes, "", false, &prompt, 0).code, TCswResult::PulseCountMismatch);
     EXPECT_TRUE(prompt.questions.empty());
     TSpectrumFile dispatched;
     EXPECT_EQ(LoadFile(dispatched, bytes, "x.csw", TLoadOptions{}).message,
@@ -253,26 +254,26 @@ TEST(CswFormat, BrokenFilesGiveTheirCodes) {
     const struct {
         const char* what;
         TByteBuffer bytes;
-        int code;
+        TCswResult code;
         const char* message;
     } cases[] = {
-        {"empty", {}, cswUnexpectedEnd, "Unexpected end of file!"},
-        {"24 bytes", TByteBuffer(good.begin(), good.begin() + 24), cswUnexpectedEnd,
+        {"empty", {}, TCswResult::UnexpectedEnd, "Unexpected end of file!"},
+        {"24 bytes", TByteBuffer(good.begin(), good.begin() + 24), TCswResult::UnexpectedEnd,
          "Unexpected end of file!"},
-        {"wrong text", badSignature, cswBadSignature, "Bad signature!"},
-        {"wrong end mark", badEnd, cswBadSignature, "Bad signature!"},
-        {"version 2 header cut", TByteBuffer(good.begin(), good.begin() + 51), cswUnexpectedEnd,
+        {"wrong text", badSignature, TCswResult::BadSignature, "Bad signature!"},
+        {"wrong end mark", badEnd, TCswResult::BadSignature, "Bad signature!"},
+        {"version 2 header cut", TByteBuffer(good.begin(), good.begin() + 51),
+         TCswResult::UnexpectedEnd, "Unexpected end of file!"},
+        {"header extension beyond the end", lyingExtension, TCswResult::UnexpectedEnd,
          "Unexpected end of file!"},
-        {"header extension beyond the end", lyingExtension, cswUnexpectedEnd,
-         "Unexpected end of file!"},
-        {"unknown compression", Version2(compression3, rle), cswIllegalCompression,
+        {"unknown compression", Version2(compression3, rle), TCswResult::IllegalCompression,
          "Illegal compression type!"},
         {"version 1 header cut", TByteBuffer(version1.begin(), version1.begin() + 31),
-         cswUnexpectedEnd, "Unexpected end of file!"},
-        {"version 1.01 with Z-RLE", Version1(44100, cswZRle, 0, rle), cswIllegalCompression,
-         "Illegal compression type!"},
-        {"long pulse cut short", cutLong, cswBadPulseData, "Bad pulse data!"},
-        {"broken zlib data", garbageZ, cswUncompressError, "Uncompressing error!"},
+         TCswResult::UnexpectedEnd, "Unexpected end of file!"},
+        {"version 1.01 with Z-RLE", Version1(44100, cswZRle, 0, rle),
+         TCswResult::IllegalCompression, "Illegal compression type!"},
+        {"long pulse cut short", cutLong, TCswResult::BadPulseData, "Bad pulse data!"},
+        {"broken zlib data", garbageZ, TCswResult::UncompressError, "Uncompressing error!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -287,41 +288,41 @@ TEST(CswFormat, SavingNeedsLevelAndRecording) {
     const struct {
         const char* what;
         std::function<void(TSpectrumFile&)> fill;
-        int code;
+        TCswResult code;
         const char* message;
     } cases[] = {
         {"no level",
          [](TSpectrumFile& f) {
              f.AddDataBlock(BlockTypeOfNumber(kRecording), false, Pulses(3), -1, {44100, 3});
          },
-         cswMissingSignalLevel, "Missing set signal level datablock!"},
+         TCswResult::MissingSignalLevel, "Missing set signal level datablock!"},
         {"odd level",
          [](TSpectrumFile& f) {
              f.AddItem(BlockTypeOfNumber(kLevel), false, {"medium"});
              f.AddDataBlock(BlockTypeOfNumber(kRecording), false, Pulses(3), -1, {44100, 3});
          },
-         cswBadSignalLevel, "Bad signal level!"},
+         TCswResult::BadSignalLevel, "Bad signal level!"},
         {"no recording",
          [](TSpectrumFile& f) { f.AddItem(BlockTypeOfNumber(kLevel), false, {"low"}); },
-         cswMissingRecording, "Missing CSW recording block!"},
+         TCswResult::MissingRecording, "Missing CSW recording block!"},
         {"recording without pulses",
          [](TSpectrumFile& f) {
              f.AddItem(BlockTypeOfNumber(kLevel), false, {"low"});
              f.AddDataBlock(BlockTypeOfNumber(kRecording), false, {}, -1, {44100, 0});
          },
-         cswMissingPulses, "Missing pulses!"},
+         TCswResult::MissingPulses, "Missing pulses!"},
         {"negative rate",
          [](TSpectrumFile& f) {
              f.AddItem(BlockTypeOfNumber(kLevel), false, {"low"});
              f.AddDataBlock(BlockTypeOfNumber(kRecording), false, Pulses(3), -1, {-1, 3});
          },
-         cswBadSamplingRate, "Bad sampling rate!"},
+         TCswResult::BadSamplingRate, "Bad sampling rate!"},
         {"rate of zero",
          [](TSpectrumFile& f) {
              f.AddItem(BlockTypeOfNumber(kLevel), false, {"low"});
              f.AddDataBlock(BlockTypeOfNumber(kRecording), false, Pulses(3), -1, {0, 3});
          },
-         cswBadSamplingRate, "Bad sampling rate!"},
+         TCswResult::BadSamplingRate, "Bad sampling rate!"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -339,7 +340,7 @@ TEST(CswFormat, DescriptionIsCutToSixteenCharacters) {
     file.AddItem(BlockTypeOfNumber(kLevel), false, {"low"});
     file.AddDataBlock(BlockTypeOfNumber(kRecording), false, Pulses(3), -1, {44100, 3});
     TByteBuffer out;
-    ASSERT_EQ(SaveCSW(file, out).code, cswOk);
+    ASSERT_EQ(SaveCSW(file, out).code, TCswResult::Ok);
     EXPECT_EQ(std::string(out.begin() + 36, out.begin() + 52), "abcdefghijklmnop");
 }
 
@@ -371,7 +372,7 @@ TEST(CswFormat, FlagsWhatTheFileCannotCarry) {
         }
         TByteBuffer out;
         TCswSaveResult saved = SaveCSW(file, out);
-        EXPECT_EQ(saved.code, cswOk);
+        EXPECT_EQ(saved.code, TCswResult::Ok);
         EXPECT_EQ(saved.unconverted, c.unconverted);
         EXPECT_EQ(out[34], 1); // the first level, high
     }

@@ -18,19 +18,19 @@ TByteBuffer Compressed(const TByteBuffer& bytes) {
 TEST(CswPulses, CountsEntries) {
     const struct {
         TByteBuffer rle;
-        int code;
+        TCswResult code;
         std::int64_t count;
     } cases[] = {
-        {{}, cswOk, 0},
-        {{0x05, 0x00, 0x10, 0x27, 0x00, 0x00, 0x03}, cswOk, 3},
-        {{0x00, 0x00, 0x00, 0x00, 0x00}, cswOk, 1},
-        {{0x05, 0x00, 0x01, 0x00}, cswBadPulseData, 0},
-        {{0x00}, cswBadPulseData, 0},
+        {{}, TCswResult::Ok, 0},
+        {{0x05, 0x00, 0x10, 0x27, 0x00, 0x00, 0x03}, TCswResult::Ok, 3},
+        {{0x00, 0x00, 0x00, 0x00, 0x00}, TCswResult::Ok, 1},
+        {{0x05, 0x00, 0x01, 0x00}, TCswResult::BadPulseData, 0},
+        {{0x00}, TCswResult::BadPulseData, 0},
     };
     for (const auto& c : cases) {
         TCswPulseCount count = CountCSWPulses(c.rle);
         EXPECT_EQ(count.code, c.code);
-        if (c.code == cswOk) {
+        if (c.code == TCswResult::Ok) {
             EXPECT_EQ(count.count, c.count);
         }
     }
@@ -42,7 +42,7 @@ TEST(CswPulses, PacksAndUnpacksBothWays) {
         rle.insert(rle.end(), {10, 10, 20, 20});
     rle.insert(rle.end(), {0, 0x10, 0x27, 0, 0});
     TCswPacked packed = PackCSW(TBlockBytes(rle));
-    ASSERT_EQ(packed.code, cswOk);
+    ASSERT_EQ(packed.code, TCswResult::Ok);
     EXPECT_EQ(packed.compression, cswZRle);
     EXPECT_EQ(packed.pulses, 8001);
     EXPECT_LT(packed.bytes.Size(), rle.size());
@@ -55,7 +55,7 @@ TEST(CswPulses, PacksAndUnpacksBothWays) {
         reader.Skip(1);
         TCswUnpacked unpacked =
             UnpackCSW(reader, static_cast<std::int64_t>(input.size()), compression, 8001);
-        EXPECT_EQ(unpacked.code, cswOk);
+        EXPECT_EQ(unpacked.code, TCswResult::Ok);
         EXPECT_EQ(unpacked.pulses, 8001);
         EXPECT_EQ(unpacked.rle.Copy(), rle);
         EXPECT_EQ(unpacked.rle.Size(), rle.size());
@@ -77,10 +77,10 @@ TEST(CswPulses, ZrleCountsLongEntriesAcrossThePiecesItInflatesIn) {
             TByteReader reader(packed);
             TCswUnpacked unpacked = UnpackCSW(reader, static_cast<std::int64_t>(packed.size()), cswZRle);
             if (cut) {
-                EXPECT_EQ(unpacked.code, cswBadPulseData);
+                EXPECT_EQ(unpacked.code, TCswResult::BadPulseData);
                 continue;
             }
-            ASSERT_EQ(unpacked.code, cswOk);
+            ASSERT_EQ(unpacked.code, TCswResult::Ok);
             EXPECT_EQ(unpacked.pulses, static_cast<std::int64_t>(before) + 4);
             EXPECT_EQ(unpacked.rle.Copy(), rle);
         }
@@ -88,9 +88,9 @@ TEST(CswPulses, ZrleCountsLongEntriesAcrossThePiecesItInflatesIn) {
 }
 
 TEST(CswPulses, PackingNeedsPulses) {
-    EXPECT_EQ(PackCSW({}).code, cswMissingPulses);
+    EXPECT_EQ(PackCSW({}).code, TCswResult::MissingPulses);
     TByteBuffer cut{7, 0, 1};
-    EXPECT_EQ(PackCSW(TBlockBytes(cut)).code, cswBadPulseData);
+    EXPECT_EQ(PackCSW(TBlockBytes(cut)).code, TCswResult::BadPulseData);
 }
 
 TEST(CswPulses, UnpackingRefusesBadInput) {
@@ -104,28 +104,28 @@ TEST(CswPulses, UnpackingRefusesBadInput) {
         std::int64_t byteCount;
         int compression;
         std::int64_t declared;
-        int code;
+        TCswResult code;
     } cases[] = {
-        {"nothing to read", rle, 0, 7, -1, cswOk},
-        {"negative count", rle, -5, cswRle, -1, cswOk},
-        {"unknown compression", rle, 100, 3, -1, cswIllegalCompression},
-        {"count beyond the input", rle, 101, cswRle, -1, cswUnexpectedEnd},
+        {"nothing to read", rle, 0, 7, -1, TCswResult::Ok},
+        {"negative count", rle, -5, cswRle, -1, TCswResult::Ok},
+        {"unknown compression", rle, 100, 3, -1, TCswResult::IllegalCompression},
+        {"count beyond the input", rle, 101, cswRle, -1, TCswResult::UnexpectedEnd},
         {"zlib stream cut short", cutShort, static_cast<std::int64_t>(cutShort.size()), cswZRle,
-         100, cswUncompressError},
-        {"not a zlib stream", garbage, 6, cswZRle, 100, cswUncompressError},
+         100, TCswResult::UncompressError},
+        {"not a zlib stream", garbage, 6, cswZRle, 100, TCswResult::UncompressError},
         {"inflates beyond the stated count", packed, static_cast<std::int64_t>(packed.size()),
-         cswZRle, 19, cswPulseCountMismatch},
+         cswZRle, 19, TCswResult::PulseCountMismatch},
         {"inflates to exactly the most the count allows", packed,
-         static_cast<std::int64_t>(packed.size()), cswZRle, 20, cswOk},
+         static_cast<std::int64_t>(packed.size()), cswZRle, 20, TCswResult::Ok},
         {"stated count of zero", packed, static_cast<std::int64_t>(packed.size()), cswZRle, 0,
-         cswPulseCountMismatch},
+         TCswResult::PulseCountMismatch},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TByteReader reader(c.input);
         TCswUnpacked unpacked = UnpackCSW(reader, c.byteCount, c.compression, c.declared);
         EXPECT_EQ(unpacked.code, c.code);
-        if (c.code != cswOk) {
+        if (c.code != TCswResult::Ok) {
             EXPECT_TRUE(unpacked.rle.Empty());
         }
     }
@@ -141,7 +141,7 @@ TEST(CswPulses, CompressionBombStopsAtTheStatedCount) {
     TByteReader reader(packed);
     TCswUnpacked unpacked =
         UnpackCSW(reader, static_cast<std::int64_t>(packed.size()), cswZRle, 1000);
-    EXPECT_EQ(unpacked.code, cswPulseCountMismatch);
+    EXPECT_EQ(unpacked.code, TCswResult::PulseCountMismatch);
     EXPECT_EQ(unpacked.pulses, 0);
 }
 
@@ -149,7 +149,7 @@ TEST(CswPulses, StatedCountMayBeTheRleByteCount) {
     TByteBuffer rle{5, 0, 0x10, 0x27, 0, 0, 3}; // 3 pulses in 7 bytes
     TByteReader reader(rle);
     TCswUnpacked unpacked = UnpackCSW(reader, 7, cswRle, 7);
-    ASSERT_EQ(unpacked.code, cswOk);
+    ASSERT_EQ(unpacked.code, TCswResult::Ok);
     EXPECT_TRUE(CswPulseCountMatches(unpacked, 3));
     EXPECT_TRUE(CswPulseCountMatches(unpacked, 7));
     EXPECT_FALSE(CswPulseCountMatches(unpacked, 4));

@@ -42,9 +42,9 @@ TEST(Lmf, RoundTripKeepsEverything) {
     TSpectrumFile file;
     BuildSample(file);
     TByteBuffer bytes;
-    ASSERT_EQ(SaveLMF(file, bytes, true, nullptr), lmfOk);
+    ASSERT_EQ(SaveLMF(file, bytes, true, nullptr), TLmfResult::Ok);
     TSpectrumFile loaded;
-    ASSERT_EQ(LoadLMF(loaded, bytes, "", nullptr, false, 0), lmfOk);
+    ASSERT_EQ(LoadLMF(loaded, bytes, "", nullptr, false, 0), TLmfResult::Ok);
     ExpectSameBlocks(file, loaded);
     EXPECT_EQ(loaded.GetBlockAddress(4, true), 16384 + 6912);
 }
@@ -55,7 +55,7 @@ TEST(Lmf, GoldenBytes) {
     file.AddItem(btTurboDataAddition, true, {1, 2, 3, 4, 5, 6, 8});
     file.SetBlockAddress(0, 40000);
     TByteBuffer bytes;
-    ASSERT_EQ(SaveLMF(file, bytes, true, nullptr), lmfOk);
+    ASSERT_EQ(SaveLMF(file, bytes, true, nullptr), TLmfResult::Ok);
     std::string expected = "Loom-Works Meta File\x1A";
     expected += std::string("\x68\0\0\0", 4) + std::string(16, '\0');
     // type 19, data length 2, pause 750, values length 1, relative number 0, position length 10
@@ -73,11 +73,11 @@ TEST(Lmf, FileItemsAndRelativeNumbers) {
     file.AddItem(btFileType, false, {"Extended DSK"});
     file.AddDataBlock(btStandardData, false, Bytes("a"), -1);
     TByteBuffer asFile, allBlocks;
-    ASSERT_EQ(SaveLMF(file, asFile, false, nullptr), lmfOk);
-    ASSERT_EQ(SaveLMF(file, allBlocks, true, nullptr), lmfOk);
+    ASSERT_EQ(SaveLMF(file, asFile, false, nullptr), TLmfResult::Ok);
+    ASSERT_EQ(SaveLMF(file, allBlocks, true, nullptr), TLmfResult::Ok);
     TSpectrumFile a, b;
-    ASSERT_EQ(LoadLMF(a, asFile, "", nullptr, false, 0), lmfOk);
-    ASSERT_EQ(LoadLMF(b, allBlocks, "", nullptr, false, 0), lmfOk);
+    ASSERT_EQ(LoadLMF(a, asFile, "", nullptr, false, 0), TLmfResult::Ok);
+    ASSERT_EQ(LoadLMF(b, allBlocks, "", nullptr, false, 0), TLmfResult::Ok);
     // As a file: no version, FILE INFO or plain FILE TYPE items, but the DSK kind stays.
     ASSERT_EQ(a.Count(), 2);
     EXPECT_EQ(a.GetBlockInfo(0), "Extended DSK");
@@ -91,10 +91,10 @@ TEST(Lmf, OpenedAsFileShowsItsVersion) {
     TSpectrumFile file;
     file.AddDataBlock(btStandardData, false, Bytes("a"), -1);
     TByteBuffer bytes;
-    ASSERT_EQ(SaveLMF(file, bytes, false, nullptr), lmfOk);
+    ASSERT_EQ(SaveLMF(file, bytes, false, nullptr), TLmfResult::Ok);
     bytes[21] = 250;
     TSpectrumFile loaded;
-    ASSERT_EQ(LoadLMF(loaded, bytes, "12345678", nullptr, true, 99), lmfOk);
+    ASSERT_EQ(LoadLMF(loaded, bytes, "12345678", nullptr, true, 99), TLmfResult::Ok);
     ASSERT_EQ(loaded.Count(), 4);
     EXPECT_EQ(loaded.GetBlockType(0), btFileType);
     EXPECT_EQ(loaded.GetBlockInfo(1), "Format:LMF,  CRC:12345678,  Size:99");
@@ -106,12 +106,12 @@ TEST(Lmf, Errors) {
     TSpectrumFile file;
     BuildSample(file);
     TByteBuffer good;
-    ASSERT_EQ(SaveLMF(file, good, true, nullptr), lmfOk);
+    ASSERT_EQ(SaveLMF(file, good, true, nullptr), TLmfResult::Ok);
 
     struct Case {
         const char* what;
         TByteBuffer bytes;
-        int code;
+        TLmfResult code;
         int blocksKept;
     };
     auto with = [&](std::size_t at, std::uint8_t value) {
@@ -125,17 +125,17 @@ TEST(Lmf, Errors) {
     header[0] = 3;
     first.AddDataBlock(btCodeHeader, false, header, 1000, {"loader", 32768, 3});
     TByteBuffer firstBytes;
-    ASSERT_EQ(SaveLMF(first, firstBytes, true, nullptr), lmfOk);
+    ASSERT_EQ(SaveLMF(first, firstBytes, true, nullptr), TLmfResult::Ok);
     const std::size_t second = firstBytes.size();
     std::vector<Case> cases = {
-        {"short header", TByteBuffer(good.begin(), good.begin() + 40), lmfUnexpectedEnd, 0},
-        {"bad magic", with(0, 'X'), lmfBadSignature, 0},
-        {"bad magic end", with(20, 0x1B), lmfBadSignature, 0},
-        {"record cut", TByteBuffer(good.begin(), good.begin() + kLmfHeaderSize + 20), lmfUnexpectedEnd, 0},
-        {"data cut", TByteBuffer(good.begin(), good.end() - 5), lmfUnexpectedEnd, 4},
-        {"type 300", with(kLmfHeaderSize + 1, 1), lmfCannotRebuild, 0},
-        {"negative values length", with(kLmfHeaderSize + 13, 0x80), lmfUnexpectedEnd, 0},
-        {"lying data length", with(second + 5, 0x7F), lmfUnexpectedEnd, 1},
+        {"short header", TByteBuffer(good.begin(), good.begin() + 40), TLmfResult::UnexpectedEnd, 0},
+        {"bad magic", with(0, 'X'), TLmfResult::BadSignature, 0},
+        {"bad magic end", with(20, 0x1B), TLmfResult::BadSignature, 0},
+        {"record cut", TByteBuffer(good.begin(), good.begin() + kLmfHeaderSize + 20), TLmfResult::UnexpectedEnd, 0},
+        {"data cut", TByteBuffer(good.begin(), good.end() - 5), TLmfResult::UnexpectedEnd, 4},
+        {"type 300", with(kLmfHeaderSize + 1, 1), TLmfResult::CannotRebuild, 0},
+        {"negative values length", with(kLmfHeaderSize + 13, 0x80), TLmfResult::UnexpectedEnd, 0},
+        {"lying data length", with(second + 5, 0x7F), TLmfResult::UnexpectedEnd, 1},
     };
     for (const Case& c : cases) {
         TSpectrumFile loaded;
@@ -147,7 +147,7 @@ TEST(Lmf, Errors) {
     bad.AddDataBlock(btStandardData, false, Bytes("a"), -1);
     bad.SetBlockType(0, btCustomData); // "  Standard data" does not parse as a custom data name
     TByteBuffer unused;
-    EXPECT_EQ(SaveLMF(bad, unused, true, nullptr), lmfUnreadableValues);
+    EXPECT_EQ(SaveLMF(bad, unused, true, nullptr), TLmfResult::UnreadableValues);
 }
 
 TEST(Lmf, Versions) {
@@ -209,9 +209,9 @@ TEST(Lmf, RandomListsRoundTripRecordForRecord) {
             if (pick(0, 3) == 0) file.SetBlockExpand(i, pick(0, 7000));
         }
         TByteBuffer bytes;
-        ASSERT_EQ(SaveLMF(file, bytes, true, nullptr), lmfOk);
+        ASSERT_EQ(SaveLMF(file, bytes, true, nullptr), TLmfResult::Ok);
         TSpectrumFile loaded;
-        ASSERT_EQ(LoadLMF(loaded, bytes, "", nullptr, false, 0), lmfOk);
+        ASSERT_EQ(LoadLMF(loaded, bytes, "", nullptr, false, 0), TLmfResult::Ok);
         ASSERT_EQ(Records(loaded), Records(file)) << "round " << round;
         ExpectSameBlocks(file, loaded);
     }
@@ -237,7 +237,7 @@ TEST(Lmf, LoadAndSaveThroughTheDispatchers) {
     TSpectrumFile broken;
     TLoadOutcome failed = LoadFile(broken, TByteBuffer(10), "bad.lmf", TLoadOptions{});
     EXPECT_EQ(failed.type, 0);
-    EXPECT_EQ(failed.message, LmfMessage(lmfUnexpectedEnd));
+    EXPECT_EQ(failed.message, LmfMessage(TLmfResult::UnexpectedEnd));
 }
 
 } // namespace

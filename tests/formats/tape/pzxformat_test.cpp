@@ -94,7 +94,7 @@ const std::vector<int> kZero{855, 855};
 const std::vector<int> kOne{1710, 1710};
 
 struct TLoaded {
-    int code = -1;
+    TPzxResult code = TPzxResult::Count;
     std::vector<int> types;
     std::vector<std::string> names;
     std::vector<std::string> infos;
@@ -126,7 +126,7 @@ TByteBuffer StandardHeaderTape() {
 TEST(PzxReader, StandardHeaderInCompatibilityMode) {
     TLoaded loaded;
     Load(loaded, StandardHeaderTape(), true);
-    ASSERT_EQ(loaded.code, pzxOk);
+    ASSERT_EQ(loaded.code, TPzxResult::Ok);
     ASSERT_EQ(loaded.types.size(), 1u);
     EXPECT_EQ(loaded.types[0], btCodeHeader);
     EXPECT_EQ(loaded.pauses[0], 1000);
@@ -135,7 +135,7 @@ TEST(PzxReader, StandardHeaderInCompatibilityMode) {
 TEST(PzxReader, StandardHeaderWithoutCompatibilityMode) {
     TLoaded loaded;
     Load(loaded, StandardHeaderTape(), false);
-    ASSERT_EQ(loaded.code, pzxOk);
+    ASSERT_EQ(loaded.code, TPzxResult::Ok);
     EXPECT_EQ(loaded.types,
               (std::vector<int>{btPulseTextSequence, btPulseDataStream, btLevelPause}));
     EXPECT_EQ(loaded.infos[0], "2168 *8063, 667, 735");
@@ -152,7 +152,7 @@ TEST(PzxReader, StandardPilotMayStartWithZeroPulse) {
     Block(file, "DATA", Data({0xFF, 1, 2, 0xFC}, 8, kZero, kOne, 0));
     TLoaded loaded;
     Load(loaded, file, true);
-    ASSERT_EQ(loaded.code, pzxOk);
+    ASSERT_EQ(loaded.code, TPzxResult::Ok);
     ASSERT_EQ(loaded.types.size(), 1u);
     EXPECT_EQ(loaded.types[0], btStandardData);
     EXPECT_EQ(loaded.pauses[0], 0);
@@ -176,7 +176,7 @@ TEST(PzxReader, TurboShapes) {
         Block(file, "PAUS", Paus(7000));
         TLoaded loaded;
         Load(loaded, file, true);
-        ASSERT_EQ(loaded.code, pzxOk);
+        ASSERT_EQ(loaded.code, TPzxResult::Ok);
         ASSERT_EQ(loaded.types, (std::vector<int>{btStandardData, btTurboDataAddition}));
         auto values = loaded.file.GetBlockValues(loaded.file.Count() - 1);
         ASSERT_TRUE(values.ok);
@@ -193,7 +193,7 @@ TEST(PzxReader, PulsesAloneBecomeTonesAndSequences) {
     Block(file, "PULS", Puls({{1, 100}, {2, 200}, {300, 500}, {250, 7}, {10, 8}, {1, 70000}}));
     TLoaded loaded;
     Load(loaded, file, true);
-    ASSERT_EQ(loaded.code, pzxOk);
+    ASSERT_EQ(loaded.code, TPzxResult::Ok);
     EXPECT_EQ(loaded.types,
               (std::vector<int>{btPulseTextSequence, btPureTone, btPulseTextSequence, btPulseTextSequence}));
     EXPECT_EQ(loaded.infos[0], "100, 200 *2");
@@ -210,7 +210,7 @@ TEST(PzxReader, DataAloneInCompatibilityMode) {
     Block(file, "DATA", Data({0xA5, 0x80}, 1, {855, 855}, {1710, 1710, 300}));
     TLoaded loaded;
     Load(loaded, file, true);
-    ASSERT_EQ(loaded.code, pzxOk);
+    ASSERT_EQ(loaded.code, TPzxResult::Ok);
     ASSERT_EQ(loaded.types,
               (std::vector<int>{btStandardData, btPureDataAddition, btDirectRecording, btGeneralizedData,
                                 btDataSymbol, btDataSymbol, btGeneralizedDataStream}));
@@ -236,7 +236,7 @@ TEST(PzxReader, PauseStopBrowseAndUnknown) {
     Block(file, "XY  ", {1, 2, 3});
     TLoaded plain;
     Load(plain, file, false);
-    ASSERT_EQ(plain.code, pzxOk);
+    ASSERT_EQ(plain.code, TPzxResult::Ok);
     EXPECT_EQ(plain.types, (std::vector<int>{btLevelPause, btStopTapeIn48k, btStopTape,
                                              btBrowsePoint, btCustomInfo}));
     EXPECT_EQ(plain.infos[0], "Delay in ms:1;  Initial signal level:high");
@@ -244,7 +244,7 @@ TEST(PzxReader, PauseStopBrowseAndUnknown) {
     EXPECT_EQ(plain.names[4], "  Custom info \"XY\"");
     TLoaded compatible;
     Load(compatible, file, true);
-    ASSERT_EQ(compatible.code, pzxOk);
+    ASSERT_EQ(compatible.code, TPzxResult::Ok);
     EXPECT_EQ(compatible.types[0], btTapePause);
     EXPECT_EQ(compatible.infos[0], "Delay in ms:1");
 }
@@ -253,7 +253,7 @@ TEST(PzxReader, ArchiveInfoKeepsEveryPair) {
     std::string text("My tape\0Publisher\0Loom\0Price\0cheap\0Colour\0blue", 46);
     TLoaded loaded;
     Load(loaded, Header(1, 0, text), true);
-    ASSERT_EQ(loaded.code, pzxOk);
+    ASSERT_EQ(loaded.code, TPzxResult::Ok);
     ASSERT_EQ(loaded.types, std::vector<int>(4, btArchiveInfo));
     EXPECT_EQ(loaded.names[0], "  Archive info \"Title\"");
     EXPECT_EQ(loaded.infos[0], "\"My tape\"");
@@ -269,11 +269,11 @@ TEST(PzxReader, VersionsOfMajorOneLoad) {
     for (int minor : {0, 1, 20, 99, 255}) {
         TLoaded loaded;
         Load(loaded, Header(1, static_cast<std::uint8_t>(minor)), true);
-        EXPECT_EQ(loaded.code, pzxOk) << minor;
+        EXPECT_EQ(loaded.code, TPzxResult::Ok) << minor;
     }
     TLoaded higher;
     Load(higher, Header(2, 0), true);
-    EXPECT_EQ(higher.code, pzxUnsupportedVersion);
+    EXPECT_EQ(higher.code, TPzxResult::UnsupportedVersion);
     EXPECT_EQ(PzxMessage(higher.code), "Unsupported PZX version!");
 }
 
@@ -292,19 +292,19 @@ TEST(PzxReader, DamagedFilesGiveTheirCodes) {
     lyingData[0] = 0xFF; // far more bits than bytes
     struct TCase {
         TByteBuffer bytes;
-        int code;
+        TPzxResult code;
     };
     const TCase cases[] = {
-        {with("PZXT", {1}), pzxMissingVersion},
-        {with("PAUS", {1, 2, 3}), pzxBadPause},
-        {with("STOP", {1}), pzxBadStop},
-        {with("PULS", {0x01, 0x80}), pzxBadPulses},
-        {with("PULS", {0x05, 0x80, 0x00, 0x80}), pzxBadPulses},
-        {with("DATA", {1, 2, 3}), pzxBadDataHeader},
-        {with("DATA", {8, 0, 0, 0, 0, 0, 2, 2, 1, 0}), pzxBadDataHeader},
-        {with("DATA", lyingData), pzxBadDataHeader},
-        {cutBody, pzxInternalError},
-        {hugeSize, pzxInternalError},
+        {with("PZXT", {1}), TPzxResult::MissingVersion},
+        {with("PAUS", {1, 2, 3}), TPzxResult::BadPause},
+        {with("STOP", {1}), TPzxResult::BadStop},
+        {with("PULS", {0x01, 0x80}), TPzxResult::BadPulses},
+        {with("PULS", {0x05, 0x80, 0x00, 0x80}), TPzxResult::BadPulses},
+        {with("DATA", {1, 2, 3}), TPzxResult::BadDataHeader},
+        {with("DATA", {8, 0, 0, 0, 0, 0, 2, 2, 1, 0}), TPzxResult::BadDataHeader},
+        {with("DATA", lyingData), TPzxResult::BadDataHeader},
+        {cutBody, TPzxResult::InternalError},
+        {hugeSize, TPzxResult::InternalError},
     };
     for (const TCase& c : cases) {
         for (bool compatibility : {false, true}) {
@@ -320,7 +320,7 @@ TEST(PzxReader, ShortTailIsIgnored) {
     file.insert(file.end(), {'P', 'U', 'L'});
     TLoaded loaded;
     Load(loaded, file, true);
-    EXPECT_EQ(loaded.code, pzxOk);
+    EXPECT_EQ(loaded.code, TPzxResult::Ok);
     EXPECT_EQ(loaded.types.size(), 1u);
 }
 

@@ -42,7 +42,7 @@ const TByteBuffer kBareHeader{'P', 'Z', 'X', 'T', 2, 0, 0, 0, 1, 0};
 TByteBuffer Save(const TSpectrumFile& file, TPzxSaveResult* result = nullptr) {
     TByteBuffer out;
     TPzxSaveResult saved = SavePZX(file, out, nullptr, false, nullptr);
-    EXPECT_EQ(saved.code, pzxOk);
+    EXPECT_EQ(saved.code, TPzxResult::Ok);
     if (result) *result = saved;
     return out;
 }
@@ -177,17 +177,17 @@ TEST(PzxWriter, WriterErrors) {
     struct TCase {
         int type;
         TBlockArgs args;
-        int code;
+        TPzxResult code;
     };
     const TCase cases[] = {
-        {btSetSignalLevel, {"middle"}, pzxInvalidSignalLevel},
-        {btPulseDataStream, {8, 0, "", "1, 2", "low"}, pzxBadPulseCount},
-        {btPulseDataStream, {8, 70000, "1", "2", "low"}, pzxBadTail},
-        {btPulseDataStream, {8, 0, "70000", "2", "low"}, pzxBadPulseValue},
-        {btCswRecording, {0, 1}, pzxBadCswRate},
-        {btCswRecording, {44100, 5}, pzxCswCountMismatch},
-        {btPureTone, {"4000000000", 2168}, pzxBadPulseCount},
-        {btPureTone, {10, -5}, pzxBadPulseCount},
+        {btSetSignalLevel, {"middle"}, TPzxResult::InvalidSignalLevel},
+        {btPulseDataStream, {8, 0, "", "1, 2", "low"}, TPzxResult::BadPulseCount},
+        {btPulseDataStream, {8, 70000, "1", "2", "low"}, TPzxResult::BadTail},
+        {btPulseDataStream, {8, 0, "70000", "2", "low"}, TPzxResult::BadPulseValue},
+        {btCswRecording, {0, 1}, TPzxResult::BadCswRate},
+        {btCswRecording, {44100, 5}, TPzxResult::CswCountMismatch},
+        {btPureTone, {"4000000000", 2168}, TPzxResult::BadPulseCount},
+        {btPureTone, {10, -5}, TPzxResult::BadPulseCount},
     };
     for (const TCase& c : cases) {
         TSpectrumFile file;
@@ -221,7 +221,7 @@ TEST(PzxWriter, PlainLoadAndSaveGiveTheSameFile) {
     Block(file, "BRWS", {'S', 'i', 'd', 'e'});
     Block(file, "STOP", {1, 0});
     TSpectrumFile loaded;
-    ASSERT_EQ(LoadPZX(false, loaded, file, nullptr, "", 0), pzxOk);
+    ASSERT_EQ(LoadPZX(false, loaded, file, nullptr, "", 0), TPzxResult::Ok);
     TPzxSaveResult result;
     EXPECT_EQ(Save(loaded, &result), file);
     EXPECT_FALSE(result.unconverted);
@@ -259,7 +259,7 @@ TEST(PzxWriter, OddBitPatternsSurviveCompatibilityMode) {
     U32(pause, 7000);
     Block(file, "PAUS", pause);
     TSpectrumFile loaded;
-    ASSERT_EQ(LoadPZX(true, loaded, file, nullptr, "", 0), pzxOk);
+    ASSERT_EQ(LoadPZX(true, loaded, file, nullptr, "", 0), TPzxResult::Ok);
     EXPECT_EQ(Save(loaded), file);
 }
 
@@ -283,7 +283,7 @@ TEST(PzxWriter, GeneralizedPilotAndManySymbolsBecomePulses) {
     bad.AddItem(btPilotSyncSymbol, true, {0, "Opposite as current", "2000"});
     bad.AddItem(btPilotSyncDataStream, true, {"#3"});
     TByteBuffer out;
-    EXPECT_EQ(SavePZX(bad, out, nullptr, false, nullptr).code, pzxBadSymbolIndex);
+    EXPECT_EQ(SavePZX(bad, out, nullptr, false, nullptr).code, TPzxResult::BadSymbolIndex);
 }
 
 // Repeated pilot symbols are the pulses they stand for, one by one, whether
@@ -326,7 +326,7 @@ TEST(PzxWriter, AToneOfBillionsOfPulsesIsAFewRuns) {
     sampletapes::AddEndlessPilotTone(file);
     TPzxSaveResult saved;
     TByteBuffer out = Save(file, &saved);
-    EXPECT_EQ(saved.code, pzxOk);
+    EXPECT_EQ(saved.code, TPzxResult::Ok);
     // 400 * 65535 * 255 pulses in runs of at most 32767: four bytes a run.
     const std::size_t runs = (std::size_t{400} * 65535 * 255 + kPzxLongestRun - 1) / kPzxLongestRun;
     EXPECT_LE(out.size(), kBareHeader.size() + 8 + 4 * runs);
@@ -339,7 +339,7 @@ TEST(PzxWriter, AToneOfBillionsOfPulsesIsAFewRuns) {
 TEST(PzxWriter, MetaBlocksAreWrittenAsTheBlocksTheyHold) {
     TByteBuffer tap = sampletapes::ProgramScreenAndCode();
     TSpectrumFile file;
-    ASSERT_EQ(LoadTAP(file, tap, "", nullptr, 0), trOk);
+    ASSERT_EQ(LoadTAP(file, tap, "", nullptr, 0), TTapeRecordResult::Ok);
     // Blocks 3..6 once more inside a group, which holds a group of its own.
     file.AddItem(btGroupStart, false, {"outer"});
     for (int row : {3, 4}) {
@@ -376,19 +376,21 @@ TEST(PzxWriter, MetaBlocksAreWrittenAsTheBlocksTheyHold) {
 
 // TAP fixtures through PZX and back: compatibility mode recognises every block.
 TEST(PzxWriter, TapThroughPzxIsTheIdentity) {
-    std::vector<fs::path> files = SampleFiles("tap", ".tap");
-    ASSERT_FALSE(files.empty());
-    for (const fs::path& path : files) {
+    int compared = 0;
+    for (const fs::path& path : SampleFiles("tap", ".tap")) {
         TByteBuffer tap = ReadBytes(path);
         TSpectrumFile source;
-        if (LoadTAP(source, tap, "", nullptr, 0) != 0) continue; // broken fixtures
+        if (LoadTAP(source, tap, "", nullptr, 0) != TTapeRecordResult::Ok)
+            continue; // broken fixtures
         TByteBuffer pzx = Save(source);
         TSpectrumFile back;
-        ASSERT_EQ(LoadPZX(true, back, pzx, nullptr, "", 0), pzxOk) << path;
+        ASSERT_EQ(LoadPZX(true, back, pzx, nullptr, "", 0), TPzxResult::Ok) << path;
         TByteBuffer again;
-        ASSERT_EQ(SaveTAP(back, again, nullptr).code, 0) << path;
+        ASSERT_EQ(SaveTAP(back, again, nullptr).code, TTapeRecordResult::Ok) << path;
         EXPECT_EQ(again, tap) << path;
+        ++compared;
     }
+    EXPECT_GT(compared, 0) << "no tape was compared";
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -410,7 +412,7 @@ TEST(PzxWriterPeer, TzxlistReadsOurFilesWithGoodChecksums) {
     for (const fs::path& path : SampleFiles("tap", ".tap")) {
         TByteBuffer tap = ReadBytes(path);
         TSpectrumFile source;
-        if (LoadTAP(source, tap, "", nullptr, 0) != 0) continue;
+        if (LoadTAP(source, tap, "", nullptr, 0) != TTapeRecordResult::Ok) continue;
         fs::path out = folder / "out.pzx";
         WriteBytes(out, Save(source));
         TPeerRun run = RunPeer("tzxlist " + Quoted(out));
@@ -467,7 +469,7 @@ TEST(PzxWriterPeer, Tape2pulsesSeesTheSamePulses) {
         if (++checked > 12) break;
         TByteBuffer tap = ReadBytes(path);
         TSpectrumFile source;
-        if (LoadTAP(source, tap, "", nullptr, 0) != 0) continue;
+        if (LoadTAP(source, tap, "", nullptr, 0) != TTapeRecordResult::Ok) continue;
         fs::path out = folder / "out.pzx";
         WriteBytes(out, Save(source));
         auto tapPulses = Pulses(path, folder / "tap.txt");
@@ -508,12 +510,12 @@ TEST(PzxSamples, LoadInBothModesAndSurvivePlainSaving) {
     for (const fs::path& path : files) {
         TByteBuffer bytes = ReadBytes(path);
         TSpectrumFile compatible;
-        EXPECT_EQ(LoadPZX(true, compatible, bytes, nullptr, "", 0), pzxOk) << path;
+        EXPECT_EQ(LoadPZX(true, compatible, bytes, nullptr, "", 0), TPzxResult::Ok) << path;
         TSpectrumFile plain;
-        ASSERT_EQ(LoadPZX(false, plain, bytes, nullptr, "", 0), pzxOk) << path;
+        ASSERT_EQ(LoadPZX(false, plain, bytes, nullptr, "", 0), TPzxResult::Ok) << path;
         TByteBuffer saved = Save(plain);
         TSpectrumFile again;
-        ASSERT_EQ(LoadPZX(false, again, saved, nullptr, "", 0), pzxOk) << path;
+        ASSERT_EQ(LoadPZX(false, again, saved, nullptr, "", 0), TPzxResult::Ok) << path;
         std::vector<std::string> before = Records(plain), after = Records(again);
         ASSERT_EQ(after.size(), before.size()) << path;
         for (std::size_t i = 0; i < before.size(); ++i)
@@ -526,9 +528,9 @@ TEST(PzxSamples, PeerMadePzxGivesTheTapeItCameFrom) {
     fs::path tap = fs::path(TAPELOOM_SHARED_TESTDATA) / "tap" / "peer_zmakebas_keywords.tap";
     REQUIRE_SAMPLES(fs::exists(pzx) && fs::exists(tap), "pzx and tap samples");
     TSpectrumFile loaded;
-    ASSERT_EQ(LoadPZX(true, loaded, ReadBytes(pzx), nullptr, "", 0), pzxOk);
+    ASSERT_EQ(LoadPZX(true, loaded, ReadBytes(pzx), nullptr, "", 0), TPzxResult::Ok);
     TByteBuffer out;
-    ASSERT_EQ(SaveTAP(loaded, out, nullptr).code, 0);
+    ASSERT_EQ(SaveTAP(loaded, out, nullptr).code, TTapeRecordResult::Ok);
     EXPECT_EQ(out, ReadBytes(tap));
 }
 

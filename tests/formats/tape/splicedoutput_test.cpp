@@ -20,7 +20,7 @@ namespace {
 // last record.
 void LoadSample(TSpectrumFile& file, const TByteBuffer& tap) {
     file.AdoptSource(tap);
-    ASSERT_EQ(LoadTAP(file, file.Source().Span(), "", nullptr, 0), trOk);
+    ASSERT_EQ(LoadTAP(file, file.Source().Span(), "", nullptr, 0), TTapeRecordResult::Ok);
     file.AddItem(btGroupStart, false, {"again"});
     for (int row = 3; row <= 6; ++row) {
         file.AddItem(btNone, false, {});
@@ -41,16 +41,16 @@ TEST(SplicedOutput, GivesTheBytesACopyGives) {
 
     TByteBuffer copied, buffer;
     TSplicedOutput splices;
-    ASSERT_EQ(SaveTZX(file, copied, nullptr).code, 0);
-    ASSERT_EQ(SaveTZX(file, buffer, nullptr, &splices).code, 0);
+    ASSERT_EQ(SaveTZX(file, copied, nullptr).code, TTzxResult::Ok);
+    ASSERT_EQ(SaveTZX(file, buffer, nullptr, &splices).code, TTzxResult::Ok);
     EXPECT_EQ(splices.SplicedSize(), 2u * 6912 + 300); // the screen twice, the code once
     EXPECT_EQ(buffer.size() + splices.SplicedSize(), copied.size());
     EXPECT_EQ(splices.Joined(buffer), copied);
 
     TByteBuffer tapCopied, tapBuffer;
     TSplicedOutput tapSplices;
-    ASSERT_EQ(SaveTAP(file, tapCopied, nullptr).code, trOk);
-    ASSERT_EQ(SaveTAP(file, tapBuffer, nullptr, &tapSplices).code, trOk);
+    ASSERT_EQ(SaveTAP(file, tapCopied, nullptr).code, TTapeRecordResult::Ok);
+    ASSERT_EQ(SaveTAP(file, tapBuffer, nullptr, &tapSplices).code, TTapeRecordResult::Ok);
     EXPECT_FALSE(tapSplices.Empty());
     EXPECT_EQ(tapSplices.Joined(tapBuffer), tapCopied);
 

@@ -66,23 +66,23 @@ TEST(TapeRecord, WritesWithinEachWidthsLimit) {
     struct Case {
         int width;
         std::size_t length;
-        int code;
+        TTapeRecordResult code;
         std::size_t prefixBytes;
     };
     const Case cases[] = {
-        {trwWord, 65533, trOk, 2},
-        {trwWord, 65534, trInvalidBlockLength, 0},
-        {trwTriple, 65534, trOk, 3},
-        {trwTriple, 16777213, trOk, 3},
-        {trwTriple, 16777214, trInvalidBlockLength, 0},
-        {trwNone, 70000, trOk, 0},
+        {trwWord, 65533, TTapeRecordResult::Ok, 2},
+        {trwWord, 65534, TTapeRecordResult::InvalidBlockLength, 0},
+        {trwTriple, 65534, TTapeRecordResult::Ok, 3},
+        {trwTriple, 16777213, TTapeRecordResult::Ok, 3},
+        {trwTriple, 16777214, TTapeRecordResult::InvalidBlockLength, 0},
+        {trwNone, 70000, TTapeRecordResult::Ok, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.length);
         TByteBuffer data(c.length, 0xAA);
         TByteBuffer out;
         EXPECT_EQ(WriteTapeRecord(out, 0xFF, 0x55, false, c.width, data), c.code);
-        if (c.code != trOk) {
+        if (c.code != TTapeRecordResult::Ok) {
             EXPECT_TRUE(out.empty());
             continue;
         }
@@ -100,9 +100,9 @@ TEST(TapeRecord, WritesWithinEachWidthsLimit) {
 
 TEST(TapeRecord, WritesFragmentsRaw) {
     TByteBuffer out;
-    EXPECT_EQ(WriteTapeRecord(out, 0, 0, true, trwWord, {}), trOk);
+    EXPECT_EQ(WriteTapeRecord(out, 0, 0, true, trwWord, {}), TTapeRecordResult::Ok);
     TByteBuffer one{0x42};
-    EXPECT_EQ(WriteTapeRecord(out, 0, 0, true, trwTriple, one), trOk);
+    EXPECT_EQ(WriteTapeRecord(out, 0, 0, true, trwTriple, one), TTapeRecordResult::Ok);
     EXPECT_EQ(out, (TByteBuffer{0, 0, 1, 0, 0, 0x42}));
 }
 
@@ -130,16 +130,16 @@ TEST(TapeBlock, RebuildsFlagAndChecksumByType) {
     for (int i = 0; i < 7; ++i) {
         SCOPED_TRACE(i);
         TByteBuffer out;
-        EXPECT_EQ(WriteTapeBlock(out, file, i, trwWord), trOk);
+        EXPECT_EQ(WriteTapeBlock(out, file, i, trwWord), TTapeRecordResult::Ok);
         EXPECT_EQ(out, expected[i]);
     }
     TByteBuffer header;
-    EXPECT_EQ(WriteTapeBlock(header, file, 7, trwTriple), trOk);
+    EXPECT_EQ(WriteTapeBlock(header, file, 7, trwTriple), TTapeRecordResult::Ok);
     ASSERT_EQ(header.size(), 3u + 19u);
     EXPECT_EQ(header[3], 0);
     EXPECT_EQ(header.back(), XorOf(Header17(3)));
     TByteBuffer broken;
-    EXPECT_EQ(WriteTapeBlock(broken, file, 8, trwWord), trOk);
+    EXPECT_EQ(WriteTapeBlock(broken, file, 8, trwWord), TTapeRecordResult::Ok);
     EXPECT_EQ(broken.back(), 0x21);
 }
 
@@ -152,8 +152,10 @@ TEST(TapeBlock, RefusesWhatIsNoTapeBlock) {
     file.SetBlockInfo(3, "Flag:300"); // a flag that is no byte
     file.AddDataBlock(btStandardData, false, TByteBuffer(4, 0), -1);
     file.SetBlockName(4, "not the format"); // values that cannot be read
-    const int codes[] = {trInvalidHeaderLength, trInvalidHeaderLength, trInvalidBlockType,
-                         trInternalError, trInternalError};
+    const TTapeRecordResult codes[] = {
+        TTapeRecordResult::InvalidHeaderLength, TTapeRecordResult::InvalidHeaderLength,
+        TTapeRecordResult::InvalidBlockType, TTapeRecordResult::InternalError,
+        TTapeRecordResult::InternalError};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         TByteBuffer out;

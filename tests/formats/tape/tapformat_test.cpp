@@ -28,11 +28,11 @@ std::vector<int> Types(const TSpectrumFile& file) {
 
 TEST(TapFormat, EmptyFileHasOnlyTheFileInformation) {
     TSpectrumFile file;
-    EXPECT_EQ(LoadTAP(file, {}, "", nullptr, 0), trOk);
+    EXPECT_EQ(LoadTAP(file, {}, "", nullptr, 0), TTapeRecordResult::Ok);
     EXPECT_EQ(Types(file), (std::vector<int>{btFileType, btFileInfo}));
     TByteBuffer out;
     TTapSaveResult saved = SaveTAP(file, out, nullptr);
-    EXPECT_EQ(saved.code, trOk);
+    EXPECT_EQ(saved.code, TTapeRecordResult::Ok);
     EXPECT_FALSE(saved.unconverted);
     EXPECT_TRUE(out.empty());
 }
@@ -54,7 +54,8 @@ TEST(TapFormat, ClassifiesRecordsAndWritesThemBackUnchanged) {
         TapRecord(0xFF, TByteBuffer{}),                       // flag and checksum alone
     });
     TSpectrumFile file;
-    ASSERT_EQ(LoadTAP(file, tap, "", nullptr, static_cast<std::int64_t>(tap.size())), trOk);
+    ASSERT_EQ(LoadTAP(file, tap, "", nullptr, static_cast<std::int64_t>(tap.size())),
+              TTapeRecordResult::Ok);
     EXPECT_EQ(Types(file), (std::vector<int>{btFileType, btFileInfo, btProgramLineHeader,
                                              btStandardData, btNumberArrayHeader, btCharArrayHeader,
                                              btScreenHeader, btBrokenHeader, btCustomData,
@@ -68,7 +69,7 @@ TEST(TapFormat, ClassifiesRecordsAndWritesThemBackUnchanged) {
 
     TByteBuffer out;
     TTapSaveResult saved = SaveTAP(file, out, nullptr);
-    EXPECT_EQ(saved.code, trOk);
+    EXPECT_EQ(saved.code, TTapeRecordResult::Ok);
     EXPECT_FALSE(saved.unconverted);
     EXPECT_EQ(out, tap);
 }
@@ -78,10 +79,10 @@ TEST(TapFormat, LyingLastRecordKeepsTheBlocksBeforeIt) {
     for (const TByteBuffer& tail : tails) {
         TByteBuffer tap = Join({TapRecord(0xFF, TByteBuffer{1, 2}), tail});
         TSpectrumFile file;
-        EXPECT_EQ(LoadTAP(file, tap, "", nullptr, 0), trInvalidBlockLength);
+        EXPECT_EQ(LoadTAP(file, tap, "", nullptr, 0), TTapeRecordResult::InvalidBlockLength);
         EXPECT_EQ(Types(file), (std::vector<int>{btFileType, btFileInfo, btStandardData}));
     }
-    EXPECT_EQ(TapMessage(trInvalidBlockLength), "Invalid block length!");
+    EXPECT_EQ(TapMessage(TTapeRecordResult::InvalidBlockLength), "Invalid block length!");
 }
 
 TEST(TapFormat, LoadsThroughTheDispatcherWithMessages) {
@@ -102,11 +103,11 @@ TEST(TapFormat, SavingChecksBlockLengths) {
         int type;
         std::size_t length;
         TBlockArgs args;
-        int code;
+        TTapeRecordResult code;
     } cases[] = {
-        {btStandardData, 65533, {}, trOk},
-        {btStandardData, 65534, {}, trInvalidBlockLength},
-        {btProgramHeader, 16, {"short", 0, 0}, trInvalidHeaderLength},
+        {btStandardData, 65533, {}, TTapeRecordResult::Ok},
+        {btStandardData, 65534, {}, TTapeRecordResult::InvalidBlockLength},
+        {btProgramHeader, 16, {"short", 0, 0}, TTapeRecordResult::InvalidHeaderLength},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.length);
@@ -115,14 +116,14 @@ TEST(TapFormat, SavingChecksBlockLengths) {
         TByteBuffer out;
         TTapSaveResult saved = SaveTAP(file, out, nullptr);
         EXPECT_EQ(saved.code, c.code);
-        if (c.code == trOk) {
+        if (c.code == TTapeRecordResult::Ok) {
             EXPECT_EQ(out.size(), c.length + 4);
         }
     }
-    EXPECT_EQ(TapMessage(trInvalidHeaderLength), "Invalid header length!");
-    EXPECT_EQ(TapMessage(trInvalidBlockType), "Invalid block type!");
-    EXPECT_EQ(TapMessage(trInternalError), "Internal error!");
-    EXPECT_EQ(TapMessage(trWriteError), "File write error!");
+    EXPECT_EQ(TapMessage(TTapeRecordResult::InvalidHeaderLength), "Invalid header length!");
+    EXPECT_EQ(TapMessage(TTapeRecordResult::InvalidBlockType), "Invalid block type!");
+    EXPECT_EQ(TapMessage(TTapeRecordResult::InternalError), "Internal error!");
+    EXPECT_EQ(TapMessage(TTapeRecordResult::WriteError), "File write error!");
 }
 
 TEST(TapFormat, ExplodedBlockIsSavedAsOneRecord) {
@@ -133,7 +134,7 @@ TEST(TapFormat, ExplodedBlockIsSavedAsOneRecord) {
     file.AddDataBlock(btStandardData, true, TByteBuffer{7, 8, 9}, -1);
     TByteBuffer out;
     TTapSaveResult saved = SaveTAP(file, out, nullptr);
-    EXPECT_EQ(saved.code, trOk);
+    EXPECT_EQ(saved.code, TTapeRecordResult::Ok);
     EXPECT_FALSE(saved.unconverted);
     TByteBuffer expected = Join({TapRecord(0, HeaderBytes(3, "code", 9, 16384, 0)),
                                  TapRecord(0xFF, TByteBuffer{1, 2, 3, 4, 5, 6, 7, 8, 9})});
@@ -178,7 +179,7 @@ TEST(TapFormat, BlocksWithoutTapFormAreFlagged) {
         c.fill(file);
         TByteBuffer out;
         TTapSaveResult saved = SaveTAP(file, out, nullptr);
-        EXPECT_EQ(saved.code, trOk);
+        EXPECT_EQ(saved.code, TTapeRecordResult::Ok);
         EXPECT_TRUE(saved.unconverted);
         EXPECT_EQ(out.size(), c.written);
     }
@@ -190,7 +191,7 @@ TEST(TapFormat, FileInformationIsSkippedSilently) {
     file.AddDataBlock(btStandardData, false, TByteBuffer{1}, -1);
     TByteBuffer out;
     TTapSaveResult saved = SaveTAP(file, out, nullptr);
-    EXPECT_EQ(saved.code, trOk);
+    EXPECT_EQ(saved.code, TTapeRecordResult::Ok);
     EXPECT_FALSE(saved.unconverted);
     EXPECT_EQ(out, TapRecord(0xFF, TByteBuffer{1}));
 }
@@ -266,7 +267,7 @@ TEST(TapFormat, PlainBitGeneralizedDataIsWritten) {
         AddGeneralizedData(file, c.symbols, c.bitsPerSymbol, {0x42, 7, 0x45});
         TByteBuffer out;
         TTapSaveResult saved = SaveTAP(file, out, nullptr);
-        EXPECT_EQ(saved.code, trOk);
+        EXPECT_EQ(saved.code, TTapeRecordResult::Ok);
         EXPECT_TRUE(saved.unconverted); // the symbol definitions stay behind
         EXPECT_EQ(out, c.expected);
     }

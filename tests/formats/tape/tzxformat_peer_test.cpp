@@ -122,11 +122,13 @@ TEST_F(TzxPeers, TapeconvAndSnap2tzxTapesSaveToTheSameBlocksAndPulses) {
     }
     EXPECT_GE(made, 2);
     REQUIRE_PEER("snap2tzx");
+    int fromSnapshots = 0;
     for (const fs::path& snapshot : SampleFiles("sna", ".sna")) {
         fs::path tzx = folder / (snapshot.stem().string() + ".tzx");
         if (RunPeer("snap2tzx -o " + Quoted(tzx) + " " + Quoted(snapshot)).exitCode != 0) continue;
-        CheckResaved(tzx, folder);
+        if (CheckResaved(tzx, folder)) ++fromSnapshots;
     }
+    EXPECT_GT(fromSnapshots, 0) << "no snap2tzx tape was compared";
 }
 
 // TAP -> TZX by tapeconv, then TZX -> TAP by us and by tapeconv: all three agree.

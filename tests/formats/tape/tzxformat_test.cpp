@@ -92,7 +92,7 @@ std::vector<std::string> Records(const TSpectrumFile& file) {
 TEST(TzxReader, HeaderOnlyGivesFileItemsAndVersion) {
     TSpectrumFile file;
     TLoaded loaded = Load(file, TTzxBuilder(20).bytes);
-    EXPECT_EQ(loaded.result.code, tzxOk);
+    EXPECT_EQ(loaded.result.code, TTzxResult::Ok);
     ASSERT_EQ(file.Count(), 3);
     EXPECT_EQ(file.GetBlockType(2), btVersionInfo);
     EXPECT_EQ(file.GetBlockInfo(2), "1.20");
@@ -101,7 +101,7 @@ TEST(TzxReader, HeaderOnlyGivesFileItemsAndVersion) {
 TEST(TzxReader, BrokenHeadersGiveTheirCodes) {
     struct TCase {
         TByteBuffer bytes;
-        int code;
+        TTzxResult code;
     };
     const TByteBuffer headerOnly = TTzxBuilder(20).bytes;
     TByteBuffer wrongEnd = headerOnly;
@@ -109,17 +109,17 @@ TEST(TzxReader, BrokenHeadersGiveTheirCodes) {
     TByteBuffer wrongText = TTzxBuilder(20).bytes;
     wrongText[0] = 'z';
     const TCase cases[] = {
-        {{}, tzxUnexpectedEnd},
-        {TByteBuffer(headerOnly.begin(), headerOnly.begin() + 9), tzxUnexpectedEnd},
-        {wrongEnd, tzxBadSignature},
-        {wrongText, tzxBadSignature},
+        {{}, TTzxResult::UnexpectedEnd},
+        {TByteBuffer(headerOnly.begin(), headerOnly.begin() + 9), TTzxResult::UnexpectedEnd},
+        {wrongEnd, TTzxResult::BadSignature},
+        {wrongText, TTzxResult::BadSignature},
     };
     for (const TCase& c : cases) {
         TSpectrumFile file;
         EXPECT_EQ(Load(file, c.bytes).result.code, c.code);
         EXPECT_EQ(TzxMessage(c.code).empty(), false);
     }
-    EXPECT_EQ(TzxMessage(tzxBadSignature), "Bad signature!");
+    EXPECT_EQ(TzxMessage(TTzxResult::BadSignature), "Bad signature!");
 }
 
 // One of every block of each generation, read, then written back byte for byte.
@@ -192,11 +192,11 @@ TEST(TzxRoundTrip, EveryBlockOfEachGenerationIsWrittenBackUnchanged) {
         SCOPED_TRACE(c.name);
         TSpectrumFile file;
         TLoaded loaded = Load(file, c.bytes);
-        ASSERT_EQ(loaded.result.code, tzxOk);
+        ASSERT_EQ(loaded.result.code, TTzxResult::Ok);
         std::vector<std::string> before = Records(file);
         TByteBuffer out;
         TTzxSaveResult saved = Save(file, out);
-        EXPECT_EQ(saved.code, tzxOk);
+        EXPECT_EQ(saved.code, TTzxResult::Ok);
         auto differ = std::mismatch(out.begin(), out.end(), c.bytes.begin(), c.bytes.end());
         EXPECT_EQ(differ.first - out.begin(), static_cast<std::ptrdiff_t>(c.bytes.size()));
         EXPECT_EQ(out.size(), c.bytes.size());
@@ -206,7 +206,7 @@ TEST(TzxRoundTrip, EveryBlockOfEachGenerationIsWrittenBackUnchanged) {
 
 TEST(TzxRoundTrip, ItemsShowTheirValues) {
     TSpectrumFile file;
-    ASSERT_EQ(Load(file, NewGenerationTour()).result.code, tzxOk);
+    ASSERT_EQ(Load(file, NewGenerationTour()).result.code, TTzxResult::Ok);
     auto find = [&](int type) {
         int index = file.FindBlockOfType(0, BlockTypeOfNumber(type));
         EXPECT_GE(index, 0) << type;
@@ -243,7 +243,7 @@ TEST(TzxReader, VersionDecidesTheBlockSet) {
     };
     TSpectrumFile old;
     TLoaded loadedOld = Load(old, withBody(13));
-    EXPECT_EQ(loadedOld.result.code, tzxOk);
+    EXPECT_EQ(loadedOld.result.code, TTzxResult::Ok);
     EXPECT_TRUE(loadedOld.result.versionMismatch);
     EXPECT_EQ(ItemTypes(old), (std::vector<int>{292, 59, 60, 61}));
     EXPECT_EQ(old.GetBlockInfo(3), "ID:19");
@@ -267,7 +267,7 @@ TEST(TzxReader, VersionDecidesTheBlockSet) {
     // trainer list loses its meaning.
     TByteBuffer out;
     TTzxSaveResult saved = Save(old, out);
-    EXPECT_EQ(saved.code, tzxOk);
+    EXPECT_EQ(saved.code, TTzxResult::Ok);
     EXPECT_TRUE(saved.unconverted);
     TByteBuffer expected = withBody(13);
     expected[9] = 20;
@@ -279,7 +279,7 @@ TEST(TzxReader, GlueBlocksAreKeptSoThatJumpsStillFit) {
     b.Bytes({0x23}).U16(2).Bytes({0x5A}).Text("XTape!").Bytes({0x1A, 1, 20});
     b.Bytes({0x30}).String("target");
     TSpectrumFile file;
-    ASSERT_EQ(Load(file, b.bytes).result.code, tzxOk);
+    ASSERT_EQ(Load(file, b.bytes).result.code, TTzxResult::Ok);
     EXPECT_EQ(ItemTypes(file), (std::vector<int>{44, 58, 51}));
     EXPECT_EQ(file.GetBlockName(3), "  Jump to block 0005");
     TByteBuffer out;
@@ -293,13 +293,13 @@ TEST(TzxReader, TargetsAreAbsoluteAndWrittenBackRelative) {
     for (int i = 0; i < 8; ++i) b.Bytes({0x20}).U16(100 + i);
     b.Bytes({0x23}).U16(0xFFFE);
     TSpectrumFile file;
-    ASSERT_EQ(Load(file, b.bytes).result.code, tzxOk);
+    ASSERT_EQ(Load(file, b.bytes).result.code, TTzxResult::Ok);
     int jump = file.Count() - 1;
     // Two file information groups, eight pauses: the jump is group 11, its target 9.
     EXPECT_EQ(file.GetBlockNumber(jump), 11);
     EXPECT_EQ(file.GetBlockName(jump), "  Jump to block 0009");
     TByteBuffer out;
-    ASSERT_EQ(Save(file, out).code, tzxOk);
+    ASSERT_EQ(Save(file, out).code, TTzxResult::Ok);
     EXPECT_EQ(out, b.bytes);
 }
 
@@ -308,11 +308,11 @@ TEST(TzxReader, OneByteTurboRecordIsAFragmentWithItsAddition) {
     b.Bytes({0x11}).U16(2168).U16(667).U16(735).U16(855).U16(1710).U16(3223).Bytes({8}).U16(1000);
     b.U24(1).Bytes({0x5A});
     TSpectrumFile file;
-    ASSERT_EQ(Load(file, b.bytes).result.code, tzxOk);
+    ASSERT_EQ(Load(file, b.bytes).result.code, TTzxResult::Ok);
     EXPECT_EQ(ItemTypes(file), (std::vector<int>{btFragmentData, btTurboDataAddition}));
     EXPECT_EQ(file.GetBlockNumber(3), file.GetBlockNumber(4));
     TByteBuffer out;
-    ASSERT_EQ(Save(file, out).code, tzxOk);
+    ASSERT_EQ(Save(file, out).code, TTzxResult::Ok);
     b.bytes[9] = 13; // nothing here needs more than 1.13
     EXPECT_EQ(out, b.bytes);
 }
@@ -323,19 +323,19 @@ TEST(TzxReader, GroupsImplodeIntoMetaBlocks) {
     b.Bytes({0x30}).String("B").Bytes({0x21}).String("inner").Bytes({0x22});
     b.Bytes({0x30}).String("C").Bytes({0x22}).Bytes({0x30}).String("D");
     TSpectrumFile imploded;
-    ASSERT_EQ(Load(imploded, b.bytes, true).result.code, tzxOk);
+    ASSERT_EQ(Load(imploded, b.bytes, true).result.code, TTzxResult::Ok);
     EXPECT_EQ(ItemTypes(imploded), (std::vector<int>{51, btMetaBlock, 51}));
     EXPECT_EQ(imploded.GetBlockInfo(4), "Title:\"x\"");
 
     TSpectrumFile flat;
-    ASSERT_EQ(Load(flat, b.bytes, false).result.code, tzxOk);
+    ASSERT_EQ(Load(flat, b.bytes, false).result.code, TTzxResult::Ok);
     EXPECT_EQ(ItemTypes(flat), (std::vector<int>{51, 42, 51, 42, 43, 51, 43, 51}));
 
     // The META BLOCK's content is written in its place.
     b.bytes[9] = 13;
     for (const TSpectrumFile* file : {&imploded, &flat}) {
         TByteBuffer out;
-        ASSERT_EQ(Save(*file, out).code, tzxOk);
+        ASSERT_EQ(Save(*file, out).code, TTzxResult::Ok);
         EXPECT_EQ(out, b.bytes);
     }
 
@@ -343,20 +343,20 @@ TEST(TzxReader, GroupsImplodeIntoMetaBlocks) {
     TTzxBuilder odd(20);
     odd.Bytes({0x22, 0x21}).String("y").Bytes({0x22, 0x21}).String("open").Bytes({0x30}).String("E");
     TSpectrumFile oddFile;
-    ASSERT_EQ(Load(oddFile, odd.bytes, true).result.code, tzxOk);
+    ASSERT_EQ(Load(oddFile, odd.bytes, true).result.code, TTzxResult::Ok);
     EXPECT_EQ(ItemTypes(oddFile), (std::vector<int>{43, btMetaBlock, 42, 51}));
 }
 
 TEST(TzxWriter, PulseTextsAreValidated) {
     struct TCase {
         const char* text;
-        int code;
+        TTzxResult code;
     };
     const TCase cases[] = {
-        {"2168 *300", tzxPulseRepeats},   {"2168 *255, 667", tzxTooManyPulses},
-        {"abc", tzxIllegalPulseString},   {"", tzxNoPulses},
-        {"70000", tzxPulseDuration},      {"1 * 2 * 3", tzxIllegalPulseString},
-        {"2168 *254, 667", tzxOk},        {" 2168 * 3 ,667", tzxOk},
+        {"2168 *300", TTzxResult::PulseRepeats}, {"2168 *255, 667", TTzxResult::TooManyPulses},
+        {"abc", TTzxResult::IllegalPulseString}, {"", TTzxResult::NoPulses},
+        {"70000", TTzxResult::PulseDuration},    {"1 * 2 * 3", TTzxResult::IllegalPulseString},
+        {"2168 *254, 667", TTzxResult::Ok},      {" 2168 * 3 ,667", TTzxResult::Ok},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.text);
@@ -373,7 +373,8 @@ TEST(TzxWriter, SelectHoldsAtMost255Entries) {
         for (int i = 0; i < count; ++i)
             file.AddItem(btSelectBlock, i > 0, {1, "t"});
         TByteBuffer out;
-        EXPECT_EQ(Save(file, out).code, count == 255 ? tzxOk : tzxTooManySelections);
+        EXPECT_EQ(Save(file, out).code,
+                  count == 255 ? TTzxResult::Ok : TTzxResult::TooManySelections);
     }
 }
 
@@ -401,7 +402,7 @@ TEST(TzxWriter, VersionIsRaisedOnlyAsFarAsNeeded) {
         }
         TByteBuffer out;
         TTzxSaveResult saved = Save(file, out);
-        EXPECT_EQ(saved.code, tzxOk);
+        EXPECT_EQ(saved.code, TTzxResult::Ok);
         ASSERT_GE(out.size(), 10u);
         EXPECT_EQ(out[9], c.minor);
         EXPECT_EQ(saved.unconverted, c.unconverted);
@@ -417,7 +418,7 @@ TEST(TzxWriter, TapeBlocksGetStandardTimingAndPause) {
     AddStandardTapeBlock(file, record, -1);
     AddStandardTapeBlock(file, TByteBuffer{0xFF, 7, 8, 0xFF ^ 7 ^ 8}, 300);
     TByteBuffer out;
-    ASSERT_EQ(Save(file, out).code, tzxOk);
+    ASSERT_EQ(Save(file, out).code, TTzxResult::Ok);
     TTzxBuilder expected(13);
     expected.Standard(1000, 0, header).Standard(300, 0xFF, {7, 8});
     EXPECT_EQ(out, expected.bytes);
@@ -428,10 +429,10 @@ TEST(TzxWriter, CswRecordingKeepsItsPulses) {
     TByteBuffer rle = {5, 6, 0, 0x10, 0x27, 0, 0, 7, 8};
     file.AddDataBlock(btCswRecording, false, rle, 20, {44100, 4});
     TByteBuffer out;
-    ASSERT_EQ(Save(file, out).code, tzxOk);
+    ASSERT_EQ(Save(file, out).code, TTzxResult::Ok);
     EXPECT_EQ(out[9], 20);
     TSpectrumFile reread;
-    ASSERT_EQ(Load(reread, out).result.code, tzxOk);
+    ASSERT_EQ(Load(reread, out).result.code, TTzxResult::Ok);
     ASSERT_EQ(ItemTypes(reread), (std::vector<int>{242}));
     EXPECT_EQ(reread.GetBlockDataCopy(3), rle);
     EXPECT_EQ(reread.GetBlockInfo(3), "Sampling rate:44100;  Pulses:5");
@@ -447,23 +448,23 @@ TEST(TzxWriter, GeneralizedCountsAreCorrectedInTheFileOnly) {
     file.AddItem(btPilotSyncDataStream, true, {stream});
     std::vector<std::string> before = Records(file);
     TByteBuffer out;
-    ASSERT_EQ(Save(file, out).code, tzxOk);
+    ASSERT_EQ(Save(file, out).code, TTzxResult::Ok);
     EXPECT_EQ(Records(file), before);
     TSpectrumFile reread;
-    ASSERT_EQ(Load(reread, out).result.code, tzxOk);
+    ASSERT_EQ(Load(reread, out).result.code, TTzxResult::Ok);
     EXPECT_EQ(reread.GetBlockInfo(3), "Total symbols:12;  Max pulses per symbol:1");
 }
 
 TEST(TzxWriter, GeneralizedGroupsAreValidated) {
     struct TCase {
         std::vector<int> types;
-        int code;
+        TTzxResult code;
     };
     const TCase cases[] = {
-        {{243}, tzxTooManyPilotSymbols},     {{243, 244}, tzxOneSyncStream},
-        {{243, 244, 245, 245}, tzxOneSyncStream}, {{246, 247}, tzxOneDataStream},
-        {{246, 247, 248}, tzxNotEnoughSymbols}, {{246, 247, 247, 248}, tzxOk},
-        {{243, 245, 244}, tzxInvalidGeneralized},
+        {{243}, TTzxResult::TooManyPilotSymbols},          {{243, 244}, TTzxResult::OneSyncStream},
+        {{243, 244, 245, 245}, TTzxResult::OneSyncStream}, {{246, 247}, TTzxResult::OneDataStream},
+        {{246, 247, 248}, TTzxResult::NotEnoughSymbols},   {{246, 247, 247, 248}, TTzxResult::Ok},
+        {{243, 245, 244}, TTzxResult::InvalidGeneralized},
     };
     for (const TCase& c : cases) {
         TSpectrumFile file;
@@ -487,29 +488,29 @@ TEST(TzxWriter, MetaBlockNestingIsBounded) {
     TSpectrumFile inner;
     inner.AddItem(btText, false, {"deep"});
     TByteBuffer content;
-    ASSERT_EQ(SaveLMF(inner, content, true, nullptr), lmfOk);
+    ASSERT_EQ(SaveLMF(inner, content, true, nullptr), TLmfResult::Ok);
     for (int depth = 0; depth < 40; ++depth) {
         TSpectrumFile wrapper;
         wrapper.AddDataBlock(btMetaBlock, false, content, -1, {"m"});
         content.clear();
-        ASSERT_EQ(SaveLMF(wrapper, content, true, nullptr), lmfOk);
+        ASSERT_EQ(SaveLMF(wrapper, content, true, nullptr), TLmfResult::Ok);
     }
     TSpectrumFile file;
     file.AddDataBlock(btMetaBlock, false, content, -1, {"top"});
     TByteBuffer out;
-    EXPECT_EQ(Save(file, out).code, tzxInvalidMetaBlock);
+    EXPECT_EQ(Save(file, out).code, TTzxResult::InvalidMetaBlock);
 
     TSpectrumFile broken;
     broken.AddDataBlock(btMetaBlock, false, {1, 2, 3}, -1, {"bad"});
     out.clear();
-    EXPECT_EQ(Save(broken, out).code, tzxInvalidMetaBlock);
+    EXPECT_EQ(Save(broken, out).code, TTzxResult::InvalidMetaBlock);
 }
 
 TEST(TzxReader, LyingSizesAreErrorsNotAllocations) {
     struct TCase {
         const char* name;
         TByteBuffer bytes;
-        int code;
+        TTzxResult code;
     };
     auto file = [](auto build) {
         TTzxBuilder b(20);
@@ -517,49 +518,57 @@ TEST(TzxReader, LyingSizesAreErrorsNotAllocations) {
         return b.bytes;
     };
     const TCase cases[] = {
-        {"direct recording beyond the end",
-         file([](TTzxBuilder& b) { b.Bytes({0x15}).U16(79).U16(0).Bytes({8}).U24(0xFFFFFF).Bytes({1}); }),
-         tzxReadError},
-        {"generalized stream beyond its block",
-         file([](TTzxBuilder& b) {
+        {"direct recording beyond the end", file([](TTzxBuilder& b) {
+             b.Bytes({0x15}).U16(79).U16(0).Bytes({8}).U24(0xFFFFFF).Bytes({1});
+         }),
+         TTzxResult::ReadError},
+        {"generalized stream beyond its block", file([](TTzxBuilder& b) {
              b.Bytes({0x19}).U32(20).U16(0).U32(0xFFFFFFFF).Bytes({1, 1}).U32(0).Bytes({0, 0});
              b.Fill(6, 0);
          }),
-         tzxUnexpectedEnd},
-        {"generalized block shorter than its fixed part",
-         file([](TTzxBuilder& b) { b.Bytes({0x19}).U32(3).Bytes({0, 0, 0}); }), tzxInvalidBlockLength},
+         TTzxResult::UnexpectedEnd},
+        {"generalized block shorter than its fixed part", file([](TTzxBuilder& b) {
+             b.Bytes({0x19}).U32(3).Bytes({0, 0, 0});
+         }),
+         TTzxResult::InvalidBlockLength},
         {"kansas city block shorter than its fixed part",
-         file([](TTzxBuilder& b) { b.Bytes({0x4B}).U32(4).U32(0); }), tzxInvalidBlockLength},
+         file([](TTzxBuilder& b) { b.Bytes({0x4B}).U32(4).U32(0); }),
+         TTzxResult::InvalidBlockLength},
         {"csw block shorter than its fixed part",
-         file([](TTzxBuilder& b) { b.Bytes({0x18}).U32(2).U16(0); }), tzxInvalidBlockLength},
-        {"z-rle beyond its pulse count",
-         file([](TTzxBuilder& b) {
+         file([](TTzxBuilder& b) { b.Bytes({0x18}).U32(2).U16(0); }),
+         TTzxResult::InvalidBlockLength},
+        {"z-rle beyond its pulse count", file([](TTzxBuilder& b) {
              // 1000 pulses packed, declared as 10.
              TCswPacked packed = PackCSW(TBlockBytes(TByteBuffer(1000, 1)));
              b.Bytes({0x18}).U32(10 + static_cast<std::uint32_t>(packed.bytes.Size()));
              b.U16(0).U24(44100).Bytes({2}).U32(10);
              b.bytes.insert(b.bytes.end(), packed.bytes.Span().begin(), packed.bytes.Span().end());
          }),
-         tzxCswReadError},
-        {"unknown csw compression",
-         file([](TTzxBuilder& b) { b.Bytes({0x18}).U32(11).U16(0).U24(1).Bytes({3}).U32(1).Bytes({1}); }),
-         tzxUnknownCswCompression},
+         TTzxResult::CswReadError},
+        {"unknown csw compression", file([](TTzxBuilder& b) {
+             b.Bytes({0x18}).U32(11).U16(0).U24(1).Bytes({3}).U32(1).Bytes({1});
+         }),
+         TTzxResult::UnknownCswCompression},
         {"call sequence beyond the end",
-         file([](TTzxBuilder& b) { b.Bytes({0x26}).U16(60000).U16(1); }), tzxUnexpectedEnd},
+         file([](TTzxBuilder& b) { b.Bytes({0x26}).U16(60000).U16(1); }),
+         TTzxResult::UnexpectedEnd},
         {"extension rule block beyond the end",
-         file([](TTzxBuilder& b) { b.Bytes({0x70}).U32(0xFFFFFFF0).Bytes({1}); }), tzxReadError},
-        {"truncated standard record", file([](TTzxBuilder& b) { b.Bytes({0x10}).U16(0).U16(9).Bytes({1}); }),
-         tzxNoData},
-        {"bad glue", file([](TTzxBuilder& b) { b.Bytes({0x5A}).Text("XTape?").Bytes({0x1A, 1, 20}); }),
-         tzxBadSignature},
+         file([](TTzxBuilder& b) { b.Bytes({0x70}).U32(0xFFFFFFF0).Bytes({1}); }),
+         TTzxResult::ReadError},
+        {"truncated standard record",
+         file([](TTzxBuilder& b) { b.Bytes({0x10}).U16(0).U16(9).Bytes({1}); }),
+         TTzxResult::NoData},
+        {"bad glue", file([](TTzxBuilder& b) {
+             b.Bytes({0x5A}).Text("XTape?").Bytes({0x1A, 1, 20});
+         }),
+         TTzxResult::BadSignature},
         {"signal level 2", file([](TTzxBuilder& b) { b.Bytes({0x2B}).U32(1).Bytes({2}); }),
-         tzxInvalidSignalLevel},
-        {"picture type 3",
-         file([](TTzxBuilder& b) {
+         TTzxResult::InvalidSignalLevel},
+        {"picture type 3", file([](TTzxBuilder& b) {
              b = TTzxBuilder(13);
              b.Bytes({0x35}).Text("Picture         ").U32(2).Bytes({3, 0});
          }),
-         tzxInvalidPictureType},
+         TTzxResult::InvalidPictureType},
     };
     for (const TCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -573,7 +582,7 @@ TEST(TzxReader, ContinuesAtTheDeclaredEndOfABlock) {
     TTzxBuilder b(20);
     b.Bytes({0x2B}).U32(3).Bytes({0, 0x30, 0x01}).Bytes({0x30}).String("after");
     TSpectrumFile file;
-    ASSERT_EQ(Load(file, b.bytes).result.code, tzxOk);
+    ASSERT_EQ(Load(file, b.bytes).result.code, TTzxResult::Ok);
     EXPECT_EQ(ItemTypes(file), (std::vector<int>{249, 51}));
     EXPECT_EQ(file.GetBlockInfo(4), "\"after\"");
 }
@@ -590,7 +599,7 @@ TEST(TzxReader, EveryPrefixOfEveryFixtureLoadsSafely) {
             TSpectrumFile file;
             TByteBuffer prefix(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(size));
             TTzxLoadResult result = LoadTZX(file, prefix, "", nullptr, true, 0);
-            if (result.code == tzxOk) {
+            if (result.code == TTzxResult::Ok) {
                 TByteBuffer out;
                 SaveTZX(file, out, nullptr);
             }
@@ -601,6 +610,7 @@ TEST(TzxReader, EveryPrefixOfEveryFixtureLoadsSafely) {
 }
 
 TEST(TzxTap, TapToTzxToTapIsTheIdentity) {
+    int compared = 0;
     for (const auto& path : SampleFiles("tap", ".tap")) {
         TByteBuffer bytes = ReadBytes(path);
         if (ResolveLoadType(ftTap, bytes) != ftTap) continue;
@@ -615,7 +625,9 @@ TEST(TzxTap, TapToTzxToTapIsTheIdentity) {
         TSaveOutcome again = SaveToStream(back, "x.tap", ftNone, prompt);
         EXPECT_EQ(again.bytes, bytes);
         EXPECT_TRUE(prompt.questions.empty());
+        ++compared;
     }
+    EXPECT_GT(compared, 0) << "no tape was compared";
 }
 
 } // namespace
@@ -633,13 +645,13 @@ TEST(TzxRoundTrip, OldUnknownBlocksNeverMakeAnUnreadableFile) {
                           0x32, 4, 0, 1, 0, 1, 'x'}; // and an archive info that needs 1.13
     for (bool implode : {false, true}) {
         TSpectrumFile file;
-        ASSERT_EQ(LoadTZX(file, old, "", nullptr, implode, std::ssize(old)).code, tzxOk);
+        ASSERT_EQ(LoadTZX(file, old, "", nullptr, implode, std::ssize(old)).code, TTzxResult::Ok);
         ASSERT_GE(file.FindBlockOfType(0, btExceptionRuleBlock), 0);
         TByteBuffer out;
         TTzxSaveResult saved = SaveTZX(file, out, nullptr);
-        ASSERT_EQ(saved.code, tzxOk);
+        ASSERT_EQ(saved.code, TTzxResult::Ok);
         TSpectrumFile again;
-        EXPECT_EQ(LoadTZX(again, out, "", nullptr, implode, std::ssize(out)).code, tzxOk);
+        EXPECT_EQ(LoadTZX(again, out, "", nullptr, implode, std::ssize(out)).code, TTzxResult::Ok);
         // Left out, so the save asks before it goes on.
         EXPECT_TRUE(saved.unconverted);
         EXPECT_EQ(again.FindBlockOfType(0, btExceptionRuleBlock), -1);
@@ -655,15 +667,15 @@ TEST(TzxRoundTrip, NewUnknownBlocksRaiseTheWrittenVersion) {
         const TByteBuffer newer{'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20,
                                 id, 3, 0, 0, 0, 7, 8, 9};
         TSpectrumFile file;
-        ASSERT_EQ(LoadTZX(file, newer, "", nullptr, false, std::ssize(newer)).code, tzxOk);
+        ASSERT_EQ(LoadTZX(file, newer, "", nullptr, false, std::ssize(newer)).code, TTzxResult::Ok);
         int kept = file.FindBlockOfType(0, btExceptionRuleBlock);
         ASSERT_GE(kept, 0);
         TByteBuffer out;
         TTzxSaveResult saved = SaveTZX(file, out, nullptr);
-        ASSERT_EQ(saved.code, tzxOk);
+        ASSERT_EQ(saved.code, TTzxResult::Ok);
         EXPECT_FALSE(saved.unconverted);
         TSpectrumFile again;
-        ASSERT_EQ(LoadTZX(again, out, "", nullptr, false, std::ssize(out)).code, tzxOk)
+        ASSERT_EQ(LoadTZX(again, out, "", nullptr, false, std::ssize(out)).code, TTzxResult::Ok)
             << "ID " << int(id);
         int back = again.FindBlockOfType(0, btExceptionRuleBlock);
         ASSERT_GE(back, 0);

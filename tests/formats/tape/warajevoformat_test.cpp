@@ -132,7 +132,7 @@ TEST(WarajevoUnpacker, LongCopyWithHighOffset) {
 }
 
 struct TLoaded {
-    int code = -1;
+    TWarajevoResult code = TWarajevoResult::Count;
     TSpectrumFile file;
     std::vector<int> types;
 };
@@ -156,7 +156,7 @@ TByteBuffer MixedTape() {
 TEST(WarajevoReader, PlainCompressedAndSampledBlocks) {
     TLoaded loaded;
     Load(loaded, MixedTape());
-    ASSERT_EQ(loaded.code, wrjOk);
+    ASSERT_EQ(loaded.code, TWarajevoResult::Ok);
     ASSERT_EQ(loaded.types,
               (std::vector<int>{btCodeHeader, btStandardData, btStandardData, btDirectRecording}));
     int n = loaded.file.Count();
@@ -168,7 +168,7 @@ TEST(WarajevoReader, PlainCompressedAndSampledBlocks) {
 
     TLoaded plain;
     Load(plain, MixedTape(), false);
-    ASSERT_EQ(plain.code, wrjOk);
+    ASSERT_EQ(plain.code, TWarajevoResult::Ok);
     EXPECT_EQ(plain.types.back(), btToneSampleData);
     EXPECT_EQ(plain.file.GetBlockInfo(plain.file.Count() - 1), "Freq:22050;  Lastbits:8");
 }
@@ -186,7 +186,7 @@ TEST(WarajevoReader, FirstEqualToLastLoadsOneBlock) {
     TByteBuffer tape = Tape({{4, 0xFF, {1, 2, 3, 4}}, {4, 0xFF, {5, 6, 7, 8}}}, {}, 12);
     TLoaded loaded;
     Load(loaded, tape);
-    ASSERT_EQ(loaded.code, wrjOk);
+    ASSERT_EQ(loaded.code, TWarajevoResult::Ok);
     EXPECT_EQ(loaded.types.size(), 1u);
 }
 
@@ -201,16 +201,16 @@ TEST(WarajevoReader, BrokenChainsEndWithAnError) {
     TByteBuffer empty = Tape({Packed(kWarajevoCompressed, 0xFF, 0, 0, {0x00})});
     struct TCase {
         TByteBuffer bytes;
-        int code;
+        TWarajevoResult code;
     };
     const TCase cases[] = {
-        {loop, wrjChainLoops},
-        {outside, wrjBadOffset},
-        {cut, wrjTooFewBytes},
-        {badHeader, wrjBadHeader},
-        {TByteBuffer{1, 2, 3}, wrjBadHeader},
-        {failing, wrjUnpackFailed},
-        {empty, wrjUnpackFailed},
+        {loop, TWarajevoResult::ChainLoops},
+        {outside, TWarajevoResult::BadOffset},
+        {cut, TWarajevoResult::TooFewBytes},
+        {badHeader, TWarajevoResult::BadHeader},
+        {TByteBuffer{1, 2, 3}, TWarajevoResult::BadHeader},
+        {failing, TWarajevoResult::UnpackFailed},
+        {empty, TWarajevoResult::UnpackFailed},
     };
     for (const TCase& c : cases) {
         TLoaded loaded;
@@ -251,7 +251,7 @@ TEST(WarajevoReaderPeer, TzxlistSeesTheSameBlocks) {
     }
     TLoaded loaded;
     Load(loaded, tape);
-    ASSERT_EQ(loaded.code, wrjOk);
+    ASSERT_EQ(loaded.code, TWarajevoResult::Ok);
     std::vector<int> ours;
     for (int i = 0; i < loaded.file.Count(); ++i)
         if (TapeBlockTypes().Contains(loaded.file.GetBlockType(i)))

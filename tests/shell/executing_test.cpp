@@ -2,7 +2,7 @@
 // built from the parameters, the association table and its settings, and the
 // run flow, over a fake system layer.
 
-#include "editors/executing.h"
+#include "shell/executing.h"
 #include "shell/documentflows.h"
 #include "shell/fileio.h"
 #include "support/scriptedhost.h"

@@ -1,4 +1,4 @@
-#include "editors/executing.h"
+#include "shell/executing.h"
 
 #include "model/filetypes.h"
 #include "model/userprompt.h"

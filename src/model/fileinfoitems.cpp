@@ -1,5 +1,0 @@
-#include "fileinfoitems.h"
-
-bool IsFileInformationItem(TBlockTypeId type) {
-    return type == btFileType || type == btFileInfo || type == btVersionInfo;
-}

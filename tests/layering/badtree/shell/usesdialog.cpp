@@ -1,0 +1,2 @@
+// The shell reaching up into a dialog's model.
+#include "editors/executionoptions.h"

@@ -1,2 +1,0 @@
-// Compiles: a format builds on the model.
-#include "model/spectrumfile.h"

@@ -1,2 +1,0 @@
-// Must not compile: the model knows no format.
-#include "formats/formattable.h"
