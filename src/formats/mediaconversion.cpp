@@ -7,15 +7,13 @@
 #include "model/blocktypes.h"
 #include "model/blockvalues.h"
 #include "model/bytereader.h"
+#include "model/spectrummemory.h"
 #include "model/textnumbers.h"
 
 #include <optional>
 
 namespace {
 
-constexpr int kScreenFileLength = 6912;
-// Where a TR-DOS record keeps its type letter.
-constexpr std::size_t kTrdosLetterOffset = 8;
 
 bool IsDiskFamily(int family) {
     return family == hfDsk || family == hfTrd || family == hfMgt;
@@ -107,7 +105,7 @@ int AnnouncedLength(const THeaderFacts& facts) {
     case hkProgramLine:
         return facts.programLength + facts.variablesLength;
     case hkScreen:
-        return kScreenFileLength;
+        return kScreenSize;
     default:
         return facts.length;
     }
@@ -281,12 +279,7 @@ void KeepMediumNames(const TSpectrumFile& file, int family, TMediumNames& names)
         if (FamilyOfHeader(file.GetBlockType(index)) != family) continue;
         TBlockValuesResult read = file.GetBlockValues(index);
         if (!read.ok || read.values.empty()) continue;
-        char letter = 0;
-        if (family == hfTrd) {
-            std::span<const std::uint8_t> record = file.GetBlockData(index);
-            if (record.size() > kTrdosLetterOffset)
-                letter = static_cast<char>(record[kTrdosLetterOffset]);
-        }
+        char letter = family == hfTrd ? TrdosRecordLetter(file, index).value_or(0) : 0;
         names.Keep(read.values[0], letter);
     }
 }

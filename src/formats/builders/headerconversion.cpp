@@ -332,9 +332,7 @@ std::optional<THeaderFacts> ReadHeaderFacts(const TSpectrumFile& file, int index
     case hkCustom: {
         std::span<const std::uint8_t> data = file.GetBlockData(index);
         if (entry->family == hfTrd) {
-            facts.trdosLetter = data.size() > kTrdosLetterOffset
-                                    ? static_cast<char>(data[kTrdosLetterOffset])
-                                    : 'C';
+            facts.trdosLetter = TrdosRecordLetter(file, index).value_or('C');
             facts.typeByte = TypeOfTrdosLetter(facts.trdosLetter);
             facts.length = Number(v, 2);
             facts.param1 = Number(v, 3);
@@ -357,6 +355,12 @@ std::optional<THeaderFacts> ReadHeaderFacts(const TSpectrumFile& file, int index
     }
     }
     return facts;
+}
+
+std::optional<char> TrdosRecordLetter(const TSpectrumFile& file, int index) {
+    std::span<const std::uint8_t> record = file.GetBlockData(index);
+    if (record.size() <= kTrdosLetterOffset) return std::nullopt;
+    return static_cast<char>(record[kTrdosLetterOffset]);
 }
 
 char TrdosLetterOf(const THeaderFacts& facts) {

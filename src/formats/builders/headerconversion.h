@@ -80,6 +80,9 @@ std::optional<THeaderFacts> ReadHeaderFacts(const TSpectrumFile& file, int index
 // A code file of the given name, start and length (for data without a header).
 THeaderFacts CodeFileFacts(std::string name, int start, int length);
 
+// The type letter a TR-DOS header block's record keeps, when it is long enough.
+std::optional<char> TrdosRecordLetter(const TSpectrumFile& file, int index);
+
 // The TR-DOS type letter a file of these facts gets: B programs, D arrays,
 // C code, or a custom header's own letter.
 char TrdosLetterOf(const THeaderFacts& facts);
