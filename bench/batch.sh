@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times the batch commands over a folder of a few hundred tapes (the shared
 # corpus's tapes, copied several times) with one job and with two: check and
 # convert to TZX, alternating, medians of the runs. The ratio one job / two

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What a block costs: tapeloom-cli against tzxlist and tapeconv (from
 # fuse-emulator-utils) in one run on two tapes made of nothing but tiny
 # blocks, where the cost of a block beside its data is all there is:

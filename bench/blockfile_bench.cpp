@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Block file throughput: building a large list the way readers do, producing
 // report rows, and reading block values back.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The least any conversion can do that keeps its output safe the way ours
 // does: read the input, let the cached pages of the file it replaces go,
 // write SIZE bytes to a new file beside OUT, sync it, rename it over OUT and

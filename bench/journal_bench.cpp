@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recovery journal on a 50 MB block list: what one write costs after a
 // one-block edit (worked out against the state written before, written to a
 // new file, synced and renamed into place, as the writer thread does), what

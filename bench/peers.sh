@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times tapeloom-cli against the independent peers (tzxlist, tapeconv and
 # snapconv from fuse-emulator-utils) on large generated files in one run:
 # RUNS rounds, each running every step once, ours and then the peer's

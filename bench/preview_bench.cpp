@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the preview panel costs while the selection moves through a list of
 // 100,000 blocks: the same moves with the panel hidden (0), shown (1), and
 // shown drawing after every move instead of once the selection rests (2, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one command and prints "wall-microseconds peak-kilobytes
 // cpu-microseconds" for its whole process. The shell's date and
 // /usr/bin/time each cost a fork and an exec around the timed one, a few

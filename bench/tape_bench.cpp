@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TAP and CSW throughput: loading and saving large tape images in memory.
 // bench/peers.sh compares whole conversions with tapeconv.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Decoding tape audio: a ten-minute 44.1 kHz recording of standard blocks,
 // written by our own writer, read back into blocks. The counter
 // "share_of_playing_time" is the decoding time over the recording's length.

@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Times reading a ten-minute 44.1 kHz tape recording into blocks: ours
 # (tapeloom-cli list) beside audio2tape (fuse-emulator-utils) on the same
 # file, whole-process wall times, median of RUNS runs each.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the large sample tapes the peer comparison script converts:
 // bench_tapegen tap FILE BLOCKS DATASIZE | bench_tapegen csw FILE PULSES |
 // bench_tapegen sna128 FILE

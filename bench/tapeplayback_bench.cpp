@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tape playback: samples made for the sound output from a tape of standard
 // blocks (about ten minutes at 44.1 kHz), pulled in pieces the size a sound
 // device asks for. "share_of_playing_time" is the time taken over the time

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Large tape images for the benchmarks: a TAP file of many header and data
 // records with pseudo-random content, and a CSW file of a long recording.

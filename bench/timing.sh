@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sourced by the peer comparison scripts: wall-clock timing and peak memory of
 # whole processes. The sourcing script sets build (its build folder) and work.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // In-process reading and writing of a large TZX image (about 26 MB, 15000
 // blocks), and TZX to TAP.
 

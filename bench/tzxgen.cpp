@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes the large TZX image of the benchmarks to a file.
 // usage: bench_tzxgen OUT PAIRS DATASIZE
 

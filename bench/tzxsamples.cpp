@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Builds the large TZX image the benchmarks read and write.
 
 #include "tzxsamples.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A large TZX image for the benchmarks: thousands of blocks of several IDs
 // (standard, turbo and pure data, tones, pulse sequences, pauses, texts and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Undo cost on large block lists: writing a snapshot (the list's text),
 // recording an undo point after a one-block edit, undoing it, and the memory
 // that 20 such steps hold. Prints one table; recording is compared with

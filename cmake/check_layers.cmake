@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 cmake_minimum_required(VERSION 3.25)
 # Fails when a source file includes against the direction of the layers:
 #   model <- formats <- shell <- editors <- ui <- app; cli over shell

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes as a compressed archive: listed under a name of one of the format
 // table's archive kinds, then every listed entry extracted, within small
 // limits so that a bomb stays cheap; and as a ZIP's central directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BAS, POK, BSC and BSD files are untrusted text and bytes. A BAS file read
 // and written again must read back to the same program, or the writer must
 // say that it cannot hold it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BASIC listings are made from block data of untrusted files: program lines
 // and variables areas of any bytes, listed in every style, and the BAS text
 // made from them compiled again.

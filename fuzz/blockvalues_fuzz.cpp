@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Block value texts come from files and other programs: parsing any text
 // against any type's format, and formatting the result again, must be safe.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Byte sequences are typed or pasted by the user: reading any text in any
 // mode must be safe, and what the memo writes must read back unchanged.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CHX files are read from untrusted input; every character read is drawn,
 // and a file read whole must write out and read back to as many characters.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSW files come from anywhere: reading any bytes must be safe and bounded,
 // and whatever reads and saves must read back with the same pulses.
 

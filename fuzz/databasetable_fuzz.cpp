@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editable table is configured and filled from texts that come from the
 // settings (stored column widths, external-program records) and from other
 // dialogs; and value descriptors are read the same way. Any text, split into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DSK images are untrusted: whatever loads is also written back, and every
 // directory slot described, so that the writer and the directory code see
 // hostile disks too.

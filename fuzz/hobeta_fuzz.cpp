@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hobeta files are untrusted: whatever loads is also written back, so that the
 // TR-DOS writers see hostile files too.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A block a hosted sibling program sends back is untrusted: it is checked and
 // may then replace a block, with the header in front adjusted to it.
 

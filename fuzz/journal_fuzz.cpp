@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Recovery journal files are read back after a crash and are untrusted like
 // any file. Their checksums stop almost every mutation at once, so the input
 // is a payload that is given a whole header and valid checksums here: the

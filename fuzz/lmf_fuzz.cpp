@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LMF files and META BLOCK contents are read from untrusted input.
 
 #include "formats/tape/lmfformat.h"

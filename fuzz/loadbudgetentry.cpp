@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every fuzz target reads under a load budget (TAPELOOM_LOAD_BUDGET, which
 // scripts/test lowers), with libFuzzer's memory limits just above it: a
 // reader that builds more than the budget stops with the budget's message,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Any bytes under any name through the load dispatch, as the Open action
 // reads them: by the name's type, and by content when that reader refuses.
 // Whatever loads is saved again through one of the writers of the format table.

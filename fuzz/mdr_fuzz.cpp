@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Microdrive images are untrusted. An input of a cartridge's size is read as
 // it is; any other input is laid over an empty full cartridge, so that every
 // input reaches the sector scan.

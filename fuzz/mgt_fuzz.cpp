@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MGT and IMG images are untrusted: whatever loads is also written back in
 // both track orders, and every directory slot described, so that chains,
 // sub-directories and snapshot entries of hostile disks reach the writer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PZX files are untrusted: both reading modes must survive any input, and
 // whatever a plain read gives must be writable without a crash.
 

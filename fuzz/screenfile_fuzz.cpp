@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screen files are read from untrusted input; every block read is drawn and
 // the list is written back, which must read again to the same bytes. The
 // first byte picks the input's shape, so that short inputs reach every kind:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SEV files are read from untrusted input; every map read is drawn, and a
 // file read whole must write back to the same bytes (less any bytes after its
 // last frame).

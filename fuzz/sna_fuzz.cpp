@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SNA files are read from untrusted input, and whatever list a reading leaves
 // is written back. The first byte picks the input's shape, so that short
 // inputs reach the full 48K and 128K paths:

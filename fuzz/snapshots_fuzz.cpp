@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The read-only snapshot formats of the format table on untrusted input: the
 // first byte picks the reader, the next two may stretch the rest to a memory
 // image (48K or 64K) and a header or trailer of up to 511 bytes, so that short

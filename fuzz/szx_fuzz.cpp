@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SZX files are read from untrusted input: any bytes must read to a result
 // code without a crash, a hang or an allocation beyond what the input can fill.
 

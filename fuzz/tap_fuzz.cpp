@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TAP files come from anywhere: reading any bytes must be safe, and whatever
 // reads without error must be written back byte for byte.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Audio recordings come from anywhere: reading any bytes through libsndfile
 // and the tape signal decoder must be safe and bounded, and the same bytes
 // taken as raw 8-bit samples must decode safely too, so that the decoder is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing a tape read from anywhere: whatever the blocks hold, the samples
 // come piece by piece with blocks starting in list order, a position maps
 // to a block that has started, and a list said to have no signal plays

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tile files are read from untrusted input, as each of the three kinds (the
 // first byte picks it), and every tile is drawn.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TZX files come from anywhere: reading any bytes must be safe, with groups
 // imploded or not, and whatever reads must be writable and readable again.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Palette loader tapes come from anywhere: any bytes under a tape name or
 // another name must give a palette or one of the reader's messages.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Warajevo tapes are untrusted: block chains may loop or point anywhere and
 // compressed blocks may lie about their lengths.
 

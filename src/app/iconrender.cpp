@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build tool: draws the application icon's SVG at one pixel size.
 //   tapeloom-iconrender SVG SIZE PNG_OUT
 

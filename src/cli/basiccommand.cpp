@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The basic command: the BASIC listing of one row of a file's block list.
 
 #include "clicommands.h"

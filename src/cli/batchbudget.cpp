@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "batchbudget.h"
 
 TBatchOutcome RunWithinBudget(TLoadBudget& budget, const std::function<TBatchOutcome()>& job) {

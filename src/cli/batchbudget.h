@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Batch jobs draw on one shared load budget: a job whose load finds no room
 // waits for the others to finish instead of failing, and only an input that

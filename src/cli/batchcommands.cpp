@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands over whole collections: check many files, convert many files
 // into an output folder. Inputs are files, folders (recursively) and archive
 // members; they are worked on in parallel, and a broken one is reported

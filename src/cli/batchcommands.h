@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The batch forms of the commands (many inputs, folders, archives, parallel).
 

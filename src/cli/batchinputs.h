@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The files a batch command works through: the files named, the files of the
 // folders named (recursively, in name order), and each member of an archive

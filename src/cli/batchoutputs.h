@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where each input of a batch conversion goes, decided for all of them
 // before any job runs: OUTDIR, the input's place below the folder it came

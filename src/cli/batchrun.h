@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Running one job per input on several threads: results come back in input
 // order, a broken input never stops the others, and a progress line (files

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The JSON of `tapeloom-cli info`: the file (name, type, size, CRC-32) and
 // every block with its values as typed fields, not only its display texts.

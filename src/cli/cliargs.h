@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the commands share: their option parsing and the text forms of the
 // reports (one line per row, JSON strings).

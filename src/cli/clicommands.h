@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // tapeloom-cli: a thin command-line front over the core. Commands write to the
 // given streams so tests can run them in-process.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The answer a command gives to the not-convertible question: yes only when
 // forced; whether it was asked tells a refusal from a write error.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list a single-file command works on. The command-line program ends as
 // soon as the command does, and freeing a large list block by block (a

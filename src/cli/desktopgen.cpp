@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Build tool: writes the MIME package and fills the desktop file templates
 // (the desktop entry, the AppStream metainfo) from the program's file type
 // and format tables.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Checking one input of a collection: does it load, as what, how many
 // blocks, which blocks were read with a failing checksum, and what a round

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file commands: list a file's blocks, convert a file to another format.
 
 #include "batchcommands.h"

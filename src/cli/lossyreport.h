@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a conversion refused for blocks it cannot write says in a report: how
 // many blocks the type cannot hold, which ones, and that --force saves the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The render and export commands: one row of a file's block list as a PNG
 // picture, or as a file of a kind the export menu offers (its stored bytes,
 // or a screen block's drawn picture).

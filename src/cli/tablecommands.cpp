@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table commands: block types and file types.
 
 #include "clicommands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The list of the desktop's windows that the hosting dialog follows, updated
 // once per tick from a fresh look at the windows. Each update gives every

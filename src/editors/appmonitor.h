@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The decisions of the hosting dialog's application monitor: one entry per
 // started sibling program, waiting for its window and counting the seconds,

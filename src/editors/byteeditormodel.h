@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The byte editor without its window: a byte string shown as rows of eight
 // bytes with an address and a text column, a selection as a byte range,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Bytes as text and back, for the byte editor: its three display modes, the
 // value typed into the change-value box, the buffer dialog's byte sequences

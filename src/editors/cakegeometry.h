@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The geometry of the 3D pie chart: rim points from a table of whole-degree
 // cosines and sines, the top ellipse, the front side band and each segment's

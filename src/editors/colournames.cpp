@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The named colour table and the nearest-name rule.
 
 #include "editors/colournames.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Names for colours: a table of named colours and the rule that names any
 // colour after the nearest entry of the table, as the palette editor shows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The block types the datablock composer can create: per type its title, the
 // composer tabs that list it, the placement buttons it offers, where its data

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drop-down lists of the composer's value kinds. A row holds the value
 // of the chosen entry (the entry's index plus the list's first value), never

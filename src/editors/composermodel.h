@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The datablock composer without its window: the chosen composable type, its
 // value rows (repeat groups expanded) with normalised texts, the data bytes of

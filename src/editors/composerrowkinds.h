@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the composer's window offers per value kind, decided without a window:
 // the drop-down choices (keys are the stored values, so two equal texts stay

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The value kinds of the datablock composer as texts: each kind's default
 // text and how an entered text is normalised (numbers held to the kind's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "|"-separated name lists that configure the editable table control:
 // its column names, column types, headers and the lists of special columns,

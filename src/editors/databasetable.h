@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editable table control without its window: records of named columns,
 // configured by "|"-separated name lists; lookup columns whose cells hold a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The unit grid's numbers without its window: the unit count (at least
 // one), the selected range and its clamping, the rows of sixteen units and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The disk image content dialog without its window: one row per directory
 // slot with its caption and units, the used-unit map, the fixed byte areas

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the disk properties dialog shows: the directory-slot pie and the
 // image-bytes pie, as segments with their legend text, colours, angle and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Applications page of the Options dialog without its window: the
 // association table shown in an editable table, the list of file formats its

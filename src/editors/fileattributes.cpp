@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "editors/fileattributes.h"
 
 TFileAttributes FileAttributesOf(std::string_view text, bool readOnlyEnabled, bool archiveEnabled,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file attributes dialog without its window: three boxes, read-only (R),
 // hidden (H) and archive (A), ticked from an attribute text and each enabled

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Comparing two block files row by row: each row's partner in the other list
 // (the first row there with the same comparison key), the match states, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The header changer without its dialogs: converts the file headers of a
 // selection of blocks to the header family of another storage medium (tape,

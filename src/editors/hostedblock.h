@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The block a hosted sibling program edits: what the dialog sends it, how it
 // tells the dialog that a connection is really the program it started, and

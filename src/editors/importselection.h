@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The import dialog's tick table over the blocks of the file being imported,
 // its status text, and taking the ticked blocks into the current list.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The sibling programs that may be hosted in the editing dialog, with the
 // oldest version of each that speaks the hosting protocol, and the check of an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Type-ahead in a lookup drop-down list: the typed characters, in upper case,
 // pick the first item whose display text starts with them.

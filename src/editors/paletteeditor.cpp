@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette editor's session over the shared palette.
 
 #include "editors/paletteeditor.h"

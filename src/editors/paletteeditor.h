@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The palette editor without its window: while a session is open the shared
 // palette shows the 64 entries being edited (in ULAplus mode), so every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Pulse sequence texts as rows of value and repeat count, and back.
 
 #include "editors/pulsesequence.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pulse sequence editor without its window. A pulse list text ("2168 *3,
 // 667") or a generalized-data symbol stream ("#0 *8063, #1") becomes a table

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The start address, skip and expand values of a data block without the
 // dialog that edits them: the filtering of the three edit fields, the rules

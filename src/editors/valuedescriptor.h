@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The value descriptor of a composable block type: its value rows, each
 // written as label ":" kind name, optionally followed by ":" and a default

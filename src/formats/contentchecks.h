@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Recognising a file by its bytes: signatures, fixed sizes and record chains.
 // The load dispatch tries these when a file's name leads to the wrong reader

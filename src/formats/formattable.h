@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The one format table: for every format its file type, reader, writer and
 // content check. The load and save dispatch, the file dialogs, the command

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The load and save dispatchers: a file's type from its name (and, when the
 // name leads to the wrong reader, from its content), then the reader or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Saving a list on another medium in one step: a tape saved as a disk image,
 // a disk saved as a tape or as another disk system. The file headers are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared libraries opened the first time one of their functions is wanted.
 // The archive and audio libraries bring some twenty libraries of their own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Content-defined anchors: positions whose next kAnchorSpan bytes pass a test
 // that looks at those bytes only, so equal stretches of two texts have anchors

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The block list's own serialized form (the LMF meta file layout): a 41-byte
 // header ("Loom-Works Meta File", 0x1A, version x 100) and one 34-byte record

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a block file needs from the list control that shows it. The GUI's table
 // model implements it; the core only notifies.

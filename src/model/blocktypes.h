@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The block type table: 294 display formats indexed by block type, the fixed
 // type sets the program tests against, and the RAM page type mapping.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The value codec: a block's parameters live only in its name and info texts,
 // formatted with its type's display format and parsed back from the same

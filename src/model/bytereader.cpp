@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/bytereader.h"
 
 std::optional<std::string> TByteReader::Text(std::size_t count) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Bounds-checked little-endian reading of a file held in memory, and the
 // matching writer. Readers never index the input directly.

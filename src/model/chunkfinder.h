@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds where fixed-size chunks of one text first occur in another (the base).
 // Chunks are looked up through the content-defined anchors of both texts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A format's messages, one for each of its result codes. The codes are a
 // scoped enumeration numbered from 0 up to a last enumerator Count; the table

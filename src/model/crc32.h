@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The common CRC-32 (IEEE 802.3, reflected, initial all ones, final complement).
 

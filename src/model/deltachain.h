@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Rebuilds a text stored as a chain of deltas, each encoded against the text
 // before it. The wanted text is resolved down the chain into pieces of stored

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the block list needs of a loaded disk image. The disk formats own the
 // concrete images (DSK, TR-DOS, MGT); the list only keeps one beside its

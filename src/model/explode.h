@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Exploding a data block into memory sections (or a META BLOCK into the blocks
 // it holds), imploding sections or a Group Start/End range back into one

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file types: filter descriptions, extensions, category masks, and the
 // file-dialog filter and pattern texts built from them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What a format reader or writer is given and what it gives back. The formats
 // implement this contract; the format table ties file types to them.

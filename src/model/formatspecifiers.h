@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The specifiers of a block type's display format, for reading a block's
 // values as typed fields rather than display texts.

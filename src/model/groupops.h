@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Block group membership: joining a block to the previous group, separating
 // it again, and finding runs of memory sections and Group Start/End ranges.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Room for a large byte buffer before it is filled. A whole file read or
 // written in one piece touches every page of its buffer once; backed by huge

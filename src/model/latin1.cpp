@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "latin1.h"
 
 void AppendLatin1AsUtf8(std::string& out, std::string_view text) {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Core texts are single-byte (Latin-1); output edges want UTF-8.
 

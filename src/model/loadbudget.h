@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How much memory a load may build: its blocks and the bytes they own (not
 // input bytes only mapped from the file). Every load draws on a budget; past

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Measures how far two texts stay equal forwards or backwards from a pair of
 // positions. Comparison goes a machine word at a time; long runs of one

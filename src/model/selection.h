@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The selected rows of the block report, held apart from any list control so
 // that the window, the command-line tool and the tests share the operations.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Operations on the selected rows of a block file: delete, copy, cut, insert
 // and move, keeping block groups whole and numbers rising by one per group.

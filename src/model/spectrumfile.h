@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The loaded file as one flat list of numbered blocks. Each block keeps its
 // type and its display texts (name, info, length, address, skip, expand, CRC,

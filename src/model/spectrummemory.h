@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Sizes and places of the Spectrum's memory and screen that every layer
 // tests blocks against.

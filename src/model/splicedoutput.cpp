@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "splicedoutput.h"
 
 std::size_t TSplicedOutput::SplicedSize() const {

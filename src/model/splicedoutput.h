@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file's bytes as written, with large stretches of block data taken by
 // reference instead of copied: a writer appends its own bytes to a buffer and

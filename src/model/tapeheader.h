@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Standard Spectrum tape blocks (flag byte, data, checksum byte): the
 // classifier that turns one into a block type with its values, and the

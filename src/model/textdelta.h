@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A text kept as the difference to an earlier text (its base): literal pieces
 // and copies of stretches of the base. Undo snapshots of the block list are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Locale-independent conversions between numbers and text, and ASCII case. The GUI runs with
 // the user's locale, so nothing here may go through printf or iostreams.

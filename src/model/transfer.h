@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Blocks travelling between running programs of the family: the programs
 // known by index, the messages (command, kind, payload), the block payload

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The undo list: whole states of the block list (each a meta-file snapshot),
 // every one kept as a delta against the state before it, with the operation

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How messages and questions leave the core: the GUI answers with message
 // boxes, the command-line tool and the tests with fixed answers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the About box tells: the program's version, its licence and the
 // libraries it runs on with their versions.

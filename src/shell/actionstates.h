@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which main window actions are enabled (and visible) for the current file,
 // selection, undo list, clipboard and file name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The main window's actions: name, caption, shortcut, hint and the undo code
 // recorded before the action runs (-1: none).

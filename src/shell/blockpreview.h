@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the preview panel shows for a block: a BASIC program's listing with
 // its variables, a picture, the bytes as a hex and text dump, or the values

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's command line: an optional file to open, the switch that
 // selects the launcher-hosted settings, and the journal a window started to

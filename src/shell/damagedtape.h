@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A tape that breaks off part-way (a truncated download, a damaged copy):
 // the blocks read before the error can still be kept, as a new document, so

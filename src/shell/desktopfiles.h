@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the desktop needs to know of the file types the program opens: a
 // shared-mime-info package of our own types (globs, and magic where the

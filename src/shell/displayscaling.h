@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The three display sizes every window is scaled to at start-up, and the
 // sizes that follow from them. Windows are laid out for the small size.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The current document of the main window and its flows: asking to save
 // changes, New, Open, Save, Save as, Save a copy and the safe write with its

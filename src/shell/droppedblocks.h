@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which blocks a save into another format leaves out, and the question that
 // names them before the user agrees to lose them.

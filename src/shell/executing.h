@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Running the current file in another program, as a rule an emulator: the
 // table that maps file extensions to a program, its parameters and start

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Which kinds of file a block can be exported as, and the bytes written: the
 // block's stored bytes where they already are such a file (binary, a 6912-byte

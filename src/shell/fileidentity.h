@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What tells one state of a file on disk from another without reading it:
 // the file system's identity of the file (device and inode: a rename over the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file information items at the top of the list ("FILE TYPE", "FILE
 // INFO", "  Version") made to describe the file just written, as opening it

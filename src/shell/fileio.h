@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Whole files in and out of memory. A save writes a temporary file beside the
 // target and renames it over the target, so a failed save never destroys the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's help: its pages, and which page belongs to which window.
 // Windows are known by their class name, so a window gets its page without

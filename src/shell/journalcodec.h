@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The recovery journal's files as bytes. A journal is a base, holding the
 // whole block list in the list's own serialized form (the meta file layout

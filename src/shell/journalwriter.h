@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writes a recovery journal on a thread of its own, so that the window never
 // waits for the disk: it hands over the list's state (the blocks, which share

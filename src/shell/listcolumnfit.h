@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The block list's column widths for the room the window gives: every column
 // as wide as its caption and values want, and the two text columns (block

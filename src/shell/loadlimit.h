@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The load budget the program runs with (see model/loadbudget.h): the
 // Options' value, else the smaller of 2 GiB and a quarter of the machine's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a large file by mapping it instead of copying it: the pages come
 // straight from the system's file cache, with no fresh memory to clear and no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text placed in XML or HTML made by the program (help pages, the desktop's
 // MIME package).

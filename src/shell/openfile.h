@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Opening a file the way the Open action does: read it (or the chosen entry
 // of a compressed archive), load it through the dispatcher, then the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The option values that steer loading, screen detection, list interaction,
 // saving and undo, and the other values kept between runs (window placement,

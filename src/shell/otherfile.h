@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Loading a second file for Compare and Import: the open dialog, the entry of
 // a compressed archive, the load into a block file of its own and the steps

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Recovery files of unsaved changes, kept in the user's state folder
 // ($XDG_STATE_HOME/tapeloom, else ~/.local/state/tapeloom; the folder 0700,

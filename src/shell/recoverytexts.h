@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the window says about recovered changes, files changed by another
 // program and files open in another window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The block list as it was last opened or saved, so that undoing back to it
 // clears the modified state again.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The name a save dialog's answer is written under: a name typed without an
 // extension takes the first extension of the "Files of type" entry chosen,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "settingsstore.h"
 
 std::optional<std::string> TMemorySettingsStore::Read(std::string_view key) const {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where option values and window placement are kept between runs. The GUI
 // stores them per user through Qt; tests keep them in memory. Keys are paths

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Undo and redo for the main window's block file: records the state before
 // each editing operation (consecutive operations of one kind form one step),

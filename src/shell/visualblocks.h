@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The GUI-free half of the block selection dialog, its thumbnail view and
 // the progress window: which blocks count as pictures, which may be picked,

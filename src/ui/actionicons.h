@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // An icon for every action a toolbar shows: the icon theme's picture where
 // the theme has one (looked up each time it is drawn, so a change of theme

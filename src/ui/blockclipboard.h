@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The block clipboard on the desktop clipboard: blocks as a meta file under
 // the program's own MIME type, so any running instance can paste them.

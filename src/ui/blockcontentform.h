@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Show block as bytes...": one or more blocks' bytes in a read-only byte
 // editor, whose display mode the user switches.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The block report as a Qt table model: rows are produced on demand from the
 // block file (nothing is cached but the row count the view has been told).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dockable preview of the selected block: a BASIC listing with its
 // variables, the picture of a screen or picture block (drawn as the

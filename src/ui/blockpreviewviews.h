@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The views of the preview panel: a picture scaled to the panel, and a
 // virtual hex and text dump whose lines are made only when shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The rows of a block file that a dialog shows beside the main list (compare,
 // import): the report's columns, filled on demand, without following changes.

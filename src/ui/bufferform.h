@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Insert a buffer...": the user types a byte or a sequence of bytes, read in
 // the byte editor's display mode, and how many times it is repeated.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The byte table control: a byte string as rows of eight bytes with their
 // address and text, in decimal, hexadecimal or ASCII, where the user selects

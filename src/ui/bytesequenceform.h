@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Edit bytes ...": a byte sequence in a memo, written as decimal or
 // hexadecimal numbers or as characters; switching converts the memo.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The compare dialog: the current file's blocks above, the other file's
 // below, each row marked as equal at the same position, equal at another

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Disk image content...": the directory slots, a map of all allocation
 // units and the raw image bytes with the directory, the reserved area and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "diskpropertiesform.h"
 
 #include "controls/cakediagram.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Disk properties ...": a pie of the directory slots and a pie of the
 // image's bytes.

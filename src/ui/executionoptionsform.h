@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Applications page of the Options dialog: the table that says which
 // program runs a file of which extension, with its toolbar, the "..." button

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialog that edits one block in a sibling program of the family: it
 // starts the program, catches its main window and embeds it (on X11), or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The strip above the block list that says the document's file was changed
 // by another program, with Reload and Keep mine, instead of a box that

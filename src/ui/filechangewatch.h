@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Watches the open document's file for changes by other programs. A program
 // that saves through a temporary file puts a new file under the name, which

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file dialogs of the flows: Open starts in the folder last used, and
 // every dialog fits the screen. Qt's own dialog (used where the desktop

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The header changer's dialog, which asks for the storage medium whose
 // headers the selected blocks get, and the progress window's side of a

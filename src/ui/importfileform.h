@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The import dialog: the blocks of the file to import, each with a tick box;
 // the ticked ones are taken into the current list.

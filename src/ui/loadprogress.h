@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The progress of reading a file, shown in the progress window with its stop
 // button once the read has taken long enough to be worth showing: a small

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's main window: the block report of the loaded file, every
 // action in menus, toolbars and the list's context menu, the file flows, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's action handlers and its reactions to the list, keys,
 // dropped files and messages from other programs.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's Compose, Add turbo and Modify actions: the datablock
 // composer builds the blocks in its own block file, and the main window
 // places them in its file as one undoable change.

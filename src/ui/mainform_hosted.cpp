@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing the selected block in a sibling program hosted in a dialog.
 
 #include "externalapplicationform.h"

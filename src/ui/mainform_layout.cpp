@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's block list columns: each as wide as its caption and
 // values, the name and info columns sharing the rest of the list's width,
 // again whenever the list's width or its contents change.

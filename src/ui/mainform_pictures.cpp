@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's picture tools: the gallery of every screen and picture
 // of the list (View > Pictures) and the palette editor on a selected ULA Plus
 // palette block (Tools > Edit palette).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Playing the tape on the sound output: the list follows the block that
 // sounds, without touching the blocks or the undo list.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's safety net: unsaved changes kept in a recovery journal
 // and offered again at the next start after a crash, the document's file
 // watched for changes by other programs, and a file that another window of

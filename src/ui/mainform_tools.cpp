@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's tools: Compare and Import (another file is loaded into a
 // block file of its own and shown in a dialog), Run file, the address/skip/
 // expand editor and the header changer.

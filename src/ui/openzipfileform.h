@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The dialog that lists a compressed archive's Spectrum entries and lets the
 // user pick the one to open, in a details view or as large symbols, small

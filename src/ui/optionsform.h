@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Options dialog: a page tree on the left, one page of option controls on
 // the right. It only edits a copy of the values; the caller decides what to do

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Palette editor": the 64 ULAplus palette entries as four colour grids (one
 // per CLUT: BRIGHT and FLASH), the selected entry's red, green and blue parts

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small drawn pictures for the actions: the desktop's usual ones (documents,
 // folder, disk, clipboard, arrows ...) for when no icon theme has them, and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Pictures": every screen and picture block of the list in one gallery,
 // each drawn as the preview draws it; a double click selects the block in

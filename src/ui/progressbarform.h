@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A small always-on-top progress window for long operations, with a stop
 // button the running procedure polls between its steps.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Pulse sequence editor...": a pulse list or a generalized-data symbol
 // stream as a table of rows, each a duration (or a symbol chosen from the

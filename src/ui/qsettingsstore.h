@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The per-user settings store of the desktop program, kept by QSettings under
 // the organisation "LoomWorks" and the application "Tapeloom" (on Linux an INI

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's dialog filters ("desc|*.a;*.b|...") in Qt's name filter form.
 

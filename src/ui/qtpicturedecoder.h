@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The platform's image readers as the core's picture decoder, and the
 // conversions between the core's RGBA pictures and Qt images.

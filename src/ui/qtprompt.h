@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Messages, questions and the save dialog of the flows, answered with Qt
 // dialogs. The confirmation dialog offers "Don't ask me again".

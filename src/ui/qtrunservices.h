@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop's side of running a file in another program: the program the
 // desktop opens a file's MIME type with (its .desktop entry's Exec line,

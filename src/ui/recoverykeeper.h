@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Keeps the recovery journal of the window's document while it has unsaved
 // changes: after a change the list's state is handed to the journal's writer

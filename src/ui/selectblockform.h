@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Selecting datablock...": the user picks one block of a file, from the
 // report of all its blocks or from the thumbnails of its picture-like ones.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The editor of a data block's start address, skip and expand values, with a
 // drawing of the block as stored and as placed on the 0-65535 address scale.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture-like blocks of a file as thumbnails: an icon-mode list with
 // one virtual item per visual block, each drawn when it is first shown.

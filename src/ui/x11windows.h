@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The desktop's windows as the hosting dialog sees them on X11: found by
 // walking the window tree from the root and reading each client's

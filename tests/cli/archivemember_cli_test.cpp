@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Archive members named on the command line.
 
 #include "cli/clicommands.h"

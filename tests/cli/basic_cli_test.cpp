@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tapeloom-cli basic FILE ROW: the listing of a program or variables block.
 
 #include "cli/clicommands.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The commands over collections: check and convert over the shared corpus
 // (as a folder and as one ZIP of it), broken inputs among good ones, and the
 // typed JSON of info against the list report.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "cli/cliargs.h"
 #include "cli/clicommands.h"
 #include "formats/tape/lmfformat.h"

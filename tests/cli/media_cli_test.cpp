@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // convert moves files between tapes and disks in one step: a tape becomes a
 // disk and back, and what a disk cannot hold needs --force.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // tapeloom-cli render and export: screens drawn as PNG pictures compared with
 // ImageMagick against pictures this test draws on its own, blocks written out
 // as their stored bytes, and screens exported as pictures equal to render's.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A +3 snapshot converted to SNA on the command line: in normal paging it
 // needs --force and then gives the 128K file the independent snapconv writes;
 // in an all-RAM paging mode it is refused with a message saying so.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reports say what happened: a conversion that would lose blocks, refused
 // without --force, says in the single convert and the batch report alike how
 // many blocks the type cannot hold and which, instead of a question nobody is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TAP and CSW files through tapeloom-cli list and convert.
 
 #include "cli/clicommands.h"

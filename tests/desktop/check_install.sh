@@ -1,4 +1,5 @@
 #!/bin/sh
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the build into a scratch prefix and checks what the desktop reads
 # from it: the MIME package in the desktop's database beside shared-mime-info's
 # own and Debian's emulator's (by name and by signature), the desktop entry,

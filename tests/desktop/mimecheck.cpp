@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Checks the installed desktop files in the desktop's MIME database: our
 // package beside shared-mime-info's own and Debian's emulator's (or a
 // stand-in with its definitions), updated with update-mime-database. Every

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every composable type composed from its default values (plus data where a
 // type needs some), read back through the file format that stores it, and
 // edited again through LoadBlock.

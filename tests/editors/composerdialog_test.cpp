@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The composer's refusals and questions: every builder message, the text
 // limits, the memory editor's size questions, drop-down lists, the file
 // attributes dialog and the placements that ask or join.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the composer window offers per value kind, and the window-free halves
 // of its questions, nested composers and the file attributes dialog.
 

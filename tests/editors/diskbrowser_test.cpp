@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disk browser's model over real images: TR-DOS disks written here,
 // +3 disks made by libdsk and cpmtools, the shared MGT sample; the pie chart
 // segments and geometry; the unit grid's numbers.

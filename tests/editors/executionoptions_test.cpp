@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Applications page without its window: the table it shows, the editing
 // rules of format and extension, the row actions, the placeholder menu, the
 // preview and the table as stored and read back.

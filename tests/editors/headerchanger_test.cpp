@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The header changer: the translation table, and every conversion it allows
 // from each family to each other checked byte for byte against the target
 // family's own builder; data blocks untouched, nothing skipped or doubled,

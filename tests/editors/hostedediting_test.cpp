@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The GUI-free half of editing a block in a hosted sibling program: the
 // version check, the window tracking over recorded window states, and the
 // messages that carry the block there and back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette editor's session: the shared palette shows the edited colours
 // while it is open and is put back afterwards, confirmed or not; the caller's
 // bytes change only when something was changed and confirmed; colours are

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pulse sequence editor's texts and rows: opening merges equal pulses into
 // runs (long runs continue in further rows), the cells hold numbers in their
 // ranges, the status line counts pulses against the maximum, and the rows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The address, skip and expand values: the filtering of the fields, the
 // rules that keep them consistent, and the layout the preview draws.
 

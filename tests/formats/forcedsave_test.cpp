@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Saving anything as anything, answering Yes to every question: what is
 // written must be a file our own readers take, the same whether the file's
 // CRC was worked out on loading or not (a conversion spares it), and a save

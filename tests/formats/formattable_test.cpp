@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/contentchecks.h"
 #include "formats/formattable.h"
 #include "formats/loadsave.h"

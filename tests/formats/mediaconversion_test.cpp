@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files moving between tapes and disks in one save: the names each medium
 // gives them, every file of the corpus tapes through each disk type and back
 // with its header intact, disks checked by cpmtools, disk to disk, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Libraries opened on first use: present ones give working functions, a
 // missing library or function is reported, not called.
 

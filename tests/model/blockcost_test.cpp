@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a loaded block costs in memory beside its data bytes: a tape of
 // millions of tiny records must not take many times its size. Measured as
 // the heap a list of plain tape blocks takes, read the way the TAP reader

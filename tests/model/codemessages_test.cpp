@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tie between a format's result codes and its messages is checked by the
 // compiler: these assertions hold the tie to that promise.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/filetypes.h"
 #include "model/spectrumfile.h"
 #include "model/spectrumfilename.h"

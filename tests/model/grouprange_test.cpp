@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The group around a block is found among the list's group brackets, which
 // the list keeps between edits: every kind of edit must be seen by the next
 // lookup, and the answer must be the one a walk over every block gives.

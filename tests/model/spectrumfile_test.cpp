@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/crc32.h"
 #include "model/spectrumfile.h"
 #include "model/blocklistview.h"

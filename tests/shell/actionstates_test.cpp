@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/actionstates.h"
 #include "shell/actiontable.h"
 #include "shell/statustexts.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tapes as audio through the document: the options decide the rate and sample
 // size written, and a long read reports progress and can be stopped.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The display size tables, the help's pages and filled placeholders, and the
 // desktop's MIME types made from the file type and format tables.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Running a file in another program: the placeholders, the argument list
 // built from the parameters, the association table and its settings, and the
 // run flow, over a fake system layer.

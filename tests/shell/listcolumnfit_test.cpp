@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block list's columns in the room the window gives.
 
 #include "shell/listcolumnfit.h"

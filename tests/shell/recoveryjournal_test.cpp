@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The recovery journal: a base and steps read back to exactly the list they
 // were written from, steps that cost the change rather than the list, damage
 // found before anything is applied, the private folder, the locks that tell

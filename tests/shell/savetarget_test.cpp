@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/formattable.h"
 #include "model/filetypes.h"
 #include "shell/savetarget.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save as into another format, the not-convertible question, and keeping
 // the blocks of a damaged tape, through the document flows.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A main window in a process of its own that tests can kill: it opens a
 // tape, edits it the way a user does (delete, move, compose) and waits until
 // its recovery journal holds the edits, then writes the list's serialized

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for a sibling program of the family: it registers as a chosen
 // program, writes every message it receives to a log, and can act as a second
 // instance of this program (collecting and inserting blocks), send blocks of

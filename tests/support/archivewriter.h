@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Archives built in memory with the archive library's own writer, for the
 // tests of listing, extraction and opening.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Run services for tests: every file is associated with fuse, links lead
 // nowhere and nothing is started.

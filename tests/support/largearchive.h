@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A gzip-packed TAR whose first members are long runs of zeros (more than a
 // GiB in all if asked) followed by a small member, made in milliseconds: the run is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for tests that check the tape formats against independent programs
 // (fuse-emulator-utils, zmakebas, pasmo) and against the shared sample files.

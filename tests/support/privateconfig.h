@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Points the per-user configuration at a temporary folder for as long as the
 // object lives, so tests never read or write the user's real settings.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Small tapes built in the tests: a BASIC program with variables, a screen,
 // some code, as TAP bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A flow host for tests: answers questions from a script and records
 // everything it was asked or shown.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A fresh folder of its own for the running test, named after the test and
 // this process under the system's temporary folder, removed when the object

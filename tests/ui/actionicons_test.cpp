@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Action icons: every toolbar action has a picture of its own, drawn when the
 // icon theme has none, and the Options name the theme.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An archive member whose load stops at the load budget: the window offers
 // the blocks read so far, as it does for a plain file or a damaged tape.
 

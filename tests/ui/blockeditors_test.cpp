@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The address/skip/expand editor and the header changer from the main
 // window: the dialogs answered while they are shown, the block list checked
 // afterwards, one undo step each, Cancel changing nothing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The datablock composer's window: tabs and type lists, the value grid with
 // its drop-downs and repeat groups, the memory editor, the builders' messages,
 // the nested composers and the file attributes dialog.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editable table control as a widget: in-place editors only where the
 // table allows them, the Delete key, the shared drop-down list with its
 // type-ahead and the shared "..." button, column widths and marked records.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window the way a desktop user works it: the preview panel, the
 // platform's keys, the modified mark in the caption, Save as and a damaged
 // tape opened from the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disk dialogs offscreen: pixels of the pie chart and the unit grid,
 // and the content dialog over a shared TR-DOS sample.
 

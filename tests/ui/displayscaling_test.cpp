@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows at the three display sizes: fonts, bars, scroll bars, sliders,
 // thumbnails, and dialogs sized and centred on their screen.
 

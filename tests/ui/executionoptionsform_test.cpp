@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Applications page of the Options dialog driven as a user would: a row
 // added, its format chosen from the drop-down list, a placeholder inserted
 // with F4 and the menu, a program picked with "...", the preview read, and the

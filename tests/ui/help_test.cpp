@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help window: every page opens with its title, F1 opens the page of the
 // window in front, and in help mode a click asks for help instead of acting.
 

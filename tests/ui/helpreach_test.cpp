@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The help says where things are: every menu path a page writes leads to an
 // entry of the main window's menus, every action's page says in which menu it
 // is, and every dialog's page says how the dialog is reached, which is then

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editing dialog with the stand-in as its sibling program, paired with
 // the program's own window (no display to embed in here): the block goes
 // there, OK and Cancel reach it, an edited block comes back into the list, and

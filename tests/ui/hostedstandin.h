@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The stand-in playing a sibling program hosted in the editing dialog: a
 // program folder where it is known under the text editor's file name with a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress of a long read in the progress window: shown only once the read
 // has run a while, moved in visible steps, stopped by its button, and closed
 // with everything enabled again when the read ends.

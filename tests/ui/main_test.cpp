@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GUI tests need a QApplication for their whole run.
 
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's Compose, Add turbo and Modify actions: the composer is
 // answered while it is shown, and each placement is one undo step.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's flows around a save: the header changer after the save
 // question, the selection across a save, the question after opening an
 // archive member, and a file whose name misleads about its type.

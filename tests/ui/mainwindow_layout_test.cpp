@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's use of the screen: the list's columns share the list's width
 // (all nine in view with Large icons at 1280 x 800), the Open dialogs fit
 // the screen and start in the folder last used, and Save as preselects the

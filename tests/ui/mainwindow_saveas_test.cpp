@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Save as into another medium in the window: a tape saved as a +3 disk is
 // written without a question when nothing is lost, and the window then shows
 // the disk as opening it would.

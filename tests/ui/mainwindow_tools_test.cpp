@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Compare and Import from the main window: the other file comes from the
 // host's open dialog, the dialogs are answered while they are shown.
 

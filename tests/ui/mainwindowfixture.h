@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A main window for tests: settings in memory, questions answered by a
 // scripted host, sockets in a folder of the test's own. The list is left

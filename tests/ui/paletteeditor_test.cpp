@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette editor dialog: the grids, the colour parts and the picker
 // change the selected entry, the shared palette shows the edit while the
 // dialog is open and is put back after OK and after Cancel, and palette

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's picture tools: View > Pictures shows every screen and
 // picture block as the preview draws it and selects a block on a double
 // click; Tools > Edit palette edits a selected ULA Plus palette block in the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture blocks decoded by Qt, the thumbnail view, the block selection
 // dialog and the progress window, driven offscreen.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A test suite whose programs meet in a runtime folder of their own, so that
 // the sockets of one run never reach those of another.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pulse sequence editor dialog: texts open as rows, typed cells are kept
 // in range, the toolbar and Enter edit the rows, the status line counts the
 // pulses against the maximum, and OK gives the composer its text back.

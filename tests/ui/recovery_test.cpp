@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // No edit is lost: a window killed with SIGKILL (also in the middle of a
 // save) leaves a journal that the next start offers and recovers to the very
 // list it had; a damaged journal is refused; the document's file is watched

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Run file from the main window: a stand-in program of ours, named in the
 // association table of the test's settings, receives the file as exactly the
 // arguments the row asks for, whatever characters the file name holds.

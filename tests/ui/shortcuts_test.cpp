@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's keys: no key (nor a menu's Alt+letter) belongs to two
 // things, the help's table of keys lists each of them once with the command
 // it runs, and context help on a button or menu entry opens the page that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Play and Stop in the main window, on an output that takes samples when the
 // test says so (there is no sound device here): the current row follows the
 // block that sounds, a selection of several rows plays alone, Stop and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The address/skip/expand editor and the header changer's dialog on a real
 // display; the screenshots are kept for a look.
 

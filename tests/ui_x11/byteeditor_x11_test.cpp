@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block content dialog on a real display: a block in hexadecimal with a
 // selection; the screenshot is kept for a look.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Copy in one process and paste in another through the desktop clipboard.
 // Runs under an X server (xvfb-run), where the clipboard is shared.
 

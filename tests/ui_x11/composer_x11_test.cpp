@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The datablock composer on a real display, on its TZX and BASIC tabs, with
 // the memory editor holding data; the screenshots are kept for a look.
 

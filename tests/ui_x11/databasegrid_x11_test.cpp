@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editable table control on a real display: a table of external programs
 // with its "..." button over the current cell, and a pulse table with a
 // marked record and the drop-down list over a lookup cell. The screenshot is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window at a desktop's usual sizes (run under xvfb-run with the
 // screen set to 1280x800 and 1920x1080): every default toolbar button shown
 // without an overflow chevron, all nine columns in view, and the preview

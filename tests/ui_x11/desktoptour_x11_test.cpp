@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as a new user meets it on a desktop: run by
 // with_window_manager.sh under xvfb-run (a window manager frames and places
 // the windows) at 1280x800 and 1920x1080. Each step keeps a capture of the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The disk dialogs on a real display, over a DSK, a TRD and an MGT sample:
 // the content dialog with a file selected (its units in the grid and its
 // bytes in the byte view), the properties pies, and one unit's bytes. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window and the Options dialog at the three display sizes on a
 // 1920x1080 screen: every toolbar button in view, every column caption
 // inside its column, no

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Applications page of the Options dialog on a real display: the table of
 // programs with the format list over a special row, and the placeholder menu
 // opened with F4. The screenshots are kept for a look.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Editing a block in the stand-in sibling program embedded in the dialog on a
 // real X display (no window manager): the stand-in's main window becomes a
 // child of the dialog's container while its floating tool window stays out,

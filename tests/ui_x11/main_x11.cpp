@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tests that need a real display run under an X server (xvfb-run), where
 // the desktop clipboard is shared between processes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window on a real display: a tape file opened from the command line
 // lists its blocks with icons and the status bar texts; a screenshot is kept.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The palette editor and the pulse sequence editor on a real display; the
 // screenshots are kept for a look. Each dialog must show all its controls
 // with room to spare, and the palette grids must show the edited colours.

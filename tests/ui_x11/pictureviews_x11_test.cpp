@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The block selection dialog with its thumbnails and the progress window on a
 // real display; screenshots are kept for a look.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Run file on a real display: the window hands its tape to a stand-in
 // program through the toolbar action; a screenshot of the window is kept.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compare, import and archive dialogs on a real display; screenshots are
 // kept for a look.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Waiting until the X server shows a window, so that a grab sees its pixels.
 

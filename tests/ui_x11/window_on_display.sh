@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts the program with a tape file on the X display this test runs under,
 # waits for its window, checks the caption and keeps a screenshot.
 set -euo pipefail

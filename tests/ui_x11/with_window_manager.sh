@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a command on the X display this test runs under with a window manager
 # (openbox) managing it, as on a desktop: windows get frames, placement and
 # maximising come from the manager. The manager is stopped afterwards.

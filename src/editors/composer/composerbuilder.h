@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One builder per composable type (or family of types): how the composer's
 // value rows and data bytes become blocks, and the inverse, which fills the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Data blocks from the composer's rows and memory editor: tape data, disk
 // data, file contents, the older TZX information blocks that carry data,
 // and the graphics blocks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Disk format groups from the composer's rows: the geometry items that make
 // an empty +3/CPC DSK, TR-DOS or MGT/IMG disk, and for DSK the image variant.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Headers of the four storage families (tape, +3DOS, TR-DOS, +D/DISCiPLE)
 // from the composer's rows, and back.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Information items from the composer's rows: texts, messages, archive and
 // hardware info, emulation info and POKE trainers, with the text limits that
 // the players of these blocks show.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BASIC programs from the composer's rows: the loader templates and machine
 // code put into a REM line or into DATA lines. Their blocks are edited later
 // as the program headers and program data they are.

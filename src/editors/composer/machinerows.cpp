@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Machine-state items of snapshots from the composer's rows: the register
 // set and the 128K paging port.
 

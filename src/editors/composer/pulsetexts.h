@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The texts in which the composer's pulse rows hold pulse lengths: a pulse
 // sequence ("2168 *3, 667"), a list of pulses ("855, 855") and the symbol

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Signal-level items and recordings from the composer's rows: CSW
 // recordings, signal levels, PZX pauses and data streams, and the MSX and
 // Kansas City Standard blocks of TZX 1.21.

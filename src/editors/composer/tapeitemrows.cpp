@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TZX and PZX tape items from the composer's rows: timing additions, tones
 // and pulses, recordings with their own encodings, flow control (jumps,
 // loops, calls, selections) and generalized data with its symbol lists.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Archive kinds told by their names and first bytes, as the format table's
 // archive descriptors give them: the ones the archive library reads (so that

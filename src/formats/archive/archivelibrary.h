@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // libarchive's functions, loaded on first use (see ondemandlibrary.h). Each
 // pointer has the name and type of the function it points to, so callers

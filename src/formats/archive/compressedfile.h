@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Compressed archives (ZIP, RAR, 7z, LZH/LHA, CAB, TAR and its compressed
 // forms, and single files packed with gzip, bzip2, xz, compress or uuencode),

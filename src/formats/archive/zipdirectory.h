@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The central directory at the end of a ZIP archive, read for what the
 // archive library does not pass on: each member's stored CRC-32, so that the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Audio containers through libsndfile, over bytes in memory: samples are read
 // out of any container libsndfile knows (WAV, FLAC, AIFF, ...) and written as

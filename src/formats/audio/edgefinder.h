@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finds the edges of a tape signal in audio samples: a low-pass against hiss,
 // the DC offset (the middle of the recent highest and lowest levels) taken

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Recognises the ROM loader's signal in a run of half-wave lengths: a pilot
 // tone (2168 T-states), two sync pulses (667 and 735) and bits of two equal

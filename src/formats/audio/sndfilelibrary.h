@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // libsndfile's functions, loaded on first use (see ondemandlibrary.h), named
 // and typed as the functions they point to: library->sf_open_virtual(...).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tape audio files: the container through libsndfile (audiostream), the
 // signal through the PZX writer's pulses (tapesignal) and the ROM loader
 // decoder (edgefinder, pulsedecoder).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tape audio (.wav, .flac): a tape as the sound a Spectrum loads from. Written
 // as a square wave of every block's pulses, 8- or 16-bit mono PCM; read from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tape playback as a stream of samples: the blocks to play go through the PZX
 // writer one group at a time and out as the same square wave the tape audio

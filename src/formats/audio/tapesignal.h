@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A tape as a square wave: the PZX writer already turns every block with a
 // pulse meaning into pulse trains, bit streams and pauses, so the blocks go

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The BAS compiler: BASin's text form of a program (numbered lines, or
 // unnumbered lines with "@labels", "auto" and "var" lines, "#" comments,

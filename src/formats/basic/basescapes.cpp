@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The backslash escapes of BAS text.
 
 #include "basescapes.h"

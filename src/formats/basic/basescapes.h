@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The backslash escapes of BAS text, shared by the listings that write them
 // and the compiler that reads them: "\#065" or "\#0x41" for any byte, "\*"

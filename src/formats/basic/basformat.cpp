@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BAS files: BASin's text form of a BASIC program and its variables.
 
 #include "basformat.h"

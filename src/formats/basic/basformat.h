@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // BAS files: BASin's text form of one BASIC program with its variables (see
 // bascompiler.h). Read into a program header and its data block; written

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Finding BASIC in a block list.
 
 #include "basicblocks.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Finding BASIC in a block list: the body that belongs to a header, the
 // values of a program header, and the program and variables a row holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Spectrum BASIC keyword tables and the keyword spelling variants.
 
 #include "basickeywords.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Spectrum BASIC keyword tables: token texts by code, the tokens listed with a
 // space in front, the block graphic names, and the list of spelling variants

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Program bytes to listing lines in the escaped text form of BAS files:
 // keywords as words, control codes as "\#016", colour codes as groups like

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Spectrum's five-byte numbers: the small-integer form (0, sign byte,
 // little-endian word, 0) and the floating form (exponent, sign and 31

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // BASIC text to program bytes: the keyword pass that turns keyword spellings
 // into tokens, then the conversion of numbered text lines into program lines

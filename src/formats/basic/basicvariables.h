@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The variables area of a BASIC program: listing its records as "Var" lines
 // and building records from values. Record kinds by the top three bits of the

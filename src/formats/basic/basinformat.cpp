@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // BSC and BSD files: a 17-byte tape header followed by its data.
 
 #include "basinformat.h"

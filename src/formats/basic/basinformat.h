@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // BASin's binary companions of BAS files: BSC (a CODE or SCREEN$ file) and
 // BSD (an array), each a 17-byte tape header followed by exactly the data it

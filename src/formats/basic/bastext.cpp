@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Blanks and label characters of BAS text.
 
 #include "bastext.h"

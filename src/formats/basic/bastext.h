@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The small pieces of BAS text that the compiler and the "Var" line reader
 // both read: blanks and the characters of a label.

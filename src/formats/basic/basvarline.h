@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The values of BAS text: numbers, label references, quoted strings and
 // dimension lists, and the "Var" lines of the variables area built from them

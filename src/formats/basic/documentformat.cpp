@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text documents kept whole as one block.
 
 #include "documentformat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text documents kept whole as one block: plain text (.txt, .asc) as
 // instructions, and the documents of the family's text editor Quillpad

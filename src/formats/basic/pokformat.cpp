@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // POK trainer files.
 
 #include "pokformat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // POK trainer files: lines "N<name>" start a trainer, "M" (or "Z") lines
 // "bank address value old-value" are its POKEs, "Y" ends the data. Read into

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text files as lines: CR LF, LF and CR all end a line, whichever a file
 // was written with. Written text uses CR LF.

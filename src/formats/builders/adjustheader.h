@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // After a block editor changed the length of a program, variables or code
 // block, the header that describes it is brought in line with the new length.

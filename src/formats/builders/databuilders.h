@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Data blocks built from a byte string and their parameters. Each builder
 // takes the expected length as well and adds nothing (returning false) when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Headers across storage media. Spectrum files carry a tape header, a +3DOS
 // header, a TR-DOS record, a +D/DISCiPLE directory entry or a microdrive

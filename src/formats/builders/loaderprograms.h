@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Ready-made loading sequences appended to a block list: a BASIC loader that
 // sets the colours and loads the user's program, optionally after a loading

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The name a file gets when it moves to another medium. A name stays as it
 // is wherever the medium can hold it; otherwise it is made to fit the

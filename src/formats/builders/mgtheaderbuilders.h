@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // +D/DISCiPLE (MGT) header blocks built from their parameters: the 59-byte
 // record of a directory entry (name, file type, attribute bytes and the copy

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The picture the loader templates put in the middle third of their loading
 // screen: concentric diamonds, drawn here rather than carried as a file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // +3DOS header blocks built from their parameters: the 12-byte file name
 // ("NAME    .EXT") and the 128-byte PLUS3DOS header that carries the same

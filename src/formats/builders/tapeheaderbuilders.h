@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Standard tape headers (the 17-byte block after flag 0) built from their
 // parameters and appended to a block list, as the composer and the loader

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "trdosheaderbuilders.h"
 
 #include "formats/disk/trdfile.h"

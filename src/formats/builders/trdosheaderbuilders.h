@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TR-DOS header blocks built from their parameters: the 15-byte file record
 // (8-character name, type letter, three words) the TRD, SCL and hobeta

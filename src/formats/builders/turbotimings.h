@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pulse lengths (in Z80 T-states at 3.5 MHz) of the fast loading scheme
 // the turbo loader templates use. The "Turbo data addition" items after each

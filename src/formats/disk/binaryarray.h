@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A bit set over an index range low..high, kept in a byte string: index i is
 // bit (i - low) mod 8, counted from the least significant bit, of byte

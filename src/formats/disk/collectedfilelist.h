@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The disk files a writer gathered from header and data blocks before it
 // lays them out on the image.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // One file of a disk image as the disk holds it: its whole content, whether
 // it is complete, and the allocation units it occupies in file order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The interface every disk image format implements (DSK, TR-DOS, MGT): the
 // whole image, its geometry, its directory and its allocation units. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What opening a damaged disk image (cut short, or with files whose units
 // lie outside it) tells the user. The image still yields its blocks: the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The information blocks that describe a disk's geometry (types 145-151 and
 // the volume label 105), read back by the writers, and the typing of the data

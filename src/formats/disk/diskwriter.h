@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The walk every disk writer shares: geometry from the blocks, the kept image
 // or a new blank one, header/body pairs collected into disk files, and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading and writing the DSK container: a 256-byte disk information block,
 // then per track and side a 256-byte track information block and the data of
 // its sectors. The standard variant gives every track one size; the extended

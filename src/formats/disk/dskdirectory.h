@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The CP/M directory of +3, PCW and CPC disks: 32-byte entries of user
 // number, 8.3 name with attribute bits, extent number (byte 12 plus 32 times

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The physical side of a +3/CPC DSK image: sides of tracks of sectors, each
 // sector with its ID field, status bytes and data, as the container holds them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file of a CP/M-style (+3DOS, PCW, CPC) directory: its 8.3 name with the
 // attribute bits taken off, its attributes and the user area it lives in.

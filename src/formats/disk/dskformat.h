@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // +3/CPC DSK files (file type 21) read into blocks: the creator, the
 // variant, the geometry group, then per file a +3DOS header block (or a

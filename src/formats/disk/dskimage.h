@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // +3/CPC DSK images: the standard ("MV - CPC") and extended ("EXTENDED CPC DSK
 // File") containers of 256-byte disk and track information blocks followed by

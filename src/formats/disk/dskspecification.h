@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The +3 disk format record (the first 16 bytes of the first sector), the
 // format texts, and the parameters from which a blank disk is formatted.

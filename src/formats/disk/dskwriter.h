@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Blocks back to a +3/CPC DSK file: the shared disk writer walk with +3DOS
 // header handlers and a CP/M layout that leaves the units of unchanged files

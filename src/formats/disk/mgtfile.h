@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file of a +D/DISCiPLE (MGT) disk: the 59-byte record that is also the
 // data of its header block (name, file type, the two attribute bits and

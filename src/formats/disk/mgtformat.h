@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // +D/DISCiPLE disks read into blocks: MGT images (file type 24) and IMG
 // images (25, also an 819200-byte .dsk). Each file becomes an MGT header

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // MGT files as blocks: a header block (types 257-274) holding the 59-byte
 // record, then the content as a data block, or for snapshots the register

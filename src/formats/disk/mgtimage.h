@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A +D/DISCiPLE disk as a raw 819200-byte image: 2 sides of 80 tracks of 10
 // sectors of 512 bytes, the directory (80 entries of 256 bytes) on tracks

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Blocks back to a +D/DISCiPLE disk: the shared disk writer walk with MGT
 // header handlers; each file gets the first run of free sectors, chained by

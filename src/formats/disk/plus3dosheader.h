@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 128-byte +3DOS file header ("PLUS3DOS", 1Ah, issue, version, file
 // length with the header, the tape-header part, checksum in byte 127) and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file of a TR-DOS disk (Beta 128 interface) as the TRD, SCL and hobeta
 // formats share it: the 15-byte file record (the catalogue entry's name and

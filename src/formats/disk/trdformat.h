@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TR-DOS files read into blocks: TRD disk images (file type 22), SCL
 // archives (23) and single hobeta files (26-28). Each file becomes a TR-DOS

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A TRD file: the raw image of a whole TR-DOS disk, 16 sectors of 256 bytes
 // per track, with the catalogue in sectors 0-7 of track 0 and the system

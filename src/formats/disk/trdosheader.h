@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TR-DOS files as blocks: the header block (types 160-167, carrying the
 // 15-byte file record) and the data block of each file, and back from a

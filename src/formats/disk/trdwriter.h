@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Blocks back to TR-DOS files: a TRD image through the shared disk writer
 // walk (files laid out one after another from track 1), an SCL archive and a

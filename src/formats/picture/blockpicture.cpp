@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Block pictures: the block's effective bytes drawn by its type.
 
 #include "blockpicture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A block drawn as a picture: screens of every drawn kind and picture
 // blocks whose files a registered decoder can read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Minimal BMP encoder: file header, BITMAPINFOHEADER, 24-bit pixels in BGR
 // order, each line padded to four bytes.
 

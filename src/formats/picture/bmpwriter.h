@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // BMP files written without any image library: a 24-bit uncompressed
 // Windows bitmap, lines stored from the bottom up as the format has them.

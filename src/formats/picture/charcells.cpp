@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Character maps and tiles drawn cell by cell, bit 7 the leftmost pixel.
 
 #include "charcells.h"

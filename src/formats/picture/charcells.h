@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pictures made of Spectrum character cells: character maps (cells of eight
 // pixel bytes, top row first, each followed by an attribute byte in a colour

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CHX files: each present character becomes a colour or transparent
 // character map named by its code; written back in code order.
 

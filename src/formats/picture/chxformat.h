@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Big character files (CHX): a table of 256 record offsets, one per character
 // code, then a record for each present character: its kind (coloured or

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Minimal GIF encoder: header, logical screen with the global colour table,
 // one image descriptor and its LZW data in sub-blocks of up to 255 bytes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // GIF files written without any image library: one GIF89a image with a
 // global colour table of the picture's own colours, LZW compressed. Spectrum

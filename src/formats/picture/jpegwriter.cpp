@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Baseline JPEG encoder: YCbCr 4:4:4, 8x8 forward DCT, the quantisation
 // tables of the JPEG standard's annex K scaled by quality, and its Huffman
 // tables. Partial blocks at the right and bottom repeat the edge pixels.

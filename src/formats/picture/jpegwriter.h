@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // JPEG files written without any image library: baseline JFIF with the
 // standard Huffman tables and no chroma subsampling, so the sharp colour

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Picture files as picture blocks: the bytes are stored, never decoded here.
 
 #include "picturefile.h"

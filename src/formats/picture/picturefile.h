@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Picture files (BMP, GIF, JPEG, PNG and the painter's KOL and KOT files)
 // kept whole and unchanged as one "Picture data" block, named by the type.

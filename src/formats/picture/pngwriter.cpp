@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Minimal PNG encoder: signature, IHDR, IDAT, IEND, each chunk with its CRC.
 
 #include "pngwriter.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PNG files written without any image library: 8-bit RGBA, one IDAT chunk
 // compressed with zlib, no filtering.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A plain picture in memory: 32-bit pixels, red in bits 0-7, green in bits
 // 8-15, blue in bits 16-23 and alpha in bits 24-31, so that the bytes of a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screen files: read into screen, palette and port blocks by the file's
 // size; written from the list's first screen block and an optional palette.
 

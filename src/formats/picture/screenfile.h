@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Screen files: SCR (a standard 6912-byte screen, optionally followed by 64
 // ULAplus palette bytes, or a Timex hi-colour / hi-res screen), MLT (Timex

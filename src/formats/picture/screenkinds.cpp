@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The screen kinds, searched in table order: the first row whose length and
 // MLT flag both match gives the kind.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Spectrum screen in the forms the program knows, each identified by its
 // exact length and whether it comes from an MLT file.

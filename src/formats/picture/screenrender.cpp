@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Screen rendering: each pixel byte with its colour byte, bit 7 leftmost.
 
 #include "screenrender.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SEV files: read into an image format item and its character maps, written
 // from them again as version 0.8.
 

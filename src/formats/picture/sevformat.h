@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SevenUp pictures (SEV): a header giving the picture's size in pixels and a
 // frame count, then per frame a colour character map and, in the masked

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shrinking by block averages. A target column takes
 // floor(c*(i+1)) - floor(c*i) source columns with c = source / target width
 // (rows alike); each pixel is the average of its block, then inner pixels

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Fitting a picture into a smaller one: block averaging with a light sharpen,
 // or a plain stretch where averaging has nothing to work with.

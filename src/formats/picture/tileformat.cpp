@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tile files: cut into blocks of the tile size.
 
 #include "tileformat.h"

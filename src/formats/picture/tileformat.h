@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tile files of the BIFROST*ZXodus (ctile, 64 bytes a tile) and NIRVANA
 // (btile, 48 bytes; wtile, 72 bytes) engines: tiles of one size one after

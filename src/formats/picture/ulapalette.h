@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's one 64-entry colour palette, read by every picture rendering.
 // Entry index = FLASH*32 + BRIGHT*16 + (8 for paper) + colour 0..7, which is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the palette out of a ULAplus palette loader tape.
 
 #include "formats/picture/ulapalettefile.h"

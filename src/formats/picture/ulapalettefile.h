@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ULAplus palette files: any file the load dispatch opens (in practice a TAP
 // tape) whose first BASIC program, once exploded, is the usual palette loader:

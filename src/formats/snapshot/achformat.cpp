@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ACH snapshots (.ach): header of single-byte register slots, then 65536 bytes.
 
 #include "achformat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ACH snapshots (Archimedes Spectrum emulator): a 256-byte register header
 // followed by all 64 KB of the address space, ROM included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The machine models a snapshot can name, their memory classes, and how each
 // class maps the four 16 KB slots of the address space to ROM or RAM pages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PRG snapshots (.prg): header with most registers, 49152 bytes of RAM; the
 // rest of the registers sit on the stack inside that RAM.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PRG snapshots (SpecEm): a 256-byte header followed by the 48 KB of RAM from
 // 4000h; R, AF and PC are kept on the stack.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // 16 KB RAM page blocks of snapshots, and the combined memory block built
 // from the pages a machine currently shows.

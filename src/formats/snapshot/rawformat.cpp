@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RAW code files (.raw): header, then the saved bytes.
 
 #include "rawformat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // RAW code files: a 9-byte header (save type, length, start address) and a
 // run of memory; shown as a snapshot that returns to BASIC.

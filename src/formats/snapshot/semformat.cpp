@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SEM snapshots (.sem): signature, memory, registers, POKE, speed factor.
 
 #include "semformat.h"

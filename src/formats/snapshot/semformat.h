@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SEM snapshots (SpecEmu): "\x05SPEC1", the 48 KB of RAM from 4000h, the
 // registers in 2-byte slots, one POKE and the emulation speed factor.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers shared by the read-only snapshot formats with fixed layouts: field
 // access at fixed offsets, the memory block, and their common messages.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SIT snapshots (.sit): 28 bytes of register words, then 65536 bytes.
 
 #include "sitformat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SIT snapshots (Sinclair emulator): a 28-byte register header followed by
 // all 64 KB of the address space, ROM included.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SLT files (.slt): a Z80 snapshot with level data and screens behind it.
 
 #include "sltformat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SLT files: a Z80 snapshot (version 2 or 3) followed by "SLT", a table of
 // level data and loading screens, and their packed data. Read only.

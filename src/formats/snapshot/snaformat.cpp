@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SNA snapshots (.sna), 48K (49179 bytes) and 128K (131103 or 147487 bytes).
 
 #include "snaformat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SNA snapshots: a 27-byte register header and the 48 KB of RAM from 4000h;
 // the 128K variant adds PC, the port 7FFDh value, the TR-DOS flag and the

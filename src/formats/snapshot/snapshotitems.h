@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Block types of the machine-state items that snapshot readers append and
 // writers look for again, and the Yes/No texts those items show.

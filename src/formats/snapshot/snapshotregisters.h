@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Processor registers as register items of a block list, collected back from
 // the list by writers, and the stack operations snapshot formats use to keep

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SNP snapshots (.snp): 49152 bytes of RAM, then 31 bytes of registers.
 
 #include "snpformat.h"

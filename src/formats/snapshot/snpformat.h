@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SNP snapshots: the 48 KB of RAM from 4000h followed by a 31-byte register
 // trailer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SNX snapshots (.snx): "XSNA" header, then run-length packed RAM.
 
 #include "snxformat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SNX snapshots (Specci): a 43-byte "XSNA" header with the fields of an SNA
 // header, followed by the 48 KB of RAM from 4000h packed with a run-length

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SP snapshots (.sp): "SP", length, start, registers, status word, memory.
 
 #include "spformat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SP snapshots (the SPECTRUM emulator): a 38-byte header starting with "SP",
 // the memory length and start address and the registers, followed by 16 KB

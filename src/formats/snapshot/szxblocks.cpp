@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The handlers of the SZX blocks: each reads its fixed part within its own
 // body and appends the items and data blocks that show it.
 

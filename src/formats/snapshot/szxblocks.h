@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the SZX reader shares with its block handlers: the reading state, the
 // zlib helpers and the handler of one block.

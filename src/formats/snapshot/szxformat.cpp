@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SZX snapshots (.szx): the file header, the block loop, the zlib helpers and
 // the combined memory built from the RAM pages after the last block.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // SZX snapshots: "ZXST", version and machine, then tagged blocks (4-character
 // ID and 32-bit length) for the processor, the ports, the RAM pages and the

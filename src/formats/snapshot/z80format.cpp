@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Z80 snapshots (.z80), versions 1, 2 and 3.
 
 #include "z80format.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Z80 snapshots: a 30-byte register header, then either the packed or plain
 // 48 KB (version 1) or an extension naming the hardware followed by 16 KB

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Z80 page unpacking: EDh EDh nn bb stands for nn copies of bb; everything
 // else is literal. Counted first, then filled, so the buffer is exact.
 // Literal stretches are found with memchr and copied whole: a page is

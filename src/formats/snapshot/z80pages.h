@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The run-length packing of Z80 snapshot pages (EDh EDh count byte), shared
 // by the Z80 and SLT readers.

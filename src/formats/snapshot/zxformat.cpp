@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ZX snapshots (.zx): memory from 16252, then a KGB or WinSpecEm trailer.
 
 #include "zxformat.h"

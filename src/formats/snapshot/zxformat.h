@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // ZX snapshots (KGB and WinSpecEm): the last 132 bytes of ROM and the 48 KB
 // of RAM, followed by a register trailer of 202 (KGB) or 194 (WinSpecEm)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSW files: a 25-byte signature and version, a version-specific header
 // (sampling rate, compression, initial level; version 2 adds the pulse count
 // and a description), then the RLE or Z-RLE pulse data to the end of the file.

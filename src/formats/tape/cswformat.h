@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CSW ("Compressed Square Wave"): a tape signal as the lengths of its
 // half-waves in samples at a given sampling rate. A file becomes a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // CSW pulse data: counting RLE entries, unpacking Z-RLE through zlib, packing.
 
 #include "cswpulses.h"

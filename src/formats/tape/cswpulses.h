@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // CSW pulse data: a run-length stream of half-wave lengths in samples (a byte
 // n > 0 is n samples, a byte 0 is followed by a 32-bit count), stored as is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LMF meta files (.lmf): the block list's own serialized form
 // (model/blocklisttext.h) kept as a file of its own.
 

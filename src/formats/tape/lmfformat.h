@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // LMF, the product family's meta file: a block list with every block's type,
 // values, data, pause, address, skip, expand and group membership, written as

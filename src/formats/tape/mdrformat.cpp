@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Microdrive cartridges: sectors whose three checksums are right are sorted
 // into files by name and record number; a file with a missing record, or
 // whose last record is not its highest, is left out.

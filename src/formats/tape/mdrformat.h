@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Microdrive cartridge images (.mdr): up to 254 sectors of 543 bytes and a
 // write-protection byte. The cartridge's files are put together again from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PZX files: the reader, the messages and the file type's entry points. The
 // writer is in pzxwriter.cpp.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PZX: a pulse-level tape image. Tagged blocks (tag, 32-bit size, body) hold
 // pulse trains (PULS), bit streams with their own pulse patterns (DATA),

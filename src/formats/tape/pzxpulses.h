@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The pulse builder of the PZX writer: pulses arrive one at a time with the
 // signal level they are at, equal neighbours are merged into runs, and runs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // PZX writer: every block with a pulse meaning becomes pulses (PULS), bit
 // streams (DATA), pauses, stop marks, browse points and archive information,
 // written as a version 1.0 file.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tape records: a length prefix, then flag, data and checksum (or raw bytes
 // for a record shorter than two bytes).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Tape records: the bytes the Spectrum ROM saves as one tape block (flag,
 // data, checksum) behind a little-endian length prefix of 0, 2 or 3 bytes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TAP files: tape records with a 2-byte length, one after another, nothing else.
 
 #include "tapformat.h"

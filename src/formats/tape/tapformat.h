@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TAP (.tap, .blk): the simplest Spectrum tape image, a plain run of tape
 // records with a 2-byte length each. No pauses, no timing.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/spectrummemory.h"
 #pragma once
 // TZX block IDs and the block types the TZX reader and writer turn them

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TZX files: the 10-byte header ("ZXTape!", 0x1A, major and minor version),
 // then blocks, each an ID byte and a body whose layout the ID gives. Files
 // below version 1.20 know a different block set than newer ones; blocks of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TZX (.tzx, .tsx): a tape image made of typed blocks, from standard ROM
 // data to pulse-level recordings and control items. Every TZX block becomes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TZX block bodies: one reader per block ID. Every size taken from the file is
 // checked against the bytes that remain before anything is read, and a block
 // that states its own length is taken whole first, so that an odd field inside

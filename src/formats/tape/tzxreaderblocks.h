@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The per-ID body readers of the TZX reader: each reads one block body at the
 // reader's position and appends the blocks it stands for.

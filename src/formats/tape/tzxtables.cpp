@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TZX vocabularies: messages, archive IDs, hardware tables, emulation
 // flags and the texts made from pulse lists.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Vocabularies that the TZX reader and writer share: result codes and their
 // messages, archive info IDs, hardware types and IDs (two generations),

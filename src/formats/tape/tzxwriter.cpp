@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing TZX files: a 1.13 header, the blocks group by group, and the header's
 // minor version raised afterwards to what the written blocks need.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The TZX writer: the block list, group by group, as TZX blocks, in the
 // lowest version (1.13, 1.20 or 1.21) that the blocks written need.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TZX writer, block by block: which TZX block a block (or a block group)
 // becomes, and the writers of the blocks that stand alone.
 

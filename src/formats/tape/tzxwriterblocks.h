@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The parts of the TZX writer: the state shared while writing, the body loop
 // (which META BLOCK content re-enters), and the writers of single blocks and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TZX writer, block groups: the TZX blocks whose entries are separate items
 // of one block group (pulses, calls, selections, archive and hardware info,
 // emulation info, POKE trainers, generalized data).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Warajevo TAP files: the block chain, its compressed and sampled blocks,
 // and the decompressor.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Warajevo TAP: a .tap file that is a linked list of tape blocks behind a
 // 12-byte header (first and last block offsets, then -1). Blocks hold plain

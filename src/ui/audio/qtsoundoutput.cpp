@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The desktop's sound output: a QAudioSink on the default output device,
 // pulling 16-bit mono samples.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Where played tape samples go: the desktop's sound output through Qt
 // Multimedia, or any other consumer that pulls 16-bit mono samples from a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Plays blocks of a tape on a sound output: the blocks are copied (their
 // bytes shared) so that editing the list cannot touch what plays, the output

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Messages between running programs of the family over per-user local
 // sockets. Every program listens on a socket named after it in a private

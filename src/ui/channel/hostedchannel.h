@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The hosting dialog's own socket, on which the sibling program it started
 // sends edited blocks back. A connection counts only when it comes from that

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The "..." actions of the composer that open the palette and pulse
 // sequence editors: each edits its row (or the palette bytes) and says

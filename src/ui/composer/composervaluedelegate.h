@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The cell editor of the composer's value column: the grid's own editing
 // rules, plus the row's input mask as a length limit and a character check,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The composer window: layout, tabs, the type list, the value grid and the
 // placement buttons. The value actions and the memory editor are in
 // datablockcomposerform_values.cpp.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Datablock composer": the window of TComposerModel. The tab row of block
 // categories chooses the types offered in "select block:", the value grid

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The composer window's value actions (the "..." buttons, several-line texts,
 // the nested composers) and its memory editor.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // "Edit file attributes...": three check boxes for the read-only, hidden and
 // archive attributes of a disk file, each ticked when the attribute text

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A 3D pie chart with a legend: a top ellipse, a front side band and one
 // wedge per segment, drawn off-screen and copied in one step. The shapes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TDatabaseGrid: the program's editable table control. A table view over a
 // TDatabaseTable (editors/databasetable.h), which holds the records, the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Draws and edits the cells of a TDatabaseGrid: marked and owner-coloured
 // backgrounds, owner-drawn columns, wrapped lines, shortened file names, and

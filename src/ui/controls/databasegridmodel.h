@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The records of a TDatabaseTable as a Qt table model: model row r is record
 // r + 1, the horizontal header shows row 0 (the column headers).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A grid with one cell per allocation unit, sixteen to a row, each drawn
 // as a disc coloured by the unit's kind; the owner tells each cell's kind

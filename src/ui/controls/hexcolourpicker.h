@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A hexagonal colour picker: a honeycomb of colour cells, white in the
 // middle, the hues around it and the saturation growing outwards, with an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // TSpectrumColourGrid: the eight ink and eight paper colours of one quarter
 // (CLUT) of the shared palette as two rows of buttons, with the letters "I"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Context help: F1 opens the page of the window in front, and in help mode
 // the next mouse click opens the page of the control under the mouse instead

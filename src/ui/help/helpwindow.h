@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The help window: the program's HTML pages in a browser with back, forward
 // and contents. One window serves the whole program.

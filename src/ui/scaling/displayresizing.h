@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Scaling the windows to the display size of the option "IconScaling": the
 // main window at start-up, every dialog at its first showing, and dialogs

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's style at a display size: icons, scroll bars, sliders and
 // check marks take the sizes of that display size; everything else is the

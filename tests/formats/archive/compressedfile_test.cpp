@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/archive/archivekinds.h"
 #include "formats/archive/compressedfile.h"
 #include "formats/archive/zipdirectory.h"

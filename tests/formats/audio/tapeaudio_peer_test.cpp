@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tape audio against fuse-emulator-utils and sox: the WAV we write is read
 // by audio2tape into the same data, tape2wav's WAV is read by us into the
 // same data, and ours still reads after sox adds noise, lowers the volume,

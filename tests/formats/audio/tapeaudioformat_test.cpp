@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tape audio without peers: what we write reads back into the same blocks at
 // every rate and sample size, in WAV and FLAC; a damaged block keeps its data
 // and is reported; turbo signals survive as recordings; and files that are

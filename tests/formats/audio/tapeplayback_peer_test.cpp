@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tape playback against audio2tape: the samples played for a selection of
 // blocks apart from each other, recorded as they would sound, decode into
 // the records of exactly the selected blocks.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tape playback: playing every block gives, sample for sample, what the tape
 // audio writer records after its lead-in; each block starts where the blocks
 // before it end on the tape's clock; positions map to the sounding block at

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "support/peertools.h"
 #include "basiccorpus.h"
 #include "basicpeers.h"

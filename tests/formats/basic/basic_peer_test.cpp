@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The codec against independent programs: zmakebas turns the test corpus into
 // the same program bytes, and listbasic lists program blocks of TAP files
 // (zmakebas's and the shared samples) as this program does.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // BASIC sources written for the tests, in the syntax both this program and
 // zmakebas read: every keyword, numbers of every form, strings and REM lines

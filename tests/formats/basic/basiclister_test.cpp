@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "basiccorpus.h"
 #include "formats/basic/bascompiler.h"
 #include "formats/basic/basickeywords.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Helpers for the BASIC tests: running the independent programs zmakebas and
 // listbasic, scratch folders, files and the shared sample corpus.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/basic/basicnumbers.h"
 #include "formats/basic/basicvariables.h"
 #include "formats/basic/basvarline.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text documents and POKE files.
 
 #include "formats/basic/documentformat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Disk images cut short: opening one says so, the files that lost sectors
 // are fragments holding the bytes that are there (never made-up zeros), and
 // saving lays the files out on a sound disk from which the complete ones

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The writer walk all disk formats share, driven through the DSK writer:
 // its result codes, the question about a kept image, and the block typing.
 

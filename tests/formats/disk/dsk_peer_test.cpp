@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DSK images checked against the independent libdsk (dskform) and cpmtools
 // (cpmls, cpmcp): their disks load with the right geometry and exact file
 // bytes, and the disks written here are listed and copied out by cpmtools.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The DSK container: sizes, the extended track table, sector lengths, the
 // specification or its guess, and hostile images.
 

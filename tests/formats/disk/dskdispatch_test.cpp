@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // DSK files through the program's load and save dispatch, and the typing of
 // large and damaged files' data blocks.
 

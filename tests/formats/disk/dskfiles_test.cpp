@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Files on +3 disks: +3DOS header blocks, headerless files, the CP/M
 // directory's extents and user areas, and a writer that keeps the units of
 // files it did not change.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The image interface of a +3 disk as the disk browser sees it: units,
 // directory slots and their descriptions, geometry figures.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Block lists and disk contents for the disk tests: geometry groups, files
 // with and without +3DOS headers, and loading and saving through the DSK

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hobeta files known by their header whatever they are called: any "$"
 // extension (".$m", ".$#") and names of no type at all, while other files,
 // near misses included, are not taken for one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // +D/DISCiPLE disks: MGT and IMG images read into blocks and written back,
 // snapshots on disk, sub-directories, broken sector chains, and the track
 // order checked against libdsk's dsktrans.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TR-DOS images against fuse-emulator-utils' scl2trd: the same files read
 // from an SCL archive and from the TRD scl2trd makes of it, and our TRD of a
 // set of files laid out as scl2trd lays out our SCL of them.

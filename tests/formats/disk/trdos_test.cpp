@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // TR-DOS files: TRD images, SCL archives and hobeta files read into blocks
 // and written back, with the autostart marker, "#" parts and the errors.
 

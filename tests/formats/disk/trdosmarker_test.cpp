@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 80h AAh marker after a TR-DOS BASIC program: a program without it
 // stays without it, one with it keeps it, and an autostart line of 0 is a
 // line like any other. Through TRD, SCL and hobeta, from blocks and from

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Block lists of TR-DOS files for the TRD, SCL and hobeta tests, and reading
 // and writing them through the format readers and writers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/picture/blockpicture.h"
 #include "formats/picture/pngwriter.h"
 #include "formats/picture/screenrender.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Character maps and tiles drawn as block pictures; character ID texts.
 
 #include "formats/picture/blockpicture.h"

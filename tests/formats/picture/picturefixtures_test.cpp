@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The picture fixtures open as their formats, every block they give is
 // drawn, and saved again as the same format they are byte for byte the file.
 

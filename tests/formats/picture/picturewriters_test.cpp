@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The BMP, GIF and JPEG writers: every file read back by ImageMagick, an
 // independent decoder, and compared with the image it was made from (exactly
 // for BMP and GIF, within JPEG's loss for JPEG).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SEV and CHX files read, written back and refused; tile files cut into tiles.
 
 #include "formats/loadsave.h"

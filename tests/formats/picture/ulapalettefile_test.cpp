@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Palette loader tapes: the palette comes out of a tape whose BASIC program is
 // the loader line with the 64 colour bytes behind it, and every other file is
 // refused with the reason. zmakebas, which knows nothing of palettes, makes an

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Files of the read-only snapshot formats built from a register set and
 // memory, laid out as each format stores them.

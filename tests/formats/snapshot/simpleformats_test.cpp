@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/snapshot/achformat.h"
 #include "formats/snapshot/prgformat.h"
 #include "formats/snapshot/rawformat.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SLT reader on files built here and on the shared sample.
 
 #include "model/bytereader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // SNA and SNP checked against the independent fuse-emulator-utils tools.
 // The SNA interrupt byte is read here as IFF1 in bit 0 and IFF2 in bit 2,
 // while the peer takes both from bit 2; the SNP flip-flops are stored inverted

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Shared pieces of the snapshot tests: a known register set and memory,
 // reading back what a list holds, and running the independent snapshot tools.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The SZX reader on hand-built files and on the shared samples.
 
 #include "formats/snapshot/snapshotops.h"

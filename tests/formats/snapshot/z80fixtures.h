@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Z80, SLT and SZX files built from a known register set and memory.
 

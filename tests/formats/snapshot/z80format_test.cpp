@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Z80 page decoder and the Z80 reader on files built here.
 
 #include "model/bytereader.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Z80 and SZX files written by the independent snapconv from SNA files: the
 // registers must be those snapdump prints and the memory that of the SNA.
 

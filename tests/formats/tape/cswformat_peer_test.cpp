@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The CSW reader and writer against fuse-emulator-utils: files made by
 // tapeconv and the shared samples load, and what we save plays back (per
 // tape2pulses) exactly as the original.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TAP reader and writer against tzxlist (fuse-emulator-utils) on the shared
 // sample tapes and on tapes made here by zmakebas and pasmo.
 

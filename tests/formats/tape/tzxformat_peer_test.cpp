@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TZX reader and writer against fuse-emulator-utils: a tape saved again
 // lists the same blocks in tzxlist and plays the same pulses in tape2pulses,
 // and TZX to TAP agrees with tapeconv.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The TZX reader and writer on hand-built files: every block ID round trips,
 // the version split, targets, implosion, writer validation, and files that
 // lie about their sizes.

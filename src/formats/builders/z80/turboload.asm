@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: GPL-3.0-or-later
 ; Fast tape loader for the turbo loader templates.
 ;
 ; BASIC calls it with USR 64036 in a statement like
