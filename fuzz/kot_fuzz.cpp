@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KOT text is read from untrusted input: drawn as a picture and read into
 // blocks; a map read whole must write out and read back to as many blocks.
 
@@ -12,11 +13,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TRgbaImage image;
     DrawKotPicture(bytes, DefaultPaletteColours(), image);
     TSpectrumFile file;
-    if (ReadKotFile(file, bytes, "") != kotOk) return 0;
+    if (ReadKotFile(file, bytes, "") != TKotResult::Ok) return 0;
     TByteBuffer out;
     bool notConvertible = false;
-    if (WriteKotFile(file, out, notConvertible) != kotOk) __builtin_trap();
+    if (WriteKotFile(file, out, notConvertible) != TKotResult::Ok) __builtin_trap();
     TSpectrumFile again;
-    if (ReadKotFile(again, out, "") != kotOk || again.Count() != file.Count()) __builtin_trap();
+    if (ReadKotFile(again, out, "") != TKotResult::Ok || again.Count() != file.Count())
+        __builtin_trap();
     return 0;
 }

@@ -38,7 +38,7 @@ void AddFile(const fs::path& file, const std::string& relative, std::vector<TBat
     // Every member, as every file of a folder: one that Open would not offer is
     // reported as such rather than passed over.
     TArchiveListing listing = ListArchive(read.bytes.Span(), plain.path, "*", false);
-    if (listing.code != alOk) {
+    if (listing.code != TArchiveListResult::Ok) {
         plain.error = ArchiveListMessage(listing);
         inputs.push_back(plain);
         return;
@@ -50,10 +50,13 @@ void AddFile(const fs::path& file, const std::string& relative, std::vector<TBat
 void AddFolder(const fs::path& folder, std::vector<TBatchInput>& inputs) {
     std::vector<fs::path> files;
     std::error_code failure;
-    fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied, failure);
+    fs::recursive_directory_iterator walk(folder, fs::directory_options::skip_permission_denied,
+                                          failure);
     for (; !failure && walk != fs::recursive_directory_iterator(); walk.increment(failure))
         if (walk->is_regular_file(failure)) files.push_back(walk->path());
-    if (failure) inputs.push_back(TBatchInput{folder.string(), folder.filename().string(), "", -1, failure.message()});
+    if (failure)
+        inputs.push_back(
+            TBatchInput{folder.string(), folder.filename().string(), "", -1, failure.message()});
     std::sort(files.begin(), files.end());
     for (const fs::path& file : files)
         AddFile(file, fs::relative(file, folder).string(), inputs);
@@ -70,8 +73,10 @@ std::vector<TBatchInput> CollectBatchInputs(const std::vector<std::string>& argu
     for (const std::string& argument : arguments) {
         std::error_code failure;
         fs::path path(argument);
-        if (fs::is_directory(path, failure)) AddFolder(path, inputs);
-        else AddFile(path, path.filename().string(), inputs);
+        if (fs::is_directory(path, failure))
+            AddFolder(path, inputs);
+        else
+            AddFile(path, path.filename().string(), inputs);
     }
     return inputs;
 }
@@ -99,8 +104,8 @@ std::shared_ptr<const TFileReadResult> ArchiveBytes(const std::string& path) {
 TOpenResult OpenBatchInput(TSpectrumFile& file, const TBatchInput& input, bool postLoadSteps,
                            TFileCrc fileCrc) {
     if (input.memberIndex < 0)
-        return OpenFileIntoList(file, input.path, TOptions{}, postLoadSteps, {}, nullptr, false, nullptr,
-                                fileCrc);
+        return OpenFileIntoList(file, input.path, TOptions{}, postLoadSteps, {}, nullptr, false,
+                                nullptr, fileCrc);
     std::shared_ptr<const TFileReadResult> archive = ArchiveBytes(input.path);
     if (!archive->ok) {
         TOpenResult failed;
@@ -110,6 +115,6 @@ TOpenResult OpenBatchInput(TSpectrumFile& file, const TBatchInput& input, bool p
     }
     TArchiveEntry entry(input.member, -1, 0, false);
     entry.index = input.memberIndex;
-    return OpenArchiveEntryIntoList(file, archive->bytes.Span(), input.path, entry, TOptions{}, postLoadSteps, nullptr,
-                                    false, fileCrc);
+    return OpenArchiveEntryIntoList(file, archive->bytes.Span(), input.path, entry, TOptions{},
+                                    postLoadSteps, nullptr, false, fileCrc);
 }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "contentchecks.h"
 
+#include "disk/dskimage.h"
 #include "disk/trdfile.h"
 #include "disk/trdimage.h"
 #include "model/bytereader.h"
-#include "disk/dskimage.h"
 #include "model/textnumbers.h"
 #include "picture/chxformat.h"
 #include "picture/koltext.h"
@@ -24,11 +24,6 @@ namespace {
 
 constexpr std::string_view kSpSignature = "SP";
 
-constexpr std::size_t kZ80ProgramCounter = 6;
-constexpr std::uint16_t kZ80Version2Extension = 23;
-constexpr std::uint16_t kZ80Version3Extension = 54;
-constexpr std::uint16_t kZ80Version3ExtensionWith1FFD = 55;
-
 } // namespace
 
 bool LooksLikeTapTape(std::span<const std::uint8_t> bytes) {
@@ -47,7 +42,9 @@ bool LooksLikeTzxTape(std::span<const std::uint8_t> bytes) {
            bytes[kTzxSignature.size()] == kTzxSignatureEnd;
 }
 
-bool LooksLikePzxTape(std::span<const std::uint8_t> bytes) { return StartsWithText(bytes, kPzxSignature); }
+bool LooksLikePzxTape(std::span<const std::uint8_t> bytes) {
+    return StartsWithText(bytes, kPzxSignature);
+}
 
 bool LooksLikeCswRecording(std::span<const std::uint8_t> bytes) {
     return StartsWithText(bytes, kCswSignature) && bytes.size() > kCswSignature.size() &&
@@ -85,7 +82,8 @@ bool LooksLikeMicrodriveCartridge(std::span<const std::uint8_t> bytes) {
 }
 
 bool LooksLikeDskImage(std::span<const std::uint8_t> bytes) {
-    return StartsWithText(bytes, kStandardDskSignature) || StartsWithText(bytes, kExtendedDskSignature);
+    return StartsWithText(bytes, kStandardDskSignature) ||
+           StartsWithText(bytes, kExtendedDskSignature);
 }
 
 bool LooksLikeTrdImage(std::span<const std::uint8_t> bytes) {
@@ -145,7 +143,7 @@ bool LooksLikeSnaSnapshot(std::span<const std::uint8_t> bytes) {
 
 bool LooksLikeZ80Snapshot(std::span<const std::uint8_t> bytes) {
     TByteReader reader(bytes);
-    if (!reader.Seek(kZ80ProgramCounter)) return false;
+    if (!reader.Seek(kZ80ProgramCounterOffset)) return false;
     auto programCounter = reader.U16();
     if (!programCounter || *programCounter != 0 || !reader.Seek(kZ80HeaderSize)) return false;
     auto extension = reader.U16();
@@ -155,9 +153,13 @@ bool LooksLikeZ80Snapshot(std::span<const std::uint8_t> bytes) {
     return known && reader.Has(*extension);
 }
 
-bool LooksLikeSzxSnapshot(std::span<const std::uint8_t> bytes) { return StartsWithText(bytes, kSzxSignature); }
+bool LooksLikeSzxSnapshot(std::span<const std::uint8_t> bytes) {
+    return StartsWithText(bytes, kSzxSignature);
+}
 
-bool LooksLikeSemSnapshot(std::span<const std::uint8_t> bytes) { return StartsWithText(bytes, kSemSignature); }
+bool LooksLikeSemSnapshot(std::span<const std::uint8_t> bytes) {
+    return StartsWithText(bytes, kSemSignature);
+}
 
 bool LooksLikeSpSnapshot(std::span<const std::uint8_t> bytes) {
     return StartsWithText(bytes, kSpSignature) && bytes.size() >= kSpHeaderSize;
@@ -165,8 +167,10 @@ bool LooksLikeSpSnapshot(std::span<const std::uint8_t> bytes) {
 
 namespace {
 
-bool StartsWith(std::span<const std::uint8_t> bytes, std::initializer_list<std::uint8_t> signature) {
-    return bytes.size() >= signature.size() && std::equal(signature.begin(), signature.end(), bytes.begin());
+bool StartsWith(std::span<const std::uint8_t> bytes,
+                std::initializer_list<std::uint8_t> signature) {
+    return bytes.size() >= signature.size() &&
+           std::equal(signature.begin(), signature.end(), bytes.begin());
 }
 
 } // namespace
@@ -189,9 +193,13 @@ bool LooksLikePngPicture(std::span<const std::uint8_t> bytes) {
     return StartsWith(bytes, {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A});
 }
 
-bool LooksLikeSevPicture(std::span<const std::uint8_t> bytes) { return StartsWithText(bytes, kSevSignature); }
+bool LooksLikeSevPicture(std::span<const std::uint8_t> bytes) {
+    return StartsWithText(bytes, kSevSignature);
+}
 
-bool LooksLikeChxCharacters(std::span<const std::uint8_t> bytes) { return StartsWithText(bytes, kChxSignature); }
+bool LooksLikeChxCharacters(std::span<const std::uint8_t> bytes) {
+    return StartsWithText(bytes, kChxSignature);
+}
 
 namespace {
 

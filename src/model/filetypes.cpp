@@ -9,6 +9,18 @@
 
 namespace {
 
+// Type numbers are positions in the table: a gap or a swapped line would
+// give a type another's entry.
+consteval bool NumberedInTableOrder() {
+    int expected = 1;
+    bool inOrder = true;
+#define FILE_TYPE(number, ...) inOrder = inOrder && (number) == expected++;
+#include "filetypetable.inc"
+#undef FILE_TYPE
+    return inOrder && expected == kFileTypeCount + 1;
+}
+static_assert(NumberedInTableOrder());
+
 const std::vector<TFileTypeEntry>& Table() {
     static const std::vector<TFileTypeEntry> table = {
         {ftNone, "", {}, 0, false, ""},
@@ -119,7 +131,8 @@ unsigned CategoriesOfName(std::string_view fileName) {
 
 bool NameFitsFileType(std::string_view fileName, TFileTypeId type) {
     std::string extension = ExtensionOfName(fileName);
-    return IsValidFileType(type) && !extension.empty() && HasExtension(FileTypeEntry(type), extension);
+    return IsValidFileType(type) && !extension.empty() &&
+           HasExtension(FileTypeEntry(type), extension);
 }
 
 std::string BuildFilter(const TFileTypeSet& types, unsigned flags, bool openFlagFilter) {
@@ -172,7 +185,8 @@ std::string BuildFilter(const TFileTypeSet& types, unsigned flags, bool openFlag
         }
         if (!taken.empty()) {
             std::string joined;
-            for (const std::string& pattern : taken) joined += (joined.empty() ? "" : ";") + pattern;
+            for (const std::string& pattern : taken)
+                joined += (joined.empty() ? "" : ";") + pattern;
             items.insert(items.begin(), {"All supported files (" + joined + ")", joined});
         }
     }
@@ -209,7 +223,8 @@ TFileDialogSetup PrepareFileDialog(const TSpectrumFileName& name, const TFileTyp
     }
     std::size_t slash = proposed.find_last_of('/');
     std::size_t dot = proposed.rfind('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) proposed.erase(dot);
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        proposed.erase(dot);
     setup.proposedName = proposed;
     setup.filter = BuildFilter(types, flags, true);
 

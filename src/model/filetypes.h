@@ -9,8 +9,6 @@
 #include <string_view>
 #include <vector>
 
-inline constexpr int kFileTypeCount = 89;
-
 // Category bits of a file type's mask.
 enum TFileCategory : unsigned {
     fcSupportedEntry = 0x0001, // filter builder flag: the "All supported files" entry
@@ -36,6 +34,13 @@ enum TFileTypeId : int {
 #include "filetypetable.inc"
 #undef FILE_TYPE
 };
+
+// The types are numbered 1, 2, ... in the order of the table's lines.
+inline constexpr int kFileTypeCount = 0
+#define FILE_TYPE(...) +1
+#include "filetypetable.inc"
+#undef FILE_TYPE
+    ;
 
 struct TFileTypeEntry {
     TFileTypeId number;

@@ -86,7 +86,7 @@ TRecoveredTape RecoverArchiveMemberBlocks(TSpectrumFile& file, const std::string
     TArchiveLimits limits;
     limits.entrySize = std::min(limits.entrySize, LoadBudgetBytes());
     TExtractedEntry member = ExtractArchiveEntry(read.bytes.Span(), memberIndex, false, limits);
-    if (member.code != aeOk) return {};
+    if (member.code != TArchiveExtractResult::Ok) return {};
     TLoadScope budget;
     try {
         ChargeLoad(member.data.size(), false);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "exportrules.h"
 
 #include "formats/picture/blockpicture.h"
@@ -94,8 +95,9 @@ TExportOutput ExportBlockBytes(const TSpectrumFile& file, int row, TFileTypeId f
     std::optional<TBlockScreen> screen = BlockScreen(file, row);
     if (fileType == ftKol) {
         std::string text;
-        int code = screen ? ScreenKolText(screen->bytes, screen->isMlt, text) : kolBadContent;
-        if (code != kolOk) {
+        TKolResult code =
+            screen ? ScreenKolText(screen->bytes, screen->isMlt, text) : TKolResult::BadContent;
+        if (code != TKolResult::Ok) {
             output.message = KolMessage(code);
             return output;
         }

@@ -53,9 +53,12 @@ bool LoadEntry(TSpectrumFile& file, std::span<const std::uint8_t> archive,
         result.overBudget = true;
         return false;
     }
-    TExtractedEntry extracted = ExtractArchiveEntry(archive, entry.index, fileCrc == TFileCrc::Shown, limits);
-    if (extracted.code != aeOk) {
-        result.message = extracted.code == aePassword ? kArchivePasswordMessage : kArchiveUnreadableMessage;
+    TExtractedEntry extracted =
+        ExtractArchiveEntry(archive, entry.index, fileCrc == TFileCrc::Shown, limits);
+    if (extracted.code != TArchiveExtractResult::Ok) {
+        result.message = extracted.code == TArchiveExtractResult::Password
+                             ? kArchivePasswordMessage
+                             : kArchiveUnreadableMessage;
         result.failure = TOpenFailure::Archive;
         return false;
     }
@@ -70,8 +73,8 @@ bool LoadEntry(TSpectrumFile& file, std::span<const std::uint8_t> archive,
         return false;
     }
     file.Clear();
-    TLoadOutcome loaded =
-        LoadFile(file, extracted.data, result.loadedName, load, progress, fileCrc == TFileCrc::Shown, prompt);
+    TLoadOutcome loaded = LoadFile(file, extracted.data, result.loadedName, load, progress,
+                                   fileCrc == TFileCrc::Shown, prompt);
     result.type = loaded.type;
     result.message = loaded.message;
     result.failure = loaded.type != 0 ? TOpenFailure::None : TOpenFailure::Load;
@@ -110,15 +113,19 @@ TOpenResult& FinishOpen(TSpectrumFile& file, const std::string& path, const TOpt
 
 } // namespace
 
-std::optional<int> FindArchiveMember(const std::vector<TArchiveEntry>& entries, const std::string& wanted) {
+std::optional<int> FindArchiveMember(const std::vector<TArchiveEntry>& entries,
+                                     const std::string& wanted) {
     auto firstWhere = [&entries](auto matches) {
         const TArchiveEntry* found = nullptr;
         for (const TArchiveEntry& entry : entries)
             if (matches(entry) && (!found || entry.index < found->index)) found = &entry;
         return found;
     };
-    const TArchiveEntry* found = firstWhere([&](const TArchiveEntry& entry) { return entry.name == wanted; });
-    if (!found) found = firstWhere([&](const TArchiveEntry& entry) { return EntryBaseName(entry.name) == wanted; });
+    const TArchiveEntry* found =
+        firstWhere([&](const TArchiveEntry& entry) { return entry.name == wanted; });
+    if (!found)
+        found = firstWhere(
+            [&](const TArchiveEntry& entry) { return EntryBaseName(entry.name) == wanted; });
     if (!found) return std::nullopt;
     return found->index;
 }
@@ -126,7 +133,8 @@ std::optional<int> FindArchiveMember(const std::vector<TArchiveEntry>& entries, 
 TOpenRequest SplitOpenRequest(const std::string& text) {
     std::error_code code;
     if (std::filesystem::is_regular_file(text, code)) return {text, ""};
-    for (std::size_t bar = text.find('|'); bar != std::string::npos; bar = text.find('|', bar + 1)) {
+    for (std::size_t bar = text.find('|'); bar != std::string::npos;
+         bar = text.find('|', bar + 1)) {
         std::string path = text.substr(0, bar);
         if (std::filesystem::is_regular_file(path, code)) return {path, text.substr(bar + 1)};
     }
@@ -164,7 +172,8 @@ std::string OpenDialogFilter() {
 
 TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const TOptions& options,
                              bool postLoadSteps, const TArchiveEntryChooser& chooser,
-                             TPrompt* prompt, bool showMessages, TProgress* progress, TFileCrc fileCrc) {
+                             TPrompt* prompt, bool showMessages, TProgress* progress,
+                             TFileCrc fileCrc) {
     TOpenResult result;
     std::uint64_t changes = MappedFileChangeCount();
     bool withCrc = fileCrc == TFileCrc::Shown;
@@ -179,9 +188,9 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
     if (OpensAsArchive(path, read.bytes.Span())) {
         result.fromArchive = true;
         // The dialog shows the entries sorted; without one they are tried in archive order.
-        TArchiveListing listing = ListArchive(
-            read.bytes.Span(), path, ArchiveMemberPatterns(), static_cast<bool>(chooser));
-        if (listing.code != alOk) {
+        TArchiveListing listing = ListArchive(read.bytes.Span(), path, ArchiveMemberPatterns(),
+                                              static_cast<bool>(chooser));
+        if (listing.code != TArchiveListResult::Ok) {
             result.message = ArchiveListMessage(listing);
             result.failure = TOpenFailure::Archive;
             return result;
@@ -194,14 +203,16 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
                 result.failure = TOpenFailure::Cancelled;
                 return result;
             }
-            if (!LoadEntry(file, read.bytes.Span(), *entry, load, prompt, result, fileCrc, progress)) {
+            if (!LoadEntry(file, read.bytes.Span(), *entry, load, prompt, result, fileCrc,
+                           progress)) {
                 file.Clear();
                 return MarkIfStopped(result, progress);
             }
         } else {
             bool loaded = false;
             for (const TArchiveEntry& entry : listing.entries) {
-                if ((loaded = LoadEntry(file, read.bytes.Span(), entry, load, prompt, result, fileCrc, progress)))
+                if ((loaded = LoadEntry(file, read.bytes.Span(), entry, load, prompt, result,
+                                        fileCrc, progress)))
                     break;
                 if ((progress && progress->Stopped()) || result.overBudget) break;
             }

@@ -5,6 +5,11 @@
 #include "model/spectrumfile.h"
 #include "spectrumblockimages.h"
 
+#include <QIcon>
+#include <QPainter>
+
+#include <algorithm>
+
 TBlockListModel::TBlockListModel(TSpectrumFile& file, TSpectrumBlockImages* images,
                                  QObject* parent)
     : QAbstractTableModel(parent), file_(file), images_(images) {
@@ -25,16 +30,30 @@ int TBlockListModel::columnCount(const QModelIndex& parent) const {
 }
 
 QVariant TBlockListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= file_.Count()) return {};
+    return BlockReportCell(file_, images_, index, role);
+}
+
+QVariant BlockReportCell(const TSpectrumFile& file, const TSpectrumBlockImages* images,
+                         const QModelIndex& index, int role, const QPixmap& mark) {
+    if (!index.isValid() || index.row() >= file.Count()) return {};
     int column = index.column();
     if (role == Qt::DisplayRole) {
-        TListRow row = file_.FillListItem(index.row());
+        TListRow row = file.FillListItem(index.row());
         const std::string& text =
             column == 0 ? row.caption : row.subItems[static_cast<std::size_t>(column - 1)];
         return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
     }
-    if (role == Qt::DecorationRole && column == 0 && images_)
-        return images_->Icon(file_.GetBlockType(index.row()));
+    if (role == Qt::DecorationRole && column == 0) {
+        QIcon icon = images ? images->Icon(file.GetBlockType(index.row())) : QIcon();
+        if (mark.isNull()) return icon.isNull() ? QVariant() : QVariant(icon);
+        int size = images ? images->IconSize() : mark.height();
+        QPixmap both(mark.width() + 2 + size, std::max(size, mark.height()));
+        both.fill(Qt::transparent);
+        QPainter painter(&both);
+        painter.drawPixmap(0, (both.height() - mark.height()) / 2, mark);
+        if (!icon.isNull()) painter.drawPixmap(mark.width() + 2, 0, icon.pixmap(size, size));
+        return both;
+    }
     if (role == Qt::TextAlignmentRole) return ListColumnAlignment(column);
     return {};
 }

@@ -6,6 +6,7 @@
 #include "model/blocklistview.h"
 
 #include <QAbstractTableModel>
+#include <QPixmap>
 
 class TSpectrumFile;
 class TSpectrumBlockImages;
@@ -13,6 +14,10 @@ class TSpectrumBlockImages;
 // The alignment of a column of the block report (left or right, centred
 // vertically); shared by every table that shows blocks as the list does.
 QVariant ListColumnAlignment(int column);
+// A cell of the block report: its text, the block's icon in the first column
+// (with a mark in front of it, when one is given) and its alignment.
+QVariant BlockReportCell(const TSpectrumFile& file, const TSpectrumBlockImages* images,
+                         const QModelIndex& index, int role, const QPixmap& mark = {});
 // The caption of a column of the block report for a horizontal header.
 QVariant ListColumnHeader(int section, Qt::Orientation orientation, int role);
 

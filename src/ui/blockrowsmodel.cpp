@@ -8,8 +8,6 @@
 #include "spectrumblockimages.h"
 
 #include <QHeaderView>
-#include <QIcon>
-#include <QPainter>
 #include <QTableView>
 
 #include <algorithm>
@@ -31,28 +29,8 @@ QPixmap TBlockRowsModel::RowMark(int) const {
 }
 
 QVariant TBlockRowsModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= file_.Count()) return {};
-    int column = index.column();
-    if (role == Qt::DisplayRole) {
-        TListRow row = file_.FillListItem(index.row());
-        const std::string& text =
-            column == 0 ? row.caption : row.subItems[static_cast<std::size_t>(column - 1)];
-        return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-    }
-    if (role == Qt::DecorationRole && column == 0) {
-        QPixmap mark = RowMark(index.row());
-        QIcon icon = images_ ? images_->Icon(file_.GetBlockType(index.row())) : QIcon();
-        if (mark.isNull()) return icon;
-        int size = images_ ? images_->IconSize() : mark.height();
-        QPixmap both(mark.width() + 2 + size, std::max(size, mark.height()));
-        both.fill(Qt::transparent);
-        QPainter painter(&both);
-        painter.drawPixmap(0, (both.height() - mark.height()) / 2, mark);
-        if (!icon.isNull()) painter.drawPixmap(mark.width() + 2, 0, icon.pixmap(size, size));
-        return both;
-    }
-    if (role == Qt::TextAlignmentRole) return ListColumnAlignment(column);
-    return {};
+    bool withMark = index.isValid() && role == Qt::DecorationRole && index.column() == 0;
+    return BlockReportCell(file_, images_, index, role, withMark ? RowMark(index.row()) : QPixmap());
 }
 
 QVariant TBlockRowsModel::headerData(int section, Qt::Orientation orientation, int role) const {

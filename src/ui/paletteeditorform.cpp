@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "paletteeditorform.h"
 
+#include "controls/okcancelrow.h"
+
 #include "controls/hexcolourpicker.h"
 #include "controls/spectrumcolourgrid.h"
 #include "formats/picture/ulapalettefile.h"
@@ -91,19 +93,14 @@ TPaletteEditorForm::TPaletteEditorForm(QWidget* parent,
     columns->addLayout(left, 3);
     columns->addWidget(adjust, 2);
 
-    okButton_ = new QPushButton(QStringLiteral("&OK"), this);
-    cancelButton_ = new QPushButton(QStringLiteral("&Cancel"), this);
+    TOkCancelRow buttons = MakeOkCancelRow(this);
+    okButton_ = buttons.ok;
+    cancelButton_ = buttons.cancel;
     okButton_->setDefault(true);
-    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(okButton_);
-    buttons->addWidget(cancelButton_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(columns, 1);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
 
     ShowSelection();
     resize(sizeHint().expandedTo(QSize(620, 460)));

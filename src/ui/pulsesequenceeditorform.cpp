@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "pulsesequenceeditorform.h"
 
+#include "controls/okcancelrow.h"
+
 #include "controls/databasegrid.h"
 #include "progressbarform.h"
 #include "qtprompt.h"
@@ -88,21 +90,16 @@ TPulseSequenceEditorForm::TPulseSequenceEditorForm(QWidget* parent, TPulseSequen
                     QTimer::singleShot(0, this, [this] { EnterPressed(); });
             });
 
-    okButton_ = new QPushButton(QStringLiteral("&OK"), this);
+    TOkCancelRow buttons = MakeOkCancelRow(this);
+    okButton_ = buttons.ok;
     okButton_->setObjectName(QStringLiteral("okbutton"));
-    cancelButton_ = new QPushButton(QStringLiteral("&Cancel"), this);
-    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancelButton_, &QPushButton::clicked, this, &QDialog::reject);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(okButton_);
-    buttons->addWidget(cancelButton_);
+    cancelButton_ = buttons.cancel;
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(toolbar_);
     layout->addWidget(grid_, 1);
     layout->addWidget(status_);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.layout);
     resize(options_.SymbolMode() ? 580 : 400, 420);
     UpdateStatus();
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "shell/exportrules.h"
 #include "shell/visualblocks.h"
 
@@ -29,7 +30,8 @@ TEST(ExportRules, WhatTheMenuOffers) {
     file.AddDataBlock(btCustomData, false, TByteBuffer(10, 0), -1, {"PNG"});
 
     // A screen: its bytes, and its drawn picture as every picture kind but a map.
-    EXPECT_EQ(Offered(file, 0), (std::vector<int>{ftBin, ftScr, ftJpg, ftGif, ftPng, ftBmp, ftKol}));
+    EXPECT_EQ(Offered(file, 0),
+              (std::vector<int>{ftBin, ftScr, ftJpg, ftGif, ftPng, ftBmp, ftKol}));
     EXPECT_EQ(Offered(file, 1), (std::vector<int>{ftBin}));
     EXPECT_EQ(Offered(file, 2), (std::vector<int>{ftBin, ftPng}));
     EXPECT_EQ(Offered(file, 3), (std::vector<int>{ftBin, ftKot}));
@@ -46,7 +48,7 @@ TEST(ExportRules, ScreensOfEveryDrawnKindAndWhatIsNotOne) {
     file.AddDataBlock(btTimexHiColourScreen, false, TByteBuffer(12288, 0x0A), -1);
     file.AddDataBlock(btTimexHiColourScreenMlt, false, TByteBuffer(12288, 0x0A), -1);
     file.AddDataBlock(btPixelsData, false, TByteBuffer(6144, 0x55), -1);
-    file.AddDataBlock(btIfliScreen, false, TByteBuffer(9216, 0), -1);       // not drawn
+    file.AddDataBlock(btIfliScreen, false, TByteBuffer(9216, 0), -1);        // not drawn
     file.AddDataBlock(btTimexHiResScreen, false, TByteBuffer(12289, 0), -1); // not drawn
     file.AddDataBlock(btFragmentData, false, TByteBuffer(6912, 0), -1);      // no screen type
     file.AddDataBlock(btStandardData, false, TByteBuffer(100, 0), -1);
@@ -86,14 +88,15 @@ TEST(ExportRules, WhatAnExportWrites) {
     ASSERT_TRUE(drawn);
     std::optional<std::vector<std::uint8_t>> encoded = EncodePng(*drawn);
     ASSERT_TRUE(encoded);
-    EXPECT_EQ(ExportBlockBytes(file, 0, ftPng).bytes, TByteBuffer(encoded->begin(), encoded->end()));
+    EXPECT_EQ(ExportBlockBytes(file, 0, ftPng).bytes,
+              TByteBuffer(encoded->begin(), encoded->end()));
     for (TFileTypeId type : {ftGif, ftBmp, ftJpg})
         EXPECT_TRUE(ExportBlockBytes(file, 0, type).bytes) << type;
     // KOL text of the screen and its palette: drawn again it is the same picture.
     std::optional<TByteBuffer> kol = ExportBlockBytes(file, 0, ftKol).bytes;
     ASSERT_TRUE(kol);
     TRgbaImage kolPicture;
-    ASSERT_EQ(DrawKolPicture(*kol, SharedPalette().Colors(), kolPicture), kolOk);
+    ASSERT_EQ(DrawKolPicture(*kol, SharedPalette().Colors(), kolPicture), TKolResult::Ok);
     EXPECT_EQ(kolPicture.pixels, drawn->pixels);
 
     // Kinds not offered write nothing and say so.

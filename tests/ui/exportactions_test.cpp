@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's export actions: enabled by the block, the save dialog set
 // up with the kind's filter, and the block's stored bytes written unchanged,
 // or for a screen block its drawn picture.
@@ -5,13 +6,13 @@
 #include "formats/picture/blockpicture.h"
 #include "formats/picture/kolformat.h"
 #include "formats/picture/ulapalette.h"
+#include "mainwindowfixture.h"
 #include "model/filetypes.h"
-#include "ui/qtpicturedecoder.h"
 #include "shell/fileio.h"
 #include "shell/settingsstore.h"
 #include "support/scriptedhost.h"
 #include "ui/mainform.h"
-#include "mainwindowfixture.h"
+#include "ui/qtpicturedecoder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +44,6 @@ class ExportActions : public MainWindowFixture {
         return path;
     }
     bool Enabled(const char* action) { return window->Action(action)->isEnabled(); }
-
 };
 
 TEST_F(ExportActions, ScreenBlockAsScrAndBin) {
@@ -109,7 +109,8 @@ TEST_F(ExportActions, ScreenBlocksAsPicturesOfTheDrawnScreen) {
         ASSERT_TRUE(Enabled(c.action));
         window->Action(c.action)->trigger();
         ASSERT_EQ(host.dialogs.size(), 1u);
-        EXPECT_NE(host.dialogs[0].filter.find(c.filter), std::string::npos) << host.dialogs[0].filter;
+        EXPECT_NE(host.dialogs[0].filter.find(c.filter), std::string::npos)
+            << host.dialogs[0].filter;
         // Read back by the platform's own image readers.
         QImage written(target);
         ASSERT_FALSE(written.isNull());
@@ -119,8 +120,8 @@ TEST_F(ExportActions, ScreenBlocksAsPicturesOfTheDrawnScreen) {
         for (int y = 0; y < expected.height(); ++y)
             for (int x = 0; x < expected.width(); ++x) {
                 const QRgb a = expected.pixel(x, y), b = written.pixel(x, y);
-                worst = std::max({worst, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                  std::abs(qBlue(a) - qBlue(b))});
+                worst = std::max({worst, std::abs(qRed(a) - qRed(b)),
+                                  std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
             }
         if (c.lossy)
             EXPECT_LT(worst, 128) << "JPEG keeps every pixel near its colour";
@@ -132,7 +133,7 @@ TEST_F(ExportActions, ScreenBlocksAsPicturesOfTheDrawnScreen) {
     host.saveName = kol.toStdString();
     window->Action("ExportAsKOLAction")->trigger();
     TRgbaImage kolPicture;
-    ASSERT_EQ(DrawKolPicture(ReadAll(kol), SharedPalette().Colors(), kolPicture), kolOk);
+    ASSERT_EQ(DrawKolPicture(ReadAll(kol), SharedPalette().Colors(), kolPicture), TKolResult::Ok);
     EXPECT_EQ(kolPicture.pixels, drawn.pixels);
     // As a screen file it is its stored 6912 bytes, without the palette.
     QString scr = folder.path() + "/out.scr";

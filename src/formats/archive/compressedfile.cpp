@@ -19,7 +19,9 @@
 namespace {
 
 // Only called once ListArchive or ExtractArchiveEntry found the library loaded.
-const TArchiveFunctions& Lib() { return *ArchiveLibrary(); }
+const TArchiveFunctions& Lib() {
+    return *ArchiveLibrary();
+}
 
 using TArchivePtr = std::unique_ptr<archive, decltype(&archive_read_free)>;
 
@@ -82,13 +84,15 @@ TReader OpenReader(std::span<const std::uint8_t> bytes, TPasswordRequest& passwo
     for (TReaderKind kind : {TReaderKind::Archive, TReaderKind::SingleFile}) {
         reader.handle = NewReader(kind, password);
         reader.kind = kind;
-        if (Lib().archive_read_open_memory(reader.handle.get(), bytes.data(), bytes.size()) != ARCHIVE_OK)
+        if (Lib().archive_read_open_memory(reader.handle.get(), bytes.data(), bytes.size()) !=
+            ARCHIVE_OK)
             continue;
-        reader.firstResult = Lib().archive_read_next_header(reader.handle.get(), &reader.firstHeader);
+        reader.firstResult =
+            Lib().archive_read_next_header(reader.handle.get(), &reader.firstHeader);
         if (kind == TReaderKind::Archive) {
             // No kind bid for the bytes: no format was chosen.
-            bool unknownFormat =
-                reader.firstResult == ARCHIVE_FATAL && Lib().archive_format(reader.handle.get()) == 0;
+            bool unknownFormat = reader.firstResult == ARCHIVE_FATAL &&
+                                 Lib().archive_format(reader.handle.get()) == 0;
             if (!unknownFormat) return reader;
             continue;
         }
@@ -146,7 +150,8 @@ TDataRead ReadEntryData(archive* handle, std::uint64_t limit) {
             read.tooLarge = true;
             return read;
         }
-        read.data.insert(read.data.end(), chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(count));
+        read.data.insert(read.data.end(), chunk.begin(),
+                         chunk.begin() + static_cast<std::ptrdiff_t>(count));
     }
     read.ok = true;
     return read;
@@ -169,7 +174,8 @@ bool MetEncryption(archive* handle, const TPasswordRequest& password) {
 }
 
 bool IsListable(const TReader& reader, archive_entry* header) {
-    return reader.kind == TReaderKind::SingleFile || Lib().archive_entry_filetype(header) == AE_IFREG;
+    return reader.kind == TReaderKind::SingleFile ||
+           Lib().archive_entry_filetype(header) == AE_IFREG;
 }
 
 bool EntryTextLess(const TArchiveEntry& a, const TArchiveEntry& b) {
@@ -205,7 +211,7 @@ TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_vie
                             std::string_view masks, bool sorted, const TArchiveLimits& limits) {
     TArchiveListing listing;
     if (!ArchiveLibrary()) {
-        listing.code = alNoLibrary;
+        listing.code = TArchiveListResult::NoLibrary;
         return listing;
     }
     TPasswordRequest password;
@@ -214,10 +220,10 @@ TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_vie
         listing.kindName = UnsupportedArchiveKind(bytes, archiveName);
         // Bytes that start as a kind the library reads but do not open are a
         // damaged (most often truncated) archive, not something else.
-        listing.code = password.asked                   ? alPassword
-                       : !listing.kindName.empty()      ? alUnsupported
-                       : LooksLikeReadableArchive(bytes) ? alUnreadable
-                                                         : alNoMatch;
+        listing.code = password.asked                    ? TArchiveListResult::Password
+                       : !listing.kindName.empty()       ? TArchiveListResult::Unsupported
+                       : LooksLikeReadableArchive(bytes) ? TArchiveListResult::Unreadable
+                                                         : TArchiveListResult::NoMatch;
         return listing;
     }
     archive* handle = reader.handle.get();
@@ -236,8 +242,10 @@ TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_vie
             const char* name = Lib().archive_entry_pathname(header);
             entry.name = reader.kind == TReaderKind::SingleFile ? SingleEntryName(archiveName)
                                                                 : std::string(name ? name : "");
-            entry.size = Lib().archive_entry_size_is_set(header) ? Lib().archive_entry_size(header) : -1;
-            entry.modified = Lib().archive_entry_mtime_is_set(header) ? Lib().archive_entry_mtime(header) : 0;
+            entry.size =
+                Lib().archive_entry_size_is_set(header) ? Lib().archive_entry_size(header) : -1;
+            entry.modified =
+                Lib().archive_entry_mtime_is_set(header) ? Lib().archive_entry_mtime(header) : 0;
             entry.attributes = AttributesOf(header, entry.name);
             entry.encrypted = Lib().archive_entry_is_encrypted(header) != 0;
             if (MatchesMasks(entry.name, masks)) listing.entries.push_back(std::move(entry));
@@ -246,31 +254,33 @@ TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_vie
         if (reader.kind == TReaderKind::SingleFile) break;
         // Names and sizes come from the headers alone: a member's data is
         // passed over (by seeking where the kind allows it), never kept.
-        if (Lib().archive_read_data_skip(handle) < ARCHIVE_WARN || PastStreamLimit(handle, limits)) {
+        if (Lib().archive_read_data_skip(handle) < ARCHIVE_WARN ||
+            PastStreamLimit(handle, limits)) {
             failed = true;
             break;
         }
         result = Lib().archive_read_next_header(handle, &header);
     }
     if (failed && listing.entries.empty()) {
-        listing.code = MetEncryption(handle, password) ? alPassword : alUnreadable;
+        listing.code = MetEncryption(handle, password) ? TArchiveListResult::Password
+                                                       : TArchiveListResult::Unreadable;
         return listing;
     }
     // Read as one compressed file, what should have been a TAR (whose
     // headers did not arrive) is one packed archive: a damaged one.
     if (listing.entries.empty() && reader.kind == TReaderKind::SingleFile &&
         IsArchiveName(SingleEntryName(archiveName))) {
-        listing.code = alUnreadable;
+        listing.code = TArchiveListResult::Unreadable;
         return listing;
     }
     if (listing.entries.empty()) {
-        listing.code = alNoMatch;
+        listing.code = TArchiveListResult::NoMatch;
         return listing;
     }
     if ((Lib().archive_format(handle) & ARCHIVE_FORMAT_BASE_MASK) == ARCHIVE_FORMAT_ZIP)
         FillStoredCrcs(bytes, listing.entries);
     if (sorted) std::sort(listing.entries.begin(), listing.entries.end(), EntryTextLess);
-    listing.code = alOk;
+    listing.code = TArchiveListResult::Ok;
     return listing;
 }
 
@@ -281,7 +291,7 @@ TExtractedEntry ExtractArchiveEntry(std::span<const std::uint8_t> bytes, int ind
     TPasswordRequest password;
     TReader reader = OpenReader(bytes, password);
     if (!reader.handle || index < 0 || index >= limits.entryCount) {
-        if (password.asked) extracted.code = aePassword;
+        if (password.asked) extracted.code = TArchiveExtractResult::Password;
         return extracted;
     }
     archive* handle = reader.handle.get();
@@ -294,22 +304,23 @@ TExtractedEntry ExtractArchiveEntry(std::span<const std::uint8_t> bytes, int ind
         result = Lib().archive_read_next_header(handle, &header);
     }
     if (result != ARCHIVE_OK && result != ARCHIVE_WARN) {
-        if (MetEncryption(handle, password)) extracted.code = aePassword;
+        if (MetEncryption(handle, password)) extracted.code = TArchiveExtractResult::Password;
         return extracted;
     }
     if (!IsListable(reader, header)) return extracted;
     if (Lib().archive_entry_is_encrypted(header)) {
-        extracted.code = aePassword;
+        extracted.code = TArchiveExtractResult::Password;
         return extracted;
     }
     TDataRead read = ReadEntryData(handle, limits.entrySize);
     if (!read.ok) {
-        if (!read.tooLarge && MetEncryption(handle, password)) extracted.code = aePassword;
+        if (!read.tooLarge && MetEncryption(handle, password))
+            extracted.code = TArchiveExtractResult::Password;
         return extracted;
     }
     // An empty entry has nothing to open.
     if (read.data.empty()) return extracted;
-    extracted.code = aeOk;
+    extracted.code = TArchiveExtractResult::Ok;
     extracted.data = std::move(read.data);
     if (computeCrc) extracted.crcText = Crc32Text(extracted.data);
     return extracted;
@@ -328,15 +339,15 @@ std::string ArchiveEntryText(const TArchiveEntry& entry) {
 
 std::string ArchiveListMessage(const TArchiveListing& listing) {
     switch (listing.code) {
-    case alOk:
+    case TArchiveListResult::Ok:
         return {};
-    case alPassword:
+    case TArchiveListResult::Password:
         return kArchivePasswordMessage;
-    case alNoMatch:
+    case TArchiveListResult::NoMatch:
         return kNoArchiveEntryMessage;
-    case alUnsupported:
+    case TArchiveListResult::Unsupported:
         return "Compressed files of this kind (" + listing.kindName + ") are not supported!";
-    case alNoLibrary:
+    case TArchiveListResult::NoLibrary:
         return "Compressed files cannot be opened: " + ArchiveLibraryError();
     default:
         return kArchiveUnreadableMessage;

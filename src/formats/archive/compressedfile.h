@@ -33,19 +33,19 @@ struct TArchiveEntry {
     std::string crcText;
 };
 
-enum TArchiveListResult : int {
-    alOk = 0,
-    alPassword = 1,    // the archive asked for a password (encrypted headers)
-    alUnreadable = 2,  // the archive cannot be read
-    alNoMatch = 3,     // no entry matches the masks (also: not an archive)
-    alUnsupported = 4, // an archive of a kind the archive library does not read
-    alNoLibrary = 5,   // the archive library is not installed
+enum class TArchiveListResult : int {
+    Ok = 0,
+    Password = 1,    // the archive asked for a password (encrypted headers)
+    Unreadable = 2,  // the archive cannot be read
+    NoMatch = 3,     // no entry matches the masks (also: not an archive)
+    Unsupported = 4, // an archive of a kind the archive library does not read
+    NoLibrary = 5,   // the archive library is not installed
 };
 
-enum TArchiveExtractResult : int {
-    aeOk = 0,
-    aePassword = 1,
-    aeFailed = 2, // unreadable, missing, empty, or beyond the size limit
+enum class TArchiveExtractResult : int {
+    Ok = 0,
+    Password = 1,
+    Failed = 2, // unreadable, missing, empty, or beyond the size limit
 };
 
 // Bounds on what an archive may make us unpack: a small archive may unpack
@@ -60,20 +60,21 @@ struct TArchiveLimits {
 };
 
 struct TArchiveListing {
-    int code = alNoMatch;
+    TArchiveListResult code = TArchiveListResult::NoMatch;
     std::vector<TArchiveEntry> entries;
     std::string kindName; // of an unsupported archive: "ARJ", "ACE", ...
 };
 
 // The regular entries of the archive whose base names match one of the
 // ";"-separated masks (compared without regard to case), optionally sorted by
-// their texts, from the headers alone: no member's data is unpacked. archiveName names the entry of a single compressed file
+// their texts, from the headers alone: no member's data is unpacked. archiveName names the entry of
+// a single compressed file
 // ("game.tap.gz" holds "game.tap").
 TArchiveListing ListArchive(std::span<const std::uint8_t> bytes, std::string_view archiveName,
                             std::string_view masks, bool sorted, const TArchiveLimits& limits = {});
 
 struct TExtractedEntry {
-    int code = aeFailed;
+    TArchiveExtractResult code = TArchiveExtractResult::Failed;
     std::vector<std::uint8_t> data;
     std::string crcText; // of the extracted data, when asked for
 };
@@ -89,7 +90,7 @@ std::string ArchiveEntryText(const TArchiveEntry& entry);
 // path as it stands.
 std::string EntryBaseName(std::string_view entryName);
 
-// The message for a listing result other than alOk.
+// The message for a listing result other than TArchiveListResult::Ok.
 std::string ArchiveListMessage(const TArchiveListing& listing);
 
 inline constexpr const char* kNoArchiveEntryMessage = "No compressed file found!";

@@ -51,9 +51,11 @@ std::optional<TRgbaImage> DecodedPicture(const TSpectrumFile& file, int index,
         if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
     if (word == "KOL" || word == "KOT") {
         TRgbaImage picture;
-        int code = word == "KOL" ? DrawKolPicture(bytes, SharedPalette().Colors(), picture)
-                                 : DrawKotPicture(bytes, SharedPalette().Colors(), picture);
-        if (code != 0 || !IsDrawablePictureSize(picture.width, picture.height)) return std::nullopt;
+        bool drawn = word == "KOL" ? DrawKolPicture(bytes, SharedPalette().Colors(), picture) ==
+                                         TKolResult::Ok
+                                   : DrawKotPicture(bytes, SharedPalette().Colors(), picture) ==
+                                         TKotResult::Ok;
+        if (!drawn || !IsDrawablePictureSize(picture.width, picture.height)) return std::nullopt;
         return picture;
     }
     if (word != "GIF" && word != "JPG" && word != "JPEG" && word != "BMP" && word != "PNG")

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KOL files: kept as picture blocks when read; a screen of the list becomes
 // KOL text with its attributes in line order when there is no KOL block.
 
@@ -16,11 +17,11 @@ constexpr std::string_view kKolWord = "KOL";
 constexpr std::string_view kKolName = "KOL-picture";
 constexpr int kScreenColumns = kScreenWidth / 8;
 
-TFormatResult Outcome(int code, bool notConvertible = false) {
+TFormatResult Outcome(TKolResult code, bool notConvertible = false) {
     TFormatResult result;
-    result.ok = code == kolOk;
-    result.code = TResultCode::OfNumber(code);
-    if (code != kolOk) result.message = KolMessage(code);
+    result.ok = code == TKolResult::Ok;
+    result.code = code;
+    if (code != TKolResult::Ok) result.message = KolMessage(code);
     result.notConvertible = notConvertible;
     return result;
 }
@@ -33,9 +34,9 @@ bool IsKolPictureBlock(const TSpectrumFile& file, int index) {
 
 } // namespace
 
-int ScreenKolText(std::span<const std::uint8_t> screen, bool isMlt, std::string& text) {
+TKolResult ScreenKolText(std::span<const std::uint8_t> screen, bool isMlt, std::string& text) {
     std::optional<TScreenKindInfo> info = FindScreenKind(static_cast<int>(screen.size()), isMlt);
-    if (!info) return kolBadContent;
+    if (!info) return TKolResult::BadContent;
     TBitImage pixels{kScreenWidth, kScreenHeight, {}};
     pixels.bits.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, false);
     for (int y = 0; y < kScreenHeight; ++y)
@@ -66,31 +67,31 @@ int ScreenKolText(std::span<const std::uint8_t> screen, bool isMlt, std::string&
         break;
     case skTimexHiRes:
     case skTimexHiResPalette:
-        return kolUnsupportedScreen;
+        return TKolResult::UnsupportedScreen;
     default:
-        return kolBadContent;
+        return TKolResult::BadContent;
     }
     if (info->paletteAppended)
         palette = screen.subspan(screen.size() - static_cast<std::size_t>(kPaletteSize));
     return BuildKolText(pixels, attributes, 0, 0, 0, 0, palette, true, text);
 }
 
-int ReadKolFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
-                std::string_view crcText) {
-    if (bytes.empty()) return kolReadError;
+TKolResult ReadKolFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                       std::string_view crcText) {
+    if (bytes.empty()) return TKolResult::ReadError;
     try {
         TUpdateGuard guard(file);
         AddFileInfoItems(file, ftKol, crcText, true, static_cast<std::int64_t>(bytes.size()));
         file.AddDataBlockFrom(btPictureData, false, bytes, -1,
                               {std::string(kKolName), std::string(kKolWord)});
     } catch (const std::exception&) {
-        return kolReadError;
+        return TKolResult::ReadError;
     }
-    return kolOk;
+    return TKolResult::Ok;
 }
 
-int KolOutput(const TSpectrumFile& file, int startIndex, std::string& text, int& usedIndex,
-              bool& notConvertible) {
+TKolResult KolOutput(const TSpectrumFile& file, int startIndex, std::string& text, int& usedIndex,
+                     bool& notConvertible) {
     notConvertible = false;
     usedIndex = -1;
     text.clear();
@@ -98,26 +99,26 @@ int KolOutput(const TSpectrumFile& file, int startIndex, std::string& text, int&
         int picture = file.FindBlockOfType(std::max(startIndex, 0), btPictureData);
         if (picture >= 0 && IsKolPictureBlock(file, picture)) {
             std::span<const std::uint8_t> bytes = file.GetBlockData(picture);
-            if (bytes.empty()) return kolBadContent;
+            if (bytes.empty()) return TKolResult::BadContent;
             usedIndex = picture;
             text.assign(TextOf(bytes));
-            return kolOk;
+            return TKolResult::Ok;
         }
         const bool isMlt = file.FindBlockOfType(0, btTimexHiColourScreenMlt) >= 0;
         TByteBuffer screen;
         if (WriteScreenFile(file, screen, isMlt, notConvertible) != TScreenFileResult::Ok)
-            return kolBadContent;
+            return TKolResult::BadContent;
         return ScreenKolText(screen, isMlt, text);
     } catch (const std::exception&) {
-        return kolWriteError;
+        return TKolResult::WriteError;
     }
 }
 
-int WriteKolFile(const TSpectrumFile& file, int startIndex, TByteBuffer& out, int& usedIndex,
-                 bool& notConvertible) {
+TKolResult WriteKolFile(const TSpectrumFile& file, int startIndex, TByteBuffer& out, int& usedIndex,
+                        bool& notConvertible) {
     std::string text;
-    int code = KolOutput(file, startIndex, text, usedIndex, notConvertible);
-    if (code != kolOk) return code;
+    TKolResult code = KolOutput(file, startIndex, text, usedIndex, notConvertible);
+    if (code != TKolResult::Ok) return code;
     if (usedIndex >= 0) {
         // A KOL file holds one picture: every other block is left behind.
         for (int i = 0; i < file.Count(); ++i)
@@ -127,26 +128,26 @@ int WriteKolFile(const TSpectrumFile& file, int startIndex, TByteBuffer& out, in
     try {
         out.insert(out.end(), text.begin(), text.end());
     } catch (const std::exception&) {
-        return kolWriteError;
+        return TKolResult::WriteError;
     }
-    return kolOk;
+    return TKolResult::Ok;
 }
 
-int DrawKolPicture(std::span<const std::uint8_t> kolBytes, const TPaletteColours& shared,
-                   TRgbaImage& image) {
+TKolResult DrawKolPicture(std::span<const std::uint8_t> kolBytes, const TPaletteColours& shared,
+                          TRgbaImage& image) {
     TKolPicture picture;
-    int code = ParseKolText(SplitTextLines(TextOf(kolBytes)), picture);
-    if (code != kolOk) return code;
-    if (!picture.Opaque()) return kolTransparent;
+    TKolResult code = ParseKolText(SplitTextLines(TextOf(kolBytes)), picture);
+    if (code != TKolResult::Ok) return code;
+    if (!picture.Opaque()) return TKolResult::Transparent;
     TPaletteColours colours = shared;
     if (!picture.palette.empty())
         colours = PaletteFromUlaPlusBytes(
             std::span<const std::uint8_t, kPaletteSize>(picture.palette.data(), kPaletteSize));
     std::optional<TRgbaImage> painted =
         PaintAttributedPicture(picture.pixels, picture.attributes, picture.cellHeight, colours);
-    if (!painted) return kolBadContent;
+    if (!painted) return TKolResult::BadContent;
     image = std::move(*painted);
-    return kolOk;
+    return TKolResult::Ok;
 }
 
 TFormatResult ReadKolFileRequest(TSpectrumFile& file, const TReadRequest& request) {
@@ -157,6 +158,6 @@ TFormatResult WriteKolFileRequest(const TSpectrumFile& file, TByteBuffer& out,
                                   const TWriteRequest&) {
     int usedIndex = -1;
     bool notConvertible = false;
-    int code = WriteKolFile(file, 0, out, usedIndex, notConvertible);
+    TKolResult code = WriteKolFile(file, 0, out, usedIndex, notConvertible);
     return Outcome(code, notConvertible);
 }

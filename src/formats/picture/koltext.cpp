@@ -1,9 +1,11 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KOL text parsed into a 1-bit picture with its attributes and palette, and
 // built from one.
 
 #include "koltext.h"
 
 #include "blockpicture.h"
+#include "model/codemessages.h"
 
 #include <algorithm>
 #include <array>
@@ -91,16 +93,16 @@ struct TKolParse {
     std::size_t attributesPerRow = 0;
 };
 
-int ParsePixelRow(std::string_view line, TKolParse& parse, TKolPicture& picture) {
+TKolResult ParsePixelRow(std::string_view line, TKolParse& parse, TKolPicture& picture) {
     if (!parse.anyRow) {
         // Larger pictures than any drawn are refused before anything grows.
-        if (line.size() > static_cast<std::size_t>(kMaxPictureSide)) return kolInvalidSize;
+        if (line.size() > static_cast<std::size_t>(kMaxPictureSide)) return TKolResult::InvalidSize;
         parse.fullWidth = line.size();
         parse.anyRow = true;
     } else if (line.size() != parse.fullWidth) {
-        return kolPixelWidth;
+        return TKolResult::PixelWidth;
     }
-    if (parse.rowTotal >= kMaxPictureSide) return kolInvalidSize;
+    if (parse.rowTotal >= kMaxPictureSide) return TKolResult::InvalidSize;
     ++parse.rowTotal;
     std::size_t left = line.find_first_not_of(kTransparentMark);
     if (left == std::string_view::npos) {
@@ -108,56 +110,57 @@ int ParsePixelRow(std::string_view line, TKolParse& parse, TKolPicture& picture)
             ++picture.topRows;
         else
             ++picture.bottomRows;
-        return kolOk;
+        return TKolResult::Ok;
     }
     // A pixel row below a bottom transparent row would lose its place.
-    if (picture.bottomRows != 0) return kolInvalidTransparentArea;
+    if (picture.bottomRows != 0) return TKolResult::InvalidTransparentArea;
     std::size_t right = line.size() - 1 - line.find_last_not_of(kTransparentMark);
     std::string_view inner = line.substr(left, line.size() - left - right);
     for (char c : inner)
-        if (c != kInkMark && c != kPaperMark) return kolInvalidPixels;
+        if (c != kInkMark && c != kPaperMark) return TKolResult::InvalidPixels;
     if (!parse.marginsKnown) {
         picture.leftMargin = static_cast<int>(left);
         picture.rightMargin = static_cast<int>(right);
         parse.marginsKnown = true;
     } else if (static_cast<int>(left) != picture.leftMargin ||
                static_cast<int>(right) != picture.rightMargin) {
-        return kolInvalidTransparentArea;
+        return TKolResult::InvalidTransparentArea;
     }
     parse.pixelRows.push_back(inner);
-    return kolOk;
+    return TKolResult::Ok;
 }
 
-int ParseAttributeRow(std::string_view line, TKolParse& parse, TKolPicture& picture) {
+TKolResult ParseAttributeRow(std::string_view line, TKolParse& parse, TKolPicture& picture) {
     TByteBuffer row;
-    if (!ParseHexBytes(line, row)) return kolInvalidAttributes;
+    if (!ParseHexBytes(line, row)) return TKolResult::InvalidAttributes;
     if (parse.attributeRows == 0)
         parse.attributesPerRow = row.size();
     else if (row.size() != parse.attributesPerRow)
-        return kolInvalidAttributes;
+        return TKolResult::InvalidAttributes;
     ++parse.attributeRows;
     picture.attributes.insert(picture.attributes.end(), row.begin(), row.end());
-    return kolOk;
+    return TKolResult::Ok;
 }
 
-int ParseLines(const std::vector<std::string_view>& lines, TKolParse& parse, TKolPicture& picture) {
+TKolResult ParseLines(const std::vector<std::string_view>& lines, TKolParse& parse,
+                      TKolPicture& picture) {
     int section = ksIdentifier;
     bool afterText = false;
     for (std::string_view raw : lines) {
         std::string_view line = Trim(raw);
         if (line.empty()) {
             if (afterText) {
-                if (section == ksPalette) return kolOk;
+                if (section == ksPalette) return TKolResult::Ok;
                 ++section;
             }
             afterText = false;
             continue;
         }
         afterText = true;
-        int code = kolOk;
+        TKolResult code = TKolResult::Ok;
         switch (section) {
         case ksIdentifier:
-            if (!IsIdentifier(line)) code = kolMissingIdentifier;
+            if (!IsIdentifier(line)) code = TKolResult::MissingIdentifier;
             break;
         case ksPixels:
             code = ParsePixelRow(line, parse, picture);
@@ -166,38 +169,42 @@ int ParseLines(const std::vector<std::string_view>& lines, TKolParse& parse, TKo
             code = ParseAttributeRow(line, parse, picture);
             break;
         default:
-            if (!ParseHexBytes(line, picture.palette)) code = kolInvalidPalette;
+            if (!ParseHexBytes(line, picture.palette)) code = TKolResult::InvalidPalette;
             // No palette is longer than its 64 bytes: stop before it grows.
             if (picture.palette.size() > static_cast<std::size_t>(kPaletteSize))
-                code = kolInvalidPalette;
+                code = TKolResult::InvalidPalette;
             break;
         }
-        if (code != kolOk) return code;
+        if (code != TKolResult::Ok) return code;
     }
-    return kolOk;
+    return TKolResult::Ok;
 }
 
 } // namespace
 
-std::string KolMessage(int code) {
-    static const std::array<const char*, 14> messages = {
-        "",
-        "Transparent KOL images are not allowed!",
-        "Bad KOL image content!",
-        "Missing KOL identifier!",
-        "Pixels do not match to attributes!",
-        "Pixel width error!",
-        "Invalid pixel definition(s)!",
-        "Invalid attribute definition(s)!",
-        "Invalid transparent area!",
-        "Invalid picture size!",
-        "Invalid ULAPlus palette!",
-        "Unsupported screen format!",
-        "File writing error!",
-        "File reading error!",
-    };
-    if (code < 0 || code >= static_cast<int>(messages.size())) return messages[kolBadContent];
-    return messages[static_cast<std::size_t>(code)];
+namespace {
+
+constexpr TCodeMessages<TKolResult> kKolMessages({
+    {TKolResult::Ok, ""},
+    {TKolResult::Transparent, "Transparent KOL images are not allowed!"},
+    {TKolResult::BadContent, "Bad KOL image content!"},
+    {TKolResult::MissingIdentifier, "Missing KOL identifier!"},
+    {TKolResult::PixelsAttributesMismatch, "Pixels do not match to attributes!"},
+    {TKolResult::PixelWidth, "Pixel width error!"},
+    {TKolResult::InvalidPixels, "Invalid pixel definition(s)!"},
+    {TKolResult::InvalidAttributes, "Invalid attribute definition(s)!"},
+    {TKolResult::InvalidTransparentArea, "Invalid transparent area!"},
+    {TKolResult::InvalidSize, "Invalid picture size!"},
+    {TKolResult::InvalidPalette, "Invalid ULAPlus palette!"},
+    {TKolResult::UnsupportedScreen, "Unsupported screen format!"},
+    {TKolResult::WriteError, "File writing error!"},
+    {TKolResult::ReadError, "File reading error!"},
+});
+
+} // namespace
+
+std::string KolMessage(TKolResult code) {
+    return std::string(kKolMessages[code]);
 }
 
 std::vector<std::string_view> SplitTextLines(std::string_view text) {
@@ -217,14 +224,14 @@ std::string_view TextOf(std::span<const std::uint8_t> bytes) {
     return std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-int ParseKolText(const std::vector<std::string_view>& lines, TKolPicture& picture) {
+TKolResult ParseKolText(const std::vector<std::string_view>& lines, TKolPicture& picture) {
     picture = TKolPicture{};
     TKolParse parse;
-    int code = ParseLines(lines, parse, picture);
-    if (code != kolOk) return code;
+    TKolResult code = ParseLines(lines, parse, picture);
+    if (code != TKolResult::Ok) return code;
     if (!picture.palette.empty() &&
         picture.palette.size() != static_cast<std::size_t>(kPaletteSize))
-        return kolInvalidPalette;
+        return TKolResult::InvalidPalette;
     const int fullWidth = static_cast<int>(parse.fullWidth);
     if (parse.attributeRows > 0) {
         picture.noAttributes = false;
@@ -232,13 +239,14 @@ int ParseKolText(const std::vector<std::string_view>& lines, TKolPicture& pictur
         bool rowsFit = false;
         for (int height : kCellHeights)
             if (parse.rowTotal == height * parse.attributeRows) rowsFit = true;
-        if (!widthFits || !rowsFit) return kolPixelsAttributesMismatch;
+        if (!widthFits || !rowsFit) return TKolResult::PixelsAttributesMismatch;
         picture.cellHeight = parse.rowTotal / parse.attributeRows;
-        if (fullWidth % 8 != 0 || parse.rowTotal % picture.cellHeight != 0) return kolInvalidSize;
+        if (fullWidth % 8 != 0 || parse.rowTotal % picture.cellHeight != 0)
+            return TKolResult::InvalidSize;
     }
     const int width = fullWidth - picture.leftMargin - picture.rightMargin;
     const int height = parse.rowTotal - picture.topRows - picture.bottomRows;
-    if (std::int64_t{width} * height > kMaxPicturePixels) return kolInvalidSize;
+    if (std::int64_t{width} * height > kMaxPicturePixels) return TKolResult::InvalidSize;
     picture.pixels.width = width;
     picture.pixels.height = height;
     picture.pixels.bits.assign(static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
@@ -248,21 +256,21 @@ int ParseKolText(const std::vector<std::string_view>& lines, TKolPicture& pictur
         for (int x = 0; x < width; ++x)
             picture.pixels.Set(x, y, row[static_cast<std::size_t>(x)] == kInkMark);
     }
-    return kolOk;
+    return TKolResult::Ok;
 }
 
-int BuildKolText(const TBitImage& pixels, std::span<const std::uint8_t> attributes, int leftMargin,
-                 int rightMargin, int topRows, int bottomRows,
-                 std::optional<std::span<const std::uint8_t>> palette, bool withIdentifier,
-                 std::string& text) {
+TKolResult BuildKolText(const TBitImage& pixels, std::span<const std::uint8_t> attributes,
+                        int leftMargin, int rightMargin, int topRows, int bottomRows,
+                        std::optional<std::span<const std::uint8_t>> palette, bool withIdentifier,
+                        std::string& text) {
     text.clear();
     if (pixels.width < 0 || pixels.height < 0 || leftMargin < 0 || rightMargin < 0 || topRows < 0 ||
         bottomRows < 0 ||
         pixels.bits.size() !=
             static_cast<std::size_t>(pixels.width) * static_cast<std::size_t>(pixels.height))
-        return kolBadContent;
+        return TKolResult::BadContent;
     if (palette && palette->size() != static_cast<std::size_t>(kPaletteSize))
-        return kolInvalidPalette;
+        return TKolResult::InvalidPalette;
     const int fullWidth = pixels.width + leftMargin + rightMargin;
     const int rowTotal = topRows + pixels.height + bottomRows;
     const int columns = fullWidth / 8;
@@ -277,7 +285,7 @@ int BuildKolText(const TBitImage& pixels, std::span<const std::uint8_t> attribut
                 break;
             }
         }
-        if (cellHeight == 0) return kolPixelsAttributesMismatch;
+        if (cellHeight == 0) return TKolResult::PixelsAttributesMismatch;
     }
     const bool plainPalette = !palette || IsDefaultPalette(*palette);
     if (withIdentifier) {
@@ -309,7 +317,7 @@ int BuildKolText(const TBitImage& pixels, std::span<const std::uint8_t> attribut
             AppendHexLine(text, *palette);
         }
     }
-    return kolOk;
+    return TKolResult::Ok;
 }
 
 std::optional<TRgbaImage> PaintAttributedPicture(const TBitImage& pixels,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // KOL text, the picture form of the Kolorist painter: an identifier line,
 // pixel rows of "0" and "1" (with "*" marking transparent margins and rows),
@@ -15,25 +16,25 @@
 #include <string_view>
 #include <vector>
 
-enum TKolResult : int {
-    kolOk = 0,
-    kolTransparent = 1,
-    kolBadContent = 2,
-    kolMissingIdentifier = 3,
-    kolPixelsAttributesMismatch = 4,
-    kolPixelWidth = 5,
-    kolInvalidPixels = 6,
-    kolInvalidAttributes = 7,
-    kolInvalidTransparentArea = 8,
-    kolInvalidSize = 9,
-    kolInvalidPalette = 10,
-    kolUnsupportedScreen = 11,
-    kolWriteError = 12,
-    kolReadError = 13,
+enum class TKolResult : int {
+    Ok = 0,
+    Transparent = 1,
+    BadContent = 2,
+    MissingIdentifier = 3,
+    PixelsAttributesMismatch = 4,
+    PixelWidth = 5,
+    InvalidPixels = 6,
+    InvalidAttributes = 7,
+    InvalidTransparentArea = 8,
+    InvalidSize = 9,
+    InvalidPalette = 10,
+    UnsupportedScreen = 11,
+    WriteError = 12,
+    ReadError = 13,
+    Count,
 };
-inline constexpr int kKolLastCode = kolReadError;
 
-std::string KolMessage(int code);
+std::string KolMessage(TKolResult code);
 
 inline constexpr std::string_view kKolIdentifier = "Kolorist image";
 inline constexpr std::string_view kKolExtendedIdentifier = "Kolorist extended image";
@@ -77,14 +78,14 @@ struct TKolPicture {
 std::vector<std::string_view> SplitTextLines(std::string_view text);
 std::string_view TextOf(std::span<const std::uint8_t> bytes);
 
-int ParseKolText(const std::vector<std::string_view>& lines, TKolPicture& picture);
+TKolResult ParseKolText(const std::vector<std::string_view>& lines, TKolPicture& picture);
 
 // The KOL text of a picture; lines end in CR LF. An attribute string that
-// fits no cell height of the full size fails with kolPixelsAttributesMismatch.
-int BuildKolText(const TBitImage& pixels, std::span<const std::uint8_t> attributes, int leftMargin,
-                 int rightMargin, int topRows, int bottomRows,
-                 std::optional<std::span<const std::uint8_t>> palette, bool withIdentifier,
-                 std::string& text);
+// fits no cell height of the full size fails with TKolResult::PixelsAttributesMismatch.
+TKolResult BuildKolText(const TBitImage& pixels, std::span<const std::uint8_t> attributes,
+                        int leftMargin, int rightMargin, int topRows, int bottomRows,
+                        std::optional<std::span<const std::uint8_t>> palette, bool withIdentifier,
+                        std::string& text);
 
 // The colours of an opaque picture: each pixel line takes its attribute row,
 // each byte column its attribute; palette is the 64 colours to use.

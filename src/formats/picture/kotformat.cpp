@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KOT files: the base KOL text, then each element's positions and KOL text.
 
 #include "kotformat.h"
@@ -9,11 +10,11 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-TFormatResult Outcome(int code, bool notConvertible = false) {
+TFormatResult Outcome(TKotResult code, bool notConvertible = false) {
     TFormatResult result;
-    result.ok = code == kotOk;
-    result.code = TResultCode::OfNumber(code);
-    if (code != kotOk) result.message = KotMessage(code);
+    result.ok = code == TKotResult::Ok;
+    result.code = code;
+    if (code != TKotResult::Ok) result.message = KotMessage(code);
     result.notConvertible = notConvertible;
     return result;
 }
@@ -31,19 +32,19 @@ void AppendKolText(std::string& text, const std::string& kol) {
 
 } // namespace
 
-int ReadKotFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
-                std::string_view crcText) {
+TKotResult ReadKotFile(TSpectrumFile& file, std::span<const std::uint8_t> bytes,
+                       std::string_view crcText) {
     try {
         TUpdateGuard guard(file);
         AddFileInfoItems(file, ftKot, crcText, true, static_cast<std::int64_t>(bytes.size()));
         TKolPicture base;
         return ParseKotText(SplitTextLines(TextOf(bytes)), base, &file, false);
     } catch (const std::exception&) {
-        return kotInternalError;
+        return TKotResult::InternalError;
     }
 }
 
-int WriteKotFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertible) {
+TKotResult WriteKotFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertible) {
     notConvertible = false;
     std::string text;
     try {
@@ -51,8 +52,8 @@ int WriteKotFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertib
         std::string kol;
         int baseIndex = -1;
         bool baseNotConvertible = false;
-        int code = KolOutput(file, 0, kol, baseIndex, baseNotConvertible);
-        if (code != kolOk) return code;
+        TKolResult code = KolOutput(file, 0, kol, baseIndex, baseNotConvertible);
+        if (code != TKolResult::Ok) return BaseKotCode(code);
         notConvertible = baseNotConvertible;
         AppendKolText(text, kol);
 
@@ -66,20 +67,20 @@ int WriteKotFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertib
                 ++index;
                 continue;
             }
-            if (type != btMapPositionList) return kotMissingPositions;
+            if (type != btMapPositionList) return TKotResult::MissingPositions;
             TBlockValues values = file.GetBlockValues(index).values;
             AppendLine(text, "[Map positions]");
             AppendLine(text, "");
             AppendLine(text, values.empty() ? std::string() : values[0]);
             const int element = index + 1;
             if (element >= file.Count() || file.GetBlockType(element) != btPictureData)
-                return kotMissingElement;
+                return TKotResult::MissingElement;
             AppendLine(text, "");
             AppendLine(text, "[Map KOL picture]");
             int elementIndex = -1;
             bool elementNotConvertible = false;
             code = KolOutput(file, element, kol, elementIndex, elementNotConvertible);
-            if (code != kolOk) return kKotElementOffset + code;
+            if (code != TKolResult::Ok) return ElementKotCode(code);
             notConvertible = notConvertible || elementNotConvertible;
             AppendKolText(text, kol);
             index = element + 1;
@@ -90,13 +91,13 @@ int WriteKotFile(const TSpectrumFile& file, TByteBuffer& out, bool& notConvertib
                 if (!FileInformationTypes().Contains(file.GetBlockType(i))) notConvertible = true;
 
         TKolPicture check;
-        code = ParseKotText(SplitTextLines(text), check, nullptr, false);
-        if (code != kotOk) return code;
+        TKotResult checked = ParseKotText(SplitTextLines(text), check, nullptr, false);
+        if (checked != TKotResult::Ok) return checked;
         out.insert(out.end(), text.begin(), text.end());
     } catch (const std::exception&) {
-        return kotInternalError;
+        return TKotResult::InternalError;
     }
-    return kotOk;
+    return TKotResult::Ok;
 }
 
 TFormatResult ReadKotFileRequest(TSpectrumFile& file, const TReadRequest& request) {
@@ -106,6 +107,6 @@ TFormatResult ReadKotFileRequest(TSpectrumFile& file, const TReadRequest& reques
 TFormatResult WriteKotFileRequest(const TSpectrumFile& file, TByteBuffer& out,
                                   const TWriteRequest&) {
     bool notConvertible = false;
-    int code = WriteKotFile(file, out, notConvertible);
+    TKotResult code = WriteKotFile(file, out, notConvertible);
     return Outcome(code, notConvertible);
 }

@@ -1,7 +1,10 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KOT text: sections gathered line by line and handled when the next header
 // (or the end of the text) closes them.
 
 #include "kottext.h"
+
+#include "model/codemessages.h"
 
 #include "model/textnumbers.h"
 
@@ -94,44 +97,45 @@ struct TKotParse {
     std::vector<TMapPosition> positions;
     std::int64_t placedPixels = 0;
 
-    int BaseSection(const std::vector<std::string_view>& body) {
-        int code = ParseKolText(body, base);
-        if (code != kolOk) return code;
-        if (!base.Opaque()) return kolTransparent;
+    TKotResult BaseSection(const std::vector<std::string_view>& body) {
+        TKolResult code = ParseKolText(body, base);
+        if (code != TKolResult::Ok) return BaseKotCode(code);
+        if (!base.Opaque()) return TKotResult::BaseTransparent;
         baseFound = true;
         if (file) AddKolBlock(*file, body);
-        return kotOk;
+        return TKotResult::Ok;
     }
 
-    int PositionsSection(const std::vector<std::string_view>& body) {
+    TKotResult PositionsSection(const std::vector<std::string_view>& body) {
         std::string joined;
         for (std::string_view line : body)
             joined += line;
         std::optional<std::vector<TMapPosition>> parsed = ParsePositionList(joined);
-        if (!parsed) return kotInvalidPositions;
+        if (!parsed) return TKotResult::InvalidPositions;
         positions = std::move(*parsed);
         positionsPending = true;
-        return kotOk;
+        return TKotResult::Ok;
     }
 
-    int ElementSection(const std::vector<std::string_view>& body) {
+    TKotResult ElementSection(const std::vector<std::string_view>& body) {
         TKolPicture element;
-        int code = ParseKolText(body, element);
-        if (code != kolOk) return kKotElementOffset + code;
-        if (!element.Opaque()) return kKotElementOffset + kolTransparent;
-        if (element.cellHeight != base.cellHeight) return kotCellHeightMismatch;
-        if (!element.palette.empty() && element.palette != base.palette) return kotPaletteMismatch;
-        if (!positionsPending) return kotMissingPositions;
+        TKolResult code = ParseKolText(body, element);
+        if (code != TKolResult::Ok) return ElementKotCode(code);
+        if (!element.Opaque()) return TKotResult::ElementTransparent;
+        if (element.cellHeight != base.cellHeight) return TKotResult::CellHeightMismatch;
+        if (!element.palette.empty() && element.palette != base.palette)
+            return TKotResult::PaletteMismatch;
+        if (!positionsPending) return TKotResult::MissingPositions;
         for (const TMapPosition& at : positions) {
             bool fits = at.x >= 0 && at.x % 8 == 0 && at.y >= 0 && at.y % base.cellHeight == 0 &&
                         std::int64_t{at.x} + element.pixels.width <= base.pixels.width &&
                         std::int64_t{at.y} + element.pixels.height <= base.pixels.height;
-            if (!fits) return kotBadPosition;
+            if (!fits) return TKotResult::BadPosition;
         }
         if (drawElements) {
             for (const TMapPosition& at : positions) {
                 placedPixels += std::int64_t{element.pixels.width} * element.pixels.height;
-                if (placedPixels > kMaxPlacedPixels) return kotInternalError;
+                if (placedPixels > kMaxPlacedPixels) return TKotResult::InternalError;
                 PlaceElement(base, element, at);
             }
         }
@@ -141,10 +145,10 @@ struct TKotParse {
         }
         positions.clear();
         positionsPending = false;
-        return kotOk;
+        return TKotResult::Ok;
     }
 
-    int Close(TSection section, const std::vector<std::string_view>& body) {
+    TKotResult Close(TSection section, const std::vector<std::string_view>& body) {
         switch (section) {
         case TSection::Base:
             return BaseSection(body);
@@ -153,69 +157,100 @@ struct TKotParse {
         case TSection::Element:
             return ElementSection(body);
         default:
-            return kotOk;
+            return TKotResult::Ok;
         }
     }
 
-    // The header that opens the next section; kotOk when it may.
-    int Open(TSection section) const {
+    // The header that opens the next section; TKotResult::Ok when it may.
+    TKotResult Open(TSection section) const {
         switch (section) {
         case TSection::Base:
-            return baseFound ? kotSecondBase : kotOk;
+            return baseFound ? TKotResult::SecondBase : TKotResult::Ok;
         case TSection::Positions:
-            if (positionsPending) return kotMissingElement;
-            return baseFound ? kotOk : kotMissingBase;
+            if (positionsPending) return TKotResult::MissingElement;
+            return baseFound ? TKotResult::Ok : TKotResult::MissingBase;
         case TSection::Element:
-            if (!positionsPending) return kotMissingPositions;
-            return baseFound ? kotOk : kotMissingBase;
+            if (!positionsPending) return TKotResult::MissingPositions;
+            return baseFound ? TKotResult::Ok : TKotResult::MissingBase;
         case TSection::End:
-            return kotOk;
+            return TKotResult::Ok;
         default:
-            return kotUnknownSection;
+            return TKotResult::UnknownSection;
         }
     }
 };
 
 } // namespace
 
-std::string KotMessage(int code) {
-    static const std::array<const char*, 11> messages = {
-        "Unknown section!",
-        "Only one base picture allowed!",
-        "No base KOL picture found!",
-        "Missing position list!",
-        "Invalid position list!",
-        "Missing base picture!",
-        "Missing map element!",
-        "Map element attributes do not match to base picture!",
-        "ULA+ palette does not match to base picture!",
-        "Bad map element position!",
-        "Internal error!",
-    };
-    switch (code) {
-    case kotOk:
-        return {};
-    case kolTransparent:
-        return "Transparent base images are not allowed!";
-    case kolBadContent:
-        return "Bad base image content!";
-    case kolInvalidSize:
-        return "Invalid base image picture size!";
-    case kKotElementOffset + kolTransparent:
-        return "Transparent map elements are not allowed!";
-    case kKotElementOffset + kolBadContent:
-        return "Bad map element image content!";
-    case kKotElementOffset + kolInvalidSize:
-        return "Invalid map element picture size!";
-    default:
-        break;
-    }
-    if (code > 0 && code <= kKolLastCode) return "Base image: " + KolMessage(code);
-    if (code > kKotElementOffset && code <= kKotElementOffset + kKolLastCode)
-        return "Map element: " + KolMessage(code - kKotElementOffset);
-    if (code >= kotUnknownSection && code <= kotInternalError)
-        return messages[static_cast<std::size_t>(code - kotUnknownSection)];
-    return messages[kotInternalError - kotUnknownSection];
+namespace {
+
+constexpr TCodeMessages<TKotResult> kKotMessages({
+    {TKotResult::Ok, ""},
+    {TKotResult::BaseTransparent, "Transparent base images are not allowed!"},
+    {TKotResult::BaseBadContent, "Bad base image content!"},
+    {TKotResult::BaseMissingIdentifier, "Base image: Missing KOL identifier!"},
+    {TKotResult::BasePixelsAttributesMismatch, "Base image: Pixels do not match to attributes!"},
+    {TKotResult::BasePixelWidth, "Base image: Pixel width error!"},
+    {TKotResult::BaseInvalidPixels, "Base image: Invalid pixel definition(s)!"},
+    {TKotResult::BaseInvalidAttributes, "Base image: Invalid attribute definition(s)!"},
+    {TKotResult::BaseInvalidTransparentArea, "Base image: Invalid transparent area!"},
+    {TKotResult::BaseInvalidSize, "Invalid base image picture size!"},
+    {TKotResult::BaseInvalidPalette, "Base image: Invalid ULAPlus palette!"},
+    {TKotResult::BaseUnsupportedScreen, "Base image: Unsupported screen format!"},
+    {TKotResult::BaseWriteError, "Base image: File writing error!"},
+    {TKotResult::BaseReadError, "Base image: File reading error!"},
+    {TKotResult::ElementTransparent, "Transparent map elements are not allowed!"},
+    {TKotResult::ElementBadContent, "Bad map element image content!"},
+    {TKotResult::ElementMissingIdentifier, "Map element: Missing KOL identifier!"},
+    {TKotResult::ElementPixelsAttributesMismatch,
+     "Map element: Pixels do not match to attributes!"},
+    {TKotResult::ElementPixelWidth, "Map element: Pixel width error!"},
+    {TKotResult::ElementInvalidPixels, "Map element: Invalid pixel definition(s)!"},
+    {TKotResult::ElementInvalidAttributes, "Map element: Invalid attribute definition(s)!"},
+    {TKotResult::ElementInvalidTransparentArea, "Map element: Invalid transparent area!"},
+    {TKotResult::ElementInvalidSize, "Invalid map element picture size!"},
+    {TKotResult::ElementInvalidPalette, "Map element: Invalid ULAPlus palette!"},
+    {TKotResult::ElementUnsupportedScreen, "Map element: Unsupported screen format!"},
+    {TKotResult::ElementWriteError, "Map element: File writing error!"},
+    {TKotResult::ElementReadError, "Map element: File reading error!"},
+    {TKotResult::UnknownSection, "Unknown section!"},
+    {TKotResult::SecondBase, "Only one base picture allowed!"},
+    {TKotResult::NoBase, "No base KOL picture found!"},
+    {TKotResult::MissingPositions, "Missing position list!"},
+    {TKotResult::InvalidPositions, "Invalid position list!"},
+    {TKotResult::MissingBase, "Missing base picture!"},
+    {TKotResult::MissingElement, "Missing map element!"},
+    {TKotResult::CellHeightMismatch, "Map element attributes do not match to base picture!"},
+    {TKotResult::PaletteMismatch, "ULA+ palette does not match to base picture!"},
+    {TKotResult::BadPosition, "Bad map element position!"},
+    {TKotResult::InternalError, "Internal error!"},
+});
+
+// A base or element code is its KOL code moved into the base's or the
+// element's range, in the same order.
+constexpr int kElementCodeOffset =
+    static_cast<int>(TKotResult::ElementTransparent) - static_cast<int>(TKolResult::Transparent);
+static_assert(static_cast<int>(TKotResult::BaseReadError) ==
+              static_cast<int>(TKolResult::ReadError));
+static_assert(static_cast<int>(TKotResult::ElementReadError) ==
+              kElementCodeOffset + static_cast<int>(TKolResult::ReadError));
+
+} // namespace
+
+TKotResult BaseKotCode(TKolResult code) {
+    return static_cast<TKotResult>(static_cast<int>(code));
+}
+
+TKotResult ElementKotCode(TKolResult code) {
+    if (code == TKolResult::Ok) return TKotResult::Ok;
+    return static_cast<TKotResult>(kElementCodeOffset + static_cast<int>(code));
+}
+
+std::string KotMessage(TKotResult code) {
+    std::string_view message = kKotMessages[code];
+    return std::string(message.empty() && code != TKotResult::Ok
+                           ? kKotMessages[TKotResult::InternalError]
+                           : message);
 }
 
 std::optional<std::vector<TMapPosition>> ParsePositionList(std::string_view text) {
@@ -248,8 +283,8 @@ std::string PositionListText(const std::vector<TMapPosition>& positions) {
     return text;
 }
 
-int ParseKotText(const std::vector<std::string_view>& lines, TKolPicture& base, TSpectrumFile* file,
-                 bool drawElements) {
+TKotResult ParseKotText(const std::vector<std::string_view>& lines, TKolPicture& base,
+                        TSpectrumFile* file, bool drawElements) {
     base = TKolPicture{};
     TKotParse parse{base, file, drawElements, false, false, {}, 0};
     TSection section = TSection::None;
@@ -262,34 +297,34 @@ int ParseKotText(const std::vector<std::string_view>& lines, TKolPicture& base, 
                 body.push_back(lines[i]);
                 continue;
             }
-            int code = parse.Close(section, body);
-            if (code != kotOk) return code;
+            TKotResult code = parse.Close(section, body);
+            if (code != TKotResult::Ok) return code;
             section = atEnd ? TSection::End : SectionOf(lines[i]);
             code = parse.Open(section);
-            if (code != kotOk) return code;
+            if (code != TKotResult::Ok) return code;
             body.clear();
             if (section == TSection::End) break;
         }
     } catch (const std::exception&) {
-        return kotInternalError;
+        return TKotResult::InternalError;
     }
-    if (!parse.baseFound) return kotNoBase;
-    if (parse.positionsPending) return kotMissingElement;
-    return kotOk;
+    if (!parse.baseFound) return TKotResult::NoBase;
+    if (parse.positionsPending) return TKotResult::MissingElement;
+    return TKotResult::Ok;
 }
 
-int DrawKotPicture(std::span<const std::uint8_t> kotBytes, const TPaletteColours& shared,
-                   TRgbaImage& image) {
+TKotResult DrawKotPicture(std::span<const std::uint8_t> kotBytes, const TPaletteColours& shared,
+                          TRgbaImage& image) {
     TKolPicture map;
-    int code = ParseKotText(SplitTextLines(TextOf(kotBytes)), map, nullptr, true);
-    if (code != kotOk) return code;
+    TKotResult code = ParseKotText(SplitTextLines(TextOf(kotBytes)), map, nullptr, true);
+    if (code != TKotResult::Ok) return code;
     TPaletteColours colours = shared;
     if (map.palette.size() == static_cast<std::size_t>(kPaletteSize))
         colours = PaletteFromUlaPlusBytes(
             std::span<const std::uint8_t, kPaletteSize>(map.palette.data(), kPaletteSize));
     std::optional<TRgbaImage> painted =
         PaintAttributedPicture(map.pixels, map.attributes, map.cellHeight, colours);
-    if (!painted) return kotInternalError;
+    if (!painted) return TKotResult::InternalError;
     image = std::move(*painted);
-    return kotOk;
+    return TKotResult::Ok;
 }

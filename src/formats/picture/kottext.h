@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // KOT text, the map form of the Kolorist painter: a "[Base KOL picture]"
 // section holding a KOL text, then map elements, each a "[Map positions]"
@@ -10,26 +11,55 @@
 #include <string_view>
 #include <vector>
 
-enum TKotResult : int {
-    kotOk = 0,
-    // 1..13: the KOL codes for the base picture; 14..26 those for a map element
-    kotUnknownSection = 27,
-    kotSecondBase = 28,
-    kotNoBase = 29,
-    kotMissingPositions = 30,
-    kotInvalidPositions = 31,
-    kotMissingBase = 32,
-    kotMissingElement = 33,
-    kotCellHeightMismatch = 34,
-    kotPaletteMismatch = 35,
-    kotBadPosition = 36,
-    kotInternalError = 37,
+// 1..13 are the KOL codes of the base picture, 14..26 those of a map element,
+// in the order of TKolResult.
+enum class TKotResult : int {
+    Ok = 0,
+    BaseTransparent = 1,
+    BaseBadContent = 2,
+    BaseMissingIdentifier = 3,
+    BasePixelsAttributesMismatch = 4,
+    BasePixelWidth = 5,
+    BaseInvalidPixels = 6,
+    BaseInvalidAttributes = 7,
+    BaseInvalidTransparentArea = 8,
+    BaseInvalidSize = 9,
+    BaseInvalidPalette = 10,
+    BaseUnsupportedScreen = 11,
+    BaseWriteError = 12,
+    BaseReadError = 13,
+    ElementTransparent = 14,
+    ElementBadContent = 15,
+    ElementMissingIdentifier = 16,
+    ElementPixelsAttributesMismatch = 17,
+    ElementPixelWidth = 18,
+    ElementInvalidPixels = 19,
+    ElementInvalidAttributes = 20,
+    ElementInvalidTransparentArea = 21,
+    ElementInvalidSize = 22,
+    ElementInvalidPalette = 23,
+    ElementUnsupportedScreen = 24,
+    ElementWriteError = 25,
+    ElementReadError = 26,
+    UnknownSection = 27,
+    SecondBase = 28,
+    NoBase = 29,
+    MissingPositions = 30,
+    InvalidPositions = 31,
+    MissingBase = 32,
+    MissingElement = 33,
+    CellHeightMismatch = 34,
+    PaletteMismatch = 35,
+    BadPosition = 36,
+    InternalError = 37,
+    Count,
 };
 
-// A map element's KOL code k is KOT code kKotElementOffset + k.
-inline constexpr int kKotElementOffset = 13;
+// The KOT code for a KOL failure of the base picture or of a map element.
+TKotResult BaseKotCode(TKolResult code);
+TKotResult ElementKotCode(TKolResult code);
 
-std::string KotMessage(int code);
+std::string KotMessage(TKotResult code);
 
 struct TMapPosition {
     int x = 0;
@@ -47,10 +77,10 @@ std::string PositionListText(const std::vector<TMapPosition>& positions);
 // element is placed on it (pixels and attributes) at each of its positions.
 // With a block list the base, each element's position list and each element
 // are added as blocks; blocks added before an error stay.
-int ParseKotText(const std::vector<std::string_view>& lines, TKolPicture& base, TSpectrumFile* file,
-                 bool drawElements);
+TKotResult ParseKotText(const std::vector<std::string_view>& lines, TKolPicture& base,
+                        TSpectrumFile* file, bool drawElements);
 
 // The map drawn: the base with its elements placed, in the base's palette
 // when it has one, else in the given colours.
-int DrawKotPicture(std::span<const std::uint8_t> kotBytes, const TPaletteColours& shared,
-                   TRgbaImage& image);
+TKotResult DrawKotPicture(std::span<const std::uint8_t> kotBytes, const TPaletteColours& shared,
+                          TRgbaImage& image);

@@ -18,9 +18,6 @@
 
 namespace {
 
-constexpr std::size_t kVersion2Extension = 23;
-constexpr std::size_t kVersion3Extension = 54;
-constexpr std::size_t kVersion3ExtensionWith1FFD = 55;
 constexpr unsigned kStoredPage = 0xFFFF;
 constexpr int kSamRamModel = 22;
 
@@ -268,16 +265,17 @@ TZ80Result ReadLaterVersion(TSpectrumFile& file, TByteReader& reader, bool versi
     if (header.registers.pc != 0) return TZ80Result::DecodeError;
     if (!reader.Has(2)) return TZ80Result::UnexpectedEnd;
     std::size_t length = *reader.U16();
-    bool fits = version3 ? length == kVersion3Extension || length == kVersion3ExtensionWith1FFD
-                         : length == kVersion2Extension;
+    bool fits = version3 ? length == kZ80Version3Extension ||
+                               length == kZ80Version3ExtensionWith1FFD
+                         : length == kZ80Version2Extension;
     if (!fits) return TZ80Result::DecodeError;
     // The 1FFDh byte is read apart: a file cut just before it is short, not broken.
-    std::size_t fixed = std::min(length, kVersion3Extension);
+    std::size_t fixed = std::min(length, kZ80Version3Extension);
     if (!reader.Has(fixed)) return TZ80Result::UnexpectedEnd;
     TByteBuffer extension(2, 0); // the length word, so offsets count from the file start
     auto fixedBytes = *reader.Bytes(fixed);
     extension.insert(extension.end(), fixedBytes.begin(), fixedBytes.end());
-    bool has1FFD = length == kVersion3ExtensionWith1FFD;
+    bool has1FFD = length == kZ80Version3ExtensionWith1FFD;
     if (has1FFD) {
         auto port = reader.U8();
         if (!port) return TZ80Result::UnexpectedEnd;

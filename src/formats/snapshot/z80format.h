@@ -24,6 +24,12 @@ enum class TZ80Result : int {
 };
 
 inline constexpr std::size_t kZ80HeaderSize = 30;
+// Where the first header keeps PC; 0 there means a later version's header follows.
+inline constexpr std::size_t kZ80ProgramCounterOffset = 6;
+// The lengths of the later versions' header extensions.
+inline constexpr std::size_t kZ80Version2Extension = 23;
+inline constexpr std::size_t kZ80Version3Extension = 54;
+inline constexpr std::size_t kZ80Version3ExtensionWith1FFD = 55;
 
 // The readers of each version, from the reader's position. With earlyStop the
 // pages end as soon as the machine's set of pages was seen (an SLT file's

@@ -139,7 +139,7 @@ TEST(ArchiveKinds, EveryReadKindOpensByExtensionAndByContent) {
         if (kind->archive.singleFile) {
             // Its one member is named after the archive: here of no Spectrum type.
             TArchiveListing listing = ListArchive(*archive, path, "*", false);
-            ASSERT_EQ(listing.code, alOk);
+            ASSERT_EQ(listing.code, TArchiveListResult::Ok);
             EXPECT_EQ(listing.entries.size(), 1u);
             continue;
         }

@@ -70,7 +70,7 @@ TEST(CompressedFile, EveryKindListsAndExtractsItsSpectrumFile) {
         ASSERT_FALSE(archive.empty());
         EXPECT_EQ(LooksLikeReadableArchive(archive), true);
         TArchiveListing listing = ListArchive(archive, test.archiveName, kMasks, true);
-        ASSERT_EQ(listing.code, alOk);
+        ASSERT_EQ(listing.code, TArchiveListResult::Ok);
         ASSERT_EQ(listing.entries.size(), 1u);
         const TArchiveEntry& entry = listing.entries[0];
         EXPECT_EQ(entry.name, test.memberName);
@@ -79,7 +79,7 @@ TEST(CompressedFile, EveryKindListsAndExtractsItsSpectrumFile) {
             EXPECT_EQ(entry.size, static_cast<std::int64_t>(test.content->size()));
         }
         TExtractedEntry extracted = ExtractArchiveEntry(archive, entry.index, true);
-        ASSERT_EQ(extracted.code, aeOk);
+        ASSERT_EQ(extracted.code, TArchiveExtractResult::Ok);
         EXPECT_EQ(Text(extracted.data), *test.content);
         EXPECT_EQ(extracted.crcText, Crc32Text(Bytes(*test.content)));
     }
@@ -94,7 +94,7 @@ TEST(CompressedFile, ListingShowsOnlySpectrumFilesWithTheirColumns) {
                                 {"x.exe", "MZ"}},
                                TTestArchive::Zip);
     TArchiveListing listing = ListArchive(zip, "x.zip", kMasks, true);
-    ASSERT_EQ(listing.code, alOk);
+    ASSERT_EQ(listing.code, TArchiveListResult::Ok);
     ASSERT_EQ(listing.entries.size(), 2u);
     // Sorted by their texts; positions are those in the archive.
     EXPECT_EQ(listing.entries[0].name, "b.txt");
@@ -125,11 +125,11 @@ TEST(CompressedFile, MembersAreTakenByPositionNeverByNamePattern) {
                                 {"../../evil.tap", "6-escape"}},
                                TTestArchive::Zip);
     TArchiveListing listing = ListArchive(zip, "x.zip", kMasks, false);
-    ASSERT_EQ(listing.code, alOk);
+    ASSERT_EQ(listing.code, TArchiveListResult::Ok);
     ASSERT_EQ(listing.entries.size(), 6u);
     for (const TArchiveEntry& entry : listing.entries) {
         TExtractedEntry extracted = ExtractArchiveEntry(zip, entry.index, false);
-        ASSERT_EQ(extracted.code, aeOk) << entry.name;
+        ASSERT_EQ(extracted.code, TArchiveExtractResult::Ok) << entry.name;
         EXPECT_EQ(Text(extracted.data).substr(0, 1), std::to_string(entry.index + 1)) << entry.name;
     }
     // Only the base name of a member is ever used as a name.
@@ -143,7 +143,7 @@ TEST(CompressedFile, FailuresGiveTheirCodesAndMessages) {
         const char* what;
         std::vector<std::uint8_t> bytes;
         const char* name;
-        int code;
+        TArchiveListResult code;
         const char* message;
     };
     std::vector<std::uint8_t> tapBytes(kTap.begin(), kTap.end());
@@ -157,19 +157,20 @@ TEST(CompressedFile, FailuresGiveTheirCodesAndMessages) {
     std::vector<std::uint8_t> truncated(zip.begin(), zip.begin() + 20);
     const TFailure failures[] = {
         {"no Spectrum file", MakeTestArchive({{"a.doc", "x"}}, TTestArchive::Zip), "x.zip",
-         alNoMatch, "No compressed file found!"},
-        {"a TAP renamed to .zip", tapBytes, "x.zip", alNoMatch, "No compressed file found!"},
-        {"text renamed to .gz", std::vector<std::uint8_t>(100, 'x'), "x.tap.gz", alNoMatch,
+         TArchiveListResult::NoMatch, "No compressed file found!"},
+        {"a TAP renamed to .zip", tapBytes, "x.zip", TArchiveListResult::NoMatch,
          "No compressed file found!"},
-        {"an ARJ archive", arj, "x.zip", alUnsupported,
+        {"text renamed to .gz", std::vector<std::uint8_t>(100, 'x'), "x.tap.gz",
+         TArchiveListResult::NoMatch, "No compressed file found!"},
+        {"an ARJ archive", arj, "x.zip", TArchiveListResult::Unsupported,
          "Compressed files of this kind (ARJ) are not supported!"},
-        {"a ZOO archive", zoo, "x.zoo", alUnsupported,
+        {"a ZOO archive", zoo, "x.zoo", TArchiveListResult::Unsupported,
          "Compressed files of this kind (ZOO) are not supported!"},
-        {"an ACE named file", std::vector<std::uint8_t>(50, 1), "x.ace", alUnsupported,
-         "Compressed files of this kind (ACE) are not supported!"},
-        {"a truncated zip", truncated, "x.zip", alUnreadable,
+        {"an ACE named file", std::vector<std::uint8_t>(50, 1), "x.ace",
+         TArchiveListResult::Unsupported, "Compressed files of this kind (ACE) are not supported!"},
+        {"a truncated zip", truncated, "x.zip", TArchiveListResult::Unreadable,
          "Compressed file could not be opened!"},
-        {"nothing", {}, "x.zip", alNoMatch, "No compressed file found!"},
+        {"nothing", {}, "x.zip", TArchiveListResult::NoMatch, "No compressed file found!"},
     };
     for (const TFailure& failure : failures) {
         SCOPED_TRACE(failure.what);
@@ -220,7 +221,7 @@ TEST(CompressedFile, TruncatedArchivesCannotBeOpened) {
     header.replace(257, 5, "ustar");
     std::vector<std::uint8_t> packed = MakeTestArchive({{"data", header}}, TTestArchive::Gz);
     TArchiveListing listing = ListArchive(packed, "games.tar.gz", kMasks, false);
-    EXPECT_EQ(listing.code, alUnreadable);
+    EXPECT_EQ(listing.code, TArchiveListResult::Unreadable);
     EXPECT_EQ(ArchiveListMessage(listing), "Compressed file could not be opened!");
 }
 
@@ -230,17 +231,17 @@ TEST(CompressedFile, EmptyMissingAndOversizedMembersAreNotExtracted) {
     TArchiveLimits small;
     small.entrySize = 4096;
     TArchiveListing listing = ListArchive(archive, "x.zip", kMasks, false, small);
-    ASSERT_EQ(listing.code, alOk);
+    ASSERT_EQ(listing.code, TArchiveListResult::Ok);
     ASSERT_EQ(listing.entries.size(), 2u);
-    EXPECT_EQ(ExtractArchiveEntry(archive, 0, false, small).code, aeFailed);
-    EXPECT_EQ(ExtractArchiveEntry(archive, 1, false, small).code, aeFailed);
-    EXPECT_EQ(ExtractArchiveEntry(archive, 1, false).code, aeOk);
-    EXPECT_EQ(ExtractArchiveEntry(archive, 2, false).code, aeFailed);
-    EXPECT_EQ(ExtractArchiveEntry(archive, -1, false).code, aeFailed);
+    EXPECT_EQ(ExtractArchiveEntry(archive, 0, false, small).code, TArchiveExtractResult::Failed);
+    EXPECT_EQ(ExtractArchiveEntry(archive, 1, false, small).code, TArchiveExtractResult::Failed);
+    EXPECT_EQ(ExtractArchiveEntry(archive, 1, false).code, TArchiveExtractResult::Ok);
+    EXPECT_EQ(ExtractArchiveEntry(archive, 2, false).code, TArchiveExtractResult::Failed);
+    EXPECT_EQ(ExtractArchiveEntry(archive, -1, false).code, TArchiveExtractResult::Failed);
     // A bomb: a small .gz that unpacks to far more than the limit.
     auto bomb = MakeTestArchive({{"data", std::string(3u << 20, 'x')}}, TTestArchive::Gz);
     EXPECT_LT(bomb.size(), 8192u);
-    EXPECT_EQ(ExtractArchiveEntry(bomb, 0, false, small).code, aeFailed);
+    EXPECT_EQ(ExtractArchiveEntry(bomb, 0, false, small).code, TArchiveExtractResult::Failed);
 }
 
 // The process's peak resident memory so far.
@@ -268,11 +269,11 @@ TEST(CompressedFile, AMemberAfterMoreThanAGibibyteOfOthersIsListedAndOpened) {
     std::uint64_t peakBefore = PeakMemory();
     std::vector<TArchiveEntry> listed;
     TSpectrumFile file;
-    TOpenResult opened = OpenFileIntoList(
-        file, path, TOptions{}, true, [&listed](const std::vector<TArchiveEntry>& entries) {
-            listed = entries;
-            return FindArchiveMember(entries, "jet.tap");
-        });
+    TOpenResult opened = OpenFileIntoList(file, path, TOptions{}, true,
+                                          [&listed](const std::vector<TArchiveEntry>& entries) {
+                                              listed = entries;
+                                              return FindArchiveMember(entries, "jet.tap");
+                                          });
     ASSERT_EQ(opened.type, ftTap) << opened.message;
     EXPECT_EQ(opened.loadedName, "jet.tap");
     EXPECT_EQ(opened.memberCrcText, Crc32Text(Bytes(kTap)));
@@ -292,12 +293,13 @@ TEST(CompressedFile, AMemberAfterMoreThanAGibibyteOfOthersIsListedAndOpened) {
 TEST(CompressedFile, EncryptedMembersAreReportedNotAskedFor) {
     auto locked = MakeTestArchive({{"secret.tap", kTap}}, TTestArchive::ZipCrypto);
     TArchiveListing listing = ListArchive(locked, "x.zip", kMasks, false);
-    ASSERT_EQ(listing.code, alOk);
+    ASSERT_EQ(listing.code, TArchiveListResult::Ok);
     ASSERT_EQ(listing.entries.size(), 1u);
     ASSERT_TRUE(listing.entries[0].encrypted) << "this archive library wrote no encrypted entry";
     // The central directory holds the CRC in the clear.
     EXPECT_EQ(listing.entries[0].crcText, Crc32Text(Bytes(kTap)));
-    EXPECT_EQ(ExtractArchiveEntry(locked, listing.entries[0].index, true).code, aePassword);
+    EXPECT_EQ(ExtractArchiveEntry(locked, listing.entries[0].index, true).code,
+              TArchiveExtractResult::Password);
 }
 
 TEST(CompressedFile, SevenZipAndXzAreArchivesByNameAndSignature) {
@@ -370,7 +372,8 @@ TEST(CompressedFile, StoredCrcsComeFromAWholeCentralDirectoryOnly) {
     EXPECT_TRUE(ReadZipDirectory(cut).empty());
     // An entry whose name runs past the directory.
     const std::uint8_t entrySignature[] = {'P', 'K', 1, 2};
-    auto entry = std::search(zip.begin(), zip.end(), std::begin(entrySignature), std::end(entrySignature));
+    auto entry =
+        std::search(zip.begin(), zip.end(), std::begin(entrySignature), std::end(entrySignature));
     ASSERT_NE(entry, zip.end());
     std::vector<std::uint8_t> longName = zip;
     longName[static_cast<std::size_t>(entry - zip.begin()) + 29] = 0xFF;
@@ -390,7 +393,7 @@ TEST(CompressedFile, SharedSampleArchives) {
         SCOPED_TRACE(path.string());
         TByteBuffer bytes = ReadBytes(path);
         TArchiveListing listing = ListArchive(bytes, path.string(), kMasks, true);
-        ASSERT_EQ(listing.code, alOk);
+        ASSERT_EQ(listing.code, TArchiveListResult::Ok);
         ASSERT_EQ(listing.entries.size(), 1u);
         EXPECT_EQ(listing.entries[0].name, member);
         TByteBuffer expected = ReadBytes(unpacked);

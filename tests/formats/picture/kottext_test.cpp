@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // KOT maps parsed, drawn, read into blocks and written back; position lists.
 
 #include "formats/loadsave.h"
@@ -30,7 +31,7 @@ std::string Map(const std::string& positions) {
            "[Map KOL picture]\r\n" + kElement;
 }
 
-int ParseCode(const std::string& text) {
+TKotResult ParseCode(const std::string& text) {
     TKolPicture base;
     return ParseKotText(SplitTextLines(text), base, nullptr, true);
 }
@@ -49,35 +50,38 @@ TEST(ParsePositionList, AcceptedSpellingsAndErrors) {
 TEST(ParseKotText, SectionOrderAndPositions) {
     struct Case {
         std::string text;
-        int code;
+        TKotResult code;
     };
     const std::vector<Case> cases = {
-        {Map("(0,0)"), kotOk},
-        {Map("(16,8)"), kotOk}, // right and bottom edges exactly on the base's
-        {Map("(24,0)"), kotBadPosition},
-        {Map("(4,0)"), kotBadPosition},
-        {Map("(0,4)"), kotBadPosition},
-        {Map("(0,-8)"), kotBadPosition},
-        {Map("(0,0"), kotInvalidPositions},
-        {"[map positions]\r\n(0,0)\r\n[Base KOL picture]\r\n" + kBase, kotMissingBase},
-        {"[Map KOL picture]\r\n" + kElement, kotMissingPositions},
+        {Map("(0,0)"), TKotResult::Ok},
+        {Map("(16,8)"), TKotResult::Ok}, // right and bottom edges exactly on the base's
+        {Map("(24,0)"), TKotResult::BadPosition},
+        {Map("(4,0)"), TKotResult::BadPosition},
+        {Map("(0,4)"), TKotResult::BadPosition},
+        {Map("(0,-8)"), TKotResult::BadPosition},
+        {Map("(0,0"), TKotResult::InvalidPositions},
+        {"[map positions]\r\n(0,0)\r\n[Base KOL picture]\r\n" + kBase, TKotResult::MissingBase},
+        {"[Map KOL picture]\r\n" + kElement, TKotResult::MissingPositions},
         {"[Base KOL picture]\r\n" + kBase +
              "[Map positions]\r\n(0,0)\r\n[Map positions]\r\n(0,0)\r\n",
-         kotMissingElement},
-        {"[Base KOL picture]\r\n" + kBase + "[Map positions]\r\n(0,0)\r\n", kotMissingElement},
-        {"[Base KOL picture]\r\n" + kBase + "[Base KOL picture]\r\n" + kBase, kotSecondBase},
-        {"[Base KOL picture]\r\n" + kBase + "[Palette]\r\n", kotUnknownSection},
-        {"no sections at all\r\n", kotNoBase},
-        {"ignored\r\n[BASE kol PICTURE]\r\n" + kBase + "[end OF file]\r\n[Nonsense]\r\n", kotOk},
-        {"[Base KOL picture]\r\nKolorist image\r\n\r\n00\r\n", kolTransparent},
-        {"[Base KOL picture]\r\nKolorist\r\n", kolMissingIdentifier},
+         TKotResult::MissingElement},
+        {"[Base KOL picture]\r\n" + kBase + "[Map positions]\r\n(0,0)\r\n",
+         TKotResult::MissingElement},
+        {"[Base KOL picture]\r\n" + kBase + "[Base KOL picture]\r\n" + kBase,
+         TKotResult::SecondBase},
+        {"[Base KOL picture]\r\n" + kBase + "[Palette]\r\n", TKotResult::UnknownSection},
+        {"no sections at all\r\n", TKotResult::NoBase},
+        {"ignored\r\n[BASE kol PICTURE]\r\n" + kBase + "[end OF file]\r\n[Nonsense]\r\n",
+         TKotResult::Ok},
+        {"[Base KOL picture]\r\nKolorist image\r\n\r\n00\r\n", TKotResult::BaseTransparent},
+        {"[Base KOL picture]\r\nKolorist\r\n", TKotResult::BaseMissingIdentifier},
         {"[Base KOL picture]\r\n" + kBase +
              "[Map positions]\r\n(0,0)\r\n[Map KOL picture]\r\nx\r\n",
-         kKotElementOffset + kolMissingIdentifier},
+         TKotResult::ElementMissingIdentifier},
         {"[Base KOL picture]\r\n" + kBase +
              "[Map positions]\r\n(0,0)\r\n[Map KOL picture]\r\nKolorist image\r\n\r\n" +
              Rows(8, "11111111") + "\r\n" + Rows(8, "31"),
-         kotCellHeightMismatch},
+         TKotResult::CellHeightMismatch},
     };
     for (std::size_t i = 0; i < cases.size(); ++i)
         EXPECT_EQ(ParseCode(cases[i].text), cases[i].code) << "case " << i;
@@ -88,21 +92,30 @@ TEST(ParseKotText, SectionOrderAndPositions) {
     std::string elementWithPalette = kElement + "\r\n" + paletteLine + "\r\n";
     EXPECT_EQ(ParseCode("[Base KOL picture]\r\n" + kBase + "[Map positions]\r\n(0,0)\r\n" +
                         "[Map KOL picture]\r\n" + elementWithPalette),
-              kotPaletteMismatch);
+              TKotResult::PaletteMismatch);
 
-    EXPECT_EQ(KotMessage(1), "Transparent base images are not allowed!");
-    EXPECT_EQ(KotMessage(3), "Base image: Missing KOL identifier!");
-    EXPECT_EQ(KotMessage(16), "Map element: Missing KOL identifier!");
-    EXPECT_EQ(KotMessage(22), "Invalid map element picture size!");
-    EXPECT_EQ(KotMessage(33), "Missing map element!");
-    EXPECT_EQ(KotMessage(37), "Internal error!");
+    // Codes are shown by number: a base or element failure keeps its KOL
+    // code's place in its range, and the message says which picture failed.
+    EXPECT_EQ(static_cast<int>(BaseKotCode(TKolResult::Transparent)), 1);
+    EXPECT_EQ(static_cast<int>(ElementKotCode(TKolResult::MissingIdentifier)), 16);
+    EXPECT_EQ(static_cast<int>(ElementKotCode(TKolResult::InvalidSize)), 22);
+    EXPECT_EQ(KotMessage(BaseKotCode(TKolResult::Transparent)),
+              "Transparent base images are not allowed!");
+    EXPECT_EQ(KotMessage(BaseKotCode(TKolResult::MissingIdentifier)),
+              "Base image: Missing KOL identifier!");
+    EXPECT_EQ(KotMessage(ElementKotCode(TKolResult::MissingIdentifier)),
+              "Map element: Missing KOL identifier!");
+    EXPECT_EQ(KotMessage(ElementKotCode(TKolResult::InvalidSize)),
+              "Invalid map element picture size!");
+    EXPECT_EQ(KotMessage(TKotResult::MissingElement), "Missing map element!");
+    EXPECT_EQ(KotMessage(static_cast<TKotResult>(99)), "Internal error!");
 }
 
 TEST(DrawKotPicture, ElementsDrawnOverTheirBase) {
     std::string text = Map("(8,0), (16,8)");
     TRgbaImage image;
     ASSERT_EQ(DrawKotPicture(TByteBuffer(text.begin(), text.end()), DefaultPaletteColours(), image),
-              kotOk);
+              TKotResult::Ok);
     ASSERT_EQ(image.width, 24);
     ASSERT_EQ(image.height, 16);
     const std::uint32_t black = PackRgb(0, 0, 0) | kOpaque;
@@ -137,7 +150,7 @@ TEST(KotFile, ReadIntoBlocksAndWrittenBack) {
 
     TByteBuffer out;
     bool notConvertible = true;
-    ASSERT_EQ(WriteKotFile(file, out, notConvertible), kotOk);
+    ASSERT_EQ(WriteKotFile(file, out, notConvertible), TKotResult::Ok);
     EXPECT_FALSE(notConvertible);
     TSpectrumFile again;
     ASSERT_EQ(LoadFile(again, out, "again.kot", TLoadOptions{}).type, ftKot);
@@ -149,7 +162,7 @@ TEST(KotFile, ReadIntoBlocksAndWrittenBack) {
     }
     // Written again, the text is the same: the form is stable.
     TByteBuffer second;
-    ASSERT_EQ(WriteKotFile(again, second, notConvertible), kotOk);
+    ASSERT_EQ(WriteKotFile(again, second, notConvertible), TKotResult::Ok);
     EXPECT_EQ(second, out);
 
     // A map drawn from a KOT picture block equals the map drawn from its text.
@@ -158,7 +171,7 @@ TEST(KotFile, ReadIntoBlocksAndWrittenBack) {
     TRgbaImage map;
     ASSERT_TRUE(RenderBlockPicture(map, asPicture, 0, true));
     TRgbaImage direct;
-    ASSERT_EQ(DrawKotPicture(bytes, SharedPalette().Colors(), direct), kotOk);
+    ASSERT_EQ(DrawKotPicture(bytes, SharedPalette().Colors(), direct), TKotResult::Ok);
     EXPECT_EQ(map.pixels, direct.pixels);
 }
 
@@ -170,14 +183,14 @@ TEST(KotFile, WriterRefusals) {
     file.AddDataBlock(btStandardData, false, TByteBuffer(3), -1);
     TByteBuffer out;
     bool notConvertible = false;
-    EXPECT_EQ(WriteKotFile(file, out, notConvertible), kotMissingPositions);
+    EXPECT_EQ(WriteKotFile(file, out, notConvertible), TKotResult::MissingPositions);
     EXPECT_TRUE(out.empty());
 
     TSpectrumFile noElement;
     noElement.AddDataBlock(btPictureData, false, TByteBuffer(base.begin(), base.end()), -1,
                            {"KOL-picture", "KOL"});
     noElement.AddItem(btMapPositionList, false, {"(0,0)"});
-    EXPECT_EQ(WriteKotFile(noElement, out, notConvertible), kotMissingElement);
+    EXPECT_EQ(WriteKotFile(noElement, out, notConvertible), TKotResult::MissingElement);
 
     // An element that does not fit: the text would not read back, so nothing is written.
     TSpectrumFile badPosition;
@@ -186,7 +199,7 @@ TEST(KotFile, WriterRefusals) {
     badPosition.AddItem(btMapPositionList, false, {"(20,0)"});
     badPosition.AddDataBlock(btPictureData, false, TByteBuffer(kElement.begin(), kElement.end()),
                              -1, {"KOL-picture", "KOL"});
-    EXPECT_EQ(WriteKotFile(badPosition, out, notConvertible), kotBadPosition);
+    EXPECT_EQ(WriteKotFile(badPosition, out, notConvertible), TKotResult::BadPosition);
     EXPECT_TRUE(out.empty());
 }
 
