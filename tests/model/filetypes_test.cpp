@@ -24,7 +24,7 @@ TEST(FileTypes, TableShape) {
     EXPECT_EQ(FileTypeEntry(ftFzx).description, std::string("FZX character sets (*.fzx)"));
     EXPECT_EQ(FileTypeEntry(ftNone).number, 0);
     EXPECT_EQ(FileTypeEntry(ftWav).description, std::string("Tape audio files (*.wav;*.flac)"));
-    EXPECT_EQ(FileTypeEntry(FileTypeOfNumber(90)).number, 0);
+    EXPECT_EQ(FileTypeEntry(FileTypeOfNumber(kFileTypeCount + 1)).number, 0);
 }
 
 TEST(FileTypes, TypeOfName) {

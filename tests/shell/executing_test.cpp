@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <map>
 
@@ -186,13 +188,23 @@ TEST(SpectrumFormats, ListStartsWithStandardAndUserDefinedRows) {
     EXPECT_EQ(formats[0].extension, "*.*");
     EXPECT_EQ(formats[1].id, "1");
     EXPECT_EQ(formats[2].id, "2");
-    // One row per extension, in file type order: tape audio comes last.
-    EXPECT_EQ(formats.back().fileFormat, "Tape audio files  (*.FLAC)");
-    EXPECT_EQ(formats.back().extension, "FLAC");
-    EXPECT_EQ(FormatIdOfExtension("flac"), formats.back().id);
-    const auto& fzx = formats[formats.size() - 3];
-    EXPECT_EQ(fzx.fileFormat, "FZX character sets  (*.FZX)");
-    EXPECT_EQ(FormatIdOfExtension("fzx"), fzx.id);
+    // One row per extension, in file type order.
+    auto rowOf = [&](const std::string& extension) {
+        auto row = std::find_if(formats.begin(), formats.end(),
+                                [&](const auto& entry) { return entry.extension == extension; });
+        EXPECT_NE(row, formats.end()) << extension;
+        return row;
+    };
+    auto fzx = rowOf("FZX");
+    auto wav = rowOf("WAV");
+    auto flac = rowOf("FLAC");
+    ASSERT_TRUE(fzx != formats.end() && wav != formats.end() && flac != formats.end());
+    EXPECT_EQ(fzx->fileFormat, "FZX character sets  (*.FZX)");
+    EXPECT_EQ(flac->fileFormat, "Tape audio files  (*.FLAC)");
+    EXPECT_LT(fzx, wav);
+    EXPECT_EQ(wav + 1, flac);
+    EXPECT_EQ(FormatIdOfExtension("flac"), flac->id);
+    EXPECT_EQ(FormatIdOfExtension("fzx"), fzx->id);
     EXPECT_EQ(FormatIdOfExtension("QQQ"), "1");
     EXPECT_EQ(FormatIdOfExtension(""), "1");
 }
