@@ -1,7 +1,7 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 cmake_minimum_required(VERSION 3.25)
 # Fails when a source file includes against the direction of the layers:
-#   model <- formats <- shell <- editors <- ui <- app; cli over shell
+#   model <- formats <- shell <- editors <- ui <- app; cli and thumbnailer over shell
 # A layer may include its own files and those of the layers it is built on,
 # listed here; cli and ui do not include each other, nor does cli include
 # editors; nothing below ui includes Qt.
@@ -11,9 +11,10 @@ set(below_formats model)
 set(below_shell formats model)
 set(below_editors shell formats model)
 set(below_cli shell formats model)
+set(below_thumbnailer shell formats model)
 set(below_ui editors shell formats model)
 set(below_app ui editors shell formats model)
-set(layers model formats shell editors cli ui app)
+set(layers model formats shell editors cli thumbnailer ui app)
 set(core_layers model formats shell editors)
 
 set(found "")

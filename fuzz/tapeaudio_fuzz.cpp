@@ -7,6 +7,7 @@
 #include "formats/audio/edgefinder.h"
 #include "formats/audio/pulsedecoder.h"
 #include "formats/audio/tapeaudioformat.h"
+#include "model/tapeheader.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,8 +34,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     TEdgeFinder edges(kRawSampleRate);
     edges.Add(samples);
     edges.Finish();
-    std::vector<TDecodedStretch> stretches = DecodeTapeSignal(edges.HalfWaves(), kRawSampleRate);
-    for (const TDecodedStretch& stretch : stretches)
+    std::vector<TDecodedStretch> stretches =
+        DecodeTapeSignal(edges.HalfWaves(), kRawSampleRate, edges.EdgeLevels());
+    for (const TDecodedStretch& stretch : stretches) {
         if (stretch.isData ? stretch.bytes.empty() : stretch.halfWaves.empty()) std::abort();
+        // A repair never leaves a block whose checksum still fails.
+        if (stretch.origin.status == TBlockSoundness::Repaired && XorOf(stretch.bytes) != 0)
+            std::abort();
+    }
     return 0;
 }

@@ -4,11 +4,15 @@
 
 BUILD_PACKAGES="build-essential cmake ninja-build pkg-config ccache qt6-base-dev qt6-svg-dev
 qt6-image-formats-plugins zlib1g-dev libarchive-dev libdeflate-dev libxcb1-dev
-libsndfile1-dev qt6-multimedia-dev"
+libsndfile1-dev qt6-multimedia-dev libz80ex-dev help2man"
+# scripts/package: CPack's Debian generator works out dependencies with
+# dpkg-shlibdeps (dpkg-dev) after telling binaries apart with file.
+PACKAGE_PACKAGES="dpkg-dev file lintian"
 TEST_PACKAGES="clang lld libclang-rt-14-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
 x11-utils xdotool imagemagick fuse-emulator-utils zmakebas pasmo cpmtools libdsk-utils unzip
 desktop-file-utils appstream shared-mime-info fuse-emulator-common libglib2.0-bin
-sox openbox breeze-icon-theme adwaita-icon-theme"
+sox openbox breeze-icon-theme adwaita-icon-theme z80dasm xdg-utils fuse-emulator-sdl opense-basic
+$PACKAGE_PACKAGES"
 
 # ensure_packages PKG... : returns non-zero when packages are missing and cannot be installed.
 ensure_packages() {

@@ -2,6 +2,7 @@
 #include "blockinfo.h"
 
 #include "cliargs.h"
+#include "model/blockorigin.h"
 #include "model/blocktypes.h"
 #include "model/formatspecifiers.h"
 #include "model/textnumbers.h"
@@ -73,7 +74,14 @@ std::string BlockJson(const TSpectrumFile& file, int index) {
     json += "],\"length\":" + NumberOrNull(row.subItems[2]) + ",\"address\":" + NumberOrNull(row.subItems[3]) +
             ",\"skip\":" + NumberOrNull(row.subItems[4]) + ",\"expand\":" + NumberOrNull(row.subItems[5]) +
             ",\"crc\":" + TextOrNull(row.subItems[6]) + ",\"pause\":" + NumberOrNull(row.subItems[7]) +
-            ",\"checksumOk\":" + (BrokenChecksumTypes().Contains(type) ? "false" : "true") + "}";
+            ",\"checksumOk\":" + (BrokenChecksumTypes().Contains(type) ? "false" : "true") +
+            ",\"status\":\"" + std::string(SoundnessName(BlockSoundness(file, index))) + "\",\"repairedBits\":[";
+    if (const TBlockOrigin* origin = file.GetBlockOrigin(index)) {
+        for (std::size_t i = 0; i < origin->repairedBits.size(); ++i)
+            json += std::string(i ? "," : "") + "{\"byte\":" + std::to_string(origin->repairedBits[i].byte) +
+                    ",\"bit\":" + std::to_string(origin->repairedBits[i].bit) + "}";
+    }
+    json += "]}";
     return json;
 }
 

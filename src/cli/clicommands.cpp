@@ -2,10 +2,12 @@
 #include "clicommands.h"
 
 #include "clicommandset.h"
+#include "shell/aboutinfo.h"
 #include "shell/mappedfile.h"
 
 #include <functional>
 #include <ostream>
+#include <string_view>
 
 namespace {
 
@@ -32,6 +34,11 @@ const std::vector<TCliCommand>& Commands() {
          "Load every file and archive member and report its type, blocks, failing checksums and "
          "what a round trip through its own writer would lose; exit 0 only when all are sound.",
          RunCheckCommand},
+        {"merge-takes", "merge-takes OUT TAKE1 TAKE2 [TAKE...] [--force]",
+         "Line up the blocks of several recordings of one tape and write OUT with each block from a "
+         "take whose checksum holds, else voted byte by byte and marked voted; print where each "
+         "block came from; exit 1 when a block is not sound in any take (OUT is written).",
+         RunMergeTakesCommand},
         {"info", "info FILE --json [--member NAME]",
          "Print the file and every block with its values as typed JSON fields.", RunInfoCommand},
         {"types", "types", "Print the file type table.", RunTypesCommand},
@@ -49,15 +56,31 @@ const std::vector<TCliCommand>& Commands() {
          "scr, png, gif, jpg, bmp, kol, kot) that the block allows: its stored bytes, or for a "
          "screen block the drawn screen as render draws it (png, gif, bmp, jpg) or KOL text.",
          RunExportCommand},
+        {"disasm", "disasm FILE ROW [--org ADDR] [--json]",
+         "Load FILE as list does and print the bytes of the block at 0-based ROW as Z80 code: "
+         "address, bytes and instruction a line. A CODE file starts at its load address and is "
+         "read in step from the entry point a BASIC loader of the file calls it at (RANDOMIZE USR, "
+         "PRINT USR); --org ADDR starts at ADDR instead (an address outside the block is taken "
+         "as the address of its first byte).",
+         RunDisasmCommand},
     };
     return commands;
 }
 
 void PrintUsage(std::ostream& stream) {
     stream << "Usage: tapeloom-cli COMMAND [ARGS...]\n\nCommands:\n";
-    for (const TCliCommand& command : Commands())
-        stream << "  " << command.synopsis << "\n      " << command.description << '\n';
-    stream << "\nEvery command takes --help.\n";
+    for (const TCliCommand& command : Commands()) {
+        stream << "  " << command.synopsis << '\n';
+        // Every line of a description indented, so that none reads as a
+        // command (or, to help2man, as an option).
+        std::string_view rest = command.description;
+        while (!rest.empty()) {
+            std::size_t end = rest.find('\n');
+            stream << "      " << rest.substr(0, end) << '\n';
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        }
+    }
+    stream << "\nEvery command takes --help; --version prints the program's version.\n";
 }
 
 bool WantsHelp(const std::vector<std::string>& args) {
@@ -76,6 +99,10 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         PrintUsage(out);
+        return cliSuccess;
+    }
+    if (args[0] == "--version") {
+        out << "tapeloom-cli " << ProgramVersion() << '\n';
         return cliSuccess;
     }
     // A command reads its files once and ends: large ones are mapped rather

@@ -17,3 +17,5 @@ int RunRenderCommand(const TCliArgs& args, std::ostream& out, std::ostream& err)
 int RunInfoCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
 int RunCheckCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
 int RunExportCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
+int RunMergeTakesCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);
+int RunDisasmCommand(const TCliArgs& args, std::ostream& out, std::ostream& err);

@@ -59,6 +59,12 @@ TFileCheck CheckInput(const TBatchInput& input) {
         TBlockTypeId type = file.GetBlockType(i);
         if (!FileInformationTypes().Contains(type)) ++check.blocks;
         if (BrokenChecksumTypes().Contains(type)) check.badChecksums.push_back(file.GetBlockNumber(i));
+        if (const TBlockOrigin* origin = file.GetBlockOrigin(i)) {
+            if (origin->status == TBlockSoundness::Repaired)
+                check.repaired.emplace_back(file.GetBlockNumber(i), origin->repairedBits);
+            else if (origin->status == TBlockSoundness::Voted)
+                check.voted.push_back(file.GetBlockNumber(i));
+        }
     }
     check.roundTrip = RoundTripOf(file, opened.type);
     return check;
@@ -74,6 +80,18 @@ std::string CheckRecordJson(const TBatchInput& input, const TFileCheck& check) {
     json += ",\"blocks\":" + std::to_string(check.blocks) + ",\"badChecksums\":[";
     for (std::size_t i = 0; i < check.badChecksums.size(); ++i)
         json += (i ? "," : "") + std::to_string(check.badChecksums[i]);
+    json += "],\"repaired\":[";
+    for (std::size_t i = 0; i < check.repaired.size(); ++i) {
+        json += std::string(i ? "," : "") + "{\"no\":" + std::to_string(check.repaired[i].first) + ",\"bits\":[";
+        const std::vector<TRepairedBit>& bits = check.repaired[i].second;
+        for (std::size_t b = 0; b < bits.size(); ++b)
+            json += std::string(b ? "," : "") + "{\"byte\":" + std::to_string(bits[b].byte) +
+                    ",\"bit\":" + std::to_string(bits[b].bit) + "}";
+        json += "]}";
+    }
+    json += "],\"voted\":[";
+    for (std::size_t i = 0; i < check.voted.size(); ++i)
+        json += (i ? "," : "") + std::to_string(check.voted[i]);
     json += std::string("],\"roundTrip\":\"") + RoundTripText(check.roundTrip) + "\",\"error\":" +
             (check.damage.empty() ? std::string("null") : JsonString(check.damage)) + "}";
     return json;
@@ -85,6 +103,13 @@ std::string CheckRecordText(const TBatchInput& input, const TFileCheck& check) {
     std::string bad;
     for (int number : check.badChecksums)
         bad += (bad.empty() ? "" : ",") + std::to_string(number);
+    // Repaired blocks as "3 repaired 12.7,40.0", voted ones as "5 voted", separated by "; ".
+    std::string doubtful;
+    for (const auto& [number, bits] : check.repaired)
+        doubtful += (doubtful.empty() ? "" : "; ") + std::to_string(number) + " repaired " + RepairedBitsText(bits);
+    for (int number : check.voted)
+        doubtful += (doubtful.empty() ? "" : "; ") + std::to_string(number) + " voted";
     return line + '\t' + std::to_string(static_cast<int>(check.type)) + '\t' + std::to_string(check.blocks) + '\t' +
-           bad + '\t' + RoundTripText(check.roundTrip) + '\t' + OneLine(check.damage);
+           bad + '\t' + RoundTripText(check.roundTrip) + '\t' + OneLine(check.damage) +
+           (doubtful.empty() ? "" : '\t' + doubtful);
 }

@@ -101,6 +101,34 @@ TBlockBytes TBlockBytes::Part(std::span<const std::uint8_t> part) const {
     return SharedPart(store_, part);
 }
 
+namespace {
+// The bytes of a block read from a recording, with their origin.
+struct TOriginStore {
+    TBlockOrigin origin;
+    TByteBuffer bytes;
+};
+} // namespace
+
+const TBlockOrigin* TBlockBytes::Origin() const {
+    if (!(flags_ & kOrigin)) return nullptr;
+    // The owner was made from this very type, so the cast gives it back.
+    return &static_cast<const TOriginStore*>(store_->owner.get())->origin;
+}
+
+TBlockBytes TBlockBytes::WithOrigin(TBlockOrigin origin) const {
+    auto store = std::make_shared<TOriginStore>();
+    store->origin = std::move(origin);
+    store->bytes = Copy();
+    std::span<const std::uint8_t> view = store->bytes;
+    TBlockBytes made(std::shared_ptr<const void>(std::move(store)), view);
+    made.flags_ |= kOrigin;
+    // The checksums known for these bytes hold for the copy.
+    made.crc_ = crc_;
+    made.xor_ = xor_;
+    made.flags_ |= static_cast<std::uint8_t>(flags_ & (kXorKnown | kCrcKnown));
+    return made;
+}
+
 void TBlockBytes::Release() noexcept {
     if (store_ && store_->refs.fetch_sub(1, std::memory_order_acq_rel) == 1) delete store_;
     store_ = nullptr;
@@ -489,6 +517,16 @@ std::size_t TSpectrumFile::GetBlockDataSize(int index) const {
 TBlockBytes TSpectrumFile::GetBlockBytes(int index) const {
     if (!InRange(index)) return {};
     return blocks_[index].data;
+}
+
+const TBlockOrigin* TSpectrumFile::GetBlockOrigin(int index) const {
+    return InRange(index) ? blocks_[index].data.Origin() : nullptr;
+}
+
+void TSpectrumFile::SetBlockOrigin(int index, TBlockOrigin origin) {
+    if (!InRange(index)) return;
+    TSpectrumBlock& block = blocks_[index];
+    block.data = block.data.WithOrigin(std::move(origin));
 }
 
 TByteBuffer TSpectrumFile::GetBlockDataCopy(int index) const {

@@ -7,6 +7,7 @@
 // block group; a block keeps only the step from the number before it, so
 // renumbering the rest of the list costs nothing.
 
+#include "blockorigin.h"
 #include "blocktypes.h"
 #include "blockvalues.h"
 
@@ -143,6 +144,13 @@ class TBlockBytes {
         const TDeferredBytes* deferred = Deferred();
         return deferred ? deferred->Blocks() : nullptr;
     }
+    // Where the bytes were read from a recording, what is known of it (see
+    // blockorigin.h); nullptr for others. It rides with the bytes, so that
+    // copies of the block keep it at no cost to the blocks without one, and
+    // new bytes (an edit) drop it; a part of the bytes does not carry it.
+    const TBlockOrigin* Origin() const;
+    // The same bytes with origin (copied once into a store of their own).
+    TBlockBytes WithOrigin(TBlockOrigin origin) const;
     // Made bytes as bytes of their own that go when the result goes; others as they are.
     TBlockBytes Materialized() const {
         const TDeferredBytes* deferred = Deferred();
@@ -183,6 +191,7 @@ class TBlockBytes {
         kXorKnown = 2,
         kCrcKnown = 4,
         kWhole = 8, // the store's whole stretch, which may not fit in 32 bits
+        kOrigin = 16, // the store's owner is a TOriginStore
     };
     // view sharing store when it lies within the store's stretch, else with a store of its own.
     static TBlockBytes SharedPart(TStore* store, std::span<const std::uint8_t> view);
@@ -436,6 +445,11 @@ class TSpectrumFile {
     TBlockBytes GetBlockBytes(int index) const;
     // The same without a copy (no empty bytes for an index out of range).
     const TBlockBytes& BlockBytesAt(int index) const { return blocks_[index].data; }
+    // Where a block read from a recording came from (see blockorigin.h);
+    // nullptr for other blocks. Setting it keeps the block's bytes and does
+    // not count as a change: it is a note on them that no file type saves.
+    const TBlockOrigin* GetBlockOrigin(int index) const;
+    void SetBlockOrigin(int index, TBlockOrigin origin);
     void ReplaceBlock(int index, std::string_view record, TByteBuffer data);
 
     // Adding and removing. index < 0 or >= Count appends; length < 0 and

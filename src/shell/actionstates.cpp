@@ -121,6 +121,7 @@ std::map<std::string, TActionState> ComputeActionStates(const TActionContext& co
     enable("AppendBlockToAnotherTapeloomAction", selected);
     enable("CompareAction", hasBlocks);
     enable("ImportFileAction", true);
+    enable("MergeRecordingsAction", true);
     enable("HeaderChangerAction", selection.IsContiguous());
     enable("EditPaletteAction", type == btUlaPlusPalette && length == kUlaPlusPaletteBlockSize);
     return states;

@@ -5,6 +5,7 @@
 #include "formats/basic/basickeywords.h"
 #include "formats/basic/basiclister.h"
 #include "formats/basic/basicvariables.h"
+#include "formats/code/codeblocks.h"
 #include "formats/picture/blockpicture.h"
 
 #include <algorithm>
@@ -42,6 +43,7 @@ TPreviewKind PreviewKindOf(const TSpectrumFile& file, int row) {
     if (row < 0 || row >= file.Count()) return TPreviewKind::Nothing;
     if (!PreviewBasicLines(file, row).empty()) return TPreviewKind::Basic;
     if (PreviewHasPicture(file, row)) return TPreviewKind::Picture;
+    if (IsCodeRow(file, row)) return TPreviewKind::Disassembly;
     if (file.HasBlockData(row)) return TPreviewKind::Bytes;
     return TPreviewKind::Values;
 }

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-enum class TPreviewKind { Nothing, Basic, Picture, Bytes, Values };
+enum class TPreviewKind { Nothing, Basic, Picture, Bytes, Values, Disassembly };
 
 // Bytes per line of the dump.
 inline constexpr std::size_t kDumpBytesPerLine = 16;

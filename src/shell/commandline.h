@@ -4,6 +4,7 @@
 // selects the launcher-hosted settings, and the journal a window started to
 // recover it takes over.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,3 +15,7 @@ struct TCommandLine {
 };
 
 TCommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
+// For "--version" or "--help" as the only argument, the text the program
+// prints instead of opening its window (so that it needs no display).
+std::optional<std::string> CommandLineInfoText(const std::vector<std::string>& arguments);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "documentflows.h"
 
+#include "blocksoundness.h"
 #include "fileio.h"
 #include "model/diskimage.h"
 #include "formats/formattable.h"
@@ -299,6 +300,11 @@ bool TDocument::SaveToFile(const std::string& path, TFileTypeId typeHint, bool k
     writtenType_ = ftNone;
     writtenBytes_ = TBlockBytes();
     if (beforeSave && !beforeSave(path)) return false;
+    // No file type keeps the mark of a repaired or voted block: say which
+    // they are before their bytes pass for sound ones.
+    if (std::vector<int> unsure = UnsureBlocks(file_); !unsure.empty() &&
+        prompt.Ask(UnsureBlocksQuestion(file_, unsure), TPromptButtons::YesNo) != TPromptAnswer::Yes)
+        return false;
     TDroppedBlocksPrompt naming(prompt, file_, SaveTypeOf(path, typeHint), path);
     const TAudioOutput audio{settings_.Options.AudioSampleRate, settings_.Options.AudioBitsPerSample};
     TSaveOutcome saved = SaveToStream(file_, path, typeHint, naming, nullptr, audio);

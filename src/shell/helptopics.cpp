@@ -84,6 +84,7 @@ constexpr std::pair<std::string_view, const char*> kActionPages[] = {
     {"ShowPicturesAction", "pictures.html"},
     {"CompareAction", "archives.html"},
     {"ImportFileAction", "archives.html"},
+    {"MergeRecordingsAction", "files.html"},
     {"HeaderChangerAction", "headerchanger.html"},
     {"EditPaletteAction", "palette.html"},
     {"ShowDiskImageAction", "disks.html"},

@@ -22,6 +22,7 @@ constexpr std::size_t kMostMappings = 64;
 std::array<TMappedRange, kMostMappings> liveRanges;
 std::atomic<std::uint64_t> changeCount{0};
 std::atomic<bool> mappedReading{false};
+std::atomic<bool> pagesReadAtOnce{true};
 struct sigaction previousBusAction {};
 // Known before the handler can run: sysconf is not safe to call in it.
 std::uintptr_t pageSize = 4096;
@@ -101,7 +102,8 @@ TMappedRange* ClaimSlot(std::uintptr_t begin, std::uintptr_t end) {
 std::optional<TBlockBytes> MapWholeFile(int descriptor, std::size_t size) {
     if (size == 0) return std::nullopt;
     std::call_once(handlerInstalled, InstallBusHandler);
-    void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, descriptor, 0);
+    const int populate = pagesReadAtOnce.load() ? MAP_POPULATE : 0;
+    void* address = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | populate, descriptor, 0);
     if (address == MAP_FAILED) return std::nullopt;
     auto begin = reinterpret_cast<std::uintptr_t>(address);
     // The slot's end is stored after its begin; until then a fault in the
@@ -119,3 +121,4 @@ std::uint64_t MappedFileChangeCount() { return changeCount.load(std::memory_orde
 
 void SetMappedReading(bool enabled) { mappedReading.store(enabled); }
 bool MappedReading() { return mappedReading.load(); }
+void SetMappedPagesReadAtOnce(bool atOnce) { pagesReadAtOnce.store(atOnce); }

@@ -19,8 +19,9 @@
 #include <string_view>
 
 // Maps the open regular file descriptor (size bytes) read-only, with its
-// pages read in at once. Nothing when the system cannot map it (the caller
-// then reads it); the descriptor may be closed afterwards.
+// pages read in at once (see SetMappedPagesReadAtOnce). Nothing when the
+// system cannot map it (the caller then reads it); the descriptor may be
+// closed afterwards.
 std::optional<TBlockBytes> MapWholeFile(int descriptor, std::size_t size);
 
 // How many times a mapped file was found cut short while it was read; a
@@ -34,3 +35,7 @@ inline constexpr std::string_view kFileChangedWhileReadMessage =
 // Whether reading may map large files (off unless a program turns it on).
 void SetMappedReading(bool enabled);
 bool MappedReading();
+// Whether a mapping reads all its pages in at once (the default), or each
+// when it is first read: for a reader that looks at the start of a long
+// file only (the thumbnailer).
+void SetMappedPagesReadAtOnce(bool atOnce);

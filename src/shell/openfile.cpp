@@ -2,6 +2,7 @@
 #include "openfile.h"
 
 #include "mappedfile.h"
+#include "recordingattach.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -231,6 +232,8 @@ TOpenResult OpenFileIntoList(TSpectrumFile& file, const std::string& path, const
         result.type = loaded.type;
         result.message = loaded.message;
         result.overBudget = loaded.overBudget;
+        // Blocks read from a recording keep a handle to it, for showing the signal under them.
+        if (loaded.type == ftWav) AttachRecordingSource(file, path);
         if (MappedFileChangedSince(changes)) {
             // What was read is partly zeros: nothing of it is to be trusted.
             file.Clear();

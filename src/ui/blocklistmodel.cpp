@@ -3,6 +3,7 @@
 
 #include "model/listcolumns.h"
 #include "model/spectrumfile.h"
+#include "soundnessmarks.h"
 #include "spectrumblockimages.h"
 
 #include <QIcon>
@@ -55,7 +56,7 @@ QVariant BlockReportCell(const TSpectrumFile& file, const TSpectrumBlockImages* 
         return both;
     }
     if (role == Qt::TextAlignmentRole) return ListColumnAlignment(column);
-    return {};
+    return SoundnessCell(file, index.row(), role);
 }
 
 QVariant ListColumnAlignment(int column) {

@@ -15,7 +15,8 @@ class TSpectrumBlockImages;
 // vertically); shared by every table that shows blocks as the list does.
 QVariant ListColumnAlignment(int column);
 // A cell of the block report: its text, the block's icon in the first column
-// (with a mark in front of it, when one is given) and its alignment.
+// (with a mark in front of it, when one is given), its alignment, and the
+// tint and tooltip of a block of a recording that is not sound as read.
 QVariant BlockReportCell(const TSpectrumFile& file, const TSpectrumBlockImages* images,
                          const QModelIndex& index, int role, const QPixmap& mark = {});
 // The caption of a column of the block report for a horizontal header.

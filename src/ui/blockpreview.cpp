@@ -2,10 +2,14 @@
 #include "blockpreview.h"
 
 #include "blockpreviewviews.h"
+#include "blockwaveview.h"
+#include "disassemblyview.h"
 #include "qtpicturedecoder.h"
 
+#include "formats/code/codeblocks.h"
 #include "formats/picture/blockpicture.h"
 
+#include <QAction>
 #include <QFontDatabase>
 #include <QListView>
 #include <QPlainTextEdit>
@@ -53,7 +57,16 @@ TBlockPreview::TBlockPreview(QWidget* parent) : QDockWidget(QStringLiteral("Prev
     pages_->addWidget(text_);
     pages_->addWidget(picture_);
     pages_->addWidget(dump_);
-    setWidget(pages_);
+    code_ = new TDisassemblyView(pages_);
+    code_->setObjectName(QStringLiteral("PreviewCode"));
+    pages_->addWidget(code_);
+    auto* asCode = new QAction(QStringLiteral("Show as Z80 &Code"), dump_);
+    dump_->addAction(asCode);
+    dump_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(asCode, &QAction::triggered, this, [this] { ShowAsCode(true); });
+    connect(code_, &TDisassemblyView::BytesRequested, this, [this] { ShowAsCode(false); });
+    wave_ = new TBlockWaveView(this);
+    setWidget(TBlockWaveView::Under(pages_, wave_, this));
     // Wide enough for a dump line and a screen at its own size.
     QFontMetrics metrics(fixed);
     pages_->setMinimumWidth(
@@ -87,11 +100,17 @@ void TBlockPreview::paintEvent(QPaintEvent*) {
 }
 
 void TBlockPreview::ShowBlock(const TSpectrumFile* file, int row) {
+    if (file != file_ || row != row_) codeRequest_ = 0;
     file_ = file;
     row_ = row;
     stale_ = true;
     // Hidden, it only remembers the row: a hidden panel costs nothing.
     if (isVisible()) ScheduleRefresh();
+}
+
+void TBlockPreview::ShowAsCode(bool code) {
+    codeRequest_ = code ? 1 : -1;
+    Refresh();
 }
 
 void TBlockPreview::SetSettleDelay(int milliseconds) {
@@ -111,10 +130,17 @@ void TBlockPreview::Refresh() {
     std::vector<std::string> listing =
         inList ? PreviewBasicLines(*file_, row_) : std::vector<std::string>{};
     TRgbaImage drawn;
+    bool asCode = inList && file_->HasBlockData(row_) &&
+                  (codeRequest_ > 0 || (codeRequest_ == 0 && IsCodeRow(*file_, row_)));
+    if (asCode && codeRequest_ > 0) listing.clear();
     if (!listing.empty()) {
         kind_ = TPreviewKind::Basic;
         text_->setPlainText(LinesText(listing));
         pages_->setCurrentWidget(text_);
+    } else if (asCode && (codeRequest_ > 0 || !RenderBlockPicture(drawn, *file_, row_, true))) {
+        kind_ = TPreviewKind::Disassembly;
+        code_->ShowSource(CodeSourceOfRow(*file_, row_));
+        pages_->setCurrentWidget(code_);
     } else if (inList && RenderBlockPicture(drawn, *file_, row_, true)) {
         // The same drawing as the command line's render, at the picture's own size.
         kind_ = TPreviewKind::Picture;
@@ -132,4 +158,8 @@ void TBlockPreview::Refresh() {
     }
     if (kind_ != TPreviewKind::Bytes) dumpModel_->SetBytes({});
     if (kind_ != TPreviewKind::Picture) picture_->SetImage({});
+    if (kind_ != TPreviewKind::Disassembly) code_->ShowSource({});
+    // Flag and checksum count with the data on tape.
+    wave_->ShowOrigin(inList ? file_->GetBlockOrigin(row_) : nullptr,
+                      inList ? static_cast<std::int64_t>(file_->GetBlockDataSize(row_)) + 2 : 0);
 }

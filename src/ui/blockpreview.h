@@ -15,8 +15,10 @@ class QListView;
 class QPlainTextEdit;
 class QStackedWidget;
 class QTimer;
+class TDisassemblyView;
 class TDumpModel;
 class TPreviewPicture;
+class TBlockWaveView;
 
 class TBlockPreview : public QDockWidget {
     Q_OBJECT
@@ -38,6 +40,12 @@ class TBlockPreview : public QDockWidget {
     QPlainTextEdit* TextView() const { return text_; }
     TPreviewPicture* PictureView() const { return picture_; }
     QListView* DumpView() const { return dump_; }
+    TDisassemblyView* CodeView() const { return code_; }
+    // The signal under a block read from a recording (hidden for any other).
+    TBlockWaveView* SignalView() const { return wave_; }
+    // Shows the block's data as Z80 code (any block with data), or a CODE
+    // file as bytes; until another block is shown.
+    void ShowAsCode(bool code);
     // How many times the panel drew a block (benchmarks and tests).
     long Refreshes() const { return refreshes_; }
 
@@ -54,6 +62,9 @@ class TBlockPreview : public QDockWidget {
     TPreviewPicture* picture_ = nullptr;
     QListView* dump_ = nullptr;
     TDumpModel* dumpModel_ = nullptr;
+    TDisassemblyView* code_ = nullptr;
+    TBlockWaveView* wave_ = nullptr;
+    int codeRequest_ = 0; // 1 show as code, -1 as bytes, 0 as the block's kind says
     const TSpectrumFile* file_ = nullptr;
     int row_ = -1;
     bool stale_ = true;

@@ -250,7 +250,7 @@ void Tmainform::CreateMenus() {
     add(disk, {"ShowDiskImageAction", "ShowDiskProperties", "SendDiskImageToGlancer"});
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("&Tools"));
-    add(tools, {"CompareAction", "ImportFileAction", "HeaderChangerAction", "EditPaletteAction"});
+    add(tools, {"CompareAction", "ImportFileAction", "MergeRecordingsAction", "HeaderChangerAction", "EditPaletteAction"});
     QMenu* exportMenu = tools->addMenu(QStringLiteral("&Export as ..."));
     add(exportMenu, {"ExportAsBinAction", "ExportAsScrAction", "ExportAsJPGAction", "ExportAsGIFAction",
                      "ExportAsPNGAction", "ExportAsBMPAction", "ExportAsKOLAction", "ExportAsKOTAction"});

@@ -140,6 +140,7 @@ private:
     // Compare and Import: another file loaded beside the current one.
     void CompareWithFile();
     void ImportFile();
+    void MergeRecordings();
     // Hands the current file to the program its extension is associated with.
     void RunFile();
     // The datablock composer: new blocks, turbo data for the selected block,

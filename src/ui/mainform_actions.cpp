@@ -172,6 +172,7 @@ void Tmainform::ConnectActions() {
     on("OptionsAction", [this] { EditOptions(); });
     on("CompareAction", [this] { CompareWithFile(); });
     on("ImportFileAction", [this] { ImportFile(); });
+    on("MergeRecordingsAction", [this] { MergeRecordings(); });
     on("EditComposeAction", [this] { ComposeDatablock(); });
     on("EditAddTurboAction", [this] { AddTurboData(); });
     on("EditModifyAction", [this] { ModifyDatablock(); });

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's tools: Compare and Import (another file is loaded into a
-// block file of its own and shown in a dialog), Run file, the address/skip/
+// block file of its own and shown in a dialog), Merge recordings, Run file, the address/skip/
 // expand editor and the header changer.
 
 #include "comparefileform.h"
 #include "headerchangerform.h"
 #include "importfileform.h"
 #include "mainform.h"
+#include "mergetakesform.h"
 #include "progressbarform.h"
 #include "shell/actiontable.h"
 #include "shell/fileinformation.h"
@@ -86,6 +87,21 @@ void Tmainform::ImportFile() {
     RunEdit("ImportFileAction", [this, &imported](TBlockSelection& selection) {
         InsertImportedBlocks(document_.File(), selection, imported);
     });
+}
+
+void Tmainform::MergeRecordings() {
+    TMergeTakesForm form(settings_.Options, this);
+    if (form.exec() != QDialog::Accepted || !form.Merged()) return;
+    // The merged tape is a new document that is not saved yet, as File > New
+    // would start one: the current list goes only after its changes are saved or dropped.
+    if (!document_.ConfirmSaveChanges(1)) return;
+    StopTape();
+    document_.File().ReplaceContent(*form.Merged());
+    document_.Name().Assign("", false, ftNone);
+    document_.File().SetModified(true);
+    if (document_.onBaseUndoPoint) document_.onBaseUndoPoint();
+    ApplySelection(TBlockSelection{0});
+    setbuttonstates();
 }
 
 void Tmainform::EditSkipExpand() {

@@ -87,4 +87,28 @@ inline void AddEndlessPilotTone(TSpectrumFile& file) {
     file.AddItem(btPilotSyncDataStream, true, {stream});
 }
 
+// Bytes that look like data rather than a pattern, the same for a seed.
+inline TByteBuffer PseudoRandomBytes(std::size_t size, unsigned seed) {
+    TByteBuffer data(size);
+    for (std::size_t i = 0; i < size; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        data[i] = static_cast<std::uint8_t>(seed >> 16);
+    }
+    return data;
+}
+
+// A loader, 10 RANDOMIZE USR 32770, and a CODE file of the given bytes at 32768.
+inline TByteBuffer UsrLoaderAndCodeTape(const TByteBuffer& code) {
+    TByteBuffer program = {0x00, 10,  14,   0,    0xF9, 0xC0, '3',  '2',  '7',
+                           '7',  '0', 0x0E, 0x00, 0x00, 0x02, 0x80, 0x00, 0x0D};
+    TByteBuffer tape;
+    AddRecord(tape, 0,
+              Header(0, "loader", static_cast<int>(program.size()), 10,
+                     static_cast<int>(program.size())));
+    AddRecord(tape, 255, program);
+    AddRecord(tape, 0, Header(3, "code", static_cast<int>(code.size()), 32768, 32768));
+    AddRecord(tape, 255, code);
+    return tape;
+}
+
 } // namespace sampletapes

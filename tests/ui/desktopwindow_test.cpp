@@ -106,6 +106,9 @@ TEST_F(DesktopWindow, PreviewShowsListingPictureBytesAndValues) {
 
     int code = RowOfName("code") + 1;
     Select(code);
+    // A CODE file shows as Z80 code, and as bytes on request.
+    EXPECT_EQ(preview->Kind(), TPreviewKind::Disassembly);
+    preview->ShowAsCode(false);
     EXPECT_EQ(preview->Kind(), TPreviewKind::Bytes);
     QAbstractItemModel* dump = preview->DumpView()->model();
     EXPECT_EQ(dump->rowCount(), 19); // 300 bytes, 16 a line

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "audiostream.h"
 
+#include "channelchooser.h"
 #include "sndfilelibrary.h"
 
 #include <algorithm>
@@ -106,16 +107,12 @@ TAudioReadResult ReadAudioSamples(std::span<const std::uint8_t> bytes,
     const sf_count_t framesPerChunk = std::max<sf_count_t>(1, kSamplesPerChunk / info.channels);
     std::vector<float> frames(static_cast<std::size_t>(framesPerChunk) * channels);
     std::vector<float> mono(static_cast<std::size_t>(framesPerChunk));
+    TChannelChooser chooser(channels, result.sampleRate);
     for (;;) {
         sf_count_t got = Sf().sf_readf_float(sound, frames.data(), framesPerChunk);
         if (got <= 0) break;
-        for (sf_count_t f = 0; f < got; ++f) {
-            float sum = 0;
-            const float* frame = frames.data() + static_cast<std::size_t>(f) * channels;
-            for (std::size_t c = 0; c < channels; ++c)
-                sum += frame[c];
-            mono[static_cast<std::size_t>(f)] = sum / static_cast<float>(channels);
-        }
+        chooser.Mix(std::span<const float>(frames.data(), static_cast<std::size_t>(got) * channels),
+                    mono);
         sink(std::span<const float>(mono.data(), static_cast<std::size_t>(got)), result.sampleRate);
         result.frames += got;
         if (progress) {

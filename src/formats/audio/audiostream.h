@@ -21,8 +21,9 @@ struct TAudioReadResult {
     std::int64_t frames = 0;  // frames actually read
 };
 
-// Reads every frame, mixed down to mono in -1..1, and hands them to sink in
-// chunks with the stream's sampling rate. The chunk buffer is fixed: a header's frame or channel count never
+// Reads every frame as one tape signal in -1..1 (see TChannelChooser: the
+// channels mixed, or the better one) and hands them to sink in chunks with
+// the stream's sampling rate. The chunk buffer is fixed: a header's frame or channel count never
 // sizes an allocation.
 TAudioReadResult ReadAudioSamples(std::span<const std::uint8_t> bytes,
                                   const std::function<void(std::span<const float>, std::int64_t)>& sink,

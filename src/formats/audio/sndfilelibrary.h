@@ -14,6 +14,7 @@
     X(sf_close)                                                                                    \
     X(sf_strerror)                                                                                 \
     X(sf_readf_float)                                                                              \
+    X(sf_seek)                                                                                     \
     X(sf_write_short)
 
 TAPELOOM_FUNCTION_TABLE(TSndfileFunctions, TAPELOOM_SNDFILE_FUNCTIONS);

@@ -115,6 +115,18 @@ std::string BadChecksumMessage(const std::vector<int>& blockNumbers) {
     return text;
 }
 
+std::string RepairedMessage(const std::vector<int>& blockNumbers) {
+    if (blockNumbers.empty()) return {};
+    std::string text = blockNumbers.size() == 1 ? "Block " : "Blocks ";
+    for (std::size_t i = 0; i < blockNumbers.size(); ++i) {
+        if (i > 0) text += ", ";
+        text += DecimalText(blockNumbers[i]);
+    }
+    text += blockNumbers.size() == 1 ? " was" : " were";
+    text += " repaired: the checksum holds only after changing bits the recording left in doubt.";
+    return text;
+}
+
 bool LooksLikeTapeAudio(std::span<const std::uint8_t> bytes) {
     return (StartsWith(bytes, 0, "RIFF") && StartsWith(bytes, 8, "WAVE")) ||
            StartsWith(bytes, 0, "fLaC");
@@ -147,7 +159,7 @@ TTapeAudioLoad LoadTapeAudio(TSpectrumFile& file, std::span<const std::uint8_t> 
     std::vector<TDecodedStretch> stretches;
     if (edges) {
         edges->Finish();
-        stretches = DecodeTapeSignal(edges->HalfWaves(), read.sampleRate);
+        stretches = DecodeTapeSignal(edges->HalfWaves(), read.sampleRate, edges->EdgeLevels());
     }
     // Recordings become samples first: one shorter than a sample holds no
     // pulse, and a recording of nothing but those has no signal.
@@ -171,10 +183,20 @@ TTapeAudioLoad LoadTapeAudio(TSpectrumFile& file, std::span<const std::uint8_t> 
         if (stretch.isData) {
             bool sound = stretch.bytes.size() >= 2 && XorOf(stretch.bytes) == 0;
             int number = AddStandardTapeBlock(file, stretch.bytes, stretch.pauseMs);
+            file.SetBlockOrigin(file.Count() - 1, std::move(stretch.origin));
+            if (!stretch.standard) {
+                const TTapeTiming& t = stretch.timing;
+                file.AddItem(btTurboDataAddition, true,
+                             {t.pilot, t.sync1, t.sync2, t.zero, t.one, t.pilotCount, t.usedBits},
+                             stretch.pauseMs);
+            }
             if (!sound) result.badChecksumBlocks.push_back(number);
+            if (BlockSoundness(file, file.Count() - 1) == TBlockSoundness::Repaired)
+                result.repairedBlocks.push_back(number);
         } else if (recorded[i].pulses > 0) {
             file.AddDataBlock(btCswRecording, false, std::move(recorded[i].rle), stretch.pauseMs,
                               {read.sampleRate, recorded[i].pulses});
+            file.SetBlockOrigin(file.Count() - 1, std::move(stretch.origin));
         }
     }
     return result;
@@ -248,7 +270,11 @@ TFormatResult ReadTapeAudioFile(TSpectrumFile& file, const TReadRequest& request
     result.ok = loaded.code == TTapeAudioResult::Ok;
     result.message = TapeAudioMessage(loaded.code);
     result.detail = loaded.detail;
-    if (result.ok) result.message = BadChecksumMessage(loaded.badChecksumBlocks);
+    if (result.ok) {
+        std::string bad = BadChecksumMessage(loaded.badChecksumBlocks);
+        std::string repaired = RepairedMessage(loaded.repairedBlocks);
+        result.message = bad.empty() || repaired.empty() ? bad + repaired : bad + "\r\n" + repaired;
+    }
     return result;
 }
 

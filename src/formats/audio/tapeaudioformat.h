@@ -39,6 +39,7 @@ struct TTapeAudioLoad {
     TTapeAudioResult code = TTapeAudioResult::Ok;
     std::string detail;                 // libsndfile's reason for a file it cannot open
     std::vector<int> badChecksumBlocks; // block numbers of data whose checksum fails
+    std::vector<int> repairedBlocks;    // block numbers of data repaired (see bitrepair)
     bool truncated = false;             // the recording ends before its header says
     std::int64_t sampleRate = 0;
     std::int64_t frames = 0;
@@ -62,6 +63,8 @@ TTapeAudioSave SaveTapeAudio(const TSpectrumFile& file, TByteBuffer& out, std::i
 
 // The message for blocks whose checksum fails, empty when there are none.
 std::string BadChecksumMessage(const std::vector<int>& blockNumbers);
+// The same for blocks repaired on the evidence of the signal.
+std::string RepairedMessage(const std::vector<int>& blockNumbers);
 
 bool LooksLikeTapeAudio(std::span<const std::uint8_t> bytes);
 

@@ -70,11 +70,15 @@ void StretchImage(const TRgbaImage& source, TRgbaImage& target) {
     }
 }
 
-void ShrinkImage(const TRgbaImage& source, TRgbaImage& target) {
+namespace {
+
+// Block averages of source into target; false when target was stretched
+// instead (no smaller in either direction, or a cell without a source pixel).
+bool AverageBlocks(const TRgbaImage& source, TRgbaImage& target) {
     if (source.Empty() || target.Empty() ||
         (target.width >= source.width && target.height >= source.height)) {
         StretchImage(source, target);
-        return;
+        return false;
     }
     std::vector<int> columns = CellBounds(source.width, target.width);
     std::vector<int> rows = CellBounds(source.height, target.height);
@@ -82,7 +86,7 @@ void ShrinkImage(const TRgbaImage& source, TRgbaImage& target) {
     // pixel; averaging would divide by zero there.
     if (columns.empty() || rows.empty()) {
         StretchImage(source, target);
-        return;
+        return false;
     }
     for (int ty = 0; ty < target.height; ++ty) {
         int y0 = rows[static_cast<std::size_t>(ty)], y1 = rows[static_cast<std::size_t>(ty) + 1];
@@ -108,5 +112,15 @@ void ShrinkImage(const TRgbaImage& source, TRgbaImage& target) {
             target.At(tx, ty) = result;
         }
     }
-    if (target.height > 2) Sharpen(target);
+    return true;
+}
+
+} // namespace
+
+void AverageImage(const TRgbaImage& source, TRgbaImage& target) {
+    AverageBlocks(source, target);
+}
+
+void ShrinkImage(const TRgbaImage& source, TRgbaImage& target) {
+    if (AverageBlocks(source, target) && target.height > 2) Sharpen(target);
 }

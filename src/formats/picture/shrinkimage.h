@@ -8,5 +8,8 @@
 // Draws source into target at target's size. Both are treated as 24-bit:
 // target pixels come out opaque.
 void ShrinkImage(const TRgbaImage& source, TRgbaImage& target);
+// The same block averages without the sharpen: every target pixel is the
+// mean of its source block (a thumbnail, which others scale alike).
+void AverageImage(const TRgbaImage& source, TRgbaImage& target);
 // Nearest-pixel stretch of source onto target's size.
 void StretchImage(const TRgbaImage& source, TRgbaImage& target);

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Tape audio without peers: what we write reads back into the same blocks at
 // every rate and sample size, in WAV and FLAC; a damaged block keeps its data
-// and is reported; turbo signals survive as recordings; and files that are
-// no usable recording give a message instead of blocks.
+// and is reported; and files that are no usable recording give a message
+// instead of blocks. Turbo blocks: turboaudio_test.
 
 #include "formats/audio/tapeaudioformat.h"
 
@@ -22,22 +22,13 @@
 
 namespace {
 
-TByteBuffer Pattern(std::size_t size, unsigned seed) {
-    TByteBuffer data(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        data[i] = static_cast<std::uint8_t>(seed >> 16);
-    }
-    return data;
-}
-
 // A header and data pair as tape records.
 void SampleTape(TSpectrumFile& file, std::size_t dataSize, unsigned seed) {
     TByteBuffer header = {3, 'a', 'u', 'd', 'i', 'o', ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0x80, 0, 0};
     header[11] = static_cast<std::uint8_t>(dataSize);
     header[12] = static_cast<std::uint8_t>(dataSize >> 8);
     AddStandardTapeBlock(file, StandardTapeBlock(0x00, header), 1000);
-    AddStandardTapeBlock(file, StandardTapeBlock(0xFF, Pattern(dataSize, seed)), 1000);
+    AddStandardTapeBlock(file, StandardTapeBlock(0xFF, sampletapes::PseudoRandomBytes(dataSize, seed)), 1000);
 }
 
 // The tape records of a list, as the TAP writer gives them.
@@ -108,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(TapeAudio, ALastBlockWithoutPauseKeepsItsLastBit) {
     TSpectrumFile tape;
-    AddStandardTapeBlock(tape, StandardTapeBlock(0xFF, Pattern(8, 12)), 0);
+    AddStandardTapeBlock(tape, StandardTapeBlock(0xFF, sampletapes::PseudoRandomBytes(8, 12)), 0);
     TSpectrumFile back;
     ASSERT_TRUE(Read(back, Write(tape, "t.wav")).ok);
     EXPECT_EQ(Records(back), Records(tape));
@@ -147,8 +138,8 @@ TEST(TapeAudio, UnsupportedRatesAndSizesAreRefused) {
 
 TEST(TapeAudio, ABlockWithAWrongChecksumKeepsItsDataAndIsReported) {
     TSpectrumFile tape;
-    TByteBuffer good = StandardTapeBlock(0xFF, Pattern(50, 1));
-    TByteBuffer bad = StandardTapeBlock(0xFF, Pattern(60, 2));
+    TByteBuffer good = StandardTapeBlock(0xFF, sampletapes::PseudoRandomBytes(50, 1));
+    TByteBuffer bad = StandardTapeBlock(0xFF, sampletapes::PseudoRandomBytes(60, 2));
     bad.back() ^= 0x5A;
     AddStandardTapeBlock(tape, good, 500);
     AddStandardTapeBlock(tape, bad, 500);
@@ -159,57 +150,6 @@ TEST(TapeAudio, ABlockWithAWrongChecksumKeepsItsDataAndIsReported) {
     EXPECT_EQ(Records(back), Records(tape));
     int secondNumber = back.GetBlockNumber(back.Count() - 1);
     EXPECT_EQ(read.message, "The checksum of block " + std::to_string(secondNumber) + " is wrong.");
-}
-
-void AppendU16(TByteBuffer& out, std::uint32_t value) {
-    out.push_back(static_cast<std::uint8_t>(value));
-    out.push_back(static_cast<std::uint8_t>(value >> 8));
-}
-
-TEST(TapeAudio, ATurboBlockBecomesARecordingBetweenStandardBlocks) {
-    TByteBuffer first = StandardTapeBlock(0xFF, Pattern(40, 4));
-    TByteBuffer turbo = StandardTapeBlock(0xFF, Pattern(30, 5));
-    TByteBuffer last = StandardTapeBlock(0xFF, Pattern(40, 6));
-    TByteBuffer tzx = {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20};
-    auto standard = [&](const TByteBuffer& record) {
-        tzx.push_back(0x10);
-        AppendU16(tzx, 500);
-        AppendU16(tzx, static_cast<std::uint32_t>(record.size()));
-        tzx.insert(tzx.end(), record.begin(), record.end());
-    };
-    standard(first);
-    // Pilot, syncs and bits at about half the ROM's timings: no ROM loader
-    // reads it, so it can only come back as pulses.
-    tzx.push_back(0x11);
-    for (std::uint32_t t : {1100u, 330u, 370u, 430u, 860u, 3000u})
-        AppendU16(tzx, t);
-    tzx.push_back(8);
-    AppendU16(tzx, 500);
-    AppendU16(tzx, static_cast<std::uint32_t>(turbo.size()));
-    tzx.push_back(0);
-    tzx.insert(tzx.end(), turbo.begin(), turbo.end());
-    standard(last);
-    TSpectrumFile tape;
-    TLoadOutcome loaded = LoadFile(tape, tzx, "turbo.tzx", TLoadOptions{});
-    ASSERT_EQ(loaded.type, ftTzx) << loaded.message;
-    TByteBuffer audio = Write(tape, "t.wav");
-
-    TSpectrumFile back;
-    ASSERT_TRUE(Read(back, audio).ok);
-    int recordings = 0, recordingAt = -1;
-    for (int i = 0; i < back.Count(); ++i)
-        if (back.GetBlockType(i) == btCswRecording) {
-            ++recordings;
-            recordingAt = i;
-        }
-    EXPECT_EQ(recordings, 1);
-    TSpectrumFile standardOnly;
-    AddStandardTapeBlock(standardOnly, first, 0);
-    AddStandardTapeBlock(standardOnly, last, 0);
-    EXPECT_EQ(Records(back), Records(standardOnly));
-    // The recording sits between the two data blocks.
-    EXPECT_GT(recordingAt, 0);
-    EXPECT_LT(recordingAt, back.Count() - 1);
 }
 
 // An 8-bit recording with dither: the silences hiss at a level or two, which
