@@ -135,7 +135,7 @@ TEST(TakeMerge, ABlockBadInEveryTakeIsVotedAndMarkedNeverSound) {
 
 TEST(TakeMerge, TakesMissingOrAddingBlocksAreLinedUp) {
     std::vector<TByteBuffer> tape = TapeRecords();
-    TByteBuffer stray = Damaged(StandardTapeBlock(0xFF, Pattern(30, 9)), {3});
+    TByteBuffer stray = Damaged(StandardTapeBlock(0xFF, PseudoRandomBytes(30, 9)), {3});
     // The first take lost the second header to a dropout; the second read a
     // stray block of noise and has the first data damaged.
     TSpectrumFile first, second;

@@ -10,6 +10,7 @@
 #include "model/blockorigin.h"
 #include "model/blocktypes.h"
 #include "model/tapeheader.h"
+#include "support/sampletapes.h"
 
 #include <gtest/gtest.h>
 
@@ -23,14 +24,7 @@ inline constexpr std::int64_t kRate = 44100;
 inline constexpr std::size_t kWavHeader = 44; // 16-bit mono PCM as we write it
 inline constexpr std::int64_t kDropoutFrames = kRate / 50;
 
-inline TByteBuffer Pattern(std::size_t size, unsigned seed) {
-    TByteBuffer data(size);
-    for (std::size_t i = 0; i < size; ++i) {
-        seed = seed * 1103515245u + 12345u;
-        data[i] = static_cast<std::uint8_t>(seed >> 16);
-    }
-    return data;
-}
+using sampletapes::PseudoRandomBytes;
 
 inline TByteBuffer HeaderRecord(const std::string& name, std::size_t length) {
     TByteBuffer header = {3, ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', 0, 0, 0, 0x80, 0, 0};
@@ -42,8 +36,8 @@ inline TByteBuffer HeaderRecord(const std::string& name, std::size_t length) {
 
 // Two files: header "one" with 300 bytes, header "two" with 200 bytes.
 inline std::vector<TByteBuffer> TapeRecords() {
-    return {HeaderRecord("one", 300), StandardTapeBlock(0xFF, Pattern(300, 1)),
-            HeaderRecord("two", 200), StandardTapeBlock(0xFF, Pattern(200, 2))};
+    return {HeaderRecord("one", 300), StandardTapeBlock(0xFF, PseudoRandomBytes(300, 1)),
+            HeaderRecord("two", 200), StandardTapeBlock(0xFF, PseudoRandomBytes(200, 2))};
 }
 
 inline void AddRecords(TSpectrumFile& file, const std::vector<TByteBuffer>& records) {
