@@ -5,6 +5,7 @@
 
 #include "formats/formattable.h"
 #include "formats/loadsave.h"
+#include "readablenames.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,20 +14,6 @@
 #include <vector>
 
 namespace {
-
-// Names of every readable type, one without an extension, and a hobeta name
-// of a type letter the table has no extension for.
-const std::vector<std::string>& Names() {
-    static const std::vector<std::string> names = [] {
-        std::vector<std::string> all{"noextension", "x.$m"};
-        for (const TFormatDescriptor& format : FormatTable())
-            if (format.reader)
-                for (const std::string& extension : FileTypeEntry(format.fileType).extensions)
-                    all.push_back("x." + extension);
-        return all;
-    }();
-    return names;
-}
 
 const std::vector<TFileTypeId>& WritableTypes() {
     static const std::vector<TFileTypeId> types(SaveAsFileTypes().begin(), SaveAsFileTypes().end());
@@ -37,7 +24,7 @@ const std::vector<TFileTypeId>& WritableTypes() {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2) return 0;
-    const std::string& name = Names()[data[0] % Names().size()];
+    const std::string& name = ReadableFileNames()[data[0] % ReadableFileNames().size()];
     TFileTypeId writeType = WritableTypes()[data[1] % WritableTypes().size()];
     std::span<const std::uint8_t> bytes(data + 2, size - 2);
 
