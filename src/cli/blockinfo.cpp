@@ -75,17 +75,21 @@ std::string BlockJson(const TSpectrumFile& file, int index) {
             ",\"skip\":" + NumberOrNull(row.subItems[4]) + ",\"expand\":" + NumberOrNull(row.subItems[5]) +
             ",\"crc\":" + TextOrNull(row.subItems[6]) + ",\"pause\":" + NumberOrNull(row.subItems[7]) +
             ",\"checksumOk\":" + (BrokenChecksumTypes().Contains(type) ? "false" : "true") +
-            ",\"status\":\"" + std::string(SoundnessName(BlockSoundness(file, index))) + "\",\"repairedBits\":[";
-    if (const TBlockOrigin* origin = file.GetBlockOrigin(index)) {
-        for (std::size_t i = 0; i < origin->repairedBits.size(); ++i)
-            json += std::string(i ? "," : "") + "{\"byte\":" + std::to_string(origin->repairedBits[i].byte) +
-                    ",\"bit\":" + std::to_string(origin->repairedBits[i].bit) + "}";
-    }
-    json += "]}";
+            ",\"status\":\"" + std::string(SoundnessName(BlockSoundness(file, index))) + "\",\"repairedBits\":";
+    const TBlockOrigin* origin = file.GetBlockOrigin(index);
+    json += RepairedBitsJson(origin ? origin->repairedBits : std::vector<TRepairedBit>{}) + "}";
     return json;
 }
 
 } // namespace
+
+std::string RepairedBitsJson(const std::vector<TRepairedBit>& bits) {
+    std::string json = "[";
+    for (std::size_t i = 0; i < bits.size(); ++i)
+        json += std::string(i ? "," : "") + "{\"byte\":" + std::to_string(bits[i].byte) +
+                ",\"bit\":" + std::to_string(bits[i].bit) + "}";
+    return json + "]";
+}
 
 std::string FileInfoJson(const TInfoSource& source, const TSpectrumFile& file) {
     const TFileTypeEntry& entry = FileTypeEntry(source.type);

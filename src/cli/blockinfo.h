@@ -4,11 +4,13 @@
 // every block with its values as typed fields, not only its display texts.
 // The shape is documented in the README and kept stable.
 
+#include "model/blockorigin.h"
 #include "model/filetypes.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct TInfoSource {
     std::string path;
@@ -19,3 +21,6 @@ struct TInfoSource {
 };
 
 std::string FileInfoJson(const TInfoSource& source, const TSpectrumFile& file);
+
+// The bits a repair flipped, as a JSON array of {"byte","bit"} (check and info).
+std::string RepairedBitsJson(const std::vector<TRepairedBit>& bits);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "filecheck.h"
 
+#include "blockinfo.h"
 #include "cliargs.h"
 #include "cliprompt.h"
 #include "formats/formattable.h"
@@ -82,12 +83,8 @@ std::string CheckRecordJson(const TBatchInput& input, const TFileCheck& check) {
         json += (i ? "," : "") + std::to_string(check.badChecksums[i]);
     json += "],\"repaired\":[";
     for (std::size_t i = 0; i < check.repaired.size(); ++i) {
-        json += std::string(i ? "," : "") + "{\"no\":" + std::to_string(check.repaired[i].first) + ",\"bits\":[";
-        const std::vector<TRepairedBit>& bits = check.repaired[i].second;
-        for (std::size_t b = 0; b < bits.size(); ++b)
-            json += std::string(b ? "," : "") + "{\"byte\":" + std::to_string(bits[b].byte) +
-                    ",\"bit\":" + std::to_string(bits[b].bit) + "}";
-        json += "]}";
+        json += std::string(i ? "," : "") + "{\"no\":" + std::to_string(check.repaired[i].first) +
+                ",\"bits\":" + RepairedBitsJson(check.repaired[i].second) + "}";
     }
     json += "],\"voted\":[";
     for (std::size_t i = 0; i < check.voted.size(); ++i)

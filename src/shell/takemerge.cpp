@@ -280,8 +280,7 @@ TMergedBlock Choose(const TTakes& takes, const TSlot& slot, const TMergedBlock* 
             if (read.state != wanted) continue;
             TMergedBlock block;
             block.bytes = read.bytes;
-            block.status =
-                wanted == TTakeBlockState::Sound ? TMergedStatus::Sound : TMergedStatus::Repaired;
+            block.status = wanted;
             block.take = static_cast<int>(t);
             block.checksumHolds = true;
             return block;
@@ -348,8 +347,7 @@ void AddMergedBlocks(TSpectrumFile& out, const TTakeMerge& merge,
             // As read in its take, where it is shown with that take's signal.
             TBlockOrigin origin;
             if (const TBlockOrigin* read = take.GetBlockOrigin(row)) origin = *read;
-            origin.status = block.status == TMergedStatus::Sound ? TBlockSoundness::Sound
-                                                                 : TBlockSoundness::Repaired;
+            origin.status = block.status;
             origin.take = block.take;
             out.SetBlockOrigin(at, std::move(origin));
             continue;
@@ -397,14 +395,7 @@ TTakeMerge MergeTakes(const std::vector<std::vector<TTakeRecord>>& takes) {
 }
 
 const char* MergedStatusText(TMergedStatus status) {
-    switch (status) {
-    case TMergedStatus::Sound:
-        return "sound";
-    case TMergedStatus::Repaired:
-        return "repaired";
-    default:
-        return "voted";
-    }
+    return SoundnessName(status).data();
 }
 
 std::string MergedSourceText(const TMergedBlock& block) {

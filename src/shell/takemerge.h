@@ -8,14 +8,15 @@
 // the block is marked voted, never sound. The report says where each block
 // came from.
 
+#include "model/blockorigin.h"
 #include "model/spectrumfile.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// How a take's block was read.
-enum class TTakeBlockState { Sound, Repaired, Failing };
+// How a take's block was read: sound, repaired or failing.
+using TTakeBlockState = TBlockSoundness;
 
 // One tape block of a take: flag, data and checksum as read.
 struct TTakeRecord {
@@ -30,7 +31,8 @@ struct TTakeRecord {
 // blocks, such as recordings of noise, are left out).
 std::vector<TTakeRecord> TakeRecords(const TSpectrumFile& take);
 
-enum class TMergedStatus { Sound, Repaired, Voted };
+// How a merged block came to be: sound or repaired in a take, or voted.
+using TMergedStatus = TBlockSoundness;
 
 struct TMergedBlock {
     TByteBuffer bytes;

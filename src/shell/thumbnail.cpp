@@ -119,9 +119,7 @@ TRgbaImage FitThumbnail(const TRgbaImage& picture, int size) {
             1, static_cast<int>((static_cast<std::int64_t>(side) * size + longer / 2) / longer));
     };
     TRgbaImage target(scaled(picture.width), scaled(picture.height));
-    if (target.width < picture.width || target.height < picture.height)
-        AverageImage(picture, target);
-    else
-        StretchImage(picture, target);
+    // Averages blocks when it shrinks, repeats whole pixels when it grows.
+    AverageImage(picture, target);
     return target;
 }

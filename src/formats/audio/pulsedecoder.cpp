@@ -449,10 +449,10 @@ bool Near(int measured, int rom, double tolerance) {
 } // namespace
 
 bool IsRomTiming(const TTapeTiming& timing) {
-    return Near(timing.pilot, kRomPilotPulse, kRomTimingTolerance) &&
-           Near(timing.zero, kRomZeroPulse, kRomTimingTolerance) &&
-           Near(timing.one, kRomOnePulse, kRomTimingTolerance) &&
-           Near(timing.sync1 + timing.sync2, kRomSync1Pulse + kRomSync2Pulse, kRomSyncTolerance);
+    return Near(timing.pilot, kStdPilotPulse, kRomTimingTolerance) &&
+           Near(timing.zero, kStdZeroPulse, kRomTimingTolerance) &&
+           Near(timing.one, kStdOnePulse, kRomTimingTolerance) &&
+           Near(timing.sync1 + timing.sync2, kStdSync1 + kStdSync2, kRomSyncTolerance);
 }
 
 std::vector<TDecodedStretch> DecodeTapeSignal(std::span<const double> halfWaves,

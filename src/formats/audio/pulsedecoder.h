@@ -15,16 +15,11 @@
 #include "model/blockorigin.h"
 #include "model/spectrumfile.h"
 
+#include "formats/tape/tzxblocks.h"
+
 #include <cstdint>
 #include <span>
 #include <vector>
-
-// The ROM loader's timings, in T-states.
-inline constexpr int kRomPilotPulse = 2168;
-inline constexpr int kRomSync1Pulse = 667;
-inline constexpr int kRomSync2Pulse = 735;
-inline constexpr int kRomZeroPulse = 855;
-inline constexpr int kRomOnePulse = 1710;
 
 // How far a measured pulse may lie from the ROM's for the block to be taken as
 // the ROM's: wider than a loader's own tolerance, as a cassette's speed may be

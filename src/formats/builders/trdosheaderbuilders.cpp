@@ -2,6 +2,7 @@
 #include "trdosheaderbuilders.h"
 
 #include "formats/disk/trdfile.h"
+#include "formats/disk/trdosheader.h"
 #include "model/blocktypes.h"
 #include "model/bytereader.h"
 #include "model/spectrummemory.h"
@@ -29,14 +30,6 @@ TRecord NewRecord(std::string_view name, char letter) {
     std::copy(padded.stored.begin(), padded.stored.end(), record.bytes.begin());
     record.bytes[troType] = static_cast<std::uint8_t>(letter);
     return record;
-}
-
-// The type as the reader shows a custom header's letter.
-std::string TypeText(char letter) {
-    auto c = static_cast<unsigned char>(letter);
-    if (letter == '#' || std::isdigit(c) || (c >= 'A' && c <= 'Z'))
-        return std::string("\"") + letter + "\"";
-    return "#" + std::to_string(c);
 }
 
 bool AddProgram(TSpectrumFile& file, TBlockTypeId type, int programLength, int variablesLength,
@@ -121,7 +114,7 @@ bool AddTrdosCustomHeader(TSpectrumFile& file, char typeLetter, int length, int 
     bool withAutostart = autostart != kTrdosNoAutostart;
     if (withAutostart) PutWord(record.bytes, troAutostart, autostart);
     file.AddDataBlock(btTrDosCustomHeader, false, std::move(record.bytes), -1,
-                      {record.shown, TypeText(typeLetter), length, param1,
+                      {record.shown, TrDosTypeText(typeLetter), length, param1,
                        withAutostart ? std::to_string(autostart) : std::string("none")});
     return true;
 }

@@ -7,13 +7,15 @@
 
 #include <z80ex/z80ex_dasm.h>
 
+#include "model/textnumbers.h"
+
 #include <algorithm>
+#include <charconv>
 #include <array>
 #include <string_view>
 
 namespace {
 
-constexpr char kHexDigits[] = "0123456789ABCDEF";
 // z80ex writes at most about 24 characters for one instruction.
 constexpr int kTextSize = 64;
 constexpr unsigned kDefaultNotation = 0; // hex words and bytes, as #1234
@@ -34,22 +36,10 @@ Z80EX_BYTE ReadByte(Z80EX_WORD address, void* user) {
     return offset < state->bytes.size() ? state->bytes[offset] : 0;
 }
 
-void AppendHex(std::string& text, unsigned value, int digits) {
-    for (int shift = (digits - 1) * 4; shift >= 0; shift -= 4)
-        text += kHexDigits[(value >> shift) & 0xF];
-}
-
 void ReplaceAll(std::string& text, std::string_view from, std::string_view to) {
     for (std::size_t at = text.find(from); at != std::string::npos;
          at = text.find(from, at + to.size()))
         text.replace(at, from.size(), to);
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    return -1;
 }
 
 // z80ex prints a negative index offset as its 32-bit two's complement
@@ -58,13 +48,13 @@ void FixNegativeOffsets(std::string& text) {
     constexpr std::string_view kWide = "+#FFFFFF";
     for (std::size_t at = text.find(kWide); at != std::string::npos; at = text.find(kWide, at)) {
         std::size_t digits = at + kWide.size();
-        if (digits + 2 > text.size() || HexValue(text[digits]) < 0 ||
-            HexValue(text[digits + 1]) < 0)
-            break;
-        unsigned low =
-            static_cast<unsigned>(HexValue(text[digits]) * 16 + HexValue(text[digits + 1]));
+        if (digits + 2 > text.size()) break;
+        unsigned low = 0;
+        const char* lowEnd = text.data() + digits + 2;
+        auto [end, error] = std::from_chars(text.data() + digits, lowEnd, low, 16);
+        if (error != std::errc() || end != lowEnd) break;
         std::string negative = "-#";
-        AppendHex(negative, 0x100 - low, 2);
+        AppendHexText(negative, 0x100 - low, 2);
         text.replace(at, kWide.size() + 2, negative);
     }
 }
@@ -182,7 +172,7 @@ std::string DefbText(std::span<const std::uint8_t> bytes) {
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (i) text += ',';
         text += '#';
-        AppendHex(text, bytes[i], 2);
+        AppendHexText(text, bytes[i], 2);
     }
     return text;
 }
@@ -191,13 +181,11 @@ std::string LineBytesText(std::span<const std::uint8_t> bytes, const TZ80Line& l
     std::string text;
     for (std::size_t i = 0; i < line.length && line.offset + i < bytes.size(); ++i) {
         if (i) text += ' ';
-        AppendHex(text, bytes[line.offset + i], 2);
+        AppendHexText(text, bytes[line.offset + i], 2);
     }
     return text;
 }
 
 std::string AddressText(std::uint16_t address) {
-    std::string text;
-    AppendHex(text, address, 4);
-    return text;
+    return HexText(address, 4);
 }

@@ -27,13 +27,6 @@ bool IsLetterArrayName(std::uint8_t nameByte) {
     return (static_cast<unsigned>(nameByte & 0x1F) - 1u) < 26u;
 }
 
-std::string TypeText(char letter) {
-    auto c = static_cast<unsigned char>(letter);
-    if (letter == '#' || std::isdigit(c) || (c >= 'A' && c <= 'Z'))
-        return std::string("\"") + letter + "\"";
-    return "#" + std::to_string(c);
-}
-
 std::optional<std::uint8_t> TypeOfText(const std::string& text) {
     if (text.size() == 3 && text.front() == '"' && text.back() == '"')
         return static_cast<std::uint8_t>(text[1]);
@@ -195,6 +188,14 @@ std::optional<std::int64_t> ApplyValues(int type, const TBlockValues& v, TTrDosR
 
 } // namespace
 
+std::string TrDosTypeText(char letter) {
+    auto c = static_cast<unsigned char>(letter);
+    if (letter == '#' || std::isdigit(c) || (c >= 'A' && c <= 'Z'))
+        return std::string("\"") + letter + "\"";
+    return "#" + std::to_string(c);
+}
+
+
 bool IsTrDosHeaderType(int type) {
     return type >= btTrDosProgramHeader && type <= btTrDosPrintHeader;
 }
@@ -241,7 +242,7 @@ void AddTrDosFileBlocks(TSpectrumFile& file, const TTRDFile& trdFile) {
             int autostart = trdFile.Autostart();
             file.AddDataBlock(
                 btTrDosCustomHeader, false, std::move(record), -1,
-                {name, TypeText(trdFile.TypeLetter()), param2, param1,
+                {name, TrDosTypeText(trdFile.TypeLetter()), param2, param1,
                  trdFile.marker ? std::to_string(autostart) : std::string(kNoAutostart)});
         }
     }

@@ -13,6 +13,9 @@
 #include <string>
 
 bool IsTrDosHeaderType(int type);
+// A record's type letter as the header's type value shows it: "B", "C",
+// "#"... in quotes, any other byte as #code.
+std::string TrDosTypeText(char letter);
 // Nothing for a deleted file.
 void AddTrDosFileBlocks(TSpectrumFile& file, const TTRDFile& trdFile);
 // Takes the header at headerIndex and its body; 0 or a disk message code.

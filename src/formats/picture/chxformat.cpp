@@ -4,6 +4,8 @@
 
 #include "chxformat.h"
 
+#include "formats/codeoutcome.h"
+
 #include "charcells.h"
 #include "model/bytereader.h"
 #include "model/codemessages.h"
@@ -29,15 +31,6 @@ constexpr std::size_t kMaxRecordOffset = 0xFFFF;
 
 bool CharsAreValid(std::int64_t chars) {
     return chars >= kMinChars && chars <= kMaxChars;
-}
-
-TFormatResult Outcome(TChxResult code, bool notConvertible = false) {
-    TFormatResult result;
-    result.ok = code == TChxResult::Ok;
-    result.code = code;
-    if (code != TChxResult::Ok) result.message = ChxMessage(code);
-    result.notConvertible = notConvertible;
-    return result;
 }
 
 std::optional<std::int64_t> NumberValue(const TBlockValues& values, std::size_t index) {
@@ -173,12 +166,12 @@ TChxResult WriteChxFile(const TSpectrumFile& file, TByteBuffer& out, bool& notCo
 }
 
 TFormatResult ReadChxFileRequest(TSpectrumFile& file, const TReadRequest& request) {
-    return Outcome(ReadChxFile(file, request.bytes, request.crcText));
+    return CodeOutcome(ReadChxFile(file, request.bytes, request.crcText), ChxMessage);
 }
 
 TFormatResult WriteChxFileRequest(const TSpectrumFile& file, TByteBuffer& out,
                                   const TWriteRequest&) {
     bool notConvertible = false;
     TChxResult code = WriteChxFile(file, out, notConvertible);
-    return Outcome(code, notConvertible);
+    return CodeOutcome(code, ChxMessage, notConvertible);
 }

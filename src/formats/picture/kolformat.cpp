@@ -4,6 +4,8 @@
 
 #include "kolformat.h"
 
+#include "formats/codeoutcome.h"
+
 #include "model/filetypes.h"
 #include "model/spectrummemory.h"
 #include "model/textnumbers.h"
@@ -16,15 +18,6 @@ namespace {
 constexpr std::string_view kKolWord = "KOL";
 constexpr std::string_view kKolName = "KOL-picture";
 constexpr int kScreenColumns = kScreenWidth / 8;
-
-TFormatResult Outcome(TKolResult code, bool notConvertible = false) {
-    TFormatResult result;
-    result.ok = code == TKolResult::Ok;
-    result.code = code;
-    if (code != TKolResult::Ok) result.message = KolMessage(code);
-    result.notConvertible = notConvertible;
-    return result;
-}
 
 bool IsKolPictureBlock(const TSpectrumFile& file, int index) {
     TBlockValues values = file.GetBlockValues(index).values;
@@ -151,7 +144,7 @@ TKolResult DrawKolPicture(std::span<const std::uint8_t> kolBytes, const TPalette
 }
 
 TFormatResult ReadKolFileRequest(TSpectrumFile& file, const TReadRequest& request) {
-    return Outcome(ReadKolFile(file, request.bytes, request.crcText));
+    return CodeOutcome(ReadKolFile(file, request.bytes, request.crcText), KolMessage);
 }
 
 TFormatResult WriteKolFileRequest(const TSpectrumFile& file, TByteBuffer& out,
@@ -159,5 +152,5 @@ TFormatResult WriteKolFileRequest(const TSpectrumFile& file, TByteBuffer& out,
     int usedIndex = -1;
     bool notConvertible = false;
     TKolResult code = WriteKolFile(file, 0, out, usedIndex, notConvertible);
-    return Outcome(code, notConvertible);
+    return CodeOutcome(code, KolMessage, notConvertible);
 }

@@ -3,21 +3,14 @@
 
 #include "kotformat.h"
 
+#include "formats/codeoutcome.h"
+
 #include "kolformat.h"
 #include "model/filetypes.h"
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
-
-TFormatResult Outcome(TKotResult code, bool notConvertible = false) {
-    TFormatResult result;
-    result.ok = code == TKotResult::Ok;
-    result.code = code;
-    if (code != TKotResult::Ok) result.message = KotMessage(code);
-    result.notConvertible = notConvertible;
-    return result;
-}
 
 void AppendLine(std::string& text, std::string_view line) {
     text += line;
@@ -101,12 +94,12 @@ TKotResult WriteKotFile(const TSpectrumFile& file, TByteBuffer& out, bool& notCo
 }
 
 TFormatResult ReadKotFileRequest(TSpectrumFile& file, const TReadRequest& request) {
-    return Outcome(ReadKotFile(file, request.bytes, request.crcText));
+    return CodeOutcome(ReadKotFile(file, request.bytes, request.crcText), KotMessage);
 }
 
 TFormatResult WriteKotFileRequest(const TSpectrumFile& file, TByteBuffer& out,
                                   const TWriteRequest&) {
     bool notConvertible = false;
     TKotResult code = WriteKotFile(file, out, notConvertible);
-    return Outcome(code, notConvertible);
+    return CodeOutcome(code, KotMessage, notConvertible);
 }

@@ -4,6 +4,8 @@
 
 #include "screenfile.h"
 
+#include "formats/codeoutcome.h"
+
 #include "model/blocktypes.h"
 #include "model/codemessages.h"
 #include "model/filetypes.h"
@@ -51,19 +53,10 @@ bool IsIgnoredBlockType(TBlockTypeId type) {
     return type == btUlaPlusPalette || FileInformationTypes().Contains(type);
 }
 
-TFormatResult Outcome(TScreenFileResult code, bool notConvertible = false) {
-    TFormatResult result;
-    result.ok = code == TScreenFileResult::Ok;
-    result.code = code;
-    if (code != TScreenFileResult::Ok) result.message = ScreenFileMessage(code);
-    result.notConvertible = notConvertible;
-    return result;
-}
-
 TFormatResult ReadAs(TSpectrumFile& file, const TReadRequest& request, bool isMlt) {
     TScreenFileResult code =
         ReadScreenFile(file, request.bytes, isMlt, true, request.fileType, request.crcText);
-    return Outcome(code);
+    return CodeOutcome(code, ScreenFileMessage);
 }
 
 } // namespace
@@ -192,11 +185,11 @@ TFormatResult ReadIfliFile(TSpectrumFile& file, const TReadRequest& request) {
 TFormatResult WriteScrFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
     bool notConvertible = false;
     TScreenFileResult code = WriteScreenFile(file, out, false, notConvertible);
-    return Outcome(code, notConvertible);
+    return CodeOutcome(code, ScreenFileMessage, notConvertible);
 }
 
 TFormatResult WriteMltFile(const TSpectrumFile& file, TByteBuffer& out, const TWriteRequest&) {
     bool notConvertible = false;
     TScreenFileResult code = WriteScreenFile(file, out, true, notConvertible);
-    return Outcome(code, notConvertible);
+    return CodeOutcome(code, ScreenFileMessage, notConvertible);
 }

@@ -4,6 +4,8 @@
 
 #include "sevformat.h"
 
+#include "formats/codeoutcome.h"
+
 #include "charcells.h"
 #include "model/bytereader.h"
 #include "model/codemessages.h"
@@ -32,15 +34,6 @@ int CharsOf(int pixels) {
 
 bool SizeIsValid(int width, int height) {
     return width >= 1 && width <= kMaxWidth && height >= 1 && height <= kMaxHeight;
-}
-
-TFormatResult Outcome(TSevResult code, bool notConvertible = false) {
-    TFormatResult result;
-    result.ok = code == TSevResult::Ok;
-    result.code = code;
-    if (code != TSevResult::Ok) result.message = SevMessage(code);
-    result.notConvertible = notConvertible;
-    return result;
 }
 
 // The whole value as a number, nullopt when it is none.
@@ -221,12 +214,12 @@ TSevResult WriteSevFile(const TSpectrumFile& file, TByteBuffer& out, bool& notCo
 }
 
 TFormatResult ReadSevFileRequest(TSpectrumFile& file, const TReadRequest& request) {
-    return Outcome(ReadSevFile(file, request.bytes, request.crcText));
+    return CodeOutcome(ReadSevFile(file, request.bytes, request.crcText), SevMessage);
 }
 
 TFormatResult WriteSevFileRequest(const TSpectrumFile& file, TByteBuffer& out,
                                   const TWriteRequest&) {
     bool notConvertible = false;
     TSevResult code = WriteSevFile(file, out, notConvertible);
-    return Outcome(code, notConvertible);
+    return CodeOutcome(code, SevMessage, notConvertible);
 }

@@ -168,8 +168,8 @@ TEST(TurboAudio, TheRomsTimingOnACassetteRunningFastOrSlowStaysStandard) {
     std::vector<TTurbo> turbos;
     for (double speed : {0.94, 1.0, 1.06}) {
         auto at = [&](int t) { return static_cast<int>(std::lround(t / speed)); };
-        turbos.push_back({at(kRomPilotPulse), at(kRomSync1Pulse), at(kRomSync2Pulse),
-                          at(kRomZeroPulse), at(kRomOnePulse), 3223});
+        turbos.push_back({at(kStdPilotPulse), at(kStdSync1), at(kStdSync2),
+                          at(kStdZeroPulse), at(kStdOnePulse), 3223});
     }
     TSpectrumFile tape;
     ASSERT_EQ(LoadFile(tape, TurboTzx(turbos), "rom.tzx", TLoadOptions{}).type, ftTzx);
@@ -189,8 +189,8 @@ TEST(TurboAudio, TheRomsTimingOnACassetteRunningFastOrSlowStaysStandard) {
 }
 
 TEST(TurboAudio, RomTimingsWithinTheToleranceAreTheRoms) {
-    TTapeTiming rom{kRomPilotPulse, 8063, kRomSync1Pulse, kRomSync2Pulse, kRomZeroPulse,
-                    kRomOnePulse,   8};
+    TTapeTiming rom{kStdPilotPulse, 8063, kStdSync1, kStdSync2, kStdZeroPulse,
+                    kStdOnePulse,   8};
     EXPECT_TRUE(IsRomTiming(rom));
     // A cassette running 6 % slow.
     TTapeTiming slow = rom;

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -109,6 +111,19 @@ TEST(ParseKotText, SectionOrderAndPositions) {
               "Invalid map element picture size!");
     EXPECT_EQ(KotMessage(TKotResult::MissingElement), "Missing map element!");
     EXPECT_EQ(KotMessage(static_cast<TKotResult>(99)), "Internal error!");
+}
+
+// KOT's messages for a base or element failure are KOL's, said of which
+// picture failed (three read as sentences of their own).
+TEST(KotMessage, BaseAndElementFailuresSayTheKolMessage) {
+    const std::vector<TKolResult> ownSentence = {TKolResult::Transparent, TKolResult::BadContent,
+                                                 TKolResult::InvalidSize};
+    for (int number = 1; number < static_cast<int>(TKolResult::Count); ++number) {
+        auto kol = static_cast<TKolResult>(number);
+        if (std::find(ownSentence.begin(), ownSentence.end(), kol) != ownSentence.end()) continue;
+        EXPECT_EQ(KotMessage(BaseKotCode(kol)), "Base image: " + KolMessage(kol)) << number;
+        EXPECT_EQ(KotMessage(ElementKotCode(kol)), "Map element: " + KolMessage(kol)) << number;
+    }
 }
 
 TEST(DrawKotPicture, ElementsDrawnOverTheirBase) {
